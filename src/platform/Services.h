@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+namespace vornik {
+class Random;
+namespace http { class HttpClient; }
+namespace backend { class BackendClient; }
+
+// Base URLs of the outside web services, from the settings.
+struct Endpoints {
+  std::string carData;     // serves "/zelvana"
+  std::string fuelSite;    // serves "/tankstelle_liste"
+  std::string mapService;  // place URLs "/maps/place/+..."
+};
+
+// The platform services that components reach through the runtime. The app fills it
+// with the real implementations; tests fill in what the component under test needs.
+// A missing service is a null pointer and the component using it must cope.
+struct Services {
+  Random* random = nullptr;
+  http::HttpClient* http = nullptr;
+  backend::BackendClient* backend = nullptr;
+  Endpoints endpoints;
+};
+
+}  // namespace vornik

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vornik::backend {
+
+// Identifies the signed-in user at the backend.
+struct EntityKey {
+  std::string id;
+  std::string type;
+  bool operator==(const EntityKey&) const = default;
+};
+
+// Why a backend call failed. Transport: the service could not be reached or its answer
+// could not be read. Service: the service answered with an error.
+struct BackendError {
+  enum class Kind { Transport, Service };
+  Kind kind = Kind::Service;
+  int status = 0;        // HTTP-like status of a service error (401, 403, 429, 503, ...); 0 for transport
+  std::string code;      // short machine-readable code, e.g. "wrong_credentials"
+  std::string message;   // human-readable text
+  // The error report as one line, e.g. "service error 403 forbidden: entity is not yours".
+  std::string ToString() const;
+};
+
+// One entry of a store request: store `data` under `name`, or delete `name`.
+struct StoreEntry {
+  std::string name;
+  std::optional<std::string> data;  // absent when deleting
+  bool deleteFlag = false;
+};
+
+struct StoreEntryResult {
+  std::string name;
+  bool ok = false;
+  std::string message;  // "created", "replaced", "deleted", "not found", ...
+};
+
+struct StoreResult {
+  std::vector<StoreEntryResult> entries;
+  std::string ToString() const;  // the per-entry results as one line
+};
+
+// All objects of an entity, in the order they were first created.
+struct StoredObject {
+  std::string name;
+  std::string data;
+};
+using ObjectList = std::vector<StoredObject>;
+
+struct LeaderboardEntry {
+  int position = 0;
+  std::string characterId;
+  int value = 0;
+};
+
+struct RegisterRequest {
+  std::string email;
+  std::string password;
+  // The option that would demand a user name as well as the e-mail address; the app
+  // always sends false.
+  bool requireBothUserNameAndEmail = false;
+};
+
+// The hosted backend as the app sees it. Every call returns at once; its result or
+// error arrives later through one of the callbacks, inside the frame step (`Poll`),
+// never inside the call itself.
+class BackendClient {
+ public:
+  using ErrorCallback = std::function<void(const BackendError&)>;
+
+  virtual ~BackendClient() = default;
+
+  virtual void SignIn(const std::string& email, const std::string& password,
+                      std::function<void(const EntityKey&)> onSuccess, ErrorCallback onError) = 0;
+  virtual void Register(const RegisterRequest& request, std::function<void()> onSuccess,
+                        ErrorCallback onError) = 0;
+  // Applies all entries atomically (store, replace or delete by name).
+  virtual void StoreObjects(const EntityKey& entity, const std::vector<StoreEntry>& entries,
+                            std::function<void(const StoreResult&)> onSuccess, ErrorCallback onError) = 0;
+  virtual void ReadObjects(const EntityKey& entity, std::function<void(const ObjectList&)> onSuccess,
+                           ErrorCallback onError) = 0;
+  virtual void ReadLeaderboard(const std::string& statistic, int startPosition, int maxCount,
+                               std::function<void(const std::vector<LeaderboardEntry>&)> onSuccess,
+                               ErrorCallback onError) = 0;
+  virtual void UpdateCharacterStatistics(const std::string& characterId,
+                                         const std::map<std::string, int>& statistics,
+                                         std::function<void()> onSuccess, ErrorCallback onError) = 0;
+
+  // Delivers the callbacks of finished calls; the runtime calls it once per frame.
+  virtual void Poll() = 0;
+  // Number of calls whose callback has not been delivered yet.
+  virtual std::size_t Pending() const = 0;
+};
+
+}  // namespace vornik::backend
