@@ -1,0 +1,280 @@
+#include "platform/ui/Element.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "platform/ui/Button.h"
+#include "platform/ui/Draggable.h"
+#include "platform/ui/FadeGroup.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/MeshRenderer.h"
+#include "platform/ui/Runtime.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/TextInput.h"
+#include "platform/ui/Toggle.h"
+
+namespace vornik::ui {
+
+Element::Element(Runtime& runtime, std::string name, Element* parent)
+    : runtime_(runtime), name_(std::move(name)), parent_(parent) {}
+
+Element::~Element() {
+  // Children first, so that facets referring upwards (toggles to their group) go before
+  // the things they refer to.
+  children_.clear();
+  components_.clear();
+}
+
+std::string Element::Path() const {
+  if (parent_ == nullptr) return {};
+  std::string up = parent_->Path();
+  return up.empty() ? name_ : up + "/" + name_;
+}
+
+Element& Element::CreateChild(std::string name) {
+  children_.push_back(std::make_unique<Element>(runtime_, std::move(name), this));
+  Touch();
+  return *children_.back();
+}
+
+std::size_t Element::SiblingIndex() const {
+  if (parent_ == nullptr) return 0;
+  const auto& siblings = parent_->children_;
+  for (std::size_t i = 0; i < siblings.size(); ++i) {
+    if (siblings[i].get() == this) return i;
+  }
+  return 0;
+}
+
+void Element::SetSiblingIndex(std::size_t index) {
+  if (parent_ == nullptr) return;
+  auto& siblings = parent_->children_;
+  std::size_t from = SiblingIndex();
+  index = std::min(index, siblings.size() - 1);
+  auto self = std::move(siblings[from]);
+  siblings.erase(siblings.begin() + static_cast<std::ptrdiff_t>(from));
+  siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(index), std::move(self));
+  Touch();
+}
+
+void Element::SetAsLastSibling() {
+  if (parent_ != nullptr) SetSiblingIndex(parent_->children_.size() - 1);
+}
+
+std::unique_ptr<Element> Element::DetachChild(Element& child) {
+  for (auto it = children_.begin(); it != children_.end(); ++it) {
+    if (it->get() == &child) {
+      auto owned = std::move(*it);
+      children_.erase(it);
+      return owned;
+    }
+  }
+  return nullptr;
+}
+
+void Element::SetParent(Element& newParent) {
+  if (parent_ == nullptr || &newParent == parent_ || IsAncestorOf(newParent) || &newParent == this) return;
+  auto owned = parent_->DetachChild(*this);
+  parent_ = &newParent;
+  newParent.children_.push_back(std::move(owned));
+  Touch();
+}
+
+bool Element::IsAncestorOf(const Element& other) const {
+  for (const Element* e = other.parent_; e != nullptr; e = e->parent_) {
+    if (e == this) return true;
+  }
+  return false;
+}
+
+namespace {
+// Splits "name[3]" into the name and the index 3; plain names have index 0.
+std::pair<std::string_view, std::size_t> ParseStep(std::string_view step) {
+  if (step.size() > 2 && step.back() == ']') {
+    auto open = step.rfind('[');
+    if (open != std::string_view::npos) {
+      std::size_t index = 0;
+      auto digits = step.substr(open + 1, step.size() - open - 2);
+      auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), index);
+      if (ec == std::errc() && ptr == digits.data() + digits.size()) {
+        return {step.substr(0, open), index};
+      }
+    }
+  }
+  return {step, 0};
+}
+}  // namespace
+
+Element* Element::Find(std::string_view path) const {
+  const Element* current = this;
+  while (!path.empty() && current != nullptr) {
+    auto slash = path.find('/');
+    auto step = path.substr(0, slash);
+    path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    if (step.empty()) continue;
+    auto [name, index] = ParseStep(step);
+    const Element* next = nullptr;
+    std::size_t seen = 0;
+    for (const auto& child : current->children_) {
+      if (child->name_ == name && seen++ == index) {
+        next = child.get();
+        break;
+      }
+    }
+    current = next;
+  }
+  return const_cast<Element*>(current);
+}
+
+Element* Element::FindDescendant(std::string_view name) const {
+  for (const auto& child : children_) {
+    if (child->name_ == name) return child.get();
+    if (Element* found = child->FindDescendant(name)) return found;
+  }
+  return nullptr;
+}
+
+void Element::SetActive(bool active) {
+  if (active_ != active) {
+    active_ = active;
+    Touch();
+  }
+}
+
+bool Element::ActiveInHierarchy() const {
+  for (const Element* e = this; e != nullptr; e = e->parent_) {
+    if (!e->active_ || e->destroyPending_) return false;
+  }
+  return true;
+}
+
+namespace {
+template <class T>
+void Assign(T& field, const T& value, const Element& e) {
+  if (!(field == value)) {
+    field = value;
+    e.Touch();
+  }
+}
+}  // namespace
+
+void Element::SetAnchorMin(Vec2 v) { Assign(anchorMin_, v, *this); }
+void Element::SetAnchorMax(Vec2 v) { Assign(anchorMax_, v, *this); }
+void Element::SetAnchors(Vec2 min, Vec2 max) {
+  SetAnchorMin(min);
+  SetAnchorMax(max);
+}
+void Element::SetPivot(Vec2 v) { Assign(pivot_, v, *this); }
+void Element::SetAnchoredPosition(Vec2 v) { Assign(anchoredPosition_, v, *this); }
+void Element::SetAnchoredX(float x) { SetAnchoredPosition({x, anchoredPosition_.y}); }
+void Element::SetAnchoredY(float y) { SetAnchoredPosition({anchoredPosition_.x, y}); }
+void Element::SetSizeDelta(Vec2 v) { Assign(sizeDelta_, v, *this); }
+void Element::SetScale(Vec2 v) { Assign(scale_, v, *this); }
+void Element::SetRotationZ(float degrees) { Assign(rotationZ_, degrees, *this); }
+
+void Element::SetOffsetMin(Vec2 v) {
+  Vec2 offset = v - OffsetMin();
+  SetSizeDelta(sizeDelta_ - offset);
+  SetAnchoredPosition(anchoredPosition_ + offset * (Vec2{1, 1} - pivot_));
+}
+
+void Element::SetOffsetMax(Vec2 v) {
+  Vec2 offset = v - OffsetMax();
+  SetSizeDelta(sizeDelta_ + offset);
+  SetAnchoredPosition(anchoredPosition_ + offset * pivot_);
+}
+
+void Element::Stretch(float left, float bottom, float right, float top) {
+  SetAnchors({0, 0}, {1, 1});
+  SetOffsetMin({left, bottom});
+  SetOffsetMax({-right, -top});
+}
+
+Rect Element::RectInParent() const {
+  Rect parentRect = parent_ != nullptr ? parent_->LocalRect() : Rect{0, 0, 0, 0};
+  Vec2 parentMin{parentRect.x, parentRect.y};
+  Vec2 parentSize{parentRect.width, parentRect.height};
+  Vec2 regionMin = parentMin + parentSize * anchorMin_;
+  Vec2 regionSize = parentSize * (anchorMax_ - anchorMin_);
+  Vec2 size = regionSize + sizeDelta_;
+  Vec2 pivotPoint = regionMin + regionSize * pivot_ + anchoredPosition_;
+  Vec2 min = pivotPoint - size * pivot_;
+  return {min.x, min.y, size.x, size.y};
+}
+
+Rect Element::LocalRect() const {
+  if (parent_ == nullptr) {
+    return {0, 0, sizeDelta_.x, sizeDelta_.y};
+  }
+  Rect r = RectInParent();
+  return {-pivot_.x * r.width, -pivot_.y * r.height, r.width, r.height};
+}
+
+Affine Element::LocalToParent() const {
+  if (parent_ == nullptr) return {};
+  Rect r = RectInParent();
+  Vec2 pivotPoint{r.x + r.width * pivot_.x, r.y + r.height * pivot_.y};
+  return Affine::Translation(pivotPoint) * Affine::RotationDegrees(rotationZ_) * Affine::Scaling(scale_);
+}
+
+Affine Element::LocalToWorld() const {
+  if (parent_ == nullptr) return {};
+  return parent_->LocalToWorld() * LocalToParent();
+}
+
+Rect Element::WorldBounds() const {
+  Rect local = LocalRect();
+  Affine m = LocalToWorld();
+  Vec2 corners[4] = {m.Apply({local.x, local.y}), m.Apply({local.xMax(), local.y}),
+                     m.Apply({local.x, local.yMax()}), m.Apply({local.xMax(), local.yMax()})};
+  float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
+  for (const auto& c : corners) {
+    minX = std::min(minX, c.x);
+    maxX = std::max(maxX, c.x);
+    minY = std::min(minY, c.y);
+    maxY = std::max(maxY, c.y);
+  }
+  return {minX, minY, maxX - minX, maxY - minY};
+}
+
+Vec2 Element::ScreenToLocal(Vec2 screenPoint) const { return LocalToWorld().Inverse().Apply(screenPoint); }
+
+bool Element::ContainsScreenPoint(Vec2 screenPoint) const {
+  Rect local = LocalRect();
+  if (local.width <= 0 || local.height <= 0) return false;
+  return local.Contains(ScreenToLocal(screenPoint));
+}
+
+template <class F>
+F& Element::AddFacet(std::unique_ptr<F>& slot) {
+  if (!slot) {
+    slot = std::make_unique<F>(*this);
+    Touch();
+  }
+  return *slot;
+}
+
+Image& Element::AddImage() { return AddFacet(image_); }
+Text& Element::AddText() { return AddFacet(text_); }
+TextInput& Element::AddTextInput() { return AddFacet(textInput_); }
+Button& Element::AddButton() { return AddFacet(button_); }
+Toggle& Element::AddToggle() { return AddFacet(toggle_); }
+ToggleGroup& Element::AddToggleGroup() { return AddFacet(toggleGroup_); }
+Slider& Element::AddSlider() { return AddFacet(slider_); }
+FadeGroup& Element::AddFadeGroup() { return AddFacet(fadeGroup_); }
+ScrollView& Element::AddScrollView() { return AddFacet(scrollView_); }
+Draggable& Element::AddDraggable() { return AddFacet(draggable_); }
+MeshRenderer& Element::AddMeshRenderer() { return AddFacet(meshRenderer_); }
+
+void Element::AttachComponent(std::unique_ptr<Component> component) {
+  component->element_ = this;
+  Component& ref = *component;
+  components_.push_back(std::move(component));
+  runtime_.OnComponentAttached(ref);
+}
+
+void Element::Touch() const { runtime_.MarkChanged(); }
+
+}  // namespace vornik::ui

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/ui/Facet.h"
+#include "platform/ui/Geometry.h"
+#include "platform/ui/Sprite.h"
+
+namespace vornik::ui {
+
+// A picture or a plain colour filling the element's rectangle.
+class Image : public Facet {
+ public:
+  enum class Kind { Simple, Sliced, Filled };
+  enum class FillMethod { Horizontal, Vertical, Radial360 };
+
+  using Facet::Facet;
+
+  const Sprite& GetSprite() const { return sprite_; }
+  void SetSprite(Sprite sprite);
+  void ClearSprite() { SetSprite(Sprite{}); }
+  Color GetColor() const { return color_; }
+  void SetColor(Color color);
+  Kind GetKind() const { return kind_; }
+  void SetKind(Kind kind);
+  FillMethod GetFillMethod() const { return fillMethod_; }
+  void SetFillMethod(FillMethod method);
+  float FillAmount() const { return fillAmount_; }
+  void SetFillAmount(float amount);  // clamped to 0..1
+  bool PreserveAspect() const { return preserveAspect_; }
+  void SetPreserveAspect(bool preserve);
+  bool RaycastTarget() const { return raycastTarget_; }
+  void SetRaycastTarget(bool target) { raycastTarget_ = target; }
+  // Sizes the element to the picture's natural size.
+  void SetNativeSize();
+
+ private:
+  Sprite sprite_;
+  Color color_{};
+  Kind kind_ = Kind::Simple;
+  FillMethod fillMethod_ = FillMethod::Horizontal;
+  float fillAmount_ = 1;
+  bool preserveAspect_ = false;
+  bool raycastTarget_ = true;
+};
+
+}  // namespace vornik::ui

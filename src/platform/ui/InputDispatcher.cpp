@@ -1,0 +1,206 @@
+#include "platform/ui/InputDispatcher.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/ui/Button.h"
+#include "platform/ui/Draggable.h"
+#include "platform/ui/Element.h"
+#include "platform/ui/FadeGroup.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/TextInput.h"
+#include "platform/ui/Toggle.h"
+
+namespace vornik::ui {
+namespace {
+
+bool TakesInput(const Element& e) {
+  return (e.GetImage() != nullptr && e.GetImage()->RaycastTarget()) ||
+         (e.GetText() != nullptr && e.GetText()->RaycastTarget()) || e.GetButton() != nullptr ||
+         e.GetToggle() != nullptr || e.GetTextInput() != nullptr || e.GetScrollView() != nullptr ||
+         e.GetDraggable() != nullptr;
+}
+
+bool IsControl(const Element& e) { return e.GetButton() || e.GetToggle() || e.GetTextInput(); }
+
+bool Interactable(const Element& e) {
+  if (e.GetButton() != nullptr) return e.GetButton()->Interactable();
+  if (e.GetToggle() != nullptr) return e.GetToggle()->Interactable();
+  if (e.GetTextInput() != nullptr) return e.GetTextInput()->Interactable();
+  return false;
+}
+
+// Collects the input targets under the point in drawing order.
+void Collect(const Element& e, Vec2 point, std::vector<Element*>& out) {
+  if (!e.ActiveSelf() || e.IsDestroyPending()) return;
+  if (const FadeGroup* fade = e.GetFadeGroup(); fade != nullptr && (fade->Alpha() <= 0 || !fade->BlocksInput())) {
+    return;
+  }
+  bool inside = e.ContainsScreenPoint(point);
+  if (e.GetScrollView() != nullptr && !inside) return;  // the viewport clips its content
+  if (inside && e.Parent() != nullptr && TakesInput(e)) out.push_back(const_cast<Element*>(&e));
+  for (std::size_t i = 0; i < e.ChildCount(); ++i) Collect(e.Child(i), point, out);
+}
+
+void CollectInputs(const Element& e, std::vector<TextInput*>& out) {
+  if (!e.ActiveSelf() || e.IsDestroyPending()) return;
+  if (const FadeGroup* fade = e.GetFadeGroup(); fade != nullptr && fade->Alpha() <= 0) return;
+  if (TextInput* input = e.GetTextInput(); input != nullptr && input->Interactable()) out.push_back(input);
+  for (std::size_t i = 0; i < e.ChildCount(); ++i) CollectInputs(e.Child(i), out);
+}
+
+Element* ControlAbove(Element* e) {
+  for (; e != nullptr; e = e->Parent()) {
+    if (IsControl(*e)) return e;
+  }
+  return nullptr;
+}
+
+bool Within(const Element* e, const Element& subtree) {
+  return e != nullptr && (e == &subtree || subtree.IsAncestorOf(*e));
+}
+
+}  // namespace
+
+std::vector<Element*> InputDispatcher::TargetsAt(Vec2 position) const {
+  std::vector<Element*> hits;
+  Collect(root_, position, hits);
+  std::reverse(hits.begin(), hits.end());
+  return hits;
+}
+
+Element* InputDispatcher::ControlAt(Vec2 position) const {
+  for (Element* hit : TargetsAt(position)) {
+    Element* control = ControlAbove(hit);
+    if (control == nullptr) return nullptr;  // a plain target blocks what lies below
+    if (Interactable(*control)) return control;
+  }
+  return nullptr;
+}
+
+Element* InputDispatcher::DragHandlerAbove(Element* e) const {
+  for (; e != nullptr; e = e->Parent()) {
+    if (e->GetScrollView() != nullptr || e->GetDraggable() != nullptr) return e;
+  }
+  return nullptr;
+}
+
+void InputDispatcher::PointerDown(Vec2 position) {
+  auto hits = TargetsAt(position);
+  pointerDown_ = true;
+  dragging_ = false;
+  pressPosition_ = position;
+  pressHit_ = hits.empty() ? nullptr : hits.front();
+  pressed_ = ControlAt(position);
+  dragTarget_ = DragHandlerAbove(pressHit_);
+}
+
+void InputDispatcher::PointerMove(Vec2 position) {
+  if (!pointerDown_) return;
+  Vec2 travel = position - pressPosition_;
+  if (!dragging_ && std::hypot(travel.x, travel.y) > DragThreshold) {
+    pressed_ = nullptr;  // a drag is no click
+    if (dragTarget_ != nullptr) {
+      dragging_ = true;
+      if (ScrollView* scroll = dragTarget_->GetScrollView()) {
+        scroll->BeginDrag(pressPosition_);
+      } else {
+        dragTarget_->GetDraggable()->OnBeginDrag.Raise(pressPosition_);
+      }
+    }
+  }
+  if (dragging_ && dragTarget_ != nullptr) {
+    if (ScrollView* scroll = dragTarget_->GetScrollView()) {
+      scroll->Drag(position);
+    } else {
+      dragTarget_->GetDraggable()->OnDrag.Raise(position);
+    }
+  }
+}
+
+void InputDispatcher::PointerUp(Vec2 position) {
+  if (!pointerDown_) return;
+  PointerMove(position);
+  if (dragging_ && dragTarget_ != nullptr) {
+    Element* target = dragTarget_;
+    dragTarget_ = nullptr;
+    if (ScrollView* scroll = target->GetScrollView()) {
+      scroll->EndDrag(position);
+    } else {
+      target->GetDraggable()->OnEndDrag.Raise(position);
+    }
+  } else if (pressed_ != nullptr && ControlAt(position) == pressed_) {
+    Click(*pressed_);
+  } else if (pressed_ == nullptr) {
+    Focus(nullptr);
+  }
+  pointerDown_ = false;
+  dragging_ = false;
+  pressed_ = nullptr;
+  pressHit_ = nullptr;
+  dragTarget_ = nullptr;
+}
+
+void InputDispatcher::Click(Element& control) {
+  if (TextInput* input = control.GetTextInput()) {
+    Focus(input);
+    return;
+  }
+  Focus(nullptr);
+  if (Button* button = control.GetButton()) {
+    button->Click();
+  } else if (Toggle* toggle = control.GetToggle()) {
+    toggle->Press();
+  }
+}
+
+void InputDispatcher::Wheel(Vec2 position, float deltaY) {
+  auto hits = TargetsAt(position);
+  for (Element* e = hits.empty() ? nullptr : hits.front(); e != nullptr; e = e->Parent()) {
+    if (ScrollView* scroll = e->GetScrollView()) {
+      scroll->ScrollBy(deltaY);
+      return;
+    }
+  }
+}
+
+void InputDispatcher::Focus(TextInput* input) {
+  if (focused_ == input) return;
+  if (focused_ != nullptr) focused_->SetFocused(false);
+  focused_ = input;
+  if (focused_ != nullptr) focused_->SetFocused(true);
+}
+
+void InputDispatcher::TypeText(std::string_view utf8) {
+  if (focused_ != nullptr && focused_->Interactable()) focused_->Type(utf8);
+}
+
+void InputDispatcher::Backspace() {
+  if (focused_ != nullptr && focused_->Interactable()) focused_->Backspace();
+}
+
+void InputDispatcher::Submit() {
+  if (focused_ != nullptr) focused_->Submit();
+}
+
+void InputDispatcher::FocusNext() {
+  std::vector<TextInput*> inputs;
+  CollectInputs(root_, inputs);
+  if (inputs.empty()) return;
+  auto it = std::find(inputs.begin(), inputs.end(), focused_);
+  Focus(it == inputs.end() || it + 1 == inputs.end() ? inputs.front() : *(it + 1));
+}
+
+void InputDispatcher::Forget(const Element& element) {
+  if (Within(pressed_, element)) pressed_ = nullptr;
+  if (Within(pressHit_, element)) pressHit_ = nullptr;
+  if (Within(dragTarget_, element)) {
+    dragTarget_ = nullptr;
+    dragging_ = false;
+  }
+  if (focused_ != nullptr && Within(&focused_->GetElement(), element)) focused_ = nullptr;
+}
+
+}  // namespace vornik::ui

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "platform/ui/Geometry.h"
+
+namespace vornik::ui {
+
+class Element;
+class TextInput;
+
+// Pointer and keyboard input on the screen tree, in logical screen coordinates (origin
+// lower left, y up), independent of any window.
+//
+// Hit-testing walks the tree in drawing order and considers, topmost first, every element
+// under the pointer that takes input (an image or text marked as a target, a button,
+// toggle, text input, scroll view or draggable):
+//
+//   element under the pointer                          | result
+//   ---------------------------------------------------|-----------------------------------
+//   inactive, destroyed, or under a fade group at 0     | ignored (as if not there)
+//   outside the viewport of an enclosing scroll view    | ignored
+//   inside a button/toggle/input that is interactable   | that control gets the press
+//   inside a button/toggle/input that is not            | skipped; the next one below is tried
+//   a plain target with no control above it             | blocks: nothing gets the press
+//
+// A press becomes a click on release when the pointer has not moved more than
+// DragThreshold and is still over the same control. Moving further begins a drag on the
+// nearest scroll view or draggable above the pressed element, which then receives every
+// move and the release instead.
+class InputDispatcher {
+ public:
+  static constexpr float DragThreshold = 10;
+
+  explicit InputDispatcher(Element& root) : root_(root) {}
+
+  void PointerDown(Vec2 position);
+  void PointerMove(Vec2 position);
+  void PointerUp(Vec2 position);
+  void Wheel(Vec2 position, float deltaY);
+
+  void TypeText(std::string_view utf8);
+  void Backspace();
+  void Submit();
+  void FocusNext();
+  TextInput* Focused() const { return focused_; }
+  void Focus(TextInput* input);
+
+  // The control that a press at the position would reach, or null.
+  Element* ControlAt(Vec2 position) const;
+  // Everything under the position that takes input, topmost first.
+  std::vector<Element*> TargetsAt(Vec2 position) const;
+
+  // Forgets elements that are about to be destroyed.
+  void Forget(const Element& element);
+
+ private:
+  Element* DragHandlerAbove(Element* element) const;
+  void Click(Element& control);
+
+  Element& root_;
+  Element* pressed_ = nullptr;     // control under the press
+  Element* pressHit_ = nullptr;    // topmost target under the press
+  Element* dragTarget_ = nullptr;  // scroll view or draggable receiving the drag
+  Vec2 pressPosition_{};
+  bool pointerDown_ = false;
+  bool dragging_ = false;
+  TextInput* focused_ = nullptr;
+};
+
+}  // namespace vornik::ui

@@ -1,0 +1,103 @@
+#include "platform/ui/TextInput.h"
+
+namespace vornik::ui {
+namespace {
+
+// Number of code points of a UTF-8 text (continuation bytes are not counted).
+std::size_t CodePoints(std::string_view text) {
+  std::size_t n = 0;
+  for (unsigned char c : text) {
+    n += (c & 0xC0) != 0x80 ? 1 : 0;
+  }
+  return n;
+}
+
+}  // namespace
+
+void TextInput::SetText(std::string text) {
+  if (text_ == text) return;
+  text_ = std::move(text);
+  Touch();
+  OnValueChanged.Raise(text_);
+}
+
+std::string TextInput::DisplayText() const {
+  if (contentType_ != ContentType::Password) return text_;
+  std::string masked;
+  for (std::size_t i = 0, n = CodePoints(text_); i < n; ++i) masked += "\xE2\x80\xA2";  // bullet
+  return masked;
+}
+
+void TextInput::SetPlaceholder(std::string text) {
+  if (placeholder_ != text) {
+    placeholder_ = std::move(text);
+    Touch();
+  }
+}
+
+void TextInput::SetContentType(ContentType type) {
+  if (contentType_ != type) {
+    contentType_ = type;
+    Touch();
+  }
+}
+
+void TextInput::SetInteractable(bool interactable) {
+  if (interactable_ != interactable) {
+    interactable_ = interactable;
+    Touch();
+  }
+}
+
+void TextInput::SetFontSize(float size) {
+  if (fontSize_ != size) {
+    fontSize_ = size;
+    Touch();
+  }
+}
+
+void TextInput::SetTextColor(Color color) {
+  if (!(textColor_ == color)) {
+    textColor_ = color;
+    Touch();
+  }
+}
+
+void TextInput::SetFocused(bool focused) {
+  if (focused_ != focused) {
+    focused_ = focused;
+    Touch();
+  }
+}
+
+void TextInput::Type(std::string_view utf8) {
+  std::string next = text_;
+  std::size_t count = CodePoints(next);
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    std::size_t len = 1;
+    auto lead = static_cast<unsigned char>(utf8[i]);
+    if (lead >= 0xF0) len = 4;
+    else if (lead >= 0xE0) len = 3;
+    else if (lead >= 0xC0) len = 2;
+    if (i + len > utf8.size()) break;  // a cut sequence is dropped
+    if (lead < 0x20 || lead == 0x7F) {  // control characters are not text
+      i += len;
+      continue;
+    }
+    if (characterLimit_ > 0 && count >= static_cast<std::size_t>(characterLimit_)) break;
+    next.append(utf8.substr(i, len));
+    ++count;
+    i += len;
+  }
+  SetText(std::move(next));
+}
+
+void TextInput::Backspace() {
+  if (text_.empty()) return;
+  std::size_t end = text_.size() - 1;
+  while (end > 0 && (static_cast<unsigned char>(text_[end]) & 0xC0) == 0x80) --end;
+  SetText(text_.substr(0, end));
+}
+
+}  // namespace vornik::ui

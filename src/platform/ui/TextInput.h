@@ -1,0 +1,60 @@
+#pragma once
+
+#include <string>
+
+#include "platform/ui/Facet.h"
+#include "platform/ui/Geometry.h"
+#include "platform/ui/HandlerList.h"
+
+namespace vornik::ui {
+
+// A one-line text entry. Every change of its text raises OnValueChanged, whether the
+// user typed it or the program set it; setting the same text again raises nothing.
+class TextInput : public Facet {
+ public:
+  enum class ContentType { Standard, Password };
+
+  using Facet::Facet;
+
+  const std::string& GetText() const { return text_; }
+  void SetText(std::string text);
+  // The text as it is drawn: one bullet per character for a password.
+  std::string DisplayText() const;
+  const std::string& Placeholder() const { return placeholder_; }
+  void SetPlaceholder(std::string text);
+  ContentType GetContentType() const { return contentType_; }
+  void SetContentType(ContentType type);
+  int CharacterLimit() const { return characterLimit_; }
+  void SetCharacterLimit(int limit) { characterLimit_ = limit; }
+  bool Interactable() const { return interactable_; }
+  void SetInteractable(bool interactable);
+  float FontSize() const { return fontSize_; }
+  void SetFontSize(float size);
+  Color TextColor() const { return textColor_; }
+  void SetTextColor(Color color);
+  bool Focused() const { return focused_; }
+
+  // Editing as the keyboard does it: appends text within the limit, removes the last
+  // character (a whole UTF-8 sequence).
+  void Type(std::string_view utf8);
+  void Backspace();
+  void Submit() { OnSubmit.Raise(text_); }
+
+  HandlerList<const std::string&> OnValueChanged;
+  HandlerList<const std::string&> OnSubmit;
+
+ private:
+  friend class InputDispatcher;
+  void SetFocused(bool focused);
+
+  std::string text_;
+  std::string placeholder_;
+  ContentType contentType_ = ContentType::Standard;
+  int characterLimit_ = 256;
+  bool interactable_ = true;
+  bool focused_ = false;
+  float fontSize_ = 44;
+  Color textColor_{0.1f, 0.1f, 0.12f, 1};
+};
+
+}  // namespace vornik::ui
