@@ -89,6 +89,7 @@ Element* InputDispatcher::DragHandlerAbove(Element* e) const {
 
 void InputDispatcher::PointerDown(Vec2 position) {
   auto hits = TargetsAt(position);
+  pointer_ = position;
   pointerDown_ = true;
   dragging_ = false;
   pressPosition_ = position;
@@ -98,12 +99,16 @@ void InputDispatcher::PointerDown(Vec2 position) {
 }
 
 void InputDispatcher::PointerMove(Vec2 position) {
-  if (!pointerDown_) return;
+  if (!pointerDown_) {
+    pointer_ = position;
+    return;
+  }
   Vec2 travel = position - pressPosition_;
   if (!dragging_ && std::hypot(travel.x, travel.y) > DragThreshold) {
     pressed_ = nullptr;  // a drag is no click
     if (dragTarget_ != nullptr) {
       dragging_ = true;
+      pointer_ = pressPosition_;
       if (ScrollView* scroll = dragTarget_->GetScrollView()) {
         scroll->BeginDrag(pressPosition_);
       } else {
@@ -111,6 +116,7 @@ void InputDispatcher::PointerMove(Vec2 position) {
       }
     }
   }
+  pointer_ = position;
   if (dragging_ && dragTarget_ != nullptr) {
     if (ScrollView* scroll = dragTarget_->GetScrollView()) {
       scroll->Drag(position);
@@ -123,6 +129,7 @@ void InputDispatcher::PointerMove(Vec2 position) {
 void InputDispatcher::PointerUp(Vec2 position) {
   if (!pointerDown_) return;
   PointerMove(position);
+  pointer_ = position;
   if (dragging_ && dragTarget_ != nullptr) {
     Element* target = dragTarget_;
     dragTarget_ = nullptr;

@@ -45,6 +45,9 @@ class InputDispatcher {
   void Submit();
   void FocusNext();
   TextInput* Focused() const { return focused_; }
+  // Where the pointer is. While a drag's begin is reported it is the press position,
+  // while its end is reported the release position.
+  Vec2 PointerPosition() const { return pointer_; }
   void Focus(TextInput* input);
 
   // The control that a press at the position would reach, or null.
@@ -64,6 +67,7 @@ class InputDispatcher {
   Element* pressHit_ = nullptr;    // topmost target under the press
   Element* dragTarget_ = nullptr;  // scroll view or draggable receiving the drag
   Vec2 pressPosition_{};
+  Vec2 pointer_{};
   bool pointerDown_ = false;
   bool dragging_ = false;
   TextInput* focused_ = nullptr;

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vornik::dashboard {
+class BoxManager;
+struct BoxLoaded;
+}  // namespace vornik::dashboard
+
+namespace vornik::pages {
+
+// One product page: the serial number, the tile records it is built from and, once it
+// has been added, its dashboard. The records are read only while the page is added.
+struct Page {
+  std::vector<std::shared_ptr<dashboard::BoxLoaded>> AllPageBoxes;
+  std::string LayoutName;
+  dashboard::BoxManager* BoxManager = nullptr;
+
+  // Makes a page and registers it in Pages::allPages; the only way to make one.
+  static std::shared_ptr<Page> Create(std::vector<std::shared_ptr<dashboard::BoxLoaded>> boxes,
+                                      std::string layoutName);
+};
+
+}  // namespace vornik::pages
