@@ -1,0 +1,220 @@
+#include "platform/http/CurlHttpClient.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <mutex>
+#include <utility>
+
+namespace vornik::http {
+namespace {
+
+// libcurl needs its global set-up once per process before the first handle; it is
+// never torn down because handles may live until the process ends.
+void InitCurlOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+CURLM* AsMulti(void* multi) { return static_cast<CURLM*>(multi); }
+
+bool HasLineBreak(const std::string& text) {
+  return text.find_first_of("\r\n") != std::string::npos;
+}
+
+}  // namespace
+
+struct CurlHttpClient::Transfer {
+  Request request;
+  Completion onDone;
+  std::shared_ptr<PendingRequest> pending = std::make_shared<PendingRequest>();
+  CURL* easy = nullptr;
+  curl_slist* headers = nullptr;
+  std::string body;
+  std::size_t maxBodyBytes = 0;
+  bool overLimit = false;
+  char errorText[CURL_ERROR_SIZE] = {};
+  Response response;
+
+  Transfer(Request r, Completion done) : request(std::move(r)), onDone(std::move(done)) {}
+  ~Transfer() {
+    if (easy != nullptr) curl_easy_cleanup(easy);
+    if (headers != nullptr) curl_slist_free_all(headers);
+  }
+  Transfer(const Transfer&) = delete;
+  Transfer& operator=(const Transfer&) = delete;
+
+  void Fail(std::string error) {
+    response = Response{};
+    response.transportError = true;
+    response.error = std::move(error);
+  }
+
+  static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
+    auto& self = *static_cast<Transfer*>(user);
+    const std::size_t bytes = size * count;
+    if (bytes > self.maxBodyBytes - self.body.size()) {
+      self.overLimit = true;
+      return 0;  // anything but `bytes` makes curl abort with a write error
+    }
+    self.body.append(data, bytes);
+    return bytes;
+  }
+};
+
+void CurlHttpClient::MultiDeleter::operator()(void* multi) const {
+  curl_multi_cleanup(AsMulti(multi));
+}
+
+CurlHttpClient::CurlHttpClient() : CurlHttpClient(Options{}) {}
+
+CurlHttpClient::CurlHttpClient(Options options) : options_(std::move(options)) {
+  InitCurlOnce();
+  multi_.reset(curl_multi_init());
+  if (multi_) curl_multi_setopt(AsMulti(multi_.get()), CURLMOPT_MAXCONNECTS, 16L);
+}
+
+CurlHttpClient::~CurlHttpClient() {
+  // Requests still in flight end as transport errors without their callbacks, so a
+  // routine that waits on IsDone() is released rather than left hanging.
+  for (auto& transfer : active_) {
+    curl_multi_remove_handle(AsMulti(multi_.get()), transfer->easy);
+    transfer->Fail("HTTP client closed before the transfer ended");
+    transfer->pending->response_ = std::move(transfer->response);
+    transfer->pending->done_ = true;
+  }
+  for (auto& transfer : failedEarly_) {
+    transfer->pending->response_ = std::move(transfer->response);
+    transfer->pending->done_ = true;
+  }
+  active_.clear();
+  failedEarly_.clear();
+}
+
+std::shared_ptr<PendingRequest> CurlHttpClient::Send(Request request, Completion onDone) {
+  auto transfer = std::make_unique<Transfer>(std::move(request), std::move(onDone));
+  auto pending = transfer->pending;
+  transfer->maxBodyBytes = options_.maxBodyBytes;
+  transfer->easy = curl_easy_init();
+  if (!multi_ || transfer->easy == nullptr) {
+    transfer->Fail("cannot create an HTTP transfer");
+    failedEarly_.push_back(std::move(transfer));
+    return pending;
+  }
+  for (const auto& [name, value] : transfer->request.headers) {
+    if (name.empty() || HasLineBreak(name) || HasLineBreak(value) || name.find(':') != std::string::npos) {
+      transfer->Fail("invalid request header \"" + name + "\"");
+      failedEarly_.push_back(std::move(transfer));
+      return pending;
+    }
+  }
+  Configure(*transfer);
+  if (curl_multi_add_handle(AsMulti(multi_.get()), transfer->easy) != CURLM_OK) {
+    transfer->Fail("cannot start the HTTP transfer");
+    failedEarly_.push_back(std::move(transfer));
+    return pending;
+  }
+  active_.push_back(std::move(transfer));
+  return pending;
+}
+
+void CurlHttpClient::Configure(Transfer& transfer) {
+  CURL* easy = transfer.easy;
+  const Request& request = transfer.request;
+  curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+  curl_easy_setopt(easy, CURLOPT_PRIVATE, &transfer);
+  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer.errorText);
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, options_.maxRedirects > 0 ? 1L : 0L);
+  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, options_.maxRedirects);
+  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!options_.caFile.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, options_.caFile.c_str());
+  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connectTimeout.count()));
+  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(options_.totalTimeout.count()));
+  // A declared Content-Length over the limit fails at once; OnBody catches the rest.
+  curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options_.maxBodyBytes));
+  curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");  // the limit applies to the decoded body
+  curl_easy_setopt(easy, CURLOPT_USERAGENT, options_.userAgent.c_str());
+
+  if (request.method == "GET") {
+    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+  } else if (request.method == "HEAD") {
+    curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+  } else {
+    if (request.method != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    if (request.method == "POST" || !request.body.empty()) {
+      curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+      curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.data());
+    }
+  }
+  for (const auto& [name, value] : request.headers) {
+    transfer.headers = curl_slist_append(transfer.headers, (name + ": " + value).c_str());
+  }
+  if (transfer.headers != nullptr) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer.headers);
+}
+
+void CurlHttpClient::Finish(Transfer& transfer, int curlCode) {
+  const auto code = static_cast<CURLcode>(curlCode);
+  long status = 0;
+  curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
+  if (code == CURLE_OK && status > 0) {
+    transfer.response = Response{};
+    transfer.response.status = static_cast<int>(status);
+    transfer.response.body = std::move(transfer.body);
+    return;
+  }
+  if (code == CURLE_OK) {
+    transfer.Fail("no HTTP status in the answer");
+  } else if (transfer.overLimit || code == CURLE_FILESIZE_EXCEEDED) {
+    transfer.Fail("response body larger than " + std::to_string(options_.maxBodyBytes) + " bytes");
+  } else {
+    std::string error = curl_easy_strerror(code);
+    if (transfer.errorText[0] != '\0') error += std::string(": ") + transfer.errorText;
+    transfer.Fail(std::move(error));
+  }
+}
+
+std::vector<std::unique_ptr<CurlHttpClient::Transfer>> CurlHttpClient::TakeFinished() {
+  std::vector<std::unique_ptr<Transfer>> finished;
+  int queued = 0;
+  while (CURLMsg* message = curl_multi_info_read(AsMulti(multi_.get()), &queued)) {
+    if (message->msg != CURLMSG_DONE) continue;
+    CURL* easy = message->easy_handle;
+    const int code = message->data.result;
+    auto it = std::find_if(active_.begin(), active_.end(), [easy](const auto& t) { return t->easy == easy; });
+    curl_multi_remove_handle(AsMulti(multi_.get()), easy);
+    if (it == active_.end()) continue;
+    Finish(**it, code);
+    finished.push_back(std::move(*it));
+    active_.erase(it);
+  }
+  return finished;
+}
+
+void CurlHttpClient::Complete(Transfer& transfer) {
+  transfer.pending->response_ = std::move(transfer.response);
+  transfer.pending->done_ = true;
+  if (transfer.onDone) transfer.onDone(transfer.pending->response_);
+}
+
+void CurlHttpClient::Poll() {
+  std::vector<std::unique_ptr<Transfer>> finished = std::move(failedEarly_);
+  failedEarly_.clear();
+  if (multi_ && !active_.empty()) {
+    int running = 0;
+    curl_multi_perform(AsMulti(multi_.get()), &running);
+    for (auto& transfer : TakeFinished()) finished.push_back(std::move(transfer));
+  }
+  // Callbacks run last, after the client's lists are consistent, so a callback may
+  // send a new request (it is picked up by the next Poll).
+  for (auto& transfer : finished) Complete(*transfer);
+}
+
+std::size_t CurlHttpClient::Pending() const { return active_.size() + failedEarly_.size(); }
+
+}  // namespace vornik::http

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/http/HttpClient.h"
+
+namespace vornik::http {
+
+// Limits and policies of one CurlHttpClient. Certificate and host-name checks are always
+// on and are not a setting; a private CA for a self-hosted server goes into caFile.
+struct CurlHttpClientOptions {
+  std::chrono::milliseconds connectTimeout{5000};
+  // The whole transfer, from queueing to the last byte of the body.
+  std::chrono::milliseconds totalTimeout{15000};
+  // A body larger than this aborts the transfer; it is reported as a transport error.
+  std::size_t maxBodyBytes = 1024 * 1024;
+  // 0: a redirect is delivered as it is (3xx status); n > 0: follow at most n.
+  long maxRedirects = 0;
+  // Extra PEM bundle of trusted CAs; empty uses the system's store.
+  std::string caFile;
+  std::string userAgent = "vornik/0.1";
+};
+
+// HttpClient on libcurl's multi interface. Everything happens on the thread that calls
+// Send and Poll: Send only queues the transfer, Poll advances all transfers without
+// waiting and completes the finished ones (fills the PendingRequest, then runs its
+// completion callback). The multi handle keeps its connection cache for the client's
+// whole life, so sequential requests to one host reuse the connection.
+//
+// Outcome of a transfer:
+//   | what happened                          | status | transportError | body          |
+//   |----------------------------------------|--------|----------------|---------------|
+//   | a response arrived, status < 400       | status | false          | the body      |
+//   | a response arrived, status >= 400      | status | false          | the body      |
+//   | no connection / TLS failure / timeout  | 0      | true           | empty         |
+//   | body over maxBodyBytes                 | 0      | true           | empty         |
+//   | client destroyed before the end        | 0      | true           | empty (no callback) |
+class CurlHttpClient final : public HttpClient {
+ public:
+  using Options = CurlHttpClientOptions;
+
+  CurlHttpClient();
+  explicit CurlHttpClient(Options options);
+  ~CurlHttpClient() override;
+  CurlHttpClient(const CurlHttpClient&) = delete;
+  CurlHttpClient& operator=(const CurlHttpClient&) = delete;
+
+  std::shared_ptr<PendingRequest> Send(Request request, Completion onDone = {}) override;
+  void Poll() override;
+  std::size_t Pending() const override;
+
+  const Options& Settings() const { return options_; }
+
+ private:
+  struct Transfer;
+  struct MultiDeleter {
+    void operator()(void* multi) const;
+  };
+
+  void Configure(Transfer& transfer);
+  void Finish(Transfer& transfer, int curlCode);
+  std::vector<std::unique_ptr<Transfer>> TakeFinished();
+  static void Complete(Transfer& transfer);
+
+  Options options_;
+  std::unique_ptr<void, MultiDeleter> multi_;
+  std::vector<std::unique_ptr<Transfer>> active_;
+  // Transfers that failed before curl took them; completed by the next Poll.
+  std::vector<std::unique_ptr<Transfer>> failedEarly_;
+};
+
+}  // namespace vornik::http

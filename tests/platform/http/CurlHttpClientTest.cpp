@@ -1,0 +1,389 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/http/CurlHttpClient.h"
+
+namespace vornik::http {
+namespace {
+
+using namespace std::chrono_literals;
+using ::testing::HasSubstr;
+
+// Holds back the answers of "/slow" until the test opens it (bounded, so a broken
+// client cannot hang the server forever).
+class Gate {
+ public:
+  void Open() {
+    std::lock_guard lock(mutex_);
+    open_ = true;
+    cv_.notify_all();
+  }
+  void Wait() {
+    std::unique_lock lock(mutex_);
+    ++arrived_;
+    cv_.wait_for(lock, 10s, [this] { return open_; });
+  }
+  // How many requests have reached the gate so far.
+  int Arrived() {
+    std::lock_guard lock(mutex_);
+    return arrived_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  bool open_ = false;
+  int arrived_ = 0;
+};
+
+// A real HTTP server on 127.0.0.1 with a free port, serving in its own thread.
+class LoopbackServer {
+ public:
+  LoopbackServer() {
+    server_.set_keep_alive_timeout(5);
+    server_.set_tcp_nodelay(true);
+    server_.Get("/hello", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content("hello world", "text/plain");
+    });
+    server_.Get(R"(/status/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+      res.status = std::stoi(req.matches[1]);
+      res.set_content("answer " + std::string(req.matches[1]), "text/plain");
+    });
+    server_.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
+      gate_.Wait();
+      res.set_content("slow", "text/plain");
+    });
+    server_.Get("/fast", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content("fast", "text/plain");
+    });
+    server_.Get(R"(/bytes/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_content(std::string(std::stoul(req.matches[1]), 'x'), "text/plain");
+    });
+    server_.Get(R"(/chunked/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+      const std::size_t total = std::stoul(req.matches[1]);
+      res.set_chunked_content_provider("text/plain", [total](std::size_t offset, httplib::DataSink& sink) {
+        if (offset >= total) {
+          sink.done();
+          return true;
+        }
+        const std::string chunk(std::min<std::size_t>(total - offset, 700), 'y');
+        return sink.write(chunk.data(), chunk.size());
+      });
+    });
+    server_.Get("/port", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_content(std::to_string(req.remote_port), "text/plain");
+    });
+    server_.Get("/redirect", [](const httplib::Request&, httplib::Response& res) {
+      res.set_redirect("/hello");
+    });
+    server_.Get("/loop", [](const httplib::Request&, httplib::Response& res) {
+      res.set_redirect("/loop");
+    });
+    auto echo = [](const httplib::Request& req, httplib::Response& res) {
+      res.set_content(req.method + "|" + req.get_header_value("X-Test") + "|" + req.body, "text/plain");
+    };
+    server_.Post("/echo", echo);
+    server_.Put("/echo", echo);
+    server_.Delete("/echo", echo);
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    // stop() is ignored until the accept loop runs, so the teardown must not race it.
+    for (int i = 0; i < 10000 && !server_.is_running(); ++i) std::this_thread::sleep_for(1ms);
+  }
+  ~LoopbackServer() {
+    gate_.Open();
+    server_.stop();
+    thread_.join();
+  }
+
+  std::string Url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+  }
+  Gate& SlowGate() { return gate_; }
+
+ private:
+  httplib::Server server_;
+  Gate gate_;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+// Polls like the frame loop does until the condition holds; bounded.
+bool PollUntil(HttpClient& client, const std::function<bool()>& condition) {
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    client.Poll();
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
+
+Request Get(std::string url) {
+  Request request;
+  request.url = std::move(url);
+  return request;
+}
+
+class CurlHttpClientTest : public ::testing::Test {
+ protected:
+  Response Fetch(const std::string& url) { return Fetch(client_, Get(url)); }
+  Response Fetch(HttpClient& client, Request request) {
+    auto pending = client.Send(std::move(request));
+    EXPECT_TRUE(PollUntil(client, [&] { return pending->IsDone(); }));
+    return pending->Result();
+  }
+
+  LoopbackServer server_;  // declared first: the client closes its connections before the server stops
+  CurlHttpClient client_;
+};
+
+TEST_F(CurlHttpClientTest, SuccessDeliversStatusAndBody) {
+  const Response response = Fetch(server_.Url("/hello"));
+  EXPECT_EQ(response.status, 200);
+  EXPECT_EQ(response.body, "hello world");
+  EXPECT_TRUE(response.IsSuccess());
+  EXPECT_FALSE(response.IsHttpError());
+  EXPECT_FALSE(response.IsTransportError());
+  EXPECT_EQ(client_.Pending(), 0u);
+}
+
+TEST_F(CurlHttpClientTest, ErrorStatusIsAnHttpErrorWithItsBody) {
+  for (const int status : {400, 404, 500, 503}) {
+    SCOPED_TRACE(status);
+    const Response response = Fetch(server_.Url("/status/" + std::to_string(status)));
+    EXPECT_EQ(response.status, status);
+    EXPECT_EQ(response.body, "answer " + std::to_string(status));
+    EXPECT_TRUE(response.IsHttpError());
+    EXPECT_FALSE(response.IsTransportError());
+    EXPECT_FALSE(response.IsSuccess());
+  }
+}
+
+TEST_F(CurlHttpClientTest, MethodHeadersAndBodyReachTheServer) {
+  struct Case {
+    std::string method, body;
+  };
+  for (const Case& c : {Case{"POST", "{\"a\":1}"}, Case{"POST", ""}, Case{"PUT", "data"}, Case{"DELETE", ""}}) {
+    SCOPED_TRACE(c.method + " " + c.body);
+    Request request = Get(server_.Url("/echo"));
+    request.method = c.method;
+    request.body = c.body;
+    request.headers = {{"X-Test", "yes"}, {"Content-Type", "application/json"}};
+    const Response response = Fetch(client_, request);
+    EXPECT_EQ(response.status, 200);
+    EXPECT_EQ(response.body, c.method + "|yes|" + c.body);
+  }
+}
+
+TEST_F(CurlHttpClientTest, ConnectionRefusedIsATransportError) {
+  // A bound socket that does not listen: connecting to its port is refused.
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length), 0);
+
+  const Response response = Fetch("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/x");
+  ::close(fd);
+  EXPECT_TRUE(response.IsTransportError());
+  EXPECT_FALSE(response.IsHttpError());
+  EXPECT_FALSE(response.IsSuccess());
+  EXPECT_EQ(response.status, 0);
+  EXPECT_TRUE(response.body.empty());
+  EXPECT_THAT(response.error, HasSubstr("connect"));
+}
+
+TEST_F(CurlHttpClientTest, TotalTimeoutIsATransportError) {
+  CurlHttpClient::Options options;
+  options.totalTimeout = 300ms;
+  CurlHttpClient client(options);
+  const Response response = Fetch(client, Get(server_.Url("/slow")));
+  EXPECT_TRUE(response.IsTransportError());
+  EXPECT_EQ(response.status, 0);
+  EXPECT_THAT(response.error, HasSubstr("Timeout"));
+}
+
+TEST_F(CurlHttpClientTest, BodyOverTheLimitIsATransportError) {
+  CurlHttpClient::Options options;
+  options.maxBodyBytes = 1000;
+  CurlHttpClient client(options);
+  struct Case {
+    std::string path;
+    bool accepted;
+  };
+  // With Content-Length (refused from the header) and chunked (cut while reading).
+  for (const Case& c : {Case{"/bytes/1000", true}, Case{"/bytes/1001", false}, Case{"/bytes/200000", false},
+                        Case{"/chunked/1000", true}, Case{"/chunked/1001", false}, Case{"/chunked/200000", false}}) {
+    SCOPED_TRACE(c.path);
+    const Response response = Fetch(client, Get(server_.Url(c.path)));
+    if (c.accepted) {
+      EXPECT_EQ(response.status, 200);
+      EXPECT_EQ(response.body.size(), 1000u);
+    } else {
+      EXPECT_TRUE(response.IsTransportError());
+      EXPECT_EQ(response.status, 0);
+      EXPECT_TRUE(response.body.empty());
+      EXPECT_THAT(response.error, HasSubstr("larger than 1000 bytes"));
+    }
+  }
+}
+
+TEST_F(CurlHttpClientTest, RedirectsAreDeliveredOrFollowedUpToTheLimit) {
+  const Response notFollowed = Fetch(server_.Url("/redirect"));
+  EXPECT_EQ(notFollowed.status, 302);
+  EXPECT_FALSE(notFollowed.IsHttpError());
+
+  CurlHttpClient::Options options;
+  options.maxRedirects = 2;
+  CurlHttpClient following(options);
+  const Response followed = Fetch(following, Get(server_.Url("/redirect")));
+  EXPECT_EQ(followed.status, 200);
+  EXPECT_EQ(followed.body, "hello world");
+  const Response loop = Fetch(following, Get(server_.Url("/loop")));
+  EXPECT_TRUE(loop.IsTransportError());
+}
+
+TEST_F(CurlHttpClientTest, RequestsRefusedBeforeAnyConnectionArriveThroughPoll) {
+  struct Case {
+    std::string url;
+    std::vector<std::pair<std::string, std::string>> headers;
+  };
+  const std::vector<Case> cases = {
+      {"ftp://127.0.0.1/file", {}},
+      {"file:///etc/hostname", {}},
+      {"not a url", {}},
+      {server_.Url("/hello"), {{"X-Bad", "a\r\nInjected: 1"}}},
+      {server_.Url("/hello"), {{"", "empty name"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    Request request = Get(c.url);
+    request.headers = c.headers;
+    int calls = 0;
+    auto pending = client_.Send(request, [&](const Response&) { ++calls; });
+    EXPECT_EQ(calls, 0);
+    EXPECT_FALSE(pending->IsDone());
+    EXPECT_EQ(client_.Pending(), 1u);
+    ASSERT_TRUE(PollUntil(client_, [&] { return pending->IsDone(); }));
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(pending->Result().IsTransportError());
+    EXPECT_FALSE(pending->Result().error.empty());
+    EXPECT_EQ(client_.Pending(), 0u);
+  }
+}
+
+TEST_F(CurlHttpClientTest, TwoRequestsInFlightCompleteInTheOrderTheyFinish) {
+  std::vector<std::string> completed;
+  auto slow = client_.Send(Get(server_.Url("/slow")), [&](const Response& r) { completed.push_back(r.body); });
+  auto fast = client_.Send(Get(server_.Url("/fast")), [&](const Response& r) { completed.push_back(r.body); });
+  EXPECT_EQ(client_.Pending(), 2u);
+
+  ASSERT_TRUE(PollUntil(client_, [&] { return fast->IsDone(); }));
+  EXPECT_EQ(completed, std::vector<std::string>{"fast"});
+  EXPECT_FALSE(slow->IsDone());
+  EXPECT_EQ(client_.Pending(), 1u);
+
+  server_.SlowGate().Open();
+  ASSERT_TRUE(PollUntil(client_, [&] { return slow->IsDone(); }));
+  EXPECT_EQ(completed, (std::vector<std::string>{"fast", "slow"}));
+  EXPECT_EQ(slow->Result().status, 200);
+  EXPECT_EQ(client_.Pending(), 0u);
+}
+
+TEST_F(CurlHttpClientTest, SequentialRequestsReuseOneConnection) {
+  // The server answers with the client's source port: one port means one connection.
+  std::vector<std::string> ports;
+  for (int i = 0; i < 4; ++i) {
+    const Response response = Fetch(server_.Url("/port"));
+    ASSERT_EQ(response.status, 200);
+    ports.push_back(response.body);
+  }
+  EXPECT_THAT(ports, ::testing::Each(ports.front()));
+
+  // A second client has its own connection cache and so a connection of its own.
+  CurlHttpClient other;
+  EXPECT_NE(Fetch(other, Get(server_.Url("/port"))).body, ports.front());
+}
+
+TEST_F(CurlHttpClientTest, PollReturnsWhileATransferIsStillWaiting) {
+  auto pending = client_.Send(Get(server_.Url("/slow")));
+  ASSERT_TRUE(PollUntil(client_, [&] { return server_.SlowGate().Arrived() == 1; }));
+  for (int frame = 0; frame < 50; ++frame) {
+    client_.Poll();
+    ASSERT_FALSE(pending->IsDone()) << "frame " << frame;
+    ASSERT_EQ(client_.Pending(), 1u);
+  }
+  server_.SlowGate().Open();
+  ASSERT_TRUE(PollUntil(client_, [&] { return pending->IsDone(); }));
+  EXPECT_EQ(pending->Result().body, "slow");
+}
+
+TEST_F(CurlHttpClientTest, CallbackRunsInsidePollOnTheCallingThread) {
+  int calls = 0;
+  std::thread::id callbackThread;
+  bool doneSeenInCallback = false;
+  std::shared_ptr<PendingRequest> pending;
+  pending = client_.Send(Get(server_.Url("/hello")), [&](const Response& response) {
+    ++calls;
+    callbackThread = std::this_thread::get_id();
+    doneSeenInCallback = pending->IsDone() && response.body == "hello world";
+  });
+  EXPECT_EQ(calls, 0);
+  std::this_thread::sleep_for(100ms);  // the server has answered by now; nothing may run without Poll
+  EXPECT_EQ(calls, 0);
+  EXPECT_FALSE(pending->IsDone());
+
+  ASSERT_TRUE(PollUntil(client_, [&] { return calls > 0; }));
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(callbackThread, std::this_thread::get_id());
+  EXPECT_TRUE(doneSeenInCallback);
+  for (int i = 0; i < 5; ++i) client_.Poll();
+  EXPECT_EQ(calls, 1);
+}
+
+TEST_F(CurlHttpClientTest, CallbackMaySendTheNextRequest) {
+  std::vector<std::string> bodies;
+  client_.Send(Get(server_.Url("/hello")), [&](const Response& first) {
+    bodies.push_back(first.body);
+    client_.Send(Get(server_.Url("/fast")), [&](const Response& second) { bodies.push_back(second.body); });
+  });
+  ASSERT_TRUE(PollUntil(client_, [&] { return bodies.size() == 2; }));
+  EXPECT_EQ(bodies, (std::vector<std::string>{"hello world", "fast"}));
+  EXPECT_EQ(client_.Pending(), 0u);
+}
+
+TEST_F(CurlHttpClientTest, DestroyingTheClientEndsTransfersInFlightWithoutCallbacks) {
+  auto client = std::make_unique<CurlHttpClient>();
+  int calls = 0;
+  auto slow = client->Send(Get(server_.Url("/slow")), [&](const Response&) { ++calls; });
+  ASSERT_TRUE(PollUntil(*client, [&] { return server_.SlowGate().Arrived() == 1; }));
+  Request refused = Get(server_.Url("/hello"));
+  refused.headers = {{"X-Bad", "a\nb"}};
+  auto early = client->Send(refused, [&](const Response&) { ++calls; });
+  client.reset();
+  EXPECT_EQ(calls, 0);
+  for (const auto& pending : {slow, early}) {
+    EXPECT_TRUE(pending->IsDone());
+    EXPECT_TRUE(pending->Result().IsTransportError());
+  }
+}
+
+}  // namespace
+}  // namespace vornik::http
