@@ -1,0 +1,281 @@
+#include "cloud/CloudService.h"
+
+#include <set>
+
+#include "cloud/Limits.h"
+#include "cloud/SessionToken.h"
+#include "cloud/Validation.h"
+#include "platform/log/Log.h"
+
+namespace vornik::cloud {
+
+ServiceError BadRequest(const std::string& message) { return {400, "invalid_request", message, 0}; }
+
+ServiceError Unauthenticated(const std::string& message) { return {401, "unauthenticated", message, 0}; }
+
+ServiceError Forbidden(const std::string& message) { return {403, "forbidden", message, 0}; }
+
+ServiceError Unavailable(const std::string& message, int retryAfterSeconds) {
+  return {503, "unavailable", message, retryAfterSeconds};
+}
+
+namespace {
+
+ServiceError WrongCredentials() { return {401, "wrong_credentials", "wrong e-mail address or password", 0}; }
+
+ServiceError HashingBusy(int retryAfterSeconds) {
+  return {503, "busy", "too many sign-ins at once; try again shortly", retryAfterSeconds};
+}
+
+std::optional<ServiceError> CheckEntries(const std::vector<ObjectEntry>& entries) {
+  if (entries.empty()) {
+    return BadRequest("entries is empty");
+  }
+  if (entries.size() > limits::kEntriesPerStoreMax) {
+    return BadRequest("more than " + std::to_string(limits::kEntriesPerStoreMax) + " entries in one request");
+  }
+  std::set<std::string> names;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const auto& entry = entries[i];
+    const std::string where = "entry " + std::to_string(i) + ": ";
+    if (auto refusal = CheckObjectName(entry.name)) {
+      return BadRequest(where + *refusal);
+    }
+    if (!names.insert(entry.name).second) {
+      return BadRequest(where + "object name appears twice in one request");
+    }
+    if (entry.deleteFlag && entry.data) {
+      return BadRequest(where + "a delete entry carries no data");
+    }
+    if (!entry.deleteFlag && !entry.data) {
+      return BadRequest(where + "data is missing");
+    }
+    if (entry.data) {
+      if (auto refusal = CheckObjectData(*entry.data)) {
+        return BadRequest(where + *refusal);
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+CloudService::CloudService(Store& store, const Clock& clock, ServiceSettings settings)
+    : store_(store),
+      clock_(clock),
+      settings_(settings),
+      gate_(settings.hashRunning, settings.hashWaiting),
+      hasher_(settings.hashLimits, gate_) {}
+
+template <class T, class Work>
+Result<T> CloudService::Guarded(Work&& work) {
+  try {
+    return work();
+  } catch (const StoreUnavailable& failure) {
+    Log::Write(std::string("store unavailable: ") + failure.what());
+    return Result<T>::Fail(Unavailable("the database is not available; try again later", settings_.busyRetryAfterSeconds));
+  }
+}
+
+Result<Nothing> CloudService::Register(const std::string& email, const std::string& password,
+                                       bool requireBothUserNameAndEmail) {
+  if (requireBothUserNameAndEmail) {
+    return Result<Nothing>::Fail(BadRequest("accounts have no user name; requireBothUserNameAndEmail must be false"));
+  }
+  if (auto refusal = CheckEmail(email)) {
+    return Result<Nothing>::Fail(BadRequest(*refusal));
+  }
+  if (auto refusal = CheckPassword(password)) {
+    return Result<Nothing>::Fail(BadRequest(*refusal));
+  }
+  return Guarded<Nothing>([&]() -> Result<Nothing> {
+    const std::string normal = NormaliseEmail(email);
+    const ServiceError exists{409, "account_exists", "an account with this e-mail address exists", 0};
+    if (store_.FindAccount(normal)) {
+      return Result<Nothing>::Fail(exists);
+    }
+    auto hash = hasher_.Hash(password);
+    if (!hash) {
+      return Result<Nothing>::Fail(HashingBusy(settings_.busyRetryAfterSeconds));
+    }
+    const NewAccount account{normal, *hash, NewEntityId(), kAccountEntityType, clock_.NowMs()};
+    if (store_.CreateAccount(account) == CreateAccountOutcome::Duplicate) {
+      return Result<Nothing>::Fail(exists);
+    }
+    return Result<Nothing>::Success({});
+  });
+}
+
+Result<Nothing> CloudService::CheckRateLimits(const std::string& addressKey, const std::string& clientKey,
+                                              std::int64_t now) {
+  const int retryAfter = static_cast<int>((settings_.failureWindowMs + 999) / 1000);
+  const ServiceError tooMany{429, "too_many_attempts", "too many failed sign-in attempts; try again later",
+                             retryAfter};
+  if (store_.CountFailures(addressKey, now, settings_.failureWindowMs) >= settings_.maxFailuresPerAddress) {
+    return Result<Nothing>::Fail(tooMany);
+  }
+  if (!clientKey.empty() &&
+      store_.CountFailures(clientKey, now, settings_.failureWindowMs) >= settings_.maxFailuresPerClient) {
+    return Result<Nothing>::Fail(tooMany);
+  }
+  return Result<Nothing>::Success({});
+}
+
+void CloudService::CountFailure(const std::string& addressKey, const std::string& clientKey, std::int64_t now) {
+  store_.AddFailure(addressKey, now, settings_.failureWindowMs);
+  if (!clientKey.empty()) {
+    store_.AddFailure(clientKey, now, settings_.failureWindowMs);
+  }
+}
+
+Result<SignInResult> CloudService::SignIn(const std::string& email, const std::string& password,
+                                          const std::string& clientId) {
+  if (auto refusal = CheckEmail(email)) {
+    return Result<SignInResult>::Fail(BadRequest(*refusal));
+  }
+  if (password.size() > limits::kPasswordMaxBytes) {
+    return Result<SignInResult>::Fail(
+        BadRequest("password is longer than " + std::to_string(limits::kPasswordMaxBytes) + " bytes"));
+  }
+  return Guarded<SignInResult>([&]() -> Result<SignInResult> {
+    const std::string normal = NormaliseEmail(email);
+    const std::string addressKey = "address:" + normal;
+    const std::string clientKey = clientId.empty() ? "" : "client:" + clientId;
+    const std::int64_t now = clock_.NowMs();
+    if (auto limited = CheckRateLimits(addressKey, clientKey, now); !limited.Ok()) {
+      return Result<SignInResult>::Fail(*limited.error);
+    }
+    const auto account = store_.FindAccount(normal);
+    const auto verdict = account ? hasher_.Verify(account->passwordHash, password) : hasher_.VerifyDummy(password);
+    if (verdict == PasswordHasher::Verdict::Busy) {
+      return Result<SignInResult>::Fail(HashingBusy(settings_.busyRetryAfterSeconds));
+    }
+    if (verdict != PasswordHasher::Verdict::Match) {
+      CountFailure(addressKey, clientKey, now);
+      return Result<SignInResult>::Fail(WrongCredentials());
+    }
+    store_.ClearFailures(addressKey);
+    store_.DeleteExpiredSessions(now);
+    SignInResult result{{account->entityId, account->entityType}, NewSessionToken(), now + settings_.sessionLifetimeMs};
+    store_.CreateSession(HashSessionToken(result.sessionToken), account->entityId, result.expiresAtMs);
+    return Result<SignInResult>::Success(std::move(result));
+  });
+}
+
+Result<std::string> CloudService::Authenticate(const std::string& token) {
+  if (token.empty()) {
+    return Result<std::string>::Fail(Unauthenticated("a session token is required; sign in first"));
+  }
+  if (!LooksLikeSessionToken(token)) {
+    return Result<std::string>::Fail(Unauthenticated("the session token is not valid"));
+  }
+  return Guarded<std::string>([&]() -> Result<std::string> {
+    auto entity = store_.FindSession(HashSessionToken(token), clock_.NowMs());
+    if (!entity) {
+      return Result<std::string>::Fail(Unauthenticated("the session token is not valid or has expired"));
+    }
+    return Result<std::string>::Success(*entity);
+  });
+}
+
+Result<std::string> CloudService::Owner(const std::string& token, const EntityKey& entity) {
+  auto caller = Authenticate(token);
+  if (!caller.Ok()) {
+    return caller;
+  }
+  if (auto refusal = CheckEntityId(entity.id)) {
+    return Result<std::string>::Fail(BadRequest(*refusal));
+  }
+  if (entity.id != caller.value || entity.type != kAccountEntityType) {
+    return Result<std::string>::Fail(Forbidden("the entity is not the signed-in account"));
+  }
+  return caller;
+}
+
+Result<std::vector<ObjectEntryResult>> CloudService::StoreObjects(const std::string& token, const EntityKey& entity,
+                                                                  const std::vector<ObjectEntry>& entries) {
+  using R = Result<std::vector<ObjectEntryResult>>;
+  auto owner = Owner(token, entity);
+  if (!owner.Ok()) {
+    return R::Fail(*owner.error);
+  }
+  if (auto refusal = CheckEntries(entries)) {
+    return R::Fail(*refusal);
+  }
+  return Guarded<std::vector<ObjectEntryResult>>([&]() -> R {
+    auto outcome = store_.StoreObjects(owner.value, entries, settings_.maxObjectsPerEntity, clock_.NowMs());
+    if (outcome.overLimit) {
+      return R::Fail({409, "object_limit",
+                      "an entity holds at most " + std::to_string(settings_.maxObjectsPerEntity) + " objects", 0});
+    }
+    return R::Success(std::move(outcome.results));
+  });
+}
+
+Result<std::vector<StoredObject>> CloudService::ReadObjects(const std::string& token, const EntityKey& entity) {
+  using R = Result<std::vector<StoredObject>>;
+  auto owner = Owner(token, entity);
+  if (!owner.Ok()) {
+    return R::Fail(*owner.error);
+  }
+  return Guarded<std::vector<StoredObject>>([&]() { return R::Success(store_.ReadObjects(owner.value)); });
+}
+
+Result<std::vector<LeaderboardRow>> CloudService::ReadLeaderboard(const std::string& token,
+                                                                  const std::string& statistic, int startPosition,
+                                                                  int maxCount) {
+  using R = Result<std::vector<LeaderboardRow>>;
+  auto caller = Authenticate(token);
+  if (!caller.Ok()) {
+    return R::Fail(*caller.error);
+  }
+  if (auto refusal = CheckStatisticName(statistic)) {
+    return R::Fail(BadRequest(*refusal));
+  }
+  if (startPosition < 0 || startPosition > settings_.leaderboardMaxStart) {
+    return R::Fail(BadRequest("startPosition must be between 0 and " + std::to_string(settings_.leaderboardMaxStart)));
+  }
+  if (maxCount < 1) {
+    return R::Fail(BadRequest("maxCount must be at least 1"));
+  }
+  const int count = std::min(maxCount, settings_.leaderboardMaxCount);
+  return Guarded<std::vector<LeaderboardRow>>(
+      [&]() { return R::Success(store_.ReadLeaderboard(statistic, startPosition, count)); });
+}
+
+Result<Nothing> CloudService::UpdateStatistics(const std::string& token, const std::string& characterId,
+                                               const StatisticValues& statistics) {
+  auto caller = Authenticate(token);
+  if (!caller.Ok()) {
+    return Result<Nothing>::Fail(*caller.error);
+  }
+  if (auto refusal = CheckCharacterId(characterId)) {
+    return Result<Nothing>::Fail(BadRequest(*refusal));
+  }
+  if (statistics.empty() || statistics.size() > limits::kStatisticsPerUpdateMax) {
+    return Result<Nothing>::Fail(
+        BadRequest("statistics must hold 1 to " + std::to_string(limits::kStatisticsPerUpdateMax) + " values"));
+  }
+  for (const auto& [name, value] : statistics) {
+    if (auto refusal = CheckStatisticName(name)) {
+      return Result<Nothing>::Fail(BadRequest(*refusal));
+    }
+  }
+  return Guarded<Nothing>([&]() -> Result<Nothing> {
+    if (store_.UpdateStatistics(caller.value, characterId, statistics, clock_.NowMs()) ==
+        UpdateStatisticsOutcome::NotOwner) {
+      return Result<Nothing>::Fail(Forbidden("the character belongs to another entity"));
+    }
+    return Result<Nothing>::Success({});
+  });
+}
+
+Result<Nothing> CloudService::Health() {
+  return Guarded<Nothing>([&]() {
+    store_.Ping();
+    return Result<Nothing>::Success({});
+  });
+}
+
+}  // namespace vornik::cloud

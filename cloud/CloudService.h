@@ -1,0 +1,64 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "cloud/Clock.h"
+#include "cloud/CloudTypes.h"
+#include "cloud/HashingGate.h"
+#include "cloud/PasswordHasher.h"
+#include "cloud/ServiceSettings.h"
+#include "cloud/Store.h"
+
+namespace vornik::cloud {
+
+// The backend service: accounts, sessions, per-entity objects and leaderboards over a
+// Store. It keeps no state of its own apart from the hashing gate, so several instances
+// may share one database. Every operation other than Register and SignIn takes the
+// caller's session token; every input is checked here, whoever calls (server or the
+// in-process client). Safe to call from many threads at once.
+class CloudService {
+ public:
+  CloudService(Store& store, const Clock& clock, ServiceSettings settings = {});
+
+  Result<Nothing> Register(const std::string& email, const std::string& password, bool requireBothUserNameAndEmail);
+  // `clientId` names the caller for rate limiting (the peer address); empty for none.
+  Result<SignInResult> SignIn(const std::string& email, const std::string& password, const std::string& clientId);
+  // The entity id of the session the token belongs to.
+  Result<std::string> Authenticate(const std::string& token);
+
+  Result<std::vector<ObjectEntryResult>> StoreObjects(const std::string& token, const EntityKey& entity,
+                                                      const std::vector<ObjectEntry>& entries);
+  Result<std::vector<StoredObject>> ReadObjects(const std::string& token, const EntityKey& entity);
+  Result<std::vector<LeaderboardRow>> ReadLeaderboard(const std::string& token, const std::string& statistic,
+                                                      int startPosition, int maxCount);
+  Result<Nothing> UpdateStatistics(const std::string& token, const std::string& characterId,
+                                   const StatisticValues& statistics);
+
+  // Answers 503 when the database does not answer.
+  Result<Nothing> Health();
+
+  const ServiceSettings& Settings() const { return settings_; }
+  HashingGate& Gate() { return gate_; }
+
+ private:
+  template <class T, class Work>
+  Result<T> Guarded(Work&& work);
+  Result<std::string> Owner(const std::string& token, const EntityKey& entity);
+  Result<Nothing> CheckRateLimits(const std::string& addressKey, const std::string& clientKey, std::int64_t now);
+  void CountFailure(const std::string& addressKey, const std::string& clientKey, std::int64_t now);
+
+  Store& store_;
+  const Clock& clock_;
+  ServiceSettings settings_;
+  HashingGate gate_;
+  PasswordHasher hasher_;
+};
+
+// Builders of the service's error answers, shared with the server.
+ServiceError BadRequest(const std::string& message);
+ServiceError Unauthenticated(const std::string& message);
+ServiceError Forbidden(const std::string& message);
+ServiceError Unavailable(const std::string& message, int retryAfterSeconds);
+
+}  // namespace vornik::cloud

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "cloud/HashingGate.h"
+
+namespace vornik::cloud {
+
+// Argon2id cost settings. The default is libsodium's interactive level; the minimum
+// exists for tests that create many accounts.
+struct PasswordHashLimits {
+  unsigned long long opsLimit = 0;
+  std::size_t memLimit = 0;
+
+  static PasswordHashLimits Interactive();
+  static PasswordHashLimits Moderate();
+  static PasswordHashLimits Minimum();
+};
+
+// Hashes and verifies passwords with Argon2id (libsodium's crypto_pwhash_str), one
+// bounded gate for all hashing. The password itself is never kept.
+class PasswordHasher {
+ public:
+  enum class Verdict { Match, Mismatch, Busy };
+
+  PasswordHasher(PasswordHashLimits limits, HashingGate& gate);
+
+  // The encoded hash, or nothing when the gate is full.
+  std::optional<std::string> Hash(std::string_view password);
+  Verdict Verify(const std::string& encodedHash, std::string_view password);
+  // Spends the time of one verification against a hash that matches no password, so that
+  // an unknown address costs as much as a wrong password.
+  Verdict VerifyDummy(std::string_view password);
+
+ private:
+  std::optional<std::string> HashNow(std::string_view password) const;
+
+  PasswordHashLimits limits_;
+  HashingGate& gate_;
+  std::string dummyHash_;
+};
+
+// Process start-up of libsodium; safe to call more than once and from any thread.
+void InitialiseSodium();
+
+}  // namespace vornik::cloud

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct pg_conn;
+
+namespace vornik::cloud {
+
+// One libpq connection. Statements are prepared once per connection and always run with
+// their values as parameters. A failure throws StoreUnavailable; a broken connection is
+// noticed and re-opened by the next Ensure().
+class PostgresConnection {
+ public:
+  using Param = std::optional<std::string>;
+  using Row = std::vector<std::string>;
+
+  explicit PostgresConnection(std::string uri);
+  ~PostgresConnection();
+  PostgresConnection(const PostgresConnection&) = delete;
+  PostgresConnection& operator=(const PostgresConnection&) = delete;
+
+  // Opens the connection when it is not open or has broken; throws when that fails.
+  void Ensure();
+
+  struct Outcome {
+    std::vector<Row> rows;
+    long changed = 0;  // rows inserted, updated or deleted
+    bool uniqueViolation = false;
+  };
+  // `allowUnique`: report a broken UNIQUE constraint in the outcome instead of throwing.
+  Outcome Run(std::string_view sql, const std::vector<Param>& params = {}, bool allowUnique = false);
+  // Runs parameterless text, possibly several statements (transaction control, schema).
+  void Simple(const std::string& sql);
+  void Rollback() noexcept;
+
+ private:
+  void Open();
+  const std::string& Prepared(std::string_view sql);
+  [[noreturn]] void Fail(const std::string& what, const std::string& detail);
+
+  std::string uri_;
+  pg_conn* connection_ = nullptr;
+  std::map<std::string, std::string, std::less<>> statements_;
+};
+
+}  // namespace vornik::cloud

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "cloud/PostgresConnection.h"
+#include "cloud/Store.h"
+
+namespace vornik::cloud {
+
+struct PostgresStoreOptions {
+  std::string uri;
+  std::size_t connections = 8;
+};
+
+// The store on a PostgreSQL database through libpq: the same tables and behaviour as
+// the SQLite store, a pool of connections with prepared statements, and schema
+// migrations run under an advisory lock so that several servers may start at once.
+class PostgresStore final : public Store {
+ public:
+  explicit PostgresStore(PostgresStoreOptions options);
+  ~PostgresStore() override;
+
+  static int SchemaVersion();
+
+  CreateAccountOutcome CreateAccount(const NewAccount& account) override;
+  std::optional<AccountRecord> FindAccount(const std::string& normalisedEmail) override;
+  void CreateSession(const std::string& tokenHash, const std::string& entityId, std::int64_t expiresAtMs) override;
+  std::optional<std::string> FindSession(const std::string& tokenHash, std::int64_t nowMs) override;
+  void DeleteExpiredSessions(std::int64_t nowMs) override;
+  int CountFailures(const std::string& key, std::int64_t nowMs, std::int64_t windowMs) override;
+  int AddFailure(const std::string& key, std::int64_t nowMs, std::int64_t windowMs) override;
+  void ClearFailures(const std::string& key) override;
+  StoreObjectsOutcome StoreObjects(const std::string& entityId, const std::vector<ObjectEntry>& entries,
+                                   std::size_t maxObjects, std::int64_t nowMs) override;
+  std::vector<StoredObject> ReadObjects(const std::string& entityId) override;
+  UpdateStatisticsOutcome UpdateStatistics(const std::string& entityId, const std::string& characterId,
+                                           const StatisticValues& values, std::int64_t nowMs) override;
+  std::vector<LeaderboardRow> ReadLeaderboard(const std::string& statistic, int startPosition,
+                                              int maxCount) override;
+  void Ping() override;
+  std::string CheckIntegrity() override;
+
+ private:
+  class Lease;
+  void Migrate();
+  // Runs `work` on a pooled connection; outside a transaction (single statements).
+  template <class Work>
+  auto WithConnection(Work&& work);
+  // Runs `work` inside BEGIN ... COMMIT; an empty optional from `work` rolls back.
+  template <class Work>
+  auto Transaction(Work&& work);
+
+  PostgresStoreOptions options_;
+  std::mutex mutex_;
+  std::condition_variable connectionFree_;
+  std::vector<std::unique_ptr<PostgresConnection>> idle_;
+};
+
+}  // namespace vornik::cloud

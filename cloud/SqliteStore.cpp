@@ -1,0 +1,288 @@
+#include "cloud/SqliteStore.h"
+
+#include "cloud/SqliteSchema.h"
+
+namespace vornik::cloud {
+
+using Value = SqliteConnection::Value;
+
+// Borrows one idle reader connection for the duration of a read.
+class SqliteStore::ReaderLease {
+ public:
+  explicit ReaderLease(SqliteStore& store) : store_(store) {
+    std::unique_lock lock(store_.readersMutex_);
+    store_.readerFree_.wait(lock, [this] { return !store_.idleReaders_.empty(); });
+    connection_ = std::move(store_.idleReaders_.back());
+    store_.idleReaders_.pop_back();
+  }
+  ~ReaderLease() {
+    {
+      std::lock_guard lock(store_.readersMutex_);
+      store_.idleReaders_.push_back(std::move(connection_));
+    }
+    store_.readerFree_.notify_one();
+  }
+  ReaderLease(const ReaderLease&) = delete;
+  ReaderLease& operator=(const ReaderLease&) = delete;
+  SqliteConnection& Connection() { return *connection_; }
+
+ private:
+  SqliteStore& store_;
+  std::unique_ptr<SqliteConnection> connection_;
+};
+
+SqliteStore::SqliteStore(SqliteStoreOptions options) : options_(std::move(options)) {
+  writer_ = std::make_unique<SqliteConnection>(options_.path, options_.busyTimeoutMs);
+  Migrate();
+  const std::size_t readers = std::max<std::size_t>(1, options_.readers);
+  for (std::size_t i = 0; i < readers; ++i) {
+    idleReaders_.push_back(std::make_unique<SqliteConnection>(options_.path, options_.busyTimeoutMs));
+  }
+}
+
+SqliteStore::~SqliteStore() = default;
+
+int SqliteStore::SchemaVersion() { return static_cast<int>(SqliteMigrations().size()); }
+
+template <class Work>
+auto SqliteStore::Write(Work&& work) {
+  std::lock_guard lock(writerMutex_);
+  writer_->Begin(true);
+  try {
+    auto result = work(*writer_);
+    writer_->Commit();
+    return result;
+  } catch (...) {
+    writer_->Rollback();
+    throw;
+  }
+}
+
+template <class Work>
+auto SqliteStore::WriteOrAbort(Work&& work) {
+  std::lock_guard lock(writerMutex_);
+  writer_->Begin(true);
+  try {
+    auto result = work(*writer_);
+    if (result) {
+      writer_->Commit();
+    } else {
+      writer_->Rollback();
+    }
+    return result;
+  } catch (...) {
+    writer_->Rollback();
+    throw;
+  }
+}
+
+template <class Work>
+auto SqliteStore::Read(Work&& work) {
+  ReaderLease lease(*this);
+  return work(lease.Connection());
+}
+
+void SqliteStore::Migrate() {
+  Write([](SqliteConnection& db) {
+    const auto rows = db.Query("PRAGMA user_version");
+    const int current = rows.empty() ? 0 : static_cast<int>(AsInt(rows.front(), 0));
+    const auto& migrations = SqliteMigrations();
+    if (current > static_cast<int>(migrations.size())) {
+      throw StoreUnavailable("the database has schema version " + std::to_string(current) +
+                             ", newer than this program knows (" + std::to_string(migrations.size()) + ")");
+    }
+    for (std::size_t k = static_cast<std::size_t>(current); k < migrations.size(); ++k) {
+      db.ExecuteScript(migrations[k]);
+    }
+    // PRAGMA takes no bound parameters; the version is this program's own constant.
+    db.ExecuteScript("PRAGMA user_version = " + std::to_string(migrations.size()));
+    return 0;
+  });
+}
+
+CreateAccountOutcome SqliteStore::CreateAccount(const NewAccount& account) {
+  return Write([&](SqliteConnection& db) {
+    bool duplicate = false;
+    db.Query(
+        "INSERT INTO accounts (entity_id, entity_type, email, password_hash, created_at_ms) VALUES (?, ?, ?, ?, ?)",
+        {account.entityId, account.entityType, account.normalisedEmail, account.passwordHash,
+         Value(account.createdAtMs)},
+        &duplicate);
+    if (duplicate) {
+      return CreateAccountOutcome::Duplicate;
+    }
+    db.Execute("INSERT INTO characters (character_id, entity_id) VALUES (?, ?)", {account.entityId, account.entityId});
+    return CreateAccountOutcome::Created;
+  });
+}
+
+std::optional<AccountRecord> SqliteStore::FindAccount(const std::string& normalisedEmail) {
+  return Read([&](SqliteConnection& db) -> std::optional<AccountRecord> {
+    const auto rows =
+        db.Query("SELECT entity_id, entity_type, password_hash FROM accounts WHERE email = ?", {normalisedEmail});
+    if (rows.empty()) {
+      return std::nullopt;
+    }
+    return AccountRecord{AsText(rows[0], 0), AsText(rows[0], 1), AsText(rows[0], 2)};
+  });
+}
+
+void SqliteStore::CreateSession(const std::string& tokenHash, const std::string& entityId, std::int64_t expiresAtMs) {
+  Write([&](SqliteConnection& db) {
+    db.Execute("INSERT INTO sessions (token_hash, entity_id, expires_at_ms) VALUES (?, ?, ?)",
+               {tokenHash, entityId, Value(expiresAtMs)});
+    return 0;
+  });
+}
+
+std::optional<std::string> SqliteStore::FindSession(const std::string& tokenHash, std::int64_t nowMs) {
+  return Read([&](SqliteConnection& db) -> std::optional<std::string> {
+    const auto rows =
+        db.Query("SELECT entity_id FROM sessions WHERE token_hash = ? AND expires_at_ms > ?", {tokenHash, Value(nowMs)});
+    if (rows.empty()) {
+      return std::nullopt;
+    }
+    return AsText(rows[0], 0);
+  });
+}
+
+void SqliteStore::DeleteExpiredSessions(std::int64_t nowMs) {
+  Write([&](SqliteConnection& db) {
+    db.Execute("DELETE FROM sessions WHERE expires_at_ms <= ?", {Value(nowMs)});
+    return 0;
+  });
+}
+
+int SqliteStore::CountFailures(const std::string& key, std::int64_t nowMs, std::int64_t windowMs) {
+  return Read([&](SqliteConnection& db) {
+    const auto rows = db.Query("SELECT count FROM sign_in_failures WHERE key = ? AND window_start_ms > ?",
+                               {key, Value(nowMs - windowMs)});
+    return rows.empty() ? 0 : static_cast<int>(AsInt(rows[0], 0));
+  });
+}
+
+int SqliteStore::AddFailure(const std::string& key, std::int64_t nowMs, std::int64_t windowMs) {
+  return Write([&](SqliteConnection& db) {
+    const Value windowOpen(nowMs - windowMs);
+    db.Execute("DELETE FROM sign_in_failures WHERE window_start_ms <= ? AND key <> ?", {windowOpen, key});
+    db.Execute(
+        "INSERT INTO sign_in_failures (key, window_start_ms, count) VALUES (?1, ?2, 1) "
+        "ON CONFLICT (key) DO UPDATE SET "
+        "count = CASE WHEN window_start_ms > ?3 THEN count + 1 ELSE 1 END, "
+        "window_start_ms = CASE WHEN window_start_ms > ?3 THEN window_start_ms ELSE ?2 END",
+        {key, Value(nowMs), windowOpen});
+    const auto rows = db.Query("SELECT count FROM sign_in_failures WHERE key = ?", {key});
+    return rows.empty() ? 0 : static_cast<int>(AsInt(rows[0], 0));
+  });
+}
+
+void SqliteStore::ClearFailures(const std::string& key) {
+  Write([&](SqliteConnection& db) {
+    db.Execute("DELETE FROM sign_in_failures WHERE key = ?", {key});
+    return 0;
+  });
+}
+
+StoreObjectsOutcome SqliteStore::StoreObjects(const std::string& entityId, const std::vector<ObjectEntry>& entries,
+                                              std::size_t maxObjects, std::int64_t nowMs) {
+  auto applied = WriteOrAbort([&](SqliteConnection& db) -> std::optional<StoreObjectsOutcome> {
+    StoreObjectsOutcome outcome;
+    bool created = false;
+    for (const auto& entry : entries) {
+      if (entry.deleteFlag) {
+        db.Execute("DELETE FROM objects WHERE entity_id = ? AND name = ?", {entityId, entry.name});
+        const bool deleted = db.Changes() > 0;
+        outcome.results.push_back({entry.name, true, deleted ? "deleted" : "not found"});
+        continue;
+      }
+      db.Execute("UPDATE objects SET data = ?, updated_at_ms = ? WHERE entity_id = ? AND name = ?",
+                 {entry.data.value_or(""), Value(nowMs), entityId, entry.name});
+      if (db.Changes() > 0) {
+        outcome.results.push_back({entry.name, true, "replaced"});
+        continue;
+      }
+      db.Execute("INSERT INTO objects (entity_id, name, data, updated_at_ms) VALUES (?, ?, ?, ?)",
+                 {entityId, entry.name, entry.data.value_or(""), Value(nowMs)});
+      outcome.results.push_back({entry.name, true, "created"});
+      created = true;
+    }
+    if (created) {
+      const auto rows = db.Query("SELECT COUNT(*) FROM objects WHERE entity_id = ?", {entityId});
+      if (static_cast<std::size_t>(AsInt(rows.at(0), 0)) > maxObjects) {
+        return std::nullopt;
+      }
+    }
+    return outcome;
+  });
+  return applied ? *applied : StoreObjectsOutcome{true, {}};
+}
+
+std::vector<StoredObject> SqliteStore::ReadObjects(const std::string& entityId) {
+  return Read([&](SqliteConnection& db) {
+    std::vector<StoredObject> objects;
+    for (const auto& row : db.Query("SELECT name, data FROM objects WHERE entity_id = ? ORDER BY seq", {entityId})) {
+      objects.push_back({AsText(row, 0), AsText(row, 1)});
+    }
+    return objects;
+  });
+}
+
+UpdateStatisticsOutcome SqliteStore::UpdateStatistics(const std::string& entityId, const std::string& characterId,
+                                                      const StatisticValues& values, std::int64_t nowMs) {
+  auto outcome = WriteOrAbort([&](SqliteConnection& db) -> std::optional<UpdateStatisticsOutcome> {
+    db.Execute("INSERT INTO characters (character_id, entity_id) VALUES (?, ?) ON CONFLICT (character_id) DO NOTHING",
+               {characterId, entityId});
+    const auto owner = db.Query("SELECT entity_id FROM characters WHERE character_id = ?", {characterId});
+    if (owner.empty() || AsText(owner[0], 0) != entityId) {
+      return std::nullopt;
+    }
+    for (const auto& [name, value] : values) {
+      // The update sequence moves only when the value changes, so that posting the same
+      // value again keeps a character's place among equal values.
+      db.Execute(
+          "INSERT INTO statistics (character_id, name, value, update_seq, updated_at_ms) "
+          "VALUES (?1, ?2, ?3, (SELECT COALESCE(MAX(update_seq), 0) + 1 FROM statistics), ?4) "
+          "ON CONFLICT (character_id, name) DO UPDATE SET "
+          "update_seq = CASE WHEN value <> excluded.value THEN excluded.update_seq ELSE update_seq END, "
+          "value = excluded.value, updated_at_ms = excluded.updated_at_ms",
+          {characterId, name, Value(static_cast<std::int64_t>(value)), Value(nowMs)});
+    }
+    return UpdateStatisticsOutcome::Updated;
+  });
+  return outcome ? *outcome : UpdateStatisticsOutcome::NotOwner;
+}
+
+std::vector<LeaderboardRow> SqliteStore::ReadLeaderboard(const std::string& statistic, int startPosition,
+                                                         int maxCount) {
+  return Read([&](SqliteConnection& db) {
+    std::vector<LeaderboardRow> board;
+    const auto rows = db.Query(
+        "SELECT character_id, value FROM statistics WHERE name = ? ORDER BY value DESC, update_seq ASC "
+        "LIMIT ? OFFSET ?",
+        {statistic, Value(static_cast<std::int64_t>(maxCount)), Value(static_cast<std::int64_t>(startPosition))});
+    int position = startPosition;
+    for (const auto& row : rows) {
+      board.push_back({position++, AsText(row, 0), static_cast<int>(AsInt(row, 1))});
+    }
+    return board;
+  });
+}
+
+void SqliteStore::Ping() {
+  Read([](SqliteConnection& db) { return db.Query("SELECT 1").size(); });
+}
+
+std::string SqliteStore::CheckIntegrity() {
+  return Read([](SqliteConnection& db) {
+    std::string problems;
+    for (const auto& row : db.Query("PRAGMA integrity_check")) {
+      const std::string line = AsText(row, 0);
+      if (line != "ok") {
+        problems += line + "\n";
+      }
+    }
+    return problems;
+  });
+}
+
+}  // namespace vornik::cloud

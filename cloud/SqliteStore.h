@@ -1,0 +1,70 @@
+#pragma once
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "cloud/SqliteConnection.h"
+#include "cloud/Store.h"
+
+namespace vornik::cloud {
+
+struct SqliteStoreOptions {
+  std::string path;
+  int busyTimeoutMs = 5000;
+  std::size_t readers = 8;
+};
+
+// The store on one SQLite file: WAL journal with synchronous=FULL, one writer connection
+// whose every change runs in a BEGIN IMMEDIATE transaction, and a pool of reader
+// connections that read committed snapshots beside it.
+class SqliteStore final : public Store {
+ public:
+  explicit SqliteStore(SqliteStoreOptions options);
+  ~SqliteStore() override;
+
+  // The schema version this build writes; older files are migrated when opened.
+  static int SchemaVersion();
+
+  CreateAccountOutcome CreateAccount(const NewAccount& account) override;
+  std::optional<AccountRecord> FindAccount(const std::string& normalisedEmail) override;
+  void CreateSession(const std::string& tokenHash, const std::string& entityId, std::int64_t expiresAtMs) override;
+  std::optional<std::string> FindSession(const std::string& tokenHash, std::int64_t nowMs) override;
+  void DeleteExpiredSessions(std::int64_t nowMs) override;
+  int CountFailures(const std::string& key, std::int64_t nowMs, std::int64_t windowMs) override;
+  int AddFailure(const std::string& key, std::int64_t nowMs, std::int64_t windowMs) override;
+  void ClearFailures(const std::string& key) override;
+  StoreObjectsOutcome StoreObjects(const std::string& entityId, const std::vector<ObjectEntry>& entries,
+                                   std::size_t maxObjects, std::int64_t nowMs) override;
+  std::vector<StoredObject> ReadObjects(const std::string& entityId) override;
+  UpdateStatisticsOutcome UpdateStatistics(const std::string& entityId, const std::string& characterId,
+                                           const StatisticValues& values, std::int64_t nowMs) override;
+  std::vector<LeaderboardRow> ReadLeaderboard(const std::string& statistic, int startPosition,
+                                              int maxCount) override;
+  void Ping() override;
+  std::string CheckIntegrity() override;
+
+ private:
+  class ReaderLease;
+  void Migrate();
+  // Runs `work` on the writer connection inside BEGIN IMMEDIATE ... COMMIT; rolls back
+  // when it throws.
+  template <class Work>
+  auto Write(Work&& work);
+  // Like Write, but `work` answers an optional: nothing rolls the transaction back.
+  template <class Work>
+  auto WriteOrAbort(Work&& work);
+  template <class Work>
+  auto Read(Work&& work);
+
+  SqliteStoreOptions options_;
+  std::mutex writerMutex_;
+  std::unique_ptr<SqliteConnection> writer_;
+  std::mutex readersMutex_;
+  std::condition_variable readerFree_;
+  std::vector<std::unique_ptr<SqliteConnection>> idleReaders_;
+};
+
+}  // namespace vornik::cloud

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "cloud/CloudTypes.h"
+
+namespace vornik::cloud {
+
+// The database could not do what was asked (locked, read-only, disk full, server down).
+// The service answers 503; nothing of the failed operation was applied.
+class StoreUnavailable : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct AccountRecord {
+  std::string entityId;
+  std::string entityType;
+  std::string passwordHash;
+};
+
+struct NewAccount {
+  std::string normalisedEmail;
+  std::string passwordHash;
+  std::string entityId;
+  std::string entityType;
+  std::int64_t createdAtMs = 0;
+};
+
+enum class CreateAccountOutcome { Created, Duplicate };
+
+struct StoreObjectsOutcome {
+  bool overLimit = false;  // the entity would hold more objects than allowed; nothing applied
+  std::vector<ObjectEntryResult> results;
+};
+
+enum class UpdateStatisticsOutcome { Updated, NotOwner };
+
+// Everything the service keeps, sessions and rate-limit counters included, so that the
+// server holds no state of its own. Every operation is atomic; a failure throws
+// StoreUnavailable and changes nothing. Implementations are safe to use from many threads.
+class Store {
+ public:
+  virtual ~Store() = default;
+
+  // Creates the account and the entity's default character (its own id).
+  virtual CreateAccountOutcome CreateAccount(const NewAccount& account) = 0;
+  virtual std::optional<AccountRecord> FindAccount(const std::string& normalisedEmail) = 0;
+
+  virtual void CreateSession(const std::string& tokenHash, const std::string& entityId,
+                             std::int64_t expiresAtMs) = 0;
+  // The entity of an unexpired session.
+  virtual std::optional<std::string> FindSession(const std::string& tokenHash, std::int64_t nowMs) = 0;
+  virtual void DeleteExpiredSessions(std::int64_t nowMs) = 0;
+
+  // Fixed-window counters of failed sign-ins. Count answers the number in the window
+  // that is open at `nowMs` (0 when it has closed); Hit adds one, opening a new window
+  // when the old one has closed, and answers the new number.
+  virtual int CountFailures(const std::string& key, std::int64_t nowMs, std::int64_t windowMs) = 0;
+  virtual int AddFailure(const std::string& key, std::int64_t nowMs, std::int64_t windowMs) = 0;
+  virtual void ClearFailures(const std::string& key) = 0;
+
+  // Applies all entries in one transaction, in order. Storing keeps an object's place in
+  // the creation order; deleting and storing again gives it a new place.
+  virtual StoreObjectsOutcome StoreObjects(const std::string& entityId, const std::vector<ObjectEntry>& entries,
+                                           std::size_t maxObjects, std::int64_t nowMs) = 0;
+  // All objects of the entity in the order they were first created.
+  virtual std::vector<StoredObject> ReadObjects(const std::string& entityId) = 0;
+
+  // Claims the character for the entity when nobody owns it yet, then sets the values.
+  virtual UpdateStatisticsOutcome UpdateStatistics(const std::string& entityId, const std::string& characterId,
+                                                   const StatisticValues& values, std::int64_t nowMs) = 0;
+  // Value descending, ties by the earlier update; positions count from 0.
+  virtual std::vector<LeaderboardRow> ReadLeaderboard(const std::string& statistic, int startPosition,
+                                                      int maxCount) = 0;
+
+  // Cheap round trip to the database, for health checks.
+  virtual void Ping() = 0;
+  // The database's own consistency check; an empty text when it passes.
+  virtual std::string CheckIntegrity() = 0;
+};
+
+}  // namespace vornik::cloud

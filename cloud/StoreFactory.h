@@ -1,0 +1,27 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "cloud/Store.h"
+
+namespace vornik::cloud {
+
+struct StoreLocation {
+  enum class Kind { Sqlite, Postgres };
+  Kind kind = Kind::Sqlite;
+  std::string target;  // file path or PostgreSQL connection URI
+};
+
+// Reads a database location: "sqlite:PATH" or "postgresql://..." / "postgres://...".
+// Throws std::invalid_argument with a clear message for anything else.
+StoreLocation ParseStoreLocation(const std::string& text);
+
+struct StoreTuning {
+  std::size_t connections = 8;  // reader connections (SQLite) or pool size (PostgreSQL)
+  int busyTimeoutMs = 5000;
+};
+
+std::unique_ptr<Store> OpenStore(const StoreLocation& location, const StoreTuning& tuning);
+
+}  // namespace vornik::cloud

@@ -1,0 +1,164 @@
+#include "cloud/Validation.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "cloud/Limits.h"
+
+namespace vornik::cloud {
+namespace {
+
+// Decodes valid UTF-8 into code points; nothing for malformed text (overlong forms,
+// surrogates, values past U+10FFFF, truncated sequences).
+std::optional<std::vector<std::uint32_t>> DecodeUtf8(std::string_view text) {
+  std::vector<std::uint32_t> points;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t length = 0;
+    std::uint32_t point = 0;
+    std::uint32_t minimum = 0;
+    if (lead < 0x80) {
+      length = 1, point = lead;
+    } else if ((lead & 0xE0) == 0xC0) {
+      length = 2, point = lead & 0x1F, minimum = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+      length = 3, point = lead & 0x0F, minimum = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+      length = 4, point = lead & 0x07, minimum = 0x10000;
+    } else {
+      return std::nullopt;
+    }
+    if (i + length > text.size()) {
+      return std::nullopt;
+    }
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) {
+        return std::nullopt;
+      }
+      point = (point << 6) | (next & 0x3F);
+    }
+    if (point < minimum || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) {
+      return std::nullopt;
+    }
+    points.push_back(point);
+    i += length;
+  }
+  return points;
+}
+
+bool IsControl(std::uint32_t point) { return point < 0x20 || (point >= 0x7F && point <= 0x9F); }
+
+// Text of 1..maxBytes bytes of valid UTF-8 without control characters.
+Refusal CheckPlainText(std::string_view text, std::size_t maxBytes, const std::string& what) {
+  if (text.empty()) {
+    return what + " is empty";
+  }
+  if (text.size() > maxBytes) {
+    return what + " is longer than " + std::to_string(maxBytes) + " bytes";
+  }
+  const auto points = DecodeUtf8(text);
+  if (!points) {
+    return what + " is not valid UTF-8";
+  }
+  if (std::any_of(points->begin(), points->end(), IsControl)) {
+    return what + " contains a control character";
+  }
+  return std::nullopt;
+}
+
+// 1..maxBytes bytes of visible ASCII (no space).
+Refusal CheckToken(std::string_view text, std::size_t maxBytes, const std::string& what) {
+  if (text.empty()) {
+    return what + " is empty";
+  }
+  if (text.size() > maxBytes) {
+    return what + " is longer than " + std::to_string(maxBytes) + " bytes";
+  }
+  for (char c : text) {
+    if (c <= 0x20 || c >= 0x7F) {
+      return what + " may hold only visible ASCII characters";
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::size_t> CountUtf8CodePoints(std::string_view text) {
+  const auto points = DecodeUtf8(text);
+  if (!points) {
+    return std::nullopt;
+  }
+  return points->size();
+}
+
+Refusal CheckEmail(std::string_view email) {
+  if (auto refusal = CheckPlainText(email, limits::kEmailMaxBytes, "e-mail address")) {
+    return refusal;
+  }
+  if (email.find(' ') != std::string_view::npos) {
+    return "e-mail address contains a space";
+  }
+  const auto at = email.find('@');
+  if (at == std::string_view::npos || email.find('@', at + 1) != std::string_view::npos) {
+    return "e-mail address must contain exactly one @";
+  }
+  if (at == 0 || at + 1 == email.size()) {
+    return "e-mail address needs a name before and a domain after the @";
+  }
+  return std::nullopt;
+}
+
+Refusal CheckPassword(std::string_view password) {
+  if (password.size() > limits::kPasswordMaxBytes) {
+    return "password is longer than " + std::to_string(limits::kPasswordMaxBytes) + " bytes";
+  }
+  const auto count = CountUtf8CodePoints(password);
+  if (!count) {
+    return "password is not valid UTF-8";
+  }
+  if (*count < limits::kPasswordMinCharacters) {
+    return "password must have at least " + std::to_string(limits::kPasswordMinCharacters) +
+           " characters";
+  }
+  return std::nullopt;
+}
+
+Refusal CheckObjectName(std::string_view name) {
+  return CheckPlainText(name, limits::kObjectNameMaxBytes, "object name");
+}
+
+Refusal CheckObjectData(std::string_view data) {
+  if (data.size() > limits::kObjectDataMaxBytes) {
+    return "object data is larger than " + std::to_string(limits::kObjectDataMaxBytes) + " bytes";
+  }
+  if (!nlohmann::json::accept(data)) {
+    return "object data is not JSON text";
+  }
+  return std::nullopt;
+}
+
+Refusal CheckEntityId(std::string_view id) { return CheckToken(id, limits::kEntityIdMaxBytes, "entity id"); }
+
+Refusal CheckCharacterId(std::string_view id) {
+  return CheckToken(id, limits::kCharacterIdMaxBytes, "character id");
+}
+
+Refusal CheckStatisticName(std::string_view name) {
+  return CheckToken(name, limits::kStatisticNameMaxBytes, "statistic name");
+}
+
+std::string NormaliseEmail(std::string_view email) {
+  std::string normal(email);
+  std::transform(normal.begin(), normal.end(), normal.begin(), [](char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  });
+  return normal;
+}
+
+}  // namespace vornik::cloud

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vornik::cloud {
+
+// Pure checks of the service's inputs. Each returns the reason an input is refused, or
+// nothing when it is acceptable.
+using Refusal = std::optional<std::string>;
+
+Refusal CheckEmail(std::string_view email);
+Refusal CheckPassword(std::string_view password);
+Refusal CheckObjectName(std::string_view name);
+Refusal CheckObjectData(std::string_view data);
+Refusal CheckEntityId(std::string_view id);
+Refusal CheckCharacterId(std::string_view id);
+Refusal CheckStatisticName(std::string_view name);
+
+// E-mail addresses are matched case-insensitively: the stored and compared form is the
+// address with ASCII letters in lower case.
+std::string NormaliseEmail(std::string_view email);
+
+// Number of Unicode code points of valid UTF-8 text, or nothing when it is not valid UTF-8.
+std::optional<std::size_t> CountUtf8CodePoints(std::string_view text);
+
+}  // namespace vornik::cloud

@@ -1,0 +1,242 @@
+#include "cloud/server/WireFormat.h"
+
+#include <limits>
+
+#include "cloud/CloudService.h"
+
+namespace vornik::cloud::wire {
+namespace {
+
+using nlohmann::json;
+
+// Reads fields of one JSON object; the first problem met is kept and reported.
+class Reader {
+ public:
+  explicit Reader(const json& object, std::string where = "") : object_(object), where_(std::move(where)) {}
+
+  std::string Text(const char* field) {
+    const json* value = Find(field, true);
+    if (value == nullptr) {
+      return {};
+    }
+    if (!value->is_string()) {
+      return Problem(std::string(field) + " must be a string"), std::string();
+    }
+    return value->get<std::string>();
+  }
+
+  bool Flag(const char* field) {
+    const json* value = Find(field, false);
+    if (value == nullptr) {
+      return false;
+    }
+    if (!value->is_boolean()) {
+      return Problem(std::string(field) + " must be true or false"), false;
+    }
+    return value->get<bool>();
+  }
+
+  int Integer(const char* field) {
+    const json* value = Find(field, true);
+    if (value == nullptr) {
+      return 0;
+    }
+    return IntegerOf(*value, field);
+  }
+
+  int IntegerOf(const json& value, const std::string& field) {
+    if (!value.is_number_integer()) {
+      return Problem(field + " must be a whole number"), 0;
+    }
+    if (value.is_number_unsigned()) {
+      if (value.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<int>::max())) {
+        return Problem(field + " is out of the 32-bit range"), 0;
+      }
+      return static_cast<int>(value.get<std::uint64_t>());
+    }
+    const auto number = value.get<std::int64_t>();
+    if (number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max()) {
+      return Problem(field + " is out of the 32-bit range"), 0;
+    }
+    return static_cast<int>(number);
+  }
+
+  const json* Object(const char* field) { return Typed(field, &json::is_object, " must be an object"); }
+  const json* Array(const char* field) { return Typed(field, &json::is_array, " must be an array"); }
+
+  EntityKey Entity() {
+    const json* entity = Object("entity");
+    if (entity == nullptr) {
+      return {};
+    }
+    Reader inner(*entity, where_ + "entity.");
+    EntityKey key{inner.Text("id"), inner.Text("type")};
+    Adopt(inner);
+    return key;
+  }
+
+  void Adopt(const Reader& inner) {
+    if (!problem_ && inner.problem_) {
+      problem_ = inner.problem_;
+    }
+  }
+  void Problem(const std::string& message) {
+    if (!problem_) {
+      problem_ = where_ + message;
+    }
+  }
+  const std::optional<std::string>& Failure() const { return problem_; }
+
+ private:
+  const json* Find(const char* field, bool required) {
+    auto found = object_.find(field);
+    if (found == object_.end() || found->is_null()) {
+      if (required) {
+        Problem(std::string(field) + " is missing");
+      }
+      return nullptr;
+    }
+    return &*found;
+  }
+
+  const json* Typed(const char* field, bool (json::*test)() const noexcept, const char* complaint) {
+    const json* value = Find(field, true);
+    if (value != nullptr && !((*value).*test)()) {
+      Problem(std::string(field) + complaint);
+      return nullptr;
+    }
+    return value;
+  }
+
+  const json& object_;
+  std::string where_;
+  std::optional<std::string> problem_;
+};
+
+Result<json> ParseObject(const std::string& body) {
+  json document = json::parse(body, nullptr, false);
+  if (document.is_discarded()) {
+    return Result<json>::Fail(BadRequest("the body is not valid JSON"));
+  }
+  if (!document.is_object()) {
+    return Result<json>::Fail(BadRequest("the body must be a JSON object"));
+  }
+  return Result<json>::Success(std::move(document));
+}
+
+template <class T, class Fill>
+Parsed<T> ParseWith(const std::string& body, Fill&& fill) {
+  auto document = ParseObject(body);
+  if (!document.Ok()) {
+    return Parsed<T>::Fail(*document.error);
+  }
+  Reader reader(document.value);
+  T value = fill(reader);
+  if (reader.Failure()) {
+    return Parsed<T>::Fail(BadRequest(*reader.Failure()));
+  }
+  return Parsed<T>::Success(std::move(value));
+}
+
+ObjectEntry ReadEntry(const json& item, Reader& outer, std::size_t index) {
+  const std::string where = "entries[" + std::to_string(index) + "].";
+  if (!item.is_object()) {
+    outer.Problem(where + " must be an object");
+    return {};
+  }
+  Reader reader(item, where);
+  ObjectEntry entry;
+  entry.name = reader.Text("name");
+  entry.deleteFlag = reader.Flag("delete");
+  if (auto data = item.find("data"); data != item.end() && !data->is_null()) {
+    if (data->is_string()) {
+      entry.data = data->get<std::string>();
+    } else {
+      reader.Problem("data must be a string holding JSON text");
+    }
+  }
+  outer.Adopt(reader);
+  return entry;
+}
+
+}  // namespace
+
+Parsed<RegisterBody> ParseRegister(const std::string& body) {
+  return ParseWith<RegisterBody>(body, [](Reader& r) {
+    return RegisterBody{r.Text("email"), r.Text("password"), r.Flag("requireBothUserNameAndEmail")};
+  });
+}
+
+Parsed<SignInBody> ParseSignIn(const std::string& body) {
+  return ParseWith<SignInBody>(body, [](Reader& r) { return SignInBody{r.Text("email"), r.Text("password")}; });
+}
+
+Parsed<StoreBody> ParseStore(const std::string& body) {
+  return ParseWith<StoreBody>(body, [](Reader& r) {
+    StoreBody store;
+    store.entity = r.Entity();
+    if (const json* entries = r.Array("entries")) {
+      for (std::size_t i = 0; i < entries->size(); ++i) {
+        store.entries.push_back(ReadEntry((*entries)[i], r, i));
+      }
+    }
+    return store;
+  });
+}
+
+Parsed<ReadBody> ParseRead(const std::string& body) {
+  return ParseWith<ReadBody>(body, [](Reader& r) { return ReadBody{r.Entity()}; });
+}
+
+Parsed<LeaderboardBody> ParseLeaderboard(const std::string& body) {
+  return ParseWith<LeaderboardBody>(body, [](Reader& r) {
+    return LeaderboardBody{r.Text("statistic"), r.Integer("startPosition"), r.Integer("maxCount")};
+  });
+}
+
+Parsed<StatisticsBody> ParseStatistics(const std::string& body) {
+  return ParseWith<StatisticsBody>(body, [](Reader& r) {
+    StatisticsBody update;
+    update.characterId = r.Text("characterId");
+    if (const json* values = r.Object("statistics")) {
+      for (const auto& [name, value] : values->items()) {
+        update.statistics[name] = r.IntegerOf(value, "statistics." + name);
+      }
+    }
+    return update;
+  });
+}
+
+json ErrorJson(const ServiceError& error) { return json{{"code", error.code}, {"message", error.message}}; }
+
+json SignInJson(const SignInResult& result) {
+  return json{{"entity", {{"id", result.entity.id}, {"type", result.entity.type}}},
+              {"sessionToken", result.sessionToken},
+              {"expiresAtMs", result.expiresAtMs}};
+}
+
+json StoreResultJson(const std::vector<ObjectEntryResult>& results) {
+  json list = json::array();
+  for (const auto& result : results) {
+    list.push_back({{"name", result.name}, {"ok", result.ok}, {"message", result.message}});
+  }
+  return json{{"results", list}};
+}
+
+json ObjectsJson(const std::vector<StoredObject>& objects) {
+  json list = json::array();
+  for (const auto& object : objects) {
+    list.push_back({{"name", object.name}, {"data", object.data}});
+  }
+  return json{{"objects", list}};
+}
+
+json LeaderboardJson(const std::vector<LeaderboardRow>& rows) {
+  json list = json::array();
+  for (const auto& row : rows) {
+    list.push_back({{"position", row.position}, {"characterId", row.characterId}, {"value", row.value}});
+  }
+  return json{{"entries", list}};
+}
+
+}  // namespace vornik::cloud::wire

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "cloud/CloudTypes.h"
+
+namespace vornik::cloud::wire {
+
+// The JSON bodies of vornik-server (docs/api.md). Each Parse function reads one request
+// body; a body of the wrong shape gives a 400 error with a message that names the field.
+template <class T>
+using Parsed = Result<T>;
+
+struct RegisterBody {
+  std::string email;
+  std::string password;
+  bool requireBothUserNameAndEmail = false;
+};
+struct SignInBody {
+  std::string email;
+  std::string password;
+};
+struct StoreBody {
+  EntityKey entity;
+  std::vector<ObjectEntry> entries;
+};
+struct ReadBody {
+  EntityKey entity;
+};
+struct LeaderboardBody {
+  std::string statistic;
+  int startPosition = 0;
+  int maxCount = 0;
+};
+struct StatisticsBody {
+  std::string characterId;
+  StatisticValues statistics;
+};
+
+Parsed<RegisterBody> ParseRegister(const std::string& body);
+Parsed<SignInBody> ParseSignIn(const std::string& body);
+Parsed<StoreBody> ParseStore(const std::string& body);
+Parsed<ReadBody> ParseRead(const std::string& body);
+Parsed<LeaderboardBody> ParseLeaderboard(const std::string& body);
+Parsed<StatisticsBody> ParseStatistics(const std::string& body);
+
+nlohmann::json ErrorJson(const ServiceError& error);
+nlohmann::json SignInJson(const SignInResult& result);
+nlohmann::json StoreResultJson(const std::vector<ObjectEntryResult>& results);
+nlohmann::json ObjectsJson(const std::vector<StoredObject>& objects);
+nlohmann::json LeaderboardJson(const std::vector<LeaderboardRow>& rows);
+
+}  // namespace vornik::cloud::wire
