@@ -1,0 +1,155 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dashboard/LayoutDocument.h"
+#include "pages/Page.h"
+#include "platform/ui/Component.h"
+#include "platform/ui/Geometry.h"
+#include "platform/ui/HandlerList.h"
+#include "platform/ui/Sprite.h"
+#include "platform/ui/Template.h"
+
+namespace vornik::ui {
+class Button;
+class Element;
+class FadeGroup;
+class Image;
+class Text;
+class TextInput;
+class Toggle;
+class ToggleGroup;
+}  // namespace vornik::ui
+
+namespace vornik::dashboard {
+class BoxManager;
+struct BoxLoaded;
+}  // namespace vornik::dashboard
+
+namespace vornik::pages {
+
+// The main screen's page controller: keeps the product pages and their dashboards
+// (adding, creating from the standard layout, removing, the five-page limit), moves
+// through the horizontal page strip (slides, indicators, swipes on the add slide) and
+// runs the add-product panel (open/close, serial check, create button).
+//
+// The page lists allPageViews, allToggles, serialNumbers, Pages::allPages and
+// dashboard::BoxManager::allBoxManagers stay index-aligned: entry k of each belongs to
+// page k, whose dashboard has PageIndex k.
+//
+// The references below without a default are given by the main screen description
+// (screens/MainScreen), which sets them right after adding the component.
+class PageManager : public ui::Component {
+ public:
+  // A product may be added while fewer dashboards than this exist.
+  static constexpr std::size_t MaxPages = 5;
+  // Width an indicator takes in the row, added to togglePadding.
+  static constexpr float IndicatorWidth = 45;
+  // A swipe moves the strip only when the pointer travelled more than this.
+  static constexpr float SwipeThreshold = 300;
+  static constexpr float SlideSeconds = 0.4f;
+  static constexpr float PanelSeconds = 0.4f;
+  static constexpr float CheckFillSeconds = 10;
+  static constexpr float ResultSeconds = 0.3f;
+
+  static constexpr const char* InviteText =
+      "Klicke auf das<br><b>PLUS</b><br>um ein neues Produkt hinzuzufügen.";
+  static constexpr const char* LimitText =
+      "Du hast die maximale Anzahl an verfügbaren Produkten erreicht. (5)";
+  // Ring and symbol colour of a number that is already on a page.
+  static constexpr ui::Color NotAvailableColor = ui::Color::Rgba8(233, 200, 34);
+
+  PageManager();
+  ~PageManager() override;
+
+  void Awake() override;
+  void Start() override;
+
+  // ---- pages ----
+  void AddPage(std::shared_ptr<Page> page, bool loadState);
+  void CreatePage();
+  void RemovePage(int index);
+  void CheckPageCount();
+  std::vector<std::string>& SerialNumbers() { return serialNumbers; }
+  void SetSerialNumbers(std::vector<std::string> numbers) { serialNumbers = std::move(numbers); }
+
+  // ---- navigation (index -1 is the add slide) ----
+  void SlidePageIn(int index);
+  void SlidePageLeft(int index);
+  void SlidePageRight(int index);
+  void SlidePageOutLeft(int index);
+  void SlidePageOutRight(int index);
+  void AddToggle();
+  void SortToggles();
+  // Swipe on the add slide: pointer x at begin and end of the drag.
+  void DragStart();
+  void DragEnd();
+
+  // ---- add-product panel ----
+  void ManagePageCreator();
+  void Check();
+  void CheckNetwork();
+  void SimpleCheck();
+
+  // ---- fields, in the order of the page controller's table ----
+  ui::Element* pageParent = nullptr;
+  ui::Template dashboardTemplate;
+  ui::Element* pageCreatorPanel = nullptr;
+  ui::FadeGroup* pageCreatorPanelAlpha = nullptr;
+  bool isOpen = false;
+  bool isClose = false;
+  ui::TextInput* serialInput = nullptr;
+  ui::HandlerList<std::string> OnInputSN;
+  std::string currentSerialNumber;
+  std::vector<std::string> serialNumbers;
+  bool isSerialAccepted = false;
+  ui::Button* createButton = nullptr;
+  ui::Button* checkButton = nullptr;
+  ui::Toggle* agbToggle = nullptr;
+  ui::Element* addSlide = nullptr;
+  ui::Image* checkImage = nullptr;
+  ui::Image* checkImageInner = nullptr;
+  ui::Sprite spriteAccepted;
+  ui::Sprite spriteNotAvailible;
+  std::vector<ui::Element*> allPageViews;
+  int currentActivePageIndex = 0;
+  float posX_Start = 0;
+  float posX_End = 0;
+  ui::Template indicatorTemplate;
+  ui::ToggleGroup* toggleGroup = nullptr;
+  ui::Element* toggleParent = nullptr;
+  float togglePadding = 20;
+  std::vector<ui::Toggle*> allToggles;
+  ui::HandlerList<ui::Toggle*, bool> OnTogglePage;
+  ui::HandlerList<bool> OnToggleAddPage;
+  ui::Toggle* addPage_Toggle = nullptr;
+  ui::Text* check_feedback = nullptr;
+  bool isAvailible = false;
+  ui::Button* addPageButton = nullptr;
+  ui::Text* pageMaxInfo = nullptr;
+  dashboard::CloudBox standardLayout;
+  std::string readData;
+  std::vector<std::shared_ptr<dashboard::BoxLoaded>> tempList;
+
+  // Colour of ring and symbol for an accepted number; the screen sets the theme's tone.
+  ui::Color acceptedColor = ui::Color::Rgba8(46, 170, 90);
+
+ private:
+  // Handlers connected when the manager starts.
+  void HandleSerialInput(const std::string& text);
+  void HandleTogglePage(ui::Toggle* toggle, bool isOn);
+  void HandleToggleAddPage(bool isOn);
+  // Runs when the panel's closing move has ended.
+  void HandlePageCreatorClosed();
+
+  void ShowLimitDisplay();
+  void UpdateCreateButton();
+  void SlideTo(ui::Element& element, float x);
+  float SlideWidth() const;
+  bool IsPageIndex(int index) const;
+  int LastPageIndex() const;
+};
+
+}  // namespace vornik::pages
