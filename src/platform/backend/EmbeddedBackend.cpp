@@ -1,0 +1,173 @@
+#include "platform/backend/EmbeddedBackend.h"
+
+#include "cloud/CloudService.h"
+#include "cloud/DataFolder.h"
+#include "cloud/SqliteStore.h"
+#include "platform/backend/ServiceMapping.h"
+#include "platform/log/Log.h"
+
+namespace vornik::backend {
+
+EmbeddedBackend::EmbeddedBackend(EmbeddedBackendOptions options) : options_(std::move(options)) {
+  worker_ = std::thread([this] { WorkerLoop(); });
+}
+
+EmbeddedBackend::~EmbeddedBackend() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  workArrived_.notify_one();
+  worker_.join();
+}
+
+std::string EmbeddedBackend::DefaultDatabasePath() { return cloud::UserDataFolder() + "/backend.sqlite"; }
+
+void EmbeddedBackend::OpenService() {
+  try {
+    clock_ = std::make_unique<cloud::SystemClock>();
+    store_ = std::make_unique<cloud::SqliteStore>(cloud::SqliteStoreOptions{options_.databasePath, 5000, 2});
+    service_ = std::make_unique<cloud::CloudService>(*store_, *clock_, options_.settings);
+  } catch (const std::exception& failure) {
+    openFailure_ = failure.what();
+    Log::Write("embedded backend: cannot open " + options_.databasePath + ": " + openFailure_);
+  }
+}
+
+void EmbeddedBackend::WorkerLoop() {
+  OpenService();
+  for (;;) {
+    QueuedJob next;
+    {
+      std::unique_lock lock(mutex_);
+      workArrived_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+      // Queued work still runs when stopping, so that a store asked for is not lost.
+      if (jobs_.empty()) {
+        return;
+      }
+      next = std::move(jobs_.front());
+      jobs_.pop_front();
+    }
+    Reply reply;
+    if (service_ == nullptr) {
+      const BackendError error{BackendError::Kind::Service, 503, "unavailable",
+                               "the embedded backend could not open its database: " + openFailure_};
+      reply = [onError = next.onError, error] { onError(error); };
+    } else {
+      try {
+        reply = next.job(*service_);
+      } catch (const std::exception& failure) {
+        const BackendError error{BackendError::Kind::Service, 500, "internal", failure.what()};
+        reply = [onError = next.onError, error] { onError(error); };
+      }
+    }
+    std::lock_guard lock(mutex_);
+    replies_.push_back(std::move(reply));
+  }
+}
+
+void EmbeddedBackend::Submit(Job job, ErrorCallback onError) {
+  if (!onError) {
+    onError = [](const BackendError&) {};
+  }
+  ++pending_;
+  {
+    std::lock_guard lock(mutex_);
+    jobs_.push_back({std::move(job), std::move(onError)});
+  }
+  workArrived_.notify_one();
+}
+
+void EmbeddedBackend::Poll() {
+  std::vector<Reply> ready;
+  {
+    std::lock_guard lock(mutex_);
+    ready.swap(replies_);
+  }
+  for (auto& reply : ready) {
+    --pending_;
+    if (reply) {
+      reply();
+    }
+  }
+}
+
+std::size_t EmbeddedBackend::Pending() const { return pending_; }
+
+void EmbeddedBackend::SignIn(const std::string& email, const std::string& password,
+                             std::function<void(const EntityKey&)> onSuccess, ErrorCallback onError) {
+  Submit(
+      [this, email, password, onSuccess, onError](cloud::CloudService& service) -> Reply {
+        auto result = service.SignIn(email, password, "");
+        if (!result.Ok()) {
+          return [onError, error = ToBackendError(*result.error)] { onError(error); };
+        }
+        token_ = result.value.sessionToken;
+        return [onSuccess, key = ToBackendKey(result.value.entity)] {
+          if (onSuccess) {
+            onSuccess(key);
+          }
+        };
+      },
+      onError);
+}
+
+void EmbeddedBackend::Register(const RegisterRequest& request, std::function<void()> onSuccess,
+                               ErrorCallback onError) {
+  Submit(
+      [request, onSuccess, onError](cloud::CloudService& service) -> Reply {
+        auto result = service.Register(request.email, request.password, request.requireBothUserNameAndEmail);
+        return Deliver(result, onError, [onSuccess](const cloud::Nothing&) { return onSuccess; });
+      },
+      onError);
+}
+
+void EmbeddedBackend::StoreObjects(const EntityKey& entity, const std::vector<StoreEntry>& entries,
+                                   std::function<void(const StoreResult&)> onSuccess, ErrorCallback onError) {
+  Submit(
+      [this, entity, entries, onSuccess, onError](cloud::CloudService& service) -> Reply {
+        auto result = service.StoreObjects(token_, ToCloudKey(entity), ToCloudEntries(entries));
+        return Deliver(result, onError, [onSuccess](const std::vector<cloud::ObjectEntryResult>& results) {
+          return BindSuccess(onSuccess, ToStoreResult(results));
+        });
+      },
+      onError);
+}
+
+void EmbeddedBackend::ReadObjects(const EntityKey& entity, std::function<void(const ObjectList&)> onSuccess,
+                                  ErrorCallback onError) {
+  Submit(
+      [this, entity, onSuccess, onError](cloud::CloudService& service) -> Reply {
+        auto result = service.ReadObjects(token_, ToCloudKey(entity));
+        return Deliver(result, onError, [onSuccess](const std::vector<cloud::StoredObject>& objects) {
+          return BindSuccess(onSuccess, ToObjectList(objects));
+        });
+      },
+      onError);
+}
+
+void EmbeddedBackend::ReadLeaderboard(const std::string& statistic, int startPosition, int maxCount,
+                                      std::function<void(const std::vector<LeaderboardEntry>&)> onSuccess,
+                                      ErrorCallback onError) {
+  Submit(
+      [this, statistic, startPosition, maxCount, onSuccess, onError](cloud::CloudService& service) -> Reply {
+        auto result = service.ReadLeaderboard(token_, statistic, startPosition, maxCount);
+        return Deliver(result, onError, [onSuccess](const std::vector<cloud::LeaderboardRow>& rows) {
+          return BindSuccess(onSuccess, ToLeaderboard(rows));
+        });
+      },
+      onError);
+}
+
+void EmbeddedBackend::UpdateCharacterStatistics(const std::string& characterId,
+                                                const std::map<std::string, int>& statistics,
+                                                std::function<void()> onSuccess, ErrorCallback onError) {
+  Submit(
+      [this, characterId, statistics, onSuccess, onError](cloud::CloudService& service) -> Reply {
+        auto result = service.UpdateStatistics(token_, characterId, statistics);
+        return Deliver(result, onError, [onSuccess](const cloud::Nothing&) { return onSuccess; });
+      },
+      onError);
+}
+
+}  // namespace vornik::backend

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cloud/ServiceSettings.h"
+#include "platform/backend/BackendClient.h"
+
+namespace vornik::cloud {
+class CloudService;
+class Store;
+class SystemClock;
+}  // namespace vornik::cloud
+
+namespace vornik::backend {
+
+struct EmbeddedBackendOptions {
+  // The SQLite file of the in-process service; see EmbeddedBackend::DefaultDatabasePath.
+  std::string databasePath;
+  cloud::ServiceSettings settings;
+};
+
+// The backend service in-process on a SQLite file. Every call only queues its work for
+// one worker thread, which opens the database, hashes passwords and writes to disk; the
+// results wait in a reply queue until the next Poll, which runs the callbacks on the
+// caller's (UI) thread in the order the work finished. Calls run in the order they were
+// made. The session token from sign-in stays on the worker, as a remote client keeps it.
+class EmbeddedBackend final : public BackendClient {
+ public:
+  explicit EmbeddedBackend(EmbeddedBackendOptions options);
+  ~EmbeddedBackend() override;
+  EmbeddedBackend(const EmbeddedBackend&) = delete;
+  EmbeddedBackend& operator=(const EmbeddedBackend&) = delete;
+
+  // backend.sqlite in the user's data folder ($XDG_DATA_HOME/vornik).
+  static std::string DefaultDatabasePath();
+
+  void SignIn(const std::string& email, const std::string& password, std::function<void(const EntityKey&)> onSuccess,
+              ErrorCallback onError) override;
+  void Register(const RegisterRequest& request, std::function<void()> onSuccess, ErrorCallback onError) override;
+  void StoreObjects(const EntityKey& entity, const std::vector<StoreEntry>& entries,
+                    std::function<void(const StoreResult&)> onSuccess, ErrorCallback onError) override;
+  void ReadObjects(const EntityKey& entity, std::function<void(const ObjectList&)> onSuccess,
+                   ErrorCallback onError) override;
+  void ReadLeaderboard(const std::string& statistic, int startPosition, int maxCount,
+                       std::function<void(const std::vector<LeaderboardEntry>&)> onSuccess,
+                       ErrorCallback onError) override;
+  void UpdateCharacterStatistics(const std::string& characterId, const std::map<std::string, int>& statistics,
+                                 std::function<void()> onSuccess, ErrorCallback onError) override;
+
+  void Poll() override;
+  std::size_t Pending() const override;
+
+ private:
+  using Reply = std::function<void()>;
+  // Work for the worker thread; it answers the reply to deliver in a later Poll.
+  using Job = std::function<Reply(cloud::CloudService& service)>;
+
+  void Submit(Job job, ErrorCallback onError);
+  void WorkerLoop();
+  void OpenService();
+
+  EmbeddedBackendOptions options_;
+  std::size_t pending_ = 0;  // UI thread only
+
+  std::mutex mutex_;
+  std::condition_variable workArrived_;
+  struct QueuedJob {
+    Job job;
+    ErrorCallback onError;
+  };
+  std::deque<QueuedJob> jobs_;
+  std::vector<Reply> replies_;
+  bool stopping_ = false;
+
+  // Worker thread only.
+  std::unique_ptr<cloud::SystemClock> clock_;
+  std::unique_ptr<cloud::Store> store_;
+  std::unique_ptr<cloud::CloudService> service_;
+  std::string openFailure_;
+  std::string token_;
+
+  std::thread worker_;
+};
+
+}  // namespace vornik::backend

@@ -1,0 +1,156 @@
+#include "platform/backend/RemoteBackend.h"
+
+#include "platform/backend/RemoteWire.h"
+
+namespace vornik::backend {
+
+using nlohmann::json;
+
+namespace {
+
+RemoteBackend::ErrorCallback OrIgnore(RemoteBackend::ErrorCallback onError) {
+  return onError ? onError : [](const BackendError&) {};
+}
+
+template <class Value>
+std::function<void()> Hand(const std::function<void(const Value&)>& onSuccess, Value value) {
+  return [onSuccess, value = std::move(value)] {
+    if (onSuccess) {
+      onSuccess(value);
+    }
+  };
+}
+
+std::function<void()> Hand(const std::function<void()>& onSuccess) {
+  return [onSuccess] {
+    if (onSuccess) {
+      onSuccess();
+    }
+  };
+}
+
+}  // namespace
+
+RemoteBackend::RemoteBackend(http::HttpClient& http, std::string baseUrl)
+    : http_(http), baseUrl_(std::move(baseUrl)), state_(std::make_shared<State>()) {
+  while (!baseUrl_.empty() && baseUrl_.back() == '/') {
+    baseUrl_.pop_back();
+  }
+}
+
+// Transfers still running hold only a weak reference to the state, so their answers are
+// dropped once the client is gone.
+RemoteBackend::~RemoteBackend() = default;
+
+void RemoteBackend::Post(const std::string& path, const json& body, Reader reader, ErrorCallback onError) {
+  onError = OrIgnore(std::move(onError));
+  ++pending_;
+  http::Request request;
+  request.method = "POST";
+  request.url = baseUrl_ + path;
+  request.headers.emplace_back("Content-Type", "application/json");
+  request.headers.emplace_back("Accept", "application/json");
+  if (!state_->token.empty()) {
+    request.headers.emplace_back("Authorization", "Bearer " + state_->token);
+  }
+  request.body = body.dump();
+  std::weak_ptr<State> weak = state_;
+  http_.Send(std::move(request), [weak, reader = std::move(reader), onError](const http::Response& response) {
+    auto state = weak.lock();
+    if (!state) {
+      return;
+    }
+    if (!response.IsSuccess()) {
+      state->replies.push_back([onError, error = wire::ErrorOf(response)] { onError(error); });
+      return;
+    }
+    std::optional<Reply> reply;
+    if (auto answer = wire::BodyOf(response)) {
+      reply = reader(*answer);
+    }
+    if (!reply) {
+      const BackendError error{BackendError::Kind::Transport, 0, "unreadable_answer",
+                               "the service's answer could not be read"};
+      reply = [onError, error] { onError(error); };
+    }
+    state->replies.push_back(std::move(*reply));
+  });
+}
+
+void RemoteBackend::Poll() {
+  http_.Poll();
+  std::vector<Reply> ready;
+  ready.swap(state_->replies);
+  for (auto& reply : ready) {
+    --pending_;
+    reply();
+  }
+}
+
+std::size_t RemoteBackend::Pending() const { return pending_; }
+
+void RemoteBackend::SignIn(const std::string& email, const std::string& password,
+                           std::function<void(const EntityKey&)> onSuccess, ErrorCallback onError) {
+  std::weak_ptr<State> weak = state_;
+  Post("/v1/sign-in", json{{"email", email}, {"password", password}},
+       [weak, onSuccess](const json& answer) -> std::optional<Reply> {
+         auto entity = wire::ReadEntity(answer);
+         auto token = answer.find("sessionToken");
+         if (!entity || token == answer.end() || !token->is_string()) {
+           return std::nullopt;
+         }
+         if (auto state = weak.lock()) {
+           state->token = token->get<std::string>();
+         }
+         return Hand(onSuccess, *entity);
+       },
+       std::move(onError));
+}
+
+void RemoteBackend::Register(const RegisterRequest& request, std::function<void()> onSuccess, ErrorCallback onError) {
+  Post("/v1/register",
+       json{{"email", request.email},
+            {"password", request.password},
+            {"requireBothUserNameAndEmail", request.requireBothUserNameAndEmail}},
+       [onSuccess](const json&) -> std::optional<Reply> { return Hand(onSuccess); }, std::move(onError));
+}
+
+void RemoteBackend::StoreObjects(const EntityKey& entity, const std::vector<StoreEntry>& entries,
+                                 std::function<void(const StoreResult&)> onSuccess, ErrorCallback onError) {
+  Post("/v1/objects/store", wire::StoreBody(entity, entries),
+       [onSuccess](const json& answer) -> std::optional<Reply> {
+         auto result = wire::ReadStoreResult(answer);
+         return result ? std::optional<Reply>(Hand(onSuccess, std::move(*result))) : std::nullopt;
+       },
+       std::move(onError));
+}
+
+void RemoteBackend::ReadObjects(const EntityKey& entity, std::function<void(const ObjectList&)> onSuccess,
+                                ErrorCallback onError) {
+  Post("/v1/objects/read", json{{"entity", wire::EntityJson(entity)}},
+       [onSuccess](const json& answer) -> std::optional<Reply> {
+         auto objects = wire::ReadObjects(answer);
+         return objects ? std::optional<Reply>(Hand(onSuccess, std::move(*objects))) : std::nullopt;
+       },
+       std::move(onError));
+}
+
+void RemoteBackend::ReadLeaderboard(const std::string& statistic, int startPosition, int maxCount,
+                                    std::function<void(const std::vector<LeaderboardEntry>&)> onSuccess,
+                                    ErrorCallback onError) {
+  Post("/v1/leaderboard/read", json{{"statistic", statistic}, {"startPosition", startPosition}, {"maxCount", maxCount}},
+       [onSuccess](const json& answer) -> std::optional<Reply> {
+         auto entries = wire::ReadLeaderboard(answer);
+         return entries ? std::optional<Reply>(Hand(onSuccess, std::move(*entries))) : std::nullopt;
+       },
+       std::move(onError));
+}
+
+void RemoteBackend::UpdateCharacterStatistics(const std::string& characterId,
+                                              const std::map<std::string, int>& statistics,
+                                              std::function<void()> onSuccess, ErrorCallback onError) {
+  Post("/v1/characters/statistics", json{{"characterId", characterId}, {"statistics", statistics}},
+       [onSuccess](const json&) -> std::optional<Reply> { return Hand(onSuccess); }, std::move(onError));
+}
+
+}  // namespace vornik::backend

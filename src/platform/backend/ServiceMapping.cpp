@@ -1,0 +1,48 @@
+#include "platform/backend/ServiceMapping.h"
+
+namespace vornik::backend {
+
+cloud::EntityKey ToCloudKey(const EntityKey& key) { return {key.id, key.type}; }
+
+EntityKey ToBackendKey(const cloud::EntityKey& key) { return {key.id, key.type}; }
+
+BackendError ToBackendError(const cloud::ServiceError& error) {
+  return {BackendError::Kind::Service, error.status, error.code, error.message};
+}
+
+std::vector<cloud::ObjectEntry> ToCloudEntries(const std::vector<StoreEntry>& entries) {
+  std::vector<cloud::ObjectEntry> converted;
+  converted.reserve(entries.size());
+  for (const auto& entry : entries) {
+    converted.push_back({entry.name, entry.data, entry.deleteFlag});
+  }
+  return converted;
+}
+
+StoreResult ToStoreResult(const std::vector<cloud::ObjectEntryResult>& results) {
+  StoreResult converted;
+  for (const auto& result : results) {
+    converted.entries.push_back({result.name, result.ok, result.message});
+  }
+  return converted;
+}
+
+ObjectList ToObjectList(const std::vector<cloud::StoredObject>& objects) {
+  ObjectList converted;
+  converted.reserve(objects.size());
+  for (const auto& object : objects) {
+    converted.push_back({object.name, object.data});
+  }
+  return converted;
+}
+
+std::vector<LeaderboardEntry> ToLeaderboard(const std::vector<cloud::LeaderboardRow>& rows) {
+  std::vector<LeaderboardEntry> converted;
+  converted.reserve(rows.size());
+  for (const auto& row : rows) {
+    converted.push_back({row.position, row.characterId, row.value});
+  }
+  return converted;
+}
+
+}  // namespace vornik::backend
