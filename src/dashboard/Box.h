@@ -1,0 +1,115 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Component.h"
+#include "platform/ui/Geometry.h"
+#include "platform/ui/Sprite.h"
+
+namespace vornik::ui {
+class Element;
+class Image;
+class Text;
+class Button;
+class Slider;
+}  // namespace vornik::ui
+
+namespace vornik::dashboard {
+
+class BoxManager;
+
+// The on-screen tile. Its owner copies a record's values in, then calls InitBox once;
+// every layout run of the page redraws it with RefreshBoxData. The template (see
+// screens/TileTemplate) supplies the element references below.
+class Box : public ui::Component {
+ public:
+  // Process-wide edit mode: while true every tile shows its edit overlay.
+  inline static bool edit = false;
+
+  using Operation = void (BoxManager::*)();
+
+  Box();
+
+  void Awake() override;
+  void Start() override;
+
+  // Sets the tile up once its values have been copied in (size (w, h)).
+  void InitBox(ui::Vec2 size);
+  // Shows the kind's face, prints every slot's channel from the owner's car values and
+  // wires the buttons to the owner's operations (each wiring replaces the old actions).
+  void RefreshBoxData();
+  // Bound to the delete control: leaves the owner's list, destroys the view, re-lays the
+  // page out and restarts its save wait.
+  void RemoveBox();
+  // Edit overlay visible exactly while `edit` is on.
+  void EditableBoxes();
+
+  // ---- values ----
+  float Width() const { return width; }
+  void SetWidth(float value) { width = value; }
+  float Height() const { return height; }
+  void SetHeight(float value) { height = value; }
+  const std::string& SpritePath() const { return spritePath; }
+  void SetSpritePath(std::string value) { spritePath = std::move(value); }
+  const std::string& BoxName() const { return boxName; }
+  void SetBoxName(std::string value) { boxName = std::move(value); }
+  // The tile's own four slots (the document writer refers to this array).
+  const std::shared_ptr<std::vector<int32_t>>& BoxDataArray() const { return boxData; }
+  int32_t TypeInt() const { return typeInt; }
+  void SetTypeInt(int32_t value) { typeInt = value; }
+  int32_t ColorInt() const { return colorInt; }
+  void SetColorInt(int32_t value) { colorInt = value; }
+  BoxManager* GetBoxManager() const { return boxManager; }
+  void SetBoxManager(BoxManager* owner) { boxManager = owner; }
+  ui::Element* BoxTransform() const { return boxTransform; }
+  ui::Button* AppointmentButton() const { return appointmentButton; }
+
+  // ---- template elements (given by the tile template) ----
+  ui::Element* nextArrow = nullptr;
+  ui::Element* boxEdit = nullptr;
+  ui::Image* SpriteIcon = nullptr;
+  ui::Text* boxName_Txt = nullptr;
+  ui::Image* backgroundImage = nullptr;
+  std::vector<ui::Element*> types;        // faces of kinds 0..7
+  std::vector<ui::Sprite> typeSprites;    // entry 0: the navigation tile's background
+  std::vector<ui::Element*> dataImages;   // slot boxes 0..3
+  std::vector<ui::Image*> dataImagesIcons;
+  std::vector<ui::Sprite> dataImagesSprites;  // icons of channels 0..7
+  std::vector<ui::Text*> dataTexts;
+  ui::Button* generellButton = nullptr;
+  ui::Slider* fuelSlider = nullptr;
+  ui::Text* fuelAmountText = nullptr;
+  ui::Button* fuelButton = nullptr;
+  ui::Slider* fuelSlider_Small = nullptr;
+  ui::Text* fuelAmountText_Small = nullptr;
+  ui::Button* fuelButton_small = nullptr;
+  ui::Text* scoreText = nullptr;
+  ui::Button* mapButton = nullptr;
+  ui::Button* appointmentButton = nullptr;
+  ui::Button* efuelButton_small = nullptr;
+  std::vector<ui::Button*> entertainButtons;
+  std::vector<ui::Button*> entertainButtonsBig;
+
+ private:
+  void DrawKind();
+  void DrawSlot(std::size_t slot, int32_t channel);
+  void DrawFuel(ui::Button* button, ui::Text* text, ui::Slider* slider);
+  void Wire(ui::Button* button, Operation operation);
+  void WireMain(Operation operation);
+  void ShowArrow();
+
+  float width = 0;
+  float height = 0;
+  std::string spritePath = "icon_1";
+  std::string boxName;
+  std::shared_ptr<std::vector<int32_t>> boxData;
+  int32_t typeInt = 0;
+  int32_t colorInt = 0;
+  BoxManager* boxManager = nullptr;
+  ui::Element* boxTransform = nullptr;
+};
+
+}  // namespace vornik::dashboard

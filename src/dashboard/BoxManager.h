@@ -1,0 +1,154 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dashboard/BoxLoaded.h"
+#include "platform/ui/Component.h"
+#include "platform/ui/Geometry.h"
+#include "platform/ui/Routine.h"
+#include "platform/ui/Template.h"
+#include "vehicle/CarDataParser.h"
+
+namespace vornik::ui {
+class Element;
+class FadeGroup;
+}  // namespace vornik::ui
+
+namespace vornik::pages {
+class PageManager;
+class SaveCloudManager;
+}  // namespace vornik::pages
+
+namespace vornik::dashboard {
+
+class Box;
+
+// The controller of one product page's dashboard: its tiles, their row-flow layout, the
+// delayed save, the start guard, the car values of the car-data feed with the refresh
+// lock, the sync overlay and the page swipes. The dashboard template (see
+// screens/DashboardTemplate) supplies the element references.
+class BoxManager : public ui::Component {
+ public:
+  // Every dashboard in creation order; the position is the page index.
+  inline static std::vector<BoxManager*> allBoxManagers;
+
+  // Keys of the car-data document, letter for letter.
+  static constexpr std::string_view fuelStr = vehicle::fuelStr;
+  static constexpr std::string_view curSpStr = vehicle::curSpStr;
+  static constexpr std::string_view gpsStr = vehicle::gpsStr;
+  static constexpr std::string_view tempStr = vehicle::tempStr;
+  static constexpr std::string_view kmOvStr = vehicle::kmOvStr;
+  static constexpr std::string_view avSpStr = vehicle::avSpStr;
+
+  // The gap between neighbouring tiles of a row.
+  static constexpr float RowGap = 50;
+
+  BoxManager();
+  ~BoxManager() override;
+
+  void Awake() override;
+  void Start() override;
+  void Update(float deltaTime) override;
+
+  // ---- properties ----
+  bool IsStarted() const { return isStarted; }
+  void SetIsStarted(bool value) { isStarted = value; }
+  const std::string& BoxManagerLayoutName() const { return boxManagerLayoutName; }
+  void SetBoxManagerLayoutName(std::string value) { boxManagerLayoutName = std::move(value); }
+  const std::string& BoxProductName() const { return boxProductName; }
+  void SetBoxProductName(std::string value) { boxProductName = std::move(value); }
+  int PageIndex() const { return pageIndex; }
+  void SetPageIndex(int value) { pageIndex = value; }
+  const std::vector<Box*>& AllManagerBoxes() const { return allManagerBoxes; }
+
+  // ---- tiles and layout ----
+  // Makes a tile view for the record (its values copied), sets it up and lays out again.
+  void AddLoadedBox(std::shared_ptr<BoxLoaded> loadedBox);
+  void AddBox(Box* box);
+  void RemoveBox(Box* box);
+  // The row-flow layout of all tiles; starts one car-data request, redraws every tile
+  // and ends with the save trigger.
+  void SortBoxes();
+  // The save trigger: the save happens when the save symbol's 10 s spin completes.
+  void SaveBoxManagerLayout();
+  // Bound to the page scroller's position: a pull past the top refreshes.
+  void RefreshPage(ui::Vec2 pos);
+  void DragStart();
+  void DragEnd();
+
+  // ---- car-data feed ----
+  // The request routine; hand it to StartRoutine.
+  ui::Routine GetRequest(std::string uri);
+  // Reads a car-data document into the seven car values.
+  void SetCarDataFromRequest(std::string carData);
+  // The endpoint URL of the car data.
+  std::string CarDataUrl() const;
+
+  float FuelAmount_01() const { return carValues.FuelAmount_01; }
+  void SetFuelAmount_01(float value) { carValues.FuelAmount_01 = value; }
+  float CurrentSpeed_02() const { return carValues.CurrentSpeed_02; }
+  void SetCurrentSpeed_02(float value) { carValues.CurrentSpeed_02 = value; }
+  float GPSLocation_03_1() const { return carValues.GPSLocation_03_1; }
+  void SetGPSLocation_03_1(float value) { carValues.GPSLocation_03_1 = value; }
+  float GPSLocation_03_2() const { return carValues.GPSLocation_03_2; }
+  void SetGPSLocation_03_2(float value) { carValues.GPSLocation_03_2 = value; }
+  float Temperature_04() const { return carValues.Temperature_04; }
+  void SetTemperature_04(float value) { carValues.Temperature_04 = value; }
+  float KMOverall_05() const { return carValues.KMOverall_05; }
+  void SetKMOverall_05(float value) { carValues.KMOverall_05 = value; }
+  float AverageSpeed_06() const { return carValues.AverageSpeed_06; }
+  void SetAverageSpeed_06(float value) { carValues.AverageSpeed_06 = value; }
+
+  // The sync overlay: a fade-in and a spin of 1..5 s, then EndSync fades it out.
+  void ShowSync();
+  void EndSync();
+
+  // ---- car panels (opened and closed by the tiles' buttons) ----
+  void ManageContentMapsView();
+  void ManageContentEntertainmentView();
+  void ManageContentFuelView();
+  void ManageContentCarView();
+  void ManageContentScoreView();
+  void ManageContentMapView();
+  void ManageContentAppointmentView();
+  void ManageContentEFuelView();
+
+  // ---- scene-given references and settings ----
+  ui::Element* mainBoxContainer = nullptr;
+  ui::Template boxTemplate;  // the tile template
+  ui::Element* saveSymbol = nullptr;
+  ui::FadeGroup* saveSymbolFade = nullptr;
+  ui::Element* syncPage = nullptr;  // carries a fade group
+  ui::Element* syncLoad = nullptr;
+  pages::SaveCloudManager* saveManager = nullptr;
+  pages::PageManager* pageManager = nullptr;
+  float boxPadding = 50;
+  float startDistance = 680;
+
+  // ---- state ----
+  float paddings = 0;
+  float startTimer = 0;
+  float posX_Start = 0;
+  float posX_End = 0;
+  std::string requestdata;
+  bool canRefresh = false;
+  float refreshTimer = 0;
+  std::vector<std::shared_ptr<BoxLoaded>> premadeBoxes;
+
+ private:
+  float RowHeight(int tallCount) const;
+  void AdvanceStartGuard(float deltaTime);
+  void AdvanceRefreshLock(float deltaTime);
+
+  std::vector<Box*> allManagerBoxes;
+  std::string boxManagerLayoutName;
+  std::string boxProductName;
+  int pageIndex = 0;
+  bool isStarted = false;
+  vehicle::CarValues carValues;
+};
+
+}  // namespace vornik::dashboard

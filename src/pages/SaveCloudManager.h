@@ -1,0 +1,51 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dashboard/BoxLoaded.h"
+#include "dashboard/LayoutDocument.h"
+#include "platform/backend/BackendClient.h"
+#include "platform/ui/Component.h"
+
+namespace vornik::dashboard {
+class BoxManager;
+}
+
+namespace vornik::pages {
+
+class PageManager;
+
+// Cloud storage of the pages' layout documents: encodes a dashboard into its document
+// and stores it as the backend object named by the page's serial number, and rebuilds a
+// page from a decoded document.
+class SaveCloudManager : public ui::Component {
+ public:
+  void Awake() override;
+
+  // Encodes the dashboard's tiles (layout order) and hands the text to SaveJson as one
+  // store entry named by the dashboard's layout name.
+  void SaveBoxLayouts(dashboard::BoxManager& boxManager);
+  // Sends one store request with the signed-in entity and the entries.
+  void SaveJson(std::vector<backend::StoreEntry> entries);
+  // Decodes the document's tiles into tempList and adds them as a loaded page. A document
+  // that cannot be turned into tiles is rejected as a whole with one log line.
+  void InitializeLoadedBoxes(const dashboard::CloudBox& boxes, const std::string& layoutName);
+
+  void OnSaveSuccessfull(const backend::StoreResult& result);
+  void OnServiceError(const backend::BackendError& error);
+
+  // The signed-in user's entity key, sent with every object request.
+  const backend::EntityKey& EntityKey() const { return entityKey; }
+  void SetEntityKey(backend::EntityKey key) { entityKey = std::move(key); }
+
+  PageManager* pageManager = nullptr;
+  dashboard::CloudBox cloudBoxes;  // the document written last
+  std::vector<std::shared_ptr<dashboard::BoxLoaded>> tempList;
+
+ private:
+  backend::EntityKey entityKey;
+};
+
+}  // namespace vornik::pages
