@@ -1,0 +1,382 @@
+#include "pages/PageManager.h"
+
+#include <algorithm>
+
+#include "dashboard/BoxLoaded.h"
+#include "dashboard/BoxManager.h"
+#include "pages/Pages.h"
+#include "platform/log/Log.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Element.h"
+#include "platform/ui/FadeGroup.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Runtime.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/TextInput.h"
+#include "platform/ui/Toggle.h"
+
+namespace vornik::pages {
+
+namespace {
+
+std::size_t DashboardCount() { return dashboard::BoxManager::allBoxManagers.size(); }
+
+ui::Toggle* ToggleOf(ui::Element& indicator) {
+  if (ui::Toggle* toggle = indicator.GetToggle()) return toggle;
+  for (std::size_t i = 0; i < indicator.ChildCount(); ++i) {
+    if (ui::Toggle* toggle = ToggleOf(indicator.Child(i))) return toggle;
+  }
+  return nullptr;
+}
+
+// The dashboard created by copying the page template sits on the copy or below it.
+bool BelongsTo(const dashboard::BoxManager* boxManager, const ui::Element& view) {
+  if (boxManager == nullptr) return false;
+  const ui::Element& element = boxManager->GetElement();
+  return &element == &view || view.IsAncestorOf(element);
+}
+
+}  // namespace
+
+PageManager::PageManager() : readData(dashboard::StandardLayout) {
+  OnInputSN.Add([](std::string) {});
+  OnTogglePage.Add([](ui::Toggle*, bool) {});
+  OnToggleAddPage.Add([](bool) {});
+}
+
+PageManager::~PageManager() = default;
+
+void PageManager::Awake() {
+  if (pageCreatorPanel != nullptr && pageCreatorPanelAlpha == nullptr) {
+    pageCreatorPanelAlpha = pageCreatorPanel->GetFadeGroup();
+  }
+}
+
+void PageManager::Start() {
+  if (pageCreatorPanel != nullptr && pageCreatorPanelAlpha == nullptr) {
+    pageCreatorPanelAlpha = pageCreatorPanel->GetFadeGroup();
+  }
+  if (checkButton != nullptr) checkButton->SetInteractable(true);
+  dashboard::CloudBoxParse parsed = dashboard::ParseCloudBox(readData);
+  if (parsed.document) {
+    standardLayout = std::move(*parsed.document);
+  } else {
+    Log::Write("Standard layout could not be read: " + parsed.error);
+  }
+  OnTogglePage.Add([this](ui::Toggle* toggle, bool isOn) { HandleTogglePage(toggle, isOn); });
+  OnToggleAddPage.Add([this](bool isOn) { HandleToggleAddPage(isOn); });
+  if (addPage_Toggle != nullptr) {
+    addPage_Toggle->OnValueChanged.Add([this](bool isOn) { OnToggleAddPage.Raise(isOn); });
+  }
+  OnInputSN.Add([this](std::string text) { HandleSerialInput(text); });
+  if (serialInput != nullptr) {
+    serialInput->OnValueChanged.Add([this](const std::string& text) { OnInputSN.Raise(text); });
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Pages
+
+void PageManager::AddPage(std::shared_ptr<Page> page, bool loadState) {
+  if (page == nullptr || pageParent == nullptr) return;
+  ui::Element& view = GetRuntime().Instantiate(dashboardTemplate, *pageParent, "Page_" + page->LayoutName);
+  view.SetScale({1, 1});
+  view.SetAnchoredPosition({0, 0});
+  view.SetRotationZ(0);
+  view.SetOffsetMin({0, 0});
+  view.SetOffsetMax({0, 0});
+
+  auto& managers = dashboard::BoxManager::allBoxManagers;
+  dashboard::BoxManager* boxManager = managers.empty() ? nullptr : managers.back();
+  if (!BelongsTo(boxManager, view)) {
+    // A template without a dashboard would break the index alignment of every list.
+    Log::Write("Page template carries no dashboard: " + page->LayoutName);
+    GetRuntime().Destroy(view);
+    return;
+  }
+  boxManager->SetIsStarted(loadState);
+  boxManager->SetBoxManagerLayoutName(page->LayoutName);
+  boxManager->SetBoxProductName("");
+  page->BoxManager = boxManager;
+  for (const auto& record : page->AllPageBoxes) {
+    boxManager->AddLoadedBox(record);
+  }
+
+  allPageViews.push_back(&view);
+  AddToggle();
+  int newIndex = static_cast<int>(allPageViews.size()) - 1;
+  boxManager->SetPageIndex(newIndex);
+  for (int i = 0; i < newIndex; ++i) {
+    SlidePageOutLeft(i);
+  }
+  SortToggles();
+}
+
+void PageManager::CreatePage() {
+  if (DashboardCount() >= MaxPages) return;
+  if (std::find(serialNumbers.begin(), serialNumbers.end(), currentSerialNumber) == serialNumbers.end()) {
+    Log::Write("Add SN: " + currentSerialNumber);
+    serialNumbers.push_back(currentSerialNumber);
+  }
+  tempList.clear();
+  tempList = dashboard::DecodeRecords(standardLayout, dashboard::IconRule::AsIs).records;
+  Log::Write("Create page with serial: " + currentSerialNumber);
+  auto page = Page::Create(tempList, currentSerialNumber);
+  AddPage(page, false);
+  isClose = true;
+  ManagePageCreator();
+}
+
+void PageManager::RemovePage(int index) {
+  if (!IsPageIndex(index)) return;
+  auto position = static_cast<std::size_t>(index);
+  GetRuntime().Destroy(*allPageViews[position]);
+  if (position < allToggles.size()) {
+    ui::Toggle* toggle = allToggles[position];
+    toggle->SetGroup(nullptr);
+    GetRuntime().Destroy(toggle->GetElement());
+    allToggles.erase(allToggles.begin() + index);
+  }
+  allPageViews.erase(allPageViews.begin() + index);
+  if (position < serialNumbers.size()) serialNumbers.erase(serialNumbers.begin() + index);
+  auto& managers = dashboard::BoxManager::allBoxManagers;
+  if (position < managers.size()) managers.erase(managers.begin() + index);
+
+  for (std::size_t k = 0; k < managers.size(); ++k) {
+    managers[k]->SetPageIndex(static_cast<int>(k));
+  }
+  for (int i = 1; i < static_cast<int>(allPageViews.size()); ++i) {
+    SlidePageOutRight(i);
+  }
+  currentActivePageIndex = 0;
+  SlidePageIn(0);
+  SortToggles();
+}
+
+void PageManager::CheckPageCount() {
+  if (Pages::allPages.empty()) SlidePageIn(-1);
+}
+
+void PageManager::ShowLimitDisplay() {
+  bool canAdd = DashboardCount() < MaxPages;
+  if (addPageButton != nullptr) addPageButton->SetInteractable(canAdd);
+  if (pageMaxInfo != nullptr) pageMaxInfo->SetText(canAdd ? InviteText : LimitText);
+}
+
+// ---------------------------------------------------------------------------------------
+// Navigation
+
+float PageManager::SlideWidth() const { return addSlide != nullptr ? addSlide->LocalRect().width : 0.0f; }
+
+void PageManager::SlideTo(ui::Element& element, float x) { GetRuntime().Tweens().MoveX(element, x, SlideSeconds); }
+
+bool PageManager::IsPageIndex(int index) const {
+  return index >= 0 && static_cast<std::size_t>(index) < allPageViews.size();
+}
+
+int PageManager::LastPageIndex() const { return static_cast<int>(allPageViews.size()) - 1; }
+
+void PageManager::SlidePageOutLeft(int index) {
+  if (IsPageIndex(index)) SlideTo(*allPageViews[static_cast<std::size_t>(index)], -SlideWidth());
+}
+
+void PageManager::SlidePageOutRight(int index) {
+  if (IsPageIndex(index)) SlideTo(*allPageViews[static_cast<std::size_t>(index)], SlideWidth());
+}
+
+void PageManager::SlidePageIn(int index) {
+  if (index == -1) {
+    if (addSlide != nullptr) SlideTo(*addSlide, 0);
+    // Switching it on runs the add-slide indicator handler, which calls this once more;
+    // that inner call finds the indicator on already, so the nesting stops there.
+    if (addPage_Toggle != nullptr) addPage_Toggle->SetIsOn(true);
+    ShowLimitDisplay();
+    return;
+  }
+  currentActivePageIndex = index;
+  if (index >= 0 && static_cast<std::size_t>(index) < allToggles.size()) {
+    allToggles[static_cast<std::size_t>(index)]->SetIsOn(true);
+  } else if (!allToggles.empty()) {
+    allToggles.front()->SetIsOn(true);
+    currentActivePageIndex = 0;
+  }
+  if (IsPageIndex(currentActivePageIndex)) {
+    SlideTo(*allPageViews[static_cast<std::size_t>(currentActivePageIndex)], 0);
+  }
+}
+
+void PageManager::SlidePageLeft(int index) {
+  if (index == -1) {
+    Log::Write("Error, cant slide addPage left");
+    return;
+  }
+  if (index == LastPageIndex()) {
+    // The last page itself leaves through the add-slide indicator's handler.
+    SlidePageIn(-1);
+    return;
+  }
+  if (IsPageIndex(index)) SlideTo(*allPageViews[static_cast<std::size_t>(index)], -SlideWidth());
+  SlidePageIn(index + 1);
+}
+
+void PageManager::SlidePageRight(int index) {
+  if (index == 0) return;
+  if (index == -1) {
+    if (addSlide != nullptr) SlideTo(*addSlide, SlideWidth());
+    // Leaving the add slide always ends with the panel closed.
+    isOpen = true;
+    ManagePageCreator();
+    SlidePageIn(static_cast<int>(allToggles.size()) - 1);
+    return;
+  }
+  if (IsPageIndex(index)) SlideTo(*allPageViews[static_cast<std::size_t>(index)], SlideWidth());
+  SlidePageIn(index - 1);
+}
+
+void PageManager::HandleTogglePage(ui::Toggle* toggle, bool isOn) {
+  if (!isOn) return;
+  auto found = std::find(allToggles.begin(), allToggles.end(), toggle);
+  if (found == allToggles.end()) return;
+  auto changed = found - allToggles.begin();
+  for (std::ptrdiff_t k = 0; k < static_cast<std::ptrdiff_t>(allToggles.size()); ++k) {
+    if (k == changed) {
+      SlidePageIn(static_cast<int>(k));
+    } else if (k < changed) {
+      SlidePageOutLeft(static_cast<int>(k));
+    } else {
+      SlidePageOutRight(static_cast<int>(k));
+    }
+  }
+}
+
+void PageManager::HandleToggleAddPage(bool isOn) {
+  if (!isOn) return;
+  SlidePageIn(-1);
+  for (std::size_t k = 0; k < allToggles.size(); ++k) {
+    SlidePageOutLeft(static_cast<int>(k));
+  }
+}
+
+void PageManager::AddToggle() {
+  if (toggleParent == nullptr) return;
+  auto before = static_cast<float>(allToggles.size());
+  ui::Element& indicator = GetRuntime().Instantiate(indicatorTemplate, *toggleParent, "PageIndicator");
+  indicator.SetAnchoredPosition({(togglePadding + IndicatorWidth) * (before - 1), 0});
+  indicator.SetScale({1, 1});
+  indicator.SetRotationZ(0);
+  ui::Toggle* toggle = ToggleOf(indicator);
+  if (toggle == nullptr) toggle = &indicator.AddToggle();
+  toggle->SetGroup(toggleGroup);
+  toggle->OnValueChanged.Add([this, toggle](bool isOn) { OnTogglePage.Raise(toggle, isOn); });
+  allToggles.push_back(toggle);
+}
+
+void PageManager::SortToggles() {
+  for (std::size_t k = 0; k < allToggles.size(); ++k) {
+    float x = (togglePadding + IndicatorWidth) * (static_cast<float>(k) - 1);
+    allToggles[k]->GetElement().SetAnchoredPosition({x, 0});
+  }
+}
+
+void PageManager::DragStart() { posX_Start = GetRuntime().Input().PointerPosition().x; }
+
+void PageManager::DragEnd() {
+  posX_End = GetRuntime().Input().PointerPosition().x;
+  float travel = posX_Start - posX_End;
+  if (travel < -SwipeThreshold) SlidePageRight(-1);
+}
+
+// ---------------------------------------------------------------------------------------
+// Add-product panel
+
+void PageManager::ManagePageCreator() {
+  auto& tweens = GetRuntime().Tweens();
+  int height = GetRuntime().ScreenHeight();
+  if (!isOpen) {
+    if (pageCreatorPanelAlpha != nullptr) tweens.Fade(*pageCreatorPanelAlpha, 1, PanelSeconds);
+    // Integer division: truncates toward zero, as the panel positions are whole numbers.
+    if (pageCreatorPanel != nullptr) tweens.MoveY(*pageCreatorPanel, static_cast<float>(height / -20), PanelSeconds);
+    if (check_feedback != nullptr) check_feedback->SetText(" ");
+    if (serialInput != nullptr) serialInput->SetText("");
+  } else {
+    if (pageCreatorPanelAlpha != nullptr) tweens.Fade(*pageCreatorPanelAlpha, 0, PanelSeconds);
+    if (pageCreatorPanel != nullptr) {
+      tweens.MoveY(*pageCreatorPanel, static_cast<float>(-height - 350), PanelSeconds)
+          .OnComplete([this] { HandlePageCreatorClosed(); });
+    }
+  }
+  isOpen = !isOpen;
+}
+
+void PageManager::HandlePageCreatorClosed() {
+  if (!isClose) return;
+  isClose = false;
+  if (checkImage != nullptr) checkImage->SetFillAmount(0);
+  if (checkImageInner != nullptr) checkImageInner->GetElement().SetScale({0, 0});
+  SlidePageRight(-1);
+  if (check_feedback != nullptr) check_feedback->SetText(" ");
+  if (serialInput != nullptr) serialInput->SetText("");
+}
+
+void PageManager::HandleSerialInput(const std::string& text) {
+  currentSerialNumber = text;
+  if (checkButton != nullptr) checkButton->SetInteractable(true);
+  if (createButton != nullptr) createButton->SetInteractable(false);
+  if (check_feedback != nullptr) check_feedback->SetText(" ");
+  isSerialAccepted = false;
+}
+
+void PageManager::Check() {
+  currentSerialNumber = serialInput != nullptr ? serialInput->GetText() : std::string();
+  if (check_feedback != nullptr) check_feedback->SetText("Überprüfe " + currentSerialNumber + " ...");
+  isSerialAccepted = false;
+  if (checkImageInner != nullptr) checkImageInner->GetElement().SetScale({0, 0});
+  if (checkImage != nullptr) {
+    checkImage->SetFillAmount(0);
+    GetRuntime().Tweens().Kill(checkImage);
+    GetRuntime().Tweens().Fill(*checkImage, 1, CheckFillSeconds);
+  }
+  // A number that is part of a known one counts as taken (the empty text is part of any).
+  isAvailible = true;
+  for (const std::string& known : serialNumbers) {
+    Log::Write(known);
+    if (known.find(currentSerialNumber) != std::string::npos) isAvailible = false;
+  }
+  if (isAvailible) isSerialAccepted = true;
+  CheckNetwork();
+}
+
+void PageManager::CheckNetwork() {
+  auto& tweens = GetRuntime().Tweens();
+  const bool accepted = isSerialAccepted;
+  const ui::Color color = accepted ? acceptedColor : NotAvailableColor;
+  if (check_feedback != nullptr) {
+    check_feedback->SetText(accepted ? "Seriennummer '" + currentSerialNumber + "' ist verfügbar."
+                                     : "Du hast das Produkt mit dieser Seriennummer '" + currentSerialNumber +
+                                           "' bereits hinzugefügt.");
+  }
+  if (checkImageInner != nullptr) {
+    checkImageInner->SetSprite(accepted ? spriteAccepted : spriteNotAvailible);
+    checkImageInner->SetColor(color);
+  }
+  if (checkImage != nullptr) {
+    checkImage->SetColor(color);
+    tweens.Kill(checkImage);
+    tweens.Fill(*checkImage, 1, ResultSeconds);
+  }
+  if (checkImageInner != nullptr) {
+    ui::Element& symbol = checkImageInner->GetElement();
+    tweens.Kill(&symbol);
+    tweens.Scale(symbol, {1, 1}, ResultSeconds).SetEase(tween::Ease::OutBounce);
+  }
+  UpdateCreateButton();
+}
+
+void PageManager::SimpleCheck() { UpdateCreateButton(); }
+
+void PageManager::UpdateCreateButton() {
+  bool termsAccepted = agbToggle != nullptr && agbToggle->IsOn();
+  if (createButton != nullptr) createButton->SetInteractable(isSerialAccepted && termsAccepted);
+}
+
+}  // namespace vornik::pages
