@@ -1,0 +1,5 @@
+#include "ServiceBehaviourSuite.h"
+
+namespace vornik::cloud::testing {
+INSTANTIATE_TEST_SUITE_P(Postgres, ServiceBehaviour, ::testing::Values(std::string("postgres")));
+}

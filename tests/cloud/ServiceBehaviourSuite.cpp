@@ -1,0 +1,411 @@
+#include "ServiceBehaviourSuite.h"
+
+#include <set>
+
+#include "cloud/Limits.h"
+#include "cloud/PostgresStore.h"
+#include "cloud/SqliteStore.h"
+
+namespace vornik::cloud::testing {
+namespace {
+
+class SqliteUnderTest final : public StoreUnderTest {
+ public:
+  std::unique_ptr<Store> Open() override {
+    return std::make_unique<SqliteStore>(SqliteStoreOptions{dir_.File("service.sqlite"), 2000, 2});
+  }
+
+ private:
+  TempDir dir_;
+};
+
+class PostgresUnderTest final : public StoreUnderTest {
+ public:
+  std::unique_ptr<Store> Open() override { return std::make_unique<PostgresStore>(PostgresStoreOptions{db_.Url(), 2}); }
+
+ private:
+  PostgresTestDatabase db_;
+};
+
+const EntityKey kNobody{"0123456789abcdef0123456789abcdef", kAccountEntityType};
+
+template <class T>
+void ExpectError(const Result<T>& result, int status, const std::string& code) {
+  ASSERT_FALSE(result.Ok()) << "expected " << status << " " << code;
+  EXPECT_EQ(result.error->status, status) << result.error->message;
+  EXPECT_EQ(result.error->code, code) << result.error->message;
+  EXPECT_FALSE(result.error->message.empty());
+}
+
+std::vector<ObjectEntry> Put(const std::string& name, const std::string& data) { return {{name, data, false}}; }
+
+std::vector<std::string> Names(const std::vector<StoredObject>& objects) {
+  std::vector<std::string> names;
+  for (const auto& object : objects) {
+    names.push_back(object.name);
+  }
+  return names;
+}
+
+}  // namespace
+
+std::unique_ptr<StoreUnderTest> MakeStoreUnderTest(const std::string& kind) {
+  if (kind == "postgres") {
+    return std::make_unique<PostgresUnderTest>();
+  }
+  return std::make_unique<SqliteUnderTest>();
+}
+
+void ServiceBehaviour::SetUp() {
+  if (GetParam() == "postgres") {
+    const std::string reason = PostgresUnavailableReason();
+    ASSERT_TRUE(reason.empty()) << reason;
+  }
+  settings_.hashLimits = PasswordHashLimits::Minimum();
+  settings_.maxObjectsPerEntity = 8;
+  settings_.leaderboardMaxCount = 5;
+  database_ = MakeStoreUnderTest(GetParam());
+  Reopen();
+}
+
+void ServiceBehaviour::Reopen() {
+  service_.reset();
+  store_.reset();
+  store_ = database_->Open();
+  service_ = std::make_unique<CloudService>(*store_, clock_, settings_);
+}
+
+SignInResult ServiceBehaviour::Account(const std::string& email, const std::string& password) {
+  auto registered = service_->Register(email, password, false);
+  EXPECT_TRUE(registered.Ok()) << registered.error->message;
+  auto signedIn = service_->SignIn(email, password, "client-a");
+  EXPECT_TRUE(signedIn.Ok()) << signedIn.error->message;
+  return signedIn.value;
+}
+
+TEST_P(ServiceBehaviour, RegisterSignInAndAddressCase) {
+  ASSERT_TRUE(service_->Register("Anna.Berg@Example.ORG", "seven77", false).Ok());
+  ExpectError(service_->Register("anna.berg@example.org", "another one", false), 409, "account_exists");
+
+  auto signedIn = service_->SignIn("ANNA.BERG@example.org", "seven77", "c");
+  ASSERT_TRUE(signedIn.Ok()) << signedIn.error->message;
+  EXPECT_EQ(signedIn.value.entity.type, kAccountEntityType);
+  EXPECT_EQ(signedIn.value.entity.id.size(), 32u);
+  EXPECT_EQ(signedIn.value.sessionToken.size(), 64u);
+  EXPECT_EQ(signedIn.value.expiresAtMs, clock_.NowMs() + settings_.sessionLifetimeMs);
+
+  auto again = service_->SignIn("anna.berg@example.org", "seven77", "c");
+  ASSERT_TRUE(again.Ok());
+  EXPECT_EQ(again.value.entity, signedIn.value.entity);
+  EXPECT_NE(again.value.sessionToken, signedIn.value.sessionToken);
+}
+
+TEST_P(ServiceBehaviour, WrongPasswordAndUnknownAddressGetTheSameAnswer) {
+  Account("known@example.org");
+  auto wrong = service_->SignIn("known@example.org", "not the password", "c");
+  auto unknown = service_->SignIn("unknown@example.org", "not the password", "c");
+  ExpectError(wrong, 401, "wrong_credentials");
+  ExpectError(unknown, 401, "wrong_credentials");
+  EXPECT_EQ(wrong.error->message, unknown.error->message);
+}
+
+TEST_P(ServiceBehaviour, RegisterRefusesBadInput) {
+  struct Case {
+    std::string email;
+    std::string password;
+    bool requireBoth;
+    bool accepted;
+  };
+  const std::string local(64, 'a');
+  const std::string address254 = local + "@" + std::string(254 - 65 - 4, 'd') + ".org";
+  const std::vector<Case> cases = {
+      {"six@example.org", "123456", false, false},
+      {"seven@example.org", "1234567", false, true},
+      {"umlaut@example.org", "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F\xC3\xA4\xC3\xB6\xC3\xBC", false, true},
+      {"long@example.org", std::string(limits::kPasswordMaxBytes + 1, 'x'), false, false},
+      {"bad-utf8@example.org", "\xFF\xFE\xFD\xFC\xFB\xFA\xF9", false, false},
+      {"no-at.example.org", "1234567", false, false},
+      {"two@@example.org", "1234567", false, false},
+      {"@example.org", "1234567", false, false},
+      {"nodomain@", "1234567", false, false},
+      {"tab\t@example.org", "1234567", false, false},
+      {"space @example.org", "1234567", false, false},
+      {address254, "1234567", false, true},
+      {"x" + address254, "1234567", false, false},
+      {"both@example.org", "1234567", true, false},
+      {"", "1234567", false, false},
+  };
+  for (const auto& c : cases) {
+    auto result = service_->Register(c.email, c.password, c.requireBoth);
+    EXPECT_EQ(result.Ok(), c.accepted) << c.email.substr(0, 40) << " / " << c.password.size();
+    if (!result.Ok()) {
+      EXPECT_EQ(result.error->status, 400) << c.email.substr(0, 40);
+    }
+  }
+}
+
+TEST_P(ServiceBehaviour, TokensMissingForgedMalformedAndExpired) {
+  auto session = Account("tokens@example.org");
+  ExpectError(service_->ReadObjects("", session.entity), 401, "unauthenticated");
+  ExpectError(service_->ReadObjects(std::string(64, 'a'), session.entity), 401, "unauthenticated");
+  ExpectError(service_->ReadObjects("Bearer nonsense", session.entity), 401, "unauthenticated");
+  ExpectError(service_->ReadLeaderboard("", "Score", 0, 10), 401, "unauthenticated");
+  ExpectError(service_->UpdateStatistics(std::string(64, 'b'), session.entity.id, {{"Score", 1}}), 401,
+              "unauthenticated");
+
+  clock_.Advance(settings_.sessionLifetimeMs - 1);
+  EXPECT_TRUE(service_->ReadObjects(session.sessionToken, session.entity).Ok());
+  clock_.Advance(1);
+  ExpectError(service_->ReadObjects(session.sessionToken, session.entity), 401, "unauthenticated");
+  ExpectError(service_->StoreObjects(session.sessionToken, session.entity, Put("S1", "{}")), 401, "unauthenticated");
+}
+
+TEST_P(ServiceBehaviour, OneEntityCannotTouchAnothersObjectsOrCharacters) {
+  auto anna = Account("anna@example.org");
+  auto ben = Account("ben@example.org");
+  ASSERT_TRUE(service_->StoreObjects(anna.sessionToken, anna.entity, Put("AB1234", R"({"tiles":1})")).Ok());
+  ASSERT_TRUE(service_->UpdateStatistics(anna.sessionToken, "//TODO", {{"Score", 100}}).Ok());
+
+  ExpectError(service_->ReadObjects(ben.sessionToken, anna.entity), 403, "forbidden");
+  ExpectError(service_->StoreObjects(ben.sessionToken, anna.entity, Put("AB1234", "{}")), 403, "forbidden");
+  ExpectError(service_->StoreObjects(ben.sessionToken, anna.entity, {{"AB1234", std::nullopt, true}}), 403,
+              "forbidden");
+  ExpectError(service_->ReadObjects(ben.sessionToken, kNobody), 403, "forbidden");
+  ExpectError(service_->ReadObjects(ben.sessionToken, {ben.entity.id, "title_player_account"}), 403, "forbidden");
+  ExpectError(service_->UpdateStatistics(ben.sessionToken, anna.entity.id, {{"Score", 1}}), 403, "forbidden");
+  ExpectError(service_->UpdateStatistics(ben.sessionToken, "//TODO", {{"Score", 1}}), 403, "forbidden");
+
+  auto annas = service_->ReadObjects(anna.sessionToken, anna.entity);
+  ASSERT_TRUE(annas.Ok());
+  ASSERT_EQ(annas.value.size(), 1u);
+  EXPECT_EQ(annas.value[0].data, R"({"tiles":1})");
+  auto board = service_->ReadLeaderboard(ben.sessionToken, "Score", 0, 10);
+  ASSERT_TRUE(board.Ok());
+  ASSERT_EQ(board.value.size(), 1u);
+  EXPECT_EQ(board.value[0].value, 100);
+  // The own default character and a fresh name are the caller's.
+  EXPECT_TRUE(service_->UpdateStatistics(ben.sessionToken, ben.entity.id, {{"Score", 7}}).Ok());
+  EXPECT_TRUE(service_->UpdateStatistics(ben.sessionToken, "bens-car", {{"Score", 8}}).Ok());
+}
+
+TEST_P(ServiceBehaviour, StoreIsAtomicAndAnswersPerEntry) {
+  auto s = Account("atomic@example.org");
+  ASSERT_TRUE(service_->StoreObjects(s.sessionToken, s.entity, Put("KEEP", "[1]")).Ok());
+
+  // A bad entry anywhere refuses the whole request.
+  ExpectError(service_->StoreObjects(s.sessionToken, s.entity, {{"NEW", "{}", false}, {"BAD", "{not json", false}}),
+              400, "invalid_request");
+  // Going past the object limit refuses the whole request, also its deletions.
+  std::vector<ObjectEntry> tooMany{{"KEEP", std::nullopt, true}};
+  for (int i = 0; i < 9; ++i) {
+    tooMany.push_back({"N" + std::to_string(i), "{}", false});
+  }
+  ExpectError(service_->StoreObjects(s.sessionToken, s.entity, tooMany), 409, "object_limit");
+  auto unchanged = service_->ReadObjects(s.sessionToken, s.entity);
+  ASSERT_TRUE(unchanged.Ok());
+  EXPECT_EQ(Names(unchanged.value), std::vector<std::string>{"KEEP"});
+
+  auto mixed = service_->StoreObjects(
+      s.sessionToken, s.entity,
+      {{"KEEP", R"({"v":2})", false}, {"FRESH", "{}", false}, {"GONE", std::nullopt, true}, {"KEEP2", "3", false}});
+  ASSERT_TRUE(mixed.Ok()) << mixed.error->message;
+  std::vector<std::string> messages;
+  for (const auto& r : mixed.value) {
+    EXPECT_TRUE(r.ok) << r.name;
+    messages.push_back(r.name + "=" + r.message);
+  }
+  EXPECT_EQ(messages, (std::vector<std::string>{"KEEP=replaced", "FRESH=created", "GONE=not found", "KEEP2=created"}));
+  auto deleted = service_->StoreObjects(s.sessionToken, s.entity, {{"FRESH", std::nullopt, true}});
+  ASSERT_TRUE(deleted.Ok());
+  EXPECT_EQ(deleted.value.at(0).message, "deleted");
+  auto all = service_->ReadObjects(s.sessionToken, s.entity);
+  ASSERT_TRUE(all.Ok());
+  EXPECT_EQ(Names(all.value), (std::vector<std::string>{"KEEP", "KEEP2"}));
+  EXPECT_EQ(all.value[0].data, R"({"v":2})");
+}
+
+TEST_P(ServiceBehaviour, ReadReturnsObjectsInFirstCreationOrder) {
+  auto s = Account("order@example.org");
+  for (const char* name : {"ZZ9", "AA1", "MM5"}) {
+    ASSERT_TRUE(service_->StoreObjects(s.sessionToken, s.entity, Put(name, "{}")).Ok());
+  }
+  ASSERT_TRUE(service_->StoreObjects(s.sessionToken, s.entity, Put("AA1", R"({"edited":true})")).Ok());
+  auto read = service_->ReadObjects(s.sessionToken, s.entity);
+  ASSERT_TRUE(read.Ok());
+  EXPECT_EQ(Names(read.value), (std::vector<std::string>{"ZZ9", "AA1", "MM5"}));
+  EXPECT_EQ(read.value[1].data, R"({"edited":true})");
+
+  ASSERT_TRUE(service_->StoreObjects(s.sessionToken, s.entity, {{"ZZ9", std::nullopt, true}}).Ok());
+  ASSERT_TRUE(service_->StoreObjects(s.sessionToken, s.entity, Put("ZZ9", "{}")).Ok());
+  read = service_->ReadObjects(s.sessionToken, s.entity);
+  ASSERT_TRUE(read.Ok());
+  EXPECT_EQ(Names(read.value), (std::vector<std::string>{"AA1", "MM5", "ZZ9"}));
+
+  // Survives closing and opening the database.
+  Reopen();
+  read = service_->ReadObjects(s.sessionToken, s.entity);
+  ASSERT_TRUE(read.Ok());
+  EXPECT_EQ(Names(read.value), (std::vector<std::string>{"AA1", "MM5", "ZZ9"}));
+}
+
+TEST_P(ServiceBehaviour, LeaderboardOrderTiesPagingAndCap) {
+  auto s = Account("board@example.org");
+  const std::vector<std::pair<std::string, int>> posts = {{"c1", 50}, {"c2", 80}, {"c3", 50}, {"c4", 10},
+                                                          {"c5", 80}, {"c6", 20}, {"c7", 30}};
+  for (const auto& [character, value] : posts) {
+    ASSERT_TRUE(service_->UpdateStatistics(s.sessionToken, character, {{"Score", value}, {"Other", -value}}).Ok());
+  }
+  // Posting an unchanged value keeps c1's place before c3.
+  ASSERT_TRUE(service_->UpdateStatistics(s.sessionToken, "c1", {{"Score", 50}}).Ok());
+
+  auto board = service_->ReadLeaderboard(s.sessionToken, "Score", 0, 10);
+  ASSERT_TRUE(board.Ok());
+  std::vector<std::string> order;
+  for (const auto& row : board.value) {
+    order.push_back(std::to_string(row.position) + ":" + row.characterId + "=" + std::to_string(row.value));
+  }
+  // maxCount is capped at the service's maximum (5 here).
+  EXPECT_EQ(order, (std::vector<std::string>{"0:c2=80", "1:c5=80", "2:c1=50", "3:c3=50", "4:c7=30"}));
+
+  auto page = service_->ReadLeaderboard(s.sessionToken, "Score", 5, 10);
+  ASSERT_TRUE(page.Ok());
+  ASSERT_EQ(page.value.size(), 2u);
+  EXPECT_EQ(page.value[0].characterId, "c6");
+  EXPECT_EQ(page.value[0].position, 5);
+
+  // A changed value moves the character behind others of the same value.
+  ASSERT_TRUE(service_->UpdateStatistics(s.sessionToken, "c2", {{"Score", 79}}).Ok());
+  ASSERT_TRUE(service_->UpdateStatistics(s.sessionToken, "c2", {{"Score", 80}}).Ok());
+  board = service_->ReadLeaderboard(s.sessionToken, "Score", 0, 2);
+  ASSERT_TRUE(board.Ok());
+  EXPECT_EQ(board.value.at(0).characterId, "c5");
+  EXPECT_EQ(board.value.at(1).characterId, "c2");
+
+  auto empty = service_->ReadLeaderboard(s.sessionToken, "Nobody", 0, 10);
+  ASSERT_TRUE(empty.Ok());
+  EXPECT_TRUE(empty.value.empty());
+}
+
+TEST_P(ServiceBehaviour, FailedSignInsAreLimitedPerAddressAndPerClient) {
+  settings_.maxFailuresPerAddress = 3;
+  settings_.maxFailuresPerClient = 5;
+  Reopen();
+  Account("limited@example.org", "the right one");
+  for (int i = 0; i < 3; ++i) {
+    ExpectError(service_->SignIn("limited@example.org", "wrong", "client-1"), 401, "wrong_credentials");
+  }
+  // Even the right password is refused now, from any client and in any case of the address.
+  auto limited = service_->SignIn("LIMITED@example.org", "the right one", "client-2");
+  ExpectError(limited, 429, "too_many_attempts");
+  EXPECT_GT(limited.error->retryAfterSeconds, 0);
+
+  clock_.Advance(settings_.failureWindowMs);
+  ASSERT_TRUE(service_->SignIn("limited@example.org", "the right one", "client-2").Ok());
+
+  // One client guessing many addresses is stopped too; other clients are not.
+  for (int i = 0; i < 5; ++i) {
+    ExpectError(service_->SignIn("guess" + std::to_string(i) + "@example.org", "x", "client-3"), 401,
+                "wrong_credentials");
+  }
+  ExpectError(service_->SignIn("limited@example.org", "the right one", "client-3"), 429, "too_many_attempts");
+  EXPECT_TRUE(service_->SignIn("limited@example.org", "the right one", "client-4").Ok());
+}
+
+TEST_P(ServiceBehaviour, FullHashingGateAnswersBusy) {
+  settings_.hashRunning = 1;
+  settings_.hashWaiting = 0;
+  Reopen();
+  Account("busy@example.org");
+  auto turn = service_->Gate().Enter();
+  ASSERT_TRUE(turn.has_value());
+  auto signIn = service_->SignIn("busy@example.org", "correct horse", "c");
+  ExpectError(signIn, 503, "busy");
+  EXPECT_GT(signIn.error->retryAfterSeconds, 0);
+  ExpectError(service_->Register("new@example.org", "1234567", false), 503, "busy");
+  turn.reset();
+  EXPECT_TRUE(service_->SignIn("busy@example.org", "correct horse", "c").Ok());
+}
+
+TEST_P(ServiceBehaviour, SizeAndShapeLimitsOfObjectsAndStatistics) {
+  auto s = Account("limits@example.org");
+  struct Case {
+    std::string label;
+    std::vector<ObjectEntry> entries;
+    bool accepted;
+  };
+  const std::string bigJson = "\"" + std::string(limits::kObjectDataMaxBytes - 2, 'x') + "\"";
+  std::vector<ObjectEntry> sixteen, seventeen;
+  for (int i = 0; i < 17; ++i) {
+    (i < 16 ? sixteen : seventeen).push_back({"E" + std::to_string(i), "1", false});
+  }
+  seventeen.insert(seventeen.begin(), sixteen.begin(), sixteen.end());
+  settings_.maxObjectsPerEntity = 100;
+  Reopen();
+  const std::vector<Case> cases = {
+      {"name at limit", Put(std::string(limits::kObjectNameMaxBytes, 'N'), "{}"), true},
+      {"name too long", Put(std::string(limits::kObjectNameMaxBytes + 1, 'N'), "{}"), false},
+      {"empty name", Put("", "{}"), false},
+      {"control in name", Put("AB\n12", "{}"), false},
+      {"unicode name", Put("F\xC3\xBChrerhaus-7", "{}"), true},
+      {"data at limit", Put("BIG", bigJson), true},
+      {"data too big", Put("BIG2", bigJson + " "), false},
+      {"data not JSON", Put("X", "tiles"), false},
+      {"data missing", {{"X", std::nullopt, false}}, false},
+      {"delete with data", {{"X", "{}", true}}, false},
+      {"no entries", {}, false},
+      {"16 entries", sixteen, true},
+      {"17 entries", seventeen, false},
+      {"same name twice", {{"D", "1", false}, {"D", "2", false}}, false},
+  };
+  for (const auto& c : cases) {
+    auto result = service_->StoreObjects(s.sessionToken, s.entity, c.entries);
+    EXPECT_EQ(result.Ok(), c.accepted) << c.label;
+    if (!result.Ok()) {
+      EXPECT_EQ(result.error->status, 400) << c.label;
+    }
+  }
+
+  struct StatCase {
+    std::string label;
+    std::string character;
+    StatisticValues values;
+    bool accepted;
+  };
+  StatisticValues many;
+  for (int i = 0; i <= static_cast<int>(limits::kStatisticsPerUpdateMax); ++i) {
+    many["S" + std::to_string(i)] = i;
+  }
+  const std::vector<StatCase> statCases = {
+      {"fine", "car-1", {{"Score", -5}}, true},
+      {"empty character", "", {{"Score", 1}}, false},
+      {"character too long", std::string(limits::kCharacterIdMaxBytes + 1, 'c'), {{"Score", 1}}, false},
+      {"space in character", "my car", {{"Score", 1}}, false},
+      {"no values", "car-1", {}, false},
+      {"too many values", "car-1", many, false},
+      {"bad statistic name", "car-1", {{"Sc ore", 1}}, false},
+  };
+  for (const auto& c : statCases) {
+    auto result = service_->UpdateStatistics(s.sessionToken, c.character, c.values);
+    EXPECT_EQ(result.Ok(), c.accepted) << c.label;
+  }
+  ExpectError(service_->ReadLeaderboard(s.sessionToken, "Score", -1, 10), 400, "invalid_request");
+  ExpectError(service_->ReadLeaderboard(s.sessionToken, "Score", 0, 0), 400, "invalid_request");
+  ExpectError(service_->ReadLeaderboard(s.sessionToken, "", 0, 10), 400, "invalid_request");
+}
+
+TEST_P(ServiceBehaviour, OpeningTwiceKeepsSchemaAndData) {
+  auto s = Account("reopen@example.org");
+  ASSERT_TRUE(service_->StoreObjects(s.sessionToken, s.entity, Put("P1", "{}")).Ok());
+  Reopen();
+  Reopen();
+  auto signedIn = service_->SignIn("reopen@example.org", "correct horse", "c");
+  ASSERT_TRUE(signedIn.Ok());
+  EXPECT_EQ(signedIn.value.entity, s.entity);
+  auto read = service_->ReadObjects(s.sessionToken, s.entity);
+  ASSERT_TRUE(read.Ok());
+  EXPECT_EQ(Names(read.value), std::vector<std::string>{"P1"});
+  EXPECT_EQ(store_->CheckIntegrity(), "");
+  EXPECT_TRUE(service_->Health().Ok());
+}
+
+}  // namespace vornik::cloud::testing

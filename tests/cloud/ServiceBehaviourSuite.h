@@ -1,0 +1,41 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "TestSupport.h"
+#include "cloud/Clock.h"
+#include "cloud/CloudService.h"
+#include "cloud/Store.h"
+
+namespace vornik::cloud::testing {
+
+// The database behind one behaviour test: a temporary SQLite file or a fresh PostgreSQL
+// database. Open may be called again to reopen the same data.
+class StoreUnderTest {
+ public:
+  virtual ~StoreUnderTest() = default;
+  virtual std::unique_ptr<Store> Open() = 0;
+};
+
+std::unique_ptr<StoreUnderTest> MakeStoreUnderTest(const std::string& kind);
+
+// The one behaviour suite of the service; each test program instantiates it for its
+// store ("sqlite" or "postgres").
+class ServiceBehaviour : public ::testing::TestWithParam<std::string> {
+ protected:
+  void SetUp() override;
+  void Reopen();
+  // Registers and signs in; answers the session.
+  SignInResult Account(const std::string& email, const std::string& password = "correct horse");
+
+  ServiceSettings settings_;
+  ManualClock clock_;
+  std::unique_ptr<StoreUnderTest> database_;
+  std::unique_ptr<Store> store_;
+  std::unique_ptr<CloudService> service_;
+};
+
+}  // namespace vornik::cloud::testing

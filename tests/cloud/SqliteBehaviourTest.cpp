@@ -1,0 +1,5 @@
+#include "ServiceBehaviourSuite.h"
+
+namespace vornik::cloud::testing {
+INSTANTIATE_TEST_SUITE_P(Sqlite, ServiceBehaviour, ::testing::Values(std::string("sqlite")));
+}

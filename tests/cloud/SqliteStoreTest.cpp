@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include "TestSupport.h"
+#include "cloud/Clock.h"
+#include "cloud/CloudService.h"
+#include "cloud/SqliteStore.h"
+#include "platform/log/Log.h"
+
+namespace vornik::cloud::testing {
+namespace {
+
+std::string QueryText(sqlite3* db, const char* sql) {
+  sqlite3_stmt* statement = nullptr;
+  EXPECT_EQ(sqlite3_prepare_v2(db, sql, -1, &statement, nullptr), SQLITE_OK);
+  std::string text;
+  if (sqlite3_step(statement) == SQLITE_ROW) {
+    text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+  }
+  sqlite3_finalize(statement);
+  return text;
+}
+
+class SqliteStoreTest : public ::testing::Test {
+ protected:
+  SqliteStoreTest() { settings_.hashLimits = PasswordHashLimits::Minimum(); }
+  std::string Path() const { return dir_.File("store.sqlite"); }
+
+  TempDir dir_;
+  ManualClock clock_;
+  ServiceSettings settings_;
+};
+
+TEST_F(SqliteStoreTest, FileIsWalWithSchemaVersion) {
+  { SqliteStore store({Path(), 1000, 1}); }
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(Path().c_str(), &db), SQLITE_OK);
+  EXPECT_EQ(QueryText(db, "PRAGMA journal_mode"), "wal");
+  EXPECT_EQ(QueryText(db, "PRAGMA user_version"), std::to_string(SqliteStore::SchemaVersion()));
+  // A file from a newer program is refused rather than misread.
+  ASSERT_EQ(sqlite3_exec(db, "PRAGMA user_version = 99", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  EXPECT_THROW(SqliteStore({Path(), 1000, 1}), StoreUnavailable);
+}
+
+TEST_F(SqliteStoreTest, LockedDatabaseAnswersUnavailableAndRecovers) {
+  SqliteStore store({Path(), 100, 1});
+  CloudService service(store, clock_, settings_);
+  ASSERT_TRUE(service.Register("lock@example.org", "1234567", false).Ok());
+  auto session = service.SignIn("lock@example.org", "1234567", "");
+  ASSERT_TRUE(session.Ok());
+  ASSERT_TRUE(service.StoreObjects(session.value.sessionToken, session.value.entity, {{"A", "1", false}}).Ok());
+
+  // Another process holds the write lock for longer than the busy timeout.
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(Path().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  vornik::LogCapture log;
+  auto blocked = service.StoreObjects(session.value.sessionToken, session.value.entity, {{"B", "2", false}});
+  ASSERT_FALSE(blocked.Ok());
+  EXPECT_EQ(blocked.error->status, 503);
+  EXPECT_EQ(blocked.error->code, "unavailable");
+  EXPECT_GT(blocked.error->retryAfterSeconds, 0);
+  EXPECT_FALSE(log.Lines().empty());
+  // Reads go on beside the writer lock (WAL).
+  EXPECT_TRUE(service.ReadObjects(session.value.sessionToken, session.value.entity).Ok());
+
+  ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(other);
+  ASSERT_TRUE(service.StoreObjects(session.value.sessionToken, session.value.entity, {{"B", "2", false}}).Ok());
+  auto read = service.ReadObjects(session.value.sessionToken, session.value.entity);
+  ASSERT_TRUE(read.Ok());
+  ASSERT_EQ(read.value.size(), 2u);
+  EXPECT_EQ(read.value[0].name, "A");
+  EXPECT_EQ(read.value[1].name, "B");
+}
+
+TEST_F(SqliteStoreTest, PasswordsAndTokensAreNotStoredInTheClear) {
+  SqliteStore store({Path(), 1000, 1});
+  CloudService service(store, clock_, settings_);
+  ASSERT_TRUE(service.Register("clear@example.org", "plain secret", false).Ok());
+  auto session = service.SignIn("clear@example.org", "plain secret", "");
+  ASSERT_TRUE(session.Ok());
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(Path().c_str(), &db), SQLITE_OK);
+  const std::string hash = QueryText(db, "SELECT password_hash FROM accounts");
+  EXPECT_EQ(hash.rfind("$argon2id$", 0), 0u) << hash;
+  EXPECT_EQ(hash.find("plain secret"), std::string::npos);
+  const std::string tokenHash = QueryText(db, "SELECT token_hash FROM sessions");
+  EXPECT_EQ(tokenHash.size(), 64u);
+  EXPECT_NE(tokenHash, session.value.sessionToken);
+  sqlite3_close(db);
+}
+
+}  // namespace
+}  // namespace vornik::cloud::testing

@@ -1,0 +1,214 @@
+#include "TestSupport.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <httplib.h>
+#include <libpq-fe.h>
+#include <sodium.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace vornik::cloud::testing {
+namespace {
+
+std::string RandomSuffix() {
+  if (sodium_init() < 0) {
+    throw std::runtime_error("libsodium");
+  }
+  char text[17];
+  unsigned char bytes[8];
+  randombytes_buf(bytes, sizeof bytes);
+  sodium_bin2hex(text, sizeof text, bytes, sizeof bytes);
+  return text;
+}
+
+std::vector<char*> Argv(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(VORNIK_SERVER_PATH));
+  for (const auto& arg : args) {
+    argv.push_back(const_cast<char*>(arg.c_str()));
+  }
+  argv.push_back(nullptr);
+  return argv;
+}
+
+// Reads the first line the server prints, "vornik-server listening on http://host:PORT".
+int ReadPort(int fd) {
+  std::string line;
+  char c = 0;
+  while (line.size() < 512) {
+    const ssize_t got = read(fd, &c, 1);
+    if (got <= 0 || c == '\n') {
+      break;
+    }
+    line.push_back(c);
+  }
+  const auto colon = line.rfind(':');
+  if (line.find("listening on") == std::string::npos || colon == std::string::npos) {
+    return 0;
+  }
+  return std::atoi(line.c_str() + colon + 1);
+}
+
+void RunSql(const std::string& url, const std::string& sql) {
+  PGconn* connection = PQconnectdb(url.c_str());
+  if (PQstatus(connection) != CONNECTION_OK) {
+    const std::string message = PQerrorMessage(connection);
+    PQfinish(connection);
+    throw std::runtime_error("cannot reach the test PostgreSQL: " + message);
+  }
+  PGresult* result = PQexec(connection, sql.c_str());
+  const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
+  const std::string message = PQerrorMessage(connection);
+  PQclear(result);
+  PQfinish(connection);
+  if (!ok) {
+    throw std::runtime_error("test PostgreSQL: " + message);
+  }
+}
+
+}  // namespace
+
+TempDir::TempDir() {
+  path_ = std::filesystem::temp_directory_path() / ("vornik-test-" + RandomSuffix());
+  std::filesystem::create_directories(path_);
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+TestServerProcess::TestServerProcess(std::vector<std::string> args, std::string logPath) : logPath_(std::move(logPath)) {
+  args.insert(args.end(), {"--listen", "127.0.0.1", "--port", "0"});
+  int out[2];
+  if (pipe(out) != 0) {
+    throw std::runtime_error("pipe failed");
+  }
+  auto argv = Argv(args);
+  pid_ = fork();
+  if (pid_ == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    const int log = open(logPath_.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    dup2(log, STDERR_FILENO);
+    close(out[0]);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(out[1]);
+  port_ = ReadPort(out[0]);
+  close(out[0]);
+  if (port_ <= 0) {
+    Kill(SIGKILL);
+    throw std::runtime_error("vornik-server did not start; its log:\n" + Log());
+  }
+}
+
+TestServerProcess::~TestServerProcess() {
+  if (pid_ > 0) {
+    Kill(SIGTERM);
+  }
+}
+
+void TestServerProcess::Kill(int signal) {
+  if (pid_ <= 0) {
+    return;
+  }
+  kill(pid_, signal);
+  int status = 0;
+  waitpid(pid_, &status, 0);
+  pid_ = -1;
+}
+
+std::string TestServerProcess::Log() const {
+  std::ifstream file(logPath_);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+int RunServerToExit(const std::vector<std::string>& args, std::string* errorOutput) {
+  TempDir dir;
+  const std::string errPath = dir.File("stderr");
+  auto argv = Argv(args);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(err, STDERR_FILENO);
+    dup2(err, STDOUT_FILENO);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (errorOutput != nullptr) {
+    std::ifstream file(errPath);
+    std::stringstream text;
+    text << file.rdbuf();
+    *errorOutput = text.str();
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string PostgresBaseUrl() {
+  const char* url = std::getenv("VORNIK_TEST_POSTGRES");
+  return url != nullptr ? url : "";
+}
+
+std::string PostgresUnavailableReason() {
+  const char* reason = std::getenv("VORNIK_TEST_POSTGRES_ERROR");
+  if (reason != nullptr && reason[0] != '\0') {
+    return std::string("PostgreSQL could not be started for the tests: ") + reason;
+  }
+  if (PostgresBaseUrl().empty()) {
+    return "VORNIK_TEST_POSTGRES is not set: run the tests through ./test (scripts/with-postgres starts "
+           "PostgreSQL for them)";
+  }
+  return "";
+}
+
+PostgresTestDatabase::PostgresTestDatabase() {
+  const std::string base = PostgresBaseUrl();
+  if (base.empty()) {
+    throw std::runtime_error(PostgresUnavailableReason());
+  }
+  name_ = "vornik_test_" + RandomSuffix();
+  RunSql(base + "/postgres", "CREATE DATABASE " + name_);
+  url_ = base + "/" + name_;
+}
+
+PostgresTestDatabase::~PostgresTestDatabase() {
+  try {
+    RunSql(PostgresBaseUrl() + "/postgres", "DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)");
+  } catch (const std::exception&) {
+    // The server's temp folder goes away with ./test anyway.
+  }
+}
+
+WireAnswer PostJson(int port, const std::string& path, const std::string& body, const std::string& token) {
+  httplib::Client client("127.0.0.1", port);
+  client.set_read_timeout(30, 0);
+  httplib::Headers headers;
+  if (!token.empty()) {
+    headers.emplace("Authorization", "Bearer " + token);
+  }
+  auto result = client.Post(path.c_str(), headers, body, "application/json");
+  WireAnswer answer;
+  if (!result) {
+    return answer;
+  }
+  answer.status = result->status;
+  answer.body = nlohmann::json::parse(result->body, nullptr, false);
+  answer.retryAfter = result->get_header_value("Retry-After");
+  return answer;
+}
+
+}  // namespace vornik::cloud::testing

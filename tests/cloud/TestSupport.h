@@ -1,0 +1,79 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace vornik::cloud::testing {
+
+// A fresh folder under the system's temp folder, removed with everything in it.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& Path() const { return path_; }
+  std::string File(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// A real vornik-server process on a loopback port the server picks itself (--port 0);
+// its standard error (the request log) goes to a file.
+class TestServerProcess {
+ public:
+  // `args` come after the program name; "--port 0" and "--listen 127.0.0.1" are added.
+  TestServerProcess(std::vector<std::string> args, std::string logPath);
+  ~TestServerProcess();
+  TestServerProcess(const TestServerProcess&) = delete;
+  TestServerProcess& operator=(const TestServerProcess&) = delete;
+
+  int Port() const { return port_; }
+  std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  void Kill(int signal);  // sends the signal and waits for the process to end
+  std::string Log() const;
+
+ private:
+  pid_t pid_ = -1;
+  int port_ = 0;
+  std::string logPath_;
+};
+
+// Runs vornik-server with `args` and answers its exit code, for flags it must refuse.
+int RunServerToExit(const std::vector<std::string>& args, std::string* errorOutput);
+
+// The PostgreSQL server that ./test starts, from VORNIK_TEST_POSTGRES; empty when unset.
+std::string PostgresBaseUrl();
+// The reason PostgreSQL tests cannot run, for a clear failure; empty when they can.
+std::string PostgresUnavailableReason();
+
+// A database of its own on the test PostgreSQL server, dropped at the end.
+class PostgresTestDatabase {
+ public:
+  PostgresTestDatabase();
+  ~PostgresTestDatabase();
+  PostgresTestDatabase(const PostgresTestDatabase&) = delete;
+  PostgresTestDatabase& operator=(const PostgresTestDatabase&) = delete;
+  const std::string& Url() const { return url_; }
+
+ private:
+  std::string name_;
+  std::string url_;
+};
+
+// Plain JSON POST through cpp-httplib, for wire-level checks.
+struct WireAnswer {
+  int status = 0;  // 0 when the request failed
+  nlohmann::json body;
+  std::string retryAfter;
+};
+WireAnswer PostJson(int port, const std::string& path, const std::string& body, const std::string& token = "");
+
+}  // namespace vornik::cloud::testing

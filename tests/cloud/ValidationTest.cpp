@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include "cloud/HashingGate.h"
+#include "cloud/SessionToken.h"
+#include "cloud/StoreFactory.h"
+#include "cloud/Validation.h"
+#include "cloud/server/HttpApi.h"
+#include "cloud/server/ServerOptions.h"
+#include "cloud/server/WireFormat.h"
+
+namespace vornik::cloud {
+namespace {
+
+TEST(Validation, EmailShapes) {
+  struct Case {
+    std::string email;
+    bool ok;
+  };
+  const std::vector<Case> cases = {
+      {"a@b", true},           {"first.last+tag@example.co.uk", true}, {"", false},
+      {"a@b@c", false},        {"ab", false},                          {"@b", false},
+      {"a@", false},           {"a\x01@b", false},                     {"a\x7f@b", false},
+      {"a \x40 b", false},     {"\xC3\xA4@b.de", true},                {"\xC3@b.de", false},
+      {"a@\xC2\x85.de", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(!CheckEmail(c.email).has_value(), c.ok) << c.email;
+  }
+  EXPECT_EQ(NormaliseEmail("MiXeD@Example.ORG"), "mixed@example.org");
+  EXPECT_EQ(NormaliseEmail("\xC3\x84@X.de"), "\xC3\x84@x.de");
+}
+
+TEST(Validation, PasswordCountsCharactersNotBytes) {
+  EXPECT_TRUE(CheckPassword("123456").has_value());
+  EXPECT_FALSE(CheckPassword("1234567").has_value());
+  EXPECT_TRUE(CheckPassword("\xC3\xA4\xC3\xA4\xC3\xA4").has_value());  // 6 bytes, 3 characters
+  EXPECT_EQ(CountUtf8CodePoints("\xF0\x9F\x9A\x97x"), 2u);
+  EXPECT_FALSE(CountUtf8CodePoints("\xC0\xAF").has_value());      // overlong
+  EXPECT_FALSE(CountUtf8CodePoints("\xED\xA0\x80").has_value());  // surrogate
+}
+
+TEST(SessionToken, ShapeAndHash) {
+  const std::string token = NewSessionToken();
+  EXPECT_TRUE(LooksLikeSessionToken(token));
+  EXPECT_NE(token, NewSessionToken());
+  EXPECT_FALSE(LooksLikeSessionToken(token.substr(1)));
+  EXPECT_FALSE(LooksLikeSessionToken(std::string(64, 'G')));
+  EXPECT_EQ(HashSessionToken(token), HashSessionToken(token));
+  EXPECT_NE(HashSessionToken(token), token);
+  EXPECT_EQ(NewEntityId().size(), 32u);
+}
+
+TEST(HashingGate, BoundsRunningAndWaiting) {
+  HashingGate gate(1, 0);
+  auto first = gate.Enter();
+  ASSERT_TRUE(first.has_value());
+  EXPECT_FALSE(gate.Enter().has_value());
+  first.reset();
+  EXPECT_TRUE(gate.Enter().has_value());
+  EXPECT_EQ(gate.Running(), 0u);
+}
+
+TEST(WireFormat, RequestBodiesAreCheckedFieldByField) {
+  struct Case {
+    std::string body;
+    std::string complaint;  // empty: accepted
+  };
+  const std::vector<Case> stores = {
+      {R"({"entity":{"id":"e","type":"account"},"entries":[{"name":"A","data":"{}"}]})", ""},
+      {R"({"entity":{"id":"e","type":"account"},"entries":[{"name":"A","delete":true}]})", ""},
+      {R"([1,2])", "the body must be a JSON object"},
+      {R"({"entity":{"id":"e","type":"account"},"entries":[{"name":"A","data":"{}"})", "the body is not valid JSON"},
+      {R"({"entries":[]})", "entity is missing"},
+      {R"({"entity":"e","entries":[]})", "entity must be an object"},
+      {R"({"entity":{"id":5,"type":"account"},"entries":[]})", "entity.id must be a string"},
+      {R"({"entity":{"id":"e","type":"account"},"entries":{}})", "entries must be an array"},
+      {R"({"entity":{"id":"e","type":"account"},"entries":[{"name":"A","data":{}}]})",
+       "entries[0].data must be a string holding JSON text"},
+      {R"({"entity":{"id":"e","type":"account"},"entries":[{"name":"A","delete":"yes"}]})",
+       "entries[0].delete must be true or false"},
+      {R"({"entity":{"id":"e","type":"account"},"entries":[3]})", "entries[0]. must be an object"},
+  };
+  for (const auto& c : stores) {
+    auto parsed = wire::ParseStore(c.body);
+    EXPECT_EQ(parsed.Ok(), c.complaint.empty()) << c.body;
+    if (!parsed.Ok()) {
+      EXPECT_EQ(parsed.error->status, 400);
+      EXPECT_EQ(parsed.error->message, c.complaint) << c.body;
+    }
+  }
+  auto board = wire::ParseLeaderboard(R"({"statistic":"Score","startPosition":0,"maxCount":4294967296})");
+  ASSERT_FALSE(board.Ok());
+  EXPECT_EQ(board.error->message, "maxCount is out of the 32-bit range");
+  auto stats = wire::ParseStatistics(R"({"characterId":"//TODO","statistics":{"Score":1.5}})");
+  ASSERT_FALSE(stats.Ok());
+  EXPECT_EQ(stats.error->message, "statistics.Score must be a whole number");
+  auto good = wire::ParseStatistics(R"({"characterId":"//TODO","statistics":{"Score":100}})");
+  ASSERT_TRUE(good.Ok());
+  EXPECT_EQ(good.value.statistics.at("Score"), 100);
+  auto registration = wire::ParseRegister(R"({"email":"a@b","password":"1234567"})");
+  ASSERT_TRUE(registration.Ok());
+  EXPECT_FALSE(registration.value.requireBothUserNameAndEmail);
+}
+
+TEST(ServerOptions, ListenPolicyAndDatabaseLocations) {
+  ServerOptions options;
+  EXPECT_FALSE(CheckListenPolicy(options).has_value());
+  options.listen = "0.0.0.0";
+  EXPECT_TRUE(CheckListenPolicy(options).has_value());
+  options.allowPlainHttp = true;
+  EXPECT_FALSE(CheckListenPolicy(options).has_value());
+  options.allowPlainHttp = false;
+  options.tlsCert = "cert.pem";
+  EXPECT_TRUE(CheckListenPolicy(options).has_value());  // key missing
+  options.tlsKey = "key.pem";
+  EXPECT_FALSE(CheckListenPolicy(options).has_value());
+  EXPECT_TRUE(IsLoopbackAddress("127.0.0.1"));
+  EXPECT_TRUE(IsLoopbackAddress("::1"));
+  EXPECT_FALSE(IsLoopbackAddress("192.168.1.2"));
+
+  EXPECT_EQ(ParseStoreLocation("sqlite:/var/lib/v.sqlite").target, "/var/lib/v.sqlite");
+  EXPECT_EQ(ParseStoreLocation("postgresql://db/vornik").kind, StoreLocation::Kind::Postgres);
+  EXPECT_THROW(ParseStoreLocation("sqlite:"), std::invalid_argument);
+  EXPECT_THROW(ParseStoreLocation("mysql://x"), std::invalid_argument);
+  EXPECT_EQ(LoggablePath("/v1/a\nb"), "/v1/a?b");
+}
+
+}  // namespace
+}  // namespace vornik::cloud
