@@ -9,6 +9,11 @@
 #include "platform/ui/Slider.h"
 
 namespace vornik::tween {
+namespace {
+// A tween counts as ended within this tolerance, so that frame times that add up to the
+// duration end it in that frame and not one later because of rounding.
+constexpr double EndTolerance = 1e-6;
+}  // namespace
 
 TweenEngine::Handle& TweenEngine::Handle::SetEase(Ease ease) {
   if (Tween* t = engine_ ? engine_->Find(id_) : nullptr) {
@@ -129,8 +134,8 @@ void TweenEngine::Step(float deltaTime) {
     }
     Tween& t = tweens_[i];
     t.elapsed += deltaTime;
-    bool finished = t.elapsed >= t.duration;
-    float eased = finished ? 1.0f : Evaluate(t.ease, t.elapsed / t.duration);
+    bool finished = t.elapsed >= t.duration - EndTolerance;
+    float eased = finished ? 1.0f : Evaluate(t.ease, static_cast<float>(t.elapsed / t.duration));
     Values value{};
     for (int c = 0; c < t.components; ++c) {
       value[c] = finished ? t.end[c] : t.start[c] + (t.end[c] - t.start[c]) * eased;

@@ -91,7 +91,7 @@ class TweenEngine {
     int components;
     std::function<void(const Values&)> apply;
     float duration;
-    float elapsed = 0;
+    double elapsed = 0;  // summed in double: many float frame times must reach the duration exactly
     Ease ease = DefaultEase;
     std::function<void()> onComplete;
     long long bornFrame;

@@ -18,11 +18,19 @@ namespace vornik::ui {
 //   WaitUntil{condition} | the first later frame in whose routine phase condition() is true
 //
 // A routine runs synchronously from its start up to its first co_await.
+//
+// Write a condition that captures anything with a destructor (a shared_ptr, a string) as a
+// named local before the co_await, never as a lambda inside the co_await expression:
+//     auto done = [request] { return request->IsDone(); };
+//     co_await WaitUntil{done};
+// g++ 12 mishandles such a closure when it is a temporary of the co_await expression and
+// releases its captures twice.
 struct NextFrame {};
 struct WaitSeconds {
   float seconds;
 };
 struct WaitUntil {
+  explicit WaitUntil(std::function<bool()> c) : condition(std::move(c)) {}
   std::function<bool()> condition;
 };
 
@@ -51,7 +59,7 @@ class Routine {
       remaining = w.seconds;
       return {};
     }
-    std::suspend_always await_transform(WaitUntil w) {
+    std::suspend_always await_transform(WaitUntil&& w) {
       wait = Wait::Until;
       condition = std::move(w.condition);
       return {};
