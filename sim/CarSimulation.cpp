@@ -96,7 +96,7 @@ void CarSimulation::StepPosition(double km) {
 
 CarReading CarSimulation::Reading() const {
   CarReading reading;
-  reading.fuel = Clamp(fuel_, 0, 750);
+  reading.fuel = Clamp(std::ceil(fuel_), 0, 750);  // a unit shows until it is used up
   reading.speed = Clamp(speed_, 0, 99);
   reading.latitude = Clamp(latitude_, 47, 55);
   reading.longitude = Clamp(longitude_, 6, 15);
