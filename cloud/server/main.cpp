@@ -46,6 +46,7 @@ int Serve(const ServerOptions& options) {
   auto server = MakeServer(options);
   const auto threads = static_cast<std::size_t>(options.threads);
   server->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+  server->set_tcp_nodelay(true);
   server->set_keep_alive_max_count(100000);
   server->set_keep_alive_timeout(5);
   HttpApi api(service, options.clientAddressHeader);

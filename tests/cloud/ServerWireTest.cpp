@@ -1,0 +1,325 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "TestSupport.h"
+
+namespace vornik::cloud::testing {
+namespace {
+
+using nlohmann::json;
+
+struct Session {
+  std::string token;
+  json entity;
+};
+
+std::vector<std::string> ServerArgs(const std::string& database) {
+  return {"--db", database, "--hash-limits", "minimum", "--threads", "48", "--max-objects-per-entity", "100000"};
+}
+
+Session SignUp(int port, const std::string& email, const std::string& password = "correct horse") {
+  const json credentials{{"email", email}, {"password", password}};
+  const auto registered = PostJson(port, "/v1/register", credentials.dump());
+  EXPECT_EQ(registered.status, 201) << registered.body.dump();
+  const auto signedIn = PostJson(port, "/v1/sign-in", credentials.dump());
+  EXPECT_EQ(signedIn.status, 200) << signedIn.body.dump();
+  return {signedIn.body.value("sessionToken", ""), signedIn.body.value("entity", json::object())};
+}
+
+json StoreBody(const json& entity, const std::string& name, const std::string& data) {
+  return json{{"entity", entity}, {"entries", json::array({json{{"name", name}, {"data", data}}})}};
+}
+
+void ExpectErrorShape(const WireAnswer& answer, int status, const std::string& code, const std::string& label) {
+  EXPECT_EQ(answer.status, status) << label << ": " << answer.body.dump();
+  ASSERT_TRUE(answer.body.is_object()) << label;
+  EXPECT_EQ(answer.body.value("code", ""), code) << label;
+  EXPECT_TRUE(answer.body.contains("message") && answer.body["message"].is_string() &&
+              !answer.body["message"].get<std::string>().empty())
+      << label;
+}
+
+class ServerWire : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    server_ = std::make_unique<TestServerProcess>(ServerArgs("sqlite:" + dir_.File("wire.sqlite")), dir_.File("log"));
+  }
+  int Port() const { return server_->Port(); }
+
+  TempDir dir_;
+  std::unique_ptr<TestServerProcess> server_;
+};
+
+TEST_F(ServerWire, EveryErrorIsJsonWithCodeAndMessage) {
+  auto anna = SignUp(Port(), "anna@example.org");
+  auto ben = SignUp(Port(), "ben@example.org");
+  const json annasRead{{"entity", anna.entity}};
+  struct Case {
+    std::string label;
+    std::string method;
+    std::string path;
+    std::string body;
+    std::string token;
+    int status;
+    std::string code;
+  };
+  const std::vector<Case> cases = {
+      {"unknown route", "POST", "/v1/nothing", "{}", "", 404, "not_found"},
+      {"wrong method", "GET", "/v1/objects/read", "", "", 404, "not_found"},
+      {"not JSON", "POST", "/v1/sign-in", "{email", "", 400, "invalid_request"},
+      {"not an object", "POST", "/v1/sign-in", "[]", "", 400, "invalid_request"},
+      {"missing field", "POST", "/v1/register", R"({"email":"x@y.z"})", "", 400, "invalid_request"},
+      {"wrong type", "POST", "/v1/leaderboard/read", R"({"statistic":"Score","startPosition":"0","maxCount":10})",
+       anna.token, 400, "invalid_request"},
+      {"short password", "POST", "/v1/register", R"({"email":"x@y.z","password":"123456"})", "", 400,
+       "invalid_request"},
+      {"body too large", "POST", "/v1/register", std::string(2 * 1024 * 1024, ' '), "", 413, "too_large"},
+      {"no token", "POST", "/v1/objects/read", annasRead.dump(), "", 401, "unauthenticated"},
+      {"forged token", "POST", "/v1/objects/read", annasRead.dump(), std::string(64, 'f'), 401, "unauthenticated"},
+      {"garbage token", "POST", "/v1/objects/read", annasRead.dump(), "\x01zz", 401, "unauthenticated"},
+      {"another's objects", "POST", "/v1/objects/read", annasRead.dump(), ben.token, 403, "forbidden"},
+      {"another's store", "POST", "/v1/objects/store", StoreBody(anna.entity, "AB1", "{}").dump(), ben.token, 403,
+       "forbidden"},
+      {"another's character", "POST", "/v1/characters/statistics",
+       json{{"characterId", anna.entity["id"]}, {"statistics", {{"Score", 1}}}}.dump(), ben.token, 403, "forbidden"},
+      {"wrong password", "POST", "/v1/sign-in", R"({"email":"anna@example.org","password":"nope nope"})", "", 401,
+       "wrong_credentials"},
+      {"duplicate account", "POST", "/v1/register", R"({"email":"ANNA@example.org","password":"1234567"})", "", 409,
+       "account_exists"},
+  };
+  httplib::Client client("127.0.0.1", Port());
+  for (const auto& c : cases) {
+    httplib::Headers headers;
+    if (!c.token.empty()) {
+      headers.emplace("Authorization", "Bearer " + c.token);
+    }
+    auto result = c.method == "GET" ? client.Get(c.path.c_str(), headers)
+                                    : client.Post(c.path.c_str(), headers, c.body, "application/json");
+    ASSERT_TRUE(result) << c.label;
+    EXPECT_EQ(result->get_header_value("Content-Type"), "application/json") << c.label;
+    ExpectErrorShape({result->status, json::parse(result->body, nullptr, false), ""}, c.status, c.code, c.label);
+  }
+}
+
+TEST_F(ServerWire, AppFlowAndLogWithoutSecrets) {
+  const std::string password = "very secret words";
+  auto anna = SignUp(Port(), "Anna@Example.org", password);
+  ASSERT_EQ(anna.token.size(), 64u);
+  const std::string layout = R"({"secretLayoutMarker":[1,2,3]})";
+  const json store{{"entity", anna.entity},
+                   {"entries", json::array({json{{"name", "B77"}, {"data", layout}},
+                                            json{{"name", "A11"}, {"data", "{}"}},
+                                            json{{"name", "C00"}, {"delete", true}}})}};
+  auto stored = PostJson(Port(), "/v1/objects/store", store.dump(), anna.token);
+  ASSERT_EQ(stored.status, 200) << stored.body.dump();
+  EXPECT_EQ(stored.body["results"].size(), 3u);
+  EXPECT_EQ(stored.body["results"][2]["message"], "not found");
+
+  auto read = PostJson(Port(), "/v1/objects/read", json{{"entity", anna.entity}}.dump(), anna.token);
+  ASSERT_EQ(read.status, 200);
+  ASSERT_EQ(read.body["objects"].size(), 2u);
+  EXPECT_EQ(read.body["objects"][0]["name"], "B77");
+  EXPECT_EQ(read.body["objects"][0]["data"], layout);
+
+  auto posted = PostJson(Port(), "/v1/characters/statistics",
+                         R"({"characterId":"//TODO","statistics":{"Score":100}})", anna.token);
+  EXPECT_EQ(posted.status, 200);
+  auto board = PostJson(Port(), "/v1/leaderboard/read", R"({"statistic":"Score","startPosition":0,"maxCount":10})",
+                        anna.token);
+  ASSERT_EQ(board.status, 200);
+  EXPECT_EQ(board.body["entries"], json::parse(R"([{"position":0,"characterId":"//TODO","value":100}])"));
+
+  const std::string log = server_->Log();
+  EXPECT_NE(log.find("request POST /v1/objects/store 200 "), std::string::npos) << log;
+  EXPECT_NE(log.find("request POST /v1/sign-in 200 "), std::string::npos) << log;
+  EXPECT_EQ(log.find(password), std::string::npos);
+  EXPECT_EQ(log.find(anna.token), std::string::npos);
+  EXPECT_EQ(log.find("secretLayoutMarker"), std::string::npos);
+  EXPECT_EQ(log.find("anna@example.org"), std::string::npos);
+}
+
+TEST_F(ServerWire, FailedSignInsGet429WithRetryAfter) {
+  SignUp(Port(), "limit@example.org");
+  const std::string wrong = R"({"email":"limit@example.org","password":"wrong password"})";
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(PostJson(Port(), "/v1/sign-in", wrong).status, 401);
+  }
+  auto limited = PostJson(Port(), "/v1/sign-in", R"({"email":"limit@example.org","password":"correct horse"})");
+  ExpectErrorShape(limited, 429, "too_many_attempts", "after five failures");
+  EXPECT_FALSE(limited.retryAfter.empty());
+}
+
+TEST_F(ServerWire, LockedDatabaseAnswers503AndTheServerRecovers) {
+  server_.reset();
+  auto args = ServerArgs("sqlite:" + dir_.File("wire.sqlite"));
+  args.insert(args.end(), {"--busy-timeout-ms", "200"});
+  server_ = std::make_unique<TestServerProcess>(args, dir_.File("log"));
+  auto s = SignUp(Port(), "lock@example.org");
+  ASSERT_EQ(PostJson(Port(), "/v1/objects/store", StoreBody(s.entity, "P1", "1").dump(), s.token).status, 200);
+
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(dir_.File("wire.sqlite").c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  auto blocked = PostJson(Port(), "/v1/objects/store", StoreBody(s.entity, "P2", "2").dump(), s.token);
+  ExpectErrorShape(blocked, 503, "unavailable", "while locked");
+  EXPECT_FALSE(blocked.retryAfter.empty());
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+
+  ASSERT_EQ(PostJson(Port(), "/v1/objects/store", StoreBody(s.entity, "P2", "2").dump(), s.token).status, 200);
+  auto read = PostJson(Port(), "/v1/objects/read", json{{"entity", s.entity}}.dump(), s.token);
+  ASSERT_EQ(read.status, 200);
+  EXPECT_EQ(read.body["objects"].size(), 2u);
+}
+
+TEST(ServerFlags, PlainHttpOffLoopbackAndHalfTlsAreRefused) {
+  TempDir dir;
+  const std::string db = "sqlite:" + dir.File("flags.sqlite");
+  std::string output;
+  EXPECT_EQ(RunServerToExit({"--db", db, "--listen", "0.0.0.0", "--port", "0"}, &output), 2);
+  EXPECT_NE(output.find("needs TLS"), std::string::npos) << output;
+  EXPECT_EQ(RunServerToExit({"--db", db, "--tls-cert", dir.File("cert.pem"), "--port", "0"}, &output), 2);
+  EXPECT_NE(output.find("--tls-key"), std::string::npos) << output;
+  EXPECT_NE(RunServerToExit({"--db", "mysql://nowhere", "--port", "0"}, &output), 0);
+  EXPECT_NE(output.find("sqlite:PATH"), std::string::npos) << output;
+}
+
+// Writers that each own an account and store fresh objects until told to stop; every
+// write the server acknowledged is remembered.
+class WriteBurst {
+ public:
+  WriteBurst(int port, int clients, const std::string& prefix) {
+    for (int c = 0; c < clients; ++c) {
+      sessions_.push_back(SignUp(port, prefix + std::to_string(c) + "@example.org"));
+    }
+    acknowledged_.resize(sessions_.size());
+    for (std::size_t c = 0; c < sessions_.size(); ++c) {
+      threads_.emplace_back([this, port, c] { Write(port, c); });
+    }
+  }
+  ~WriteBurst() { Stop(); }
+
+  void Stop() {
+    stop_ = true;
+    for (auto& thread : threads_) {
+      if (thread.joinable()) {
+        thread.join();
+      }
+    }
+  }
+  std::size_t Acknowledged() const { return total_.load(); }
+  std::size_t Failed() const { return failed_.load(); }
+
+  // Every acknowledged object is present with its data.
+  void Verify(int port) const {
+    for (std::size_t c = 0; c < sessions_.size(); ++c) {
+      auto read = PostJson(port, "/v1/objects/read", json{{"entity", sessions_[c].entity}}.dump(), sessions_[c].token);
+      ASSERT_EQ(read.status, 200) << read.body.dump();
+      std::map<std::string, std::string> present;
+      for (const auto& object : read.body["objects"]) {
+        present[object["name"]] = object["data"];
+      }
+      for (const auto& [name, data] : acknowledged_[c]) {
+        auto found = present.find(name);
+        ASSERT_NE(found, present.end()) << "acknowledged write lost: client " << c << " " << name;
+        EXPECT_EQ(found->second, data);
+      }
+    }
+  }
+
+ private:
+  void Write(int port, std::size_t c) {
+    httplib::Client client("127.0.0.1", port);
+    client.set_read_timeout(30, 0);
+    client.set_keep_alive(true);
+    client.set_tcp_nodelay(true);
+    httplib::Headers headers{{"Authorization", "Bearer " + sessions_[c].token}};
+    for (int i = 0; !stop_ && i < 100000; ++i) {
+      const std::string name = "S" + std::to_string(i);
+      const std::string data = json{{"client", c}, {"i", i}, {"pad", std::string(200, 'p')}}.dump();
+      auto result = client.Post("/v1/objects/store", headers, StoreBody(sessions_[c].entity, name, data).dump(),
+                                "application/json");
+      if (result && result->status == 200) {
+        acknowledged_[c].emplace_back(name, data);
+        ++total_;
+      } else {
+        ++failed_;
+        if (!result) {
+          return;  // the server is gone
+        }
+      }
+    }
+  }
+
+  std::vector<Session> sessions_;
+  std::vector<std::vector<std::pair<std::string, std::string>>> acknowledged_;
+  std::vector<std::thread> threads_;
+  std::atomic<bool> stop_{false};
+  std::atomic<std::size_t> total_{0};
+  std::atomic<std::size_t> failed_{0};
+};
+
+void RunConcurrentClients(const std::string& database, const TempDir& dir) {
+  TestServerProcess server(ServerArgs(database), dir.File("log"));
+  WriteBurst burst(server.Port(), 32, "writer");
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  burst.Stop();
+  ::testing::Test::RecordProperty("acknowledged", static_cast<int>(burst.Acknowledged()));
+  EXPECT_GT(burst.Acknowledged(), 32u);
+  EXPECT_EQ(burst.Failed(), 0u);
+  burst.Verify(server.Port());
+}
+
+TEST(ServerConcurrency, ThirtyTwoClientsOnSqliteLoseNoAcknowledgedWrite) {
+  TempDir dir;
+  RunConcurrentClients("sqlite:" + dir.File("many.sqlite"), dir);
+}
+
+TEST(ServerConcurrency, ThirtyTwoClientsOnPostgresLoseNoAcknowledgedWrite) {
+  const std::string reason = PostgresUnavailableReason();
+  ASSERT_TRUE(reason.empty()) << reason;
+  TempDir dir;
+  PostgresTestDatabase db;
+  RunConcurrentClients(db.Url(), dir);
+}
+
+TEST(ServerCrash, SigkillDuringWriteBurstKeepsEveryAcknowledgedWrite) {
+  TempDir dir;
+  const std::string path = dir.File("crash.sqlite");
+  auto server = std::make_unique<TestServerProcess>(ServerArgs("sqlite:" + path), dir.File("log"));
+  {
+    WriteBurst burst(server->Port(), 8, "crash");
+    for (int wait = 0; wait < 300 && burst.Acknowledged() < 300; ++wait) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    server->Kill(SIGKILL);
+    burst.Stop();
+    ::testing::Test::RecordProperty("acknowledged", static_cast<int>(burst.Acknowledged()));
+    ASSERT_GT(burst.Acknowledged(), 0u);
+
+    // The same file, a new process; the sessions live in the database and still hold.
+    server = std::make_unique<TestServerProcess>(ServerArgs("sqlite:" + path), dir.File("log"));
+    burst.Verify(server->Port());
+  }
+  server.reset();
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* check = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(check), SQLITE_ROW);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)), "ok");
+  sqlite3_finalize(check);
+  sqlite3_close(db);
+}
+
+}  // namespace
+}  // namespace vornik::cloud::testing
