@@ -1,0 +1,273 @@
+#include "dashboard/BoxManager.h"
+
+#include <algorithm>
+
+#include "dashboard/Box.h"
+#include "dashboard/BoxData.h"
+#include "pages/PageManager.h"
+#include "pages/SaveCloudManager.h"
+#include "platform/http/HttpClient.h"
+#include "platform/log/Log.h"
+#include "platform/random/Random.h"
+#include "platform/ui/Element.h"
+#include "platform/ui/FadeGroup.h"
+#include "platform/ui/Runtime.h"
+
+namespace vornik::dashboard {
+
+namespace {
+
+constexpr float StartGuardSeconds = 2;
+constexpr float RefreshLockSeconds = 10;
+constexpr float SwipeTravel = 300;
+constexpr float SaveFadeSeconds = 0.3f;
+constexpr float SaveSpinDegrees = 3600;
+constexpr float SaveSpinSeconds = 10;
+constexpr float SyncFadeInSeconds = 0.5f;
+constexpr float SyncFadeOutSeconds = 0.25f;
+constexpr float SyncSpinDegrees = 1500;
+constexpr float SyncMinSeconds = 1;
+constexpr float SyncMaxSeconds = 5;
+
+}  // namespace
+
+BoxManager::BoxManager() { allBoxManagers.push_back(this); }
+
+BoxManager::~BoxManager() { std::erase(allBoxManagers, this); }
+
+void BoxManager::Awake() {
+  saveManager = GetRuntime().FindComponent<pages::SaveCloudManager>();
+  pageManager = GetRuntime().FindComponent<pages::PageManager>();
+}
+
+// Start-up: car data requested and the refresh lock opened, save symbol hidden,
+// ready-made tiles built.
+void BoxManager::Start() {
+  StartRoutine(GetRequest(CarDataUrl()));
+  canRefresh = true;
+  if (saveSymbolFade != nullptr) saveSymbolFade->SetAlpha(0);
+  premadeBoxes = MakePremadeBoxes();
+}
+
+void BoxManager::Update(float deltaTime) {
+  AdvanceStartGuard(deltaTime);
+  AdvanceRefreshLock(deltaTime);
+}
+
+void BoxManager::AdvanceStartGuard(float deltaTime) {
+  if (!isStarted) return;
+  startTimer += deltaTime;
+  if (startTimer > StartGuardSeconds) isStarted = false;
+}
+
+void BoxManager::AdvanceRefreshLock(float deltaTime) {
+  if (canRefresh) return;
+  refreshTimer += deltaTime;
+  if (refreshTimer > RefreshLockSeconds) {
+    refreshTimer = 0;
+    canRefresh = true;
+  }
+}
+
+// ---------------------------------------------------------------- tiles
+
+void BoxManager::AddLoadedBox(std::shared_ptr<BoxLoaded> loadedBox) {
+  if (loadedBox == nullptr || loadedBox->boxData == nullptr ||
+      loadedBox->boxData->size() < static_cast<std::size_t>(SlotCount)) {
+    Log::Write("Tile record without four data slots, not added");
+    return;
+  }
+  if (mainBoxContainer == nullptr || !boxTemplate) {
+    Log::Write("Dashboard has no tile container or tile template");
+    return;
+  }
+  ui::Element& view = GetRuntime().Instantiate(boxTemplate, *mainBoxContainer, "Box");
+  Box* box = view.GetComponent<Box>();
+  if (box == nullptr) {
+    Log::Write("Tile template carries no tile view");
+    GetRuntime().Destroy(view);
+    return;
+  }
+  view.SetAnchors({0, 1}, {0, 1});
+  view.SetPivot({0, 1});
+  view.SetAnchoredPosition({0, 0});
+  view.SetSizeDelta({loadedBox->width, loadedBox->height});
+  view.SetScale({1, 1});
+
+  box->SetBoxName(loadedBox->boxName);
+  box->SetSpritePath(loadedBox->spritePath);
+  std::copy_n(loadedBox->boxData->begin(), SlotCount, box->BoxDataArray()->begin());
+  box->SetTypeInt(loadedBox->type);
+  box->SetColorInt(loadedBox->color);
+  box->SetBoxManager(this);
+
+  box->InitBox({loadedBox->width, loadedBox->height});
+  AddBox(box);
+  SortBoxes();
+}
+
+void BoxManager::AddBox(Box* box) { allManagerBoxes.push_back(box); }
+
+void BoxManager::RemoveBox(Box* box) { std::erase(allManagerBoxes, box); }
+
+float BoxManager::RowHeight(int tallCount) const {
+  return tallCount >= 1 ? BoxData::YSize()[1] : BoxData::YSize()[0];
+}
+
+// Row flow (W container width, p boxPadding, D startDistance, g RowGap):
+//
+//   step                         | effect
+//   -----------------------------|---------------------------------------------------------
+//   before each tile             | x += g when the row already holds a tile
+//   W < x + width + 2p           | new row: paddings += p, top += row height (400 with a tall
+//                                | tile in it, else 200), breaks += 1, x = 0
+//   place                        | top-left at (x + p, -(top + p * breaks))
+//   height == 400                | the row counts a tall tile
+//   last tile                    | top += its own height
+//   after                        | x += width; the tile is redrawn
+//   end                          | container height = top + D + paddings
+void BoxManager::SortBoxes() {
+  if (mainBoxContainer == nullptr) return;
+  paddings = 0;
+  const ui::Rect rect = mainBoxContainer->LocalRect();
+  mainBoxContainer->SetSizeDelta({rect.x, 0});
+  StartRoutine(GetRequest(CarDataUrl()));
+
+  const float containerWidth = rect.width;
+  const float p = boxPadding;
+  const float tallHeight = BoxData::YSize()[1];
+  float x = 0;
+  float top = startDistance;
+  int breaks = 0;
+  int tall = 0;
+  for (std::size_t i = 0; i < allManagerBoxes.size(); ++i) {
+    Box* box = allManagerBoxes[i];
+    if (x > 0) x += RowGap;
+    if (containerWidth < x + box->Width() + 2 * p) {
+      paddings += p;
+      top += RowHeight(tall);
+      tall = 0;
+      ++breaks;
+      x = 0;
+    }
+    if (ui::Element* view = box->BoxTransform()) {
+      view->SetAnchoredPosition({x + p, -(top + p * static_cast<float>(breaks))});
+    }
+    if (box->Height() == tallHeight) ++tall;
+    if (i + 1 == allManagerBoxes.size()) top += box->Height();
+    x += box->Width();
+    box->RefreshBoxData();
+  }
+  mainBoxContainer->SetSizeDelta({mainBoxContainer->SizeDelta().x, top + startDistance + paddings});
+  SaveBoxManagerLayout();
+}
+
+// The save waits for the spin of the save symbol: every call restarts the 10 s spin, so
+// only the last change within 10 s saves.
+void BoxManager::SaveBoxManagerLayout() {
+  if (isStarted) return;
+  if (saveSymbolFade == nullptr || saveSymbol == nullptr) {
+    Log::Write("Dashboard has no save symbol; layout not saved");
+    return;
+  }
+  auto& tweens = GetRuntime().Tweens();
+  tweens.Kill(saveSymbolFade);
+  tweens.Fade(*saveSymbolFade, 1, SaveFadeSeconds);
+  tweens.Kill(saveSymbol);
+  tweens.RotateBy(*saveSymbol, SaveSpinDegrees, SaveSpinSeconds).OnComplete([this] {
+    if (saveManager != nullptr) {
+      saveManager->SaveBoxLayouts(*this);
+    } else {
+      Log::Write("No cloud storage; layout of " + boxManagerLayoutName + " not saved");
+    }
+    GetRuntime().Tweens().Fade(*saveSymbolFade, 0, SaveFadeSeconds);
+  });
+}
+
+void BoxManager::RefreshPage(ui::Vec2 pos) {
+  if (pos.y > 1 && canRefresh) {
+    canRefresh = false;
+    SortBoxes();
+  }
+}
+
+void BoxManager::DragStart() { posX_Start = GetRuntime().Input().PointerPosition().x; }
+
+void BoxManager::DragEnd() {
+  posX_End = GetRuntime().Input().PointerPosition().x;
+  if (pageManager == nullptr) return;
+  float travel = posX_Start - posX_End;
+  if (travel > SwipeTravel) {
+    pageManager->SlidePageLeft(pageIndex);
+  } else if (travel < -SwipeTravel) {
+    pageManager->SlidePageRight(pageIndex);
+  }
+}
+
+// ---------------------------------------------------------------- car data
+
+std::string BoxManager::CarDataUrl() const { return GetRuntime().GetServices().endpoints.carData + "/zelvana"; }
+
+// A response with an HTTP error status or a failed transfer changes nothing; any other
+// response is kept in requestdata and read into the car values.
+ui::Routine BoxManager::GetRequest(std::string uri) {
+  http::HttpClient* client = GetRuntime().GetServices().http;
+  if (client == nullptr) {
+    Log::Write("No HTTP client; car data not requested");
+    co_return;
+  }
+  http::Request request;
+  request.url = std::move(uri);
+  std::shared_ptr<http::PendingRequest> pending = client->Send(std::move(request));
+  // Named, not written inside the co_await: see the closure rule in Routine.h.
+  auto done = [pending] { return pending->IsDone(); };
+  co_await ui::WaitUntil{done};
+  const http::Response& response = pending->Result();
+  if (response.IsHttpError() || response.IsTransportError()) {
+    Log::Write("Error in loading CarData");
+    co_return;
+  }
+  requestdata = response.body;
+  SetCarDataFromRequest(response.body);
+}
+
+void BoxManager::SetCarDataFromRequest(std::string carData) {
+  vehicle::CarDataParse parse = vehicle::ParseCarData(carData, carValues);
+  carValues = parse.values;
+  if (!parse.complete) Log::Write(parse.error);
+}
+
+// ---------------------------------------------------------------- sync overlay
+
+void BoxManager::ShowSync() {
+  if (syncPage == nullptr || syncLoad == nullptr || syncPage->GetFadeGroup() == nullptr) return;
+  auto& tweens = GetRuntime().Tweens();
+  syncPage->SetActive(true);
+  tweens.KillElement(syncPage);
+  tweens.Fade(*syncPage->GetFadeGroup(), 1, SyncFadeInSeconds);
+  Random* random = GetRuntime().GetServices().random;
+  float seconds = random != nullptr ? random->Range(SyncMinSeconds, SyncMaxSeconds)
+                                    : (SyncMinSeconds + SyncMaxSeconds) / 2;
+  tweens.RotateBy(*syncLoad, SyncSpinDegrees, seconds).OnComplete([this] { EndSync(); });
+}
+
+void BoxManager::EndSync() {
+  if (syncPage == nullptr || syncLoad == nullptr || syncPage->GetFadeGroup() == nullptr) return;
+  auto& tweens = GetRuntime().Tweens();
+  tweens.KillElement(syncLoad);
+  tweens.KillElement(syncPage);
+  tweens.Fade(*syncPage->GetFadeGroup(), 0, SyncFadeOutSeconds).OnComplete([this] { syncPage->SetActive(false); });
+}
+
+// ---------------------------------------------------------------- car panels
+
+void BoxManager::ManageContentMapsView() { Log::Write("Maps panel requested"); }
+void BoxManager::ManageContentEntertainmentView() { Log::Write("Entertainment panel requested"); }
+void BoxManager::ManageContentFuelView() { Log::Write("Fuel panel requested"); }
+void BoxManager::ManageContentCarView() { Log::Write("Car panel requested"); }
+void BoxManager::ManageContentScoreView() { Log::Write("Score panel requested"); }
+void BoxManager::ManageContentMapView() { Log::Write("Map panel requested"); }
+void BoxManager::ManageContentAppointmentView() { Log::Write("Appointment panel requested"); }
+void BoxManager::ManageContentEFuelView() { Log::Write("E-fuel panel requested"); }
+
+}  // namespace vornik::dashboard

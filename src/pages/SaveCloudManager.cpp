@@ -1,0 +1,62 @@
+#include "pages/SaveCloudManager.h"
+
+#include "dashboard/Box.h"
+#include "dashboard/BoxManager.h"
+#include "pages/Page.h"
+#include "pages/PageManager.h"
+#include "platform/log/Log.h"
+#include "platform/ui/Element.h"
+#include "platform/ui/Runtime.h"
+
+namespace vornik::pages {
+
+void SaveCloudManager::Awake() { pageManager = GetRuntime().FindComponent<PageManager>(); }
+
+void SaveCloudManager::SaveBoxLayouts(dashboard::BoxManager& boxManager) {
+  cloudBoxes = dashboard::CloudBox{};
+  for (const dashboard::Box* box : boxManager.AllManagerBoxes()) {
+    dashboard::AppendTile(cloudBoxes, box->BoxName(), box->Width(), box->Height(), box->SpritePath(),
+                          box->BoxDataArray(), box->TypeInt(), box->ColorInt());
+    Log::Write("Save Icon " + std::to_string(cloudBoxes.icons.back()));
+  }
+  backend::StoreEntry entry;
+  entry.name = boxManager.BoxManagerLayoutName();
+  entry.data = dashboard::ToCompactJson(cloudBoxes);
+  SaveJson({std::move(entry)});
+}
+
+void SaveCloudManager::SaveJson(std::vector<backend::StoreEntry> entries) {
+  backend::BackendClient* client = GetRuntime().GetServices().backend;
+  if (client == nullptr) {
+    Log::Write("No backend client; layout not stored");
+    return;
+  }
+  client->StoreObjects(
+      entityKey, entries, [this](const backend::StoreResult& result) { OnSaveSuccessfull(result); },
+      [this](const backend::BackendError& error) { OnServiceError(error); });
+}
+
+void SaveCloudManager::OnSaveSuccessfull(const backend::StoreResult& result) { Log::Write(result.ToString()); }
+
+void SaveCloudManager::OnServiceError(const backend::BackendError& error) {
+  Log::Write("Error On Load Data " + error.ToString());
+}
+
+void SaveCloudManager::InitializeLoadedBoxes(const dashboard::CloudBox& boxes, const std::string& layoutName) {
+  tempList.clear();
+  dashboard::RecordsDecode decoded = dashboard::DecodeRecords(boxes, dashboard::IconRule::SubstituteMissing);
+  if (!decoded.error.empty()) {
+    Log::Write("Layout document " + layoutName + " rejected: " + decoded.error);
+    return;
+  }
+  for (std::size_t i = 0; i < decoded.substitutedIcons; ++i) Log::Write("Not an icon");
+  tempList = std::move(decoded.records);
+  auto page = Page::Create(tempList, layoutName);
+  if (pageManager == nullptr) {
+    Log::Write("No page manager; page " + layoutName + " not shown");
+    return;
+  }
+  pageManager->AddPage(page, true);
+}
+
+}  // namespace vornik::pages

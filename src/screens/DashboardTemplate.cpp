@@ -1,0 +1,107 @@
+#include "screens/DashboardTemplate.h"
+
+#include "dashboard/BoxManager.h"
+#include "platform/ui/Element.h"
+#include "platform/ui/FadeGroup.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Runtime.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/Text.h"
+#include "screens/Theme.h"
+#include "screens/TileTemplate.h"
+
+namespace vornik::screens {
+
+namespace {
+
+using ui::Element;
+
+constexpr float SaveSymbolSize = 88;
+constexpr float SyncSpinnerSize = 220;
+
+ui::Image& Picture(Element& e, const std::string& path) {
+  ui::Image& image = e.AddImage();
+  image.SetSprite(e.GetRuntime().LoadSprite(path));
+  image.SetPreserveAspect(true);
+  image.SetRaycastTarget(false);
+  return image;
+}
+
+Element& BuildScroll(Element& root, dashboard::BoxManager& manager) {
+  Element& scroll = root.CreateChild("pageScroll");
+  scroll.Stretch();
+  scroll.AddImage().SetColor(theme::Background);
+  ui::ScrollView& view = scroll.AddScrollView();
+  view.SetVertical(true);
+
+  // Spans the page's width with its reference point on the top-left corner, so its
+  // rectangle's x is 0 and its width the page's width; the layout sets its height.
+  Element& container = scroll.CreateChild("mainBoxContainer");
+  container.SetAnchors({0, 1}, {1, 1});
+  container.SetPivot({0, 1});
+  container.SetAnchoredPosition({0, 0});
+  container.SetSizeDelta({0, 0});
+  view.SetContent(&container);
+
+  dashboard::BoxManager* owner = &manager;
+  view.OnValueChanged.Add([owner](ui::Vec2 pos) { owner->RefreshPage(pos); });
+  view.OnBeginDrag.Add([owner](ui::Vec2) { owner->DragStart(); });
+  view.OnEndDrag.Add([owner](ui::Vec2) { owner->DragEnd(); });
+  manager.mainBoxContainer = &container;
+  return scroll;
+}
+
+void BuildSaveSymbol(Element& root, dashboard::BoxManager& manager) {
+  Element& fade = root.CreateChild("saveSymbolFade");
+  fade.SetAnchors({1, 1}, {1, 1});
+  fade.SetPivot({1, 1});
+  fade.SetAnchoredPosition({-40, -40});
+  fade.SetSizeDelta({SaveSymbolSize, SaveSymbolSize});
+  manager.saveSymbolFade = &fade.AddFadeGroup();
+  manager.saveSymbolFade->SetBlocksInput(false);
+
+  Element& symbol = fade.CreateChild("saveSymbol");
+  symbol.Stretch();
+  Picture(symbol, "Sprites/save");
+  manager.saveSymbol = &symbol;
+}
+
+void BuildSyncOverlay(Element& root, dashboard::BoxManager& manager) {
+  Element& overlay = root.CreateChild("syncPage");
+  overlay.Stretch();
+  overlay.AddImage().SetColor(theme::Shade);
+  overlay.AddFadeGroup().SetAlpha(0);
+
+  Element& spinner = overlay.CreateChild("syncLoad");
+  spinner.SetSizeDelta({SyncSpinnerSize, SyncSpinnerSize});
+  Picture(spinner, "Sprites/sync");
+
+  Element& caption = overlay.CreateChild("syncText");
+  caption.SetAnchors({0, 0.5f}, {1, 0.5f});
+  caption.SetAnchoredPosition({0, -SyncSpinnerSize});
+  caption.SetSizeDelta({0, 80});
+  ui::Text& text = caption.AddText();
+  text.SetText("Synchronisiere mit dem Auto …");
+  text.SetFontSize(theme::BodySize);
+  text.SetColor(theme::Surface);
+  text.SetAlignment(ui::Text::HAlign::Center, ui::Text::VAlign::Middle);
+
+  overlay.SetActive(false);
+  manager.syncPage = &overlay;
+  manager.syncLoad = &spinner;
+}
+
+void BuildDashboard(Element& root) {
+  root.Stretch();
+  auto& manager = root.AddComponent<dashboard::BoxManager>();
+  manager.boxTemplate = TileTemplate();
+  BuildScroll(root, manager);
+  BuildSaveSymbol(root, manager);
+  BuildSyncOverlay(root, manager);
+}
+
+}  // namespace
+
+ui::Template DashboardTemplate() { return BuildDashboard; }
+
+}  // namespace vornik::screens
