@@ -1,0 +1,128 @@
+#include "screens/ScorePanel.h"
+
+#include <array>
+#include <string>
+
+#include "platform/ui/Button.h"
+#include "platform/ui/Element.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/MeshRenderer.h"
+#include "platform/ui/Runtime.h"
+#include "platform/ui/Text.h"
+#include "score/StatsRadarChart.h"
+#include "score/Test.h"
+#include "screens/Theme.h"
+
+namespace vornik::screens {
+
+namespace {
+
+// The chart element is a square around the chart's centre with room for the tips.
+constexpr float ChartSide = 2 * score::ChartRadius + 100;
+// Distance of the chart's centre from the panel's top edge.
+constexpr float ChartCentreY = 520;
+constexpr float ButtonRowY = ChartCentreY + ChartSide / 2 + 60;
+constexpr ui::Vec2 ButtonSize{280, 130};
+constexpr float ButtonSpacing = 320;
+constexpr float ScoreBarsY = ButtonRowY + 200;
+
+// Grid rings at the normalised values 1.0, the middle of the range and the lowest (0.3),
+// drawn from the outside in so that each smaller ring covers the middle of the larger.
+constexpr std::array<float, 3> GridRings{1.0f, 0.65f, 0.3f};
+constexpr std::array<ui::Color, 3> GridColors{theme::TileGrey, theme::Surface, theme::TileGrey};
+
+constexpr ui::Color ChartColor{theme::Accent.r, theme::Accent.g, theme::Accent.b, 0.75f};
+
+ui::Element& TopCentred(ui::Element& parent, const std::string& name, float y, ui::Vec2 size, ui::Vec2 pivot) {
+  ui::Element& element = parent.CreateChild(name);
+  element.SetAnchors({0.5f, 1}, {0.5f, 1});
+  element.SetPivot(pivot);
+  element.SetAnchoredPosition({0, -y});
+  element.SetSizeDelta(size);
+  return element;
+}
+
+ui::Button& AddTextButton(ui::Element& element, const std::string& text) {
+  element.AddImage().SetColor(theme::Accent);
+  ui::Element& label = element.CreateChild("Label");
+  label.Stretch();
+  ui::Text& caption = label.AddText();
+  caption.SetText(text);
+  caption.SetFontSize(theme::HeadingSize);
+  caption.SetColor(theme::Surface);
+  caption.SetAlignment(ui::Text::HAlign::Center, ui::Text::VAlign::Middle);
+  return element.AddButton();
+}
+
+void BuildGrid(ui::Element& panel) {
+  ui::Element& grid = TopCentred(panel, "radarGrid", ChartCentreY, {ChartSide, ChartSide}, {0.5f, 0.5f});
+  for (std::size_t i = 0; i < GridRings.size(); ++i) {
+    ui::Element& ring = grid.CreateChild("ring" + std::to_string(i));
+    ring.Stretch();
+    ui::MeshRenderer& renderer = ring.AddMeshRenderer();
+    float n = GridRings[i];
+    renderer.SetMesh(score::BuildRadarMesh({n, n, n, n, n}));
+    renderer.SetMaterial({ui::Sprite{}, GridColors[i]});
+  }
+}
+
+score::StatsRadarChart& BuildChart(ui::Element& panel) {
+  ui::Element& chartElement = TopCentred(panel, "radarChart", ChartCentreY, {ChartSide, ChartSide}, {0.5f, 0.5f});
+  ui::MeshRenderer& renderer = chartElement.AddMeshRenderer();
+  auto& chart = chartElement.AddComponent<score::StatsRadarChart>();
+  chart.radarMeshRenderer = &renderer;
+  chart.radarMaterial = {ui::Sprite{}, ChartColor};
+  // A plain shape in the chart colour; a gradient picture would shade it centre to rim.
+  chart.radarTexture = ui::Sprite{};
+  return chart;
+}
+
+void BuildButtons(ui::Element& panel, score::Test& driver) {
+  struct ButtonSpec {
+    const char* name;
+    const char* caption;
+    float x;
+    void (score::Test::*operation)();
+  };
+  const ButtonSpec buttons[] = {
+      {"statMinusButton", "\u2212", -ButtonSpacing, &score::Test::StatMinus},
+      {"statPlusButton", "+", 0, &score::Test::StatPlus},
+      {"randomStatButton", "Zufall", ButtonSpacing, &score::Test::RandomStat},
+  };
+  for (const ButtonSpec& spec : buttons) {
+    ui::Element& element = TopCentred(panel, spec.name, ButtonRowY, ButtonSize, {0.5f, 1});
+    element.SetAnchoredX(spec.x);
+    auto operation = spec.operation;
+    AddTextButton(element, spec.caption).AddAction([&driver, operation] { (driver.*operation)(); });
+  }
+}
+
+}  // namespace
+
+score::Test& BuildScorePanel(ui::Element& panel) {
+  int height = panel.GetRuntime().ScreenHeight();
+  panel.Stretch();
+  panel.SetAnchoredY(static_cast<float>(-height - 350));
+  panel.AddImage().SetColor(theme::Surface);
+
+  ui::Element& title = TopCentred(panel, "title", 90, {900, 100}, {0.5f, 1});
+  ui::Text& titleText = title.AddText();
+  titleText.SetText("Fahrstil");
+  titleText.SetFontSize(theme::TitleSize);
+  titleText.SetColor(theme::TextPrimary);
+  titleText.SetAlignment(ui::Text::HAlign::Center, ui::Text::VAlign::Middle);
+
+  auto& driver = panel.CreateChild("Test").AddComponent<score::Test>();
+  BuildGrid(panel);
+  driver.SetRadarChart(&BuildChart(panel));
+  BuildButtons(panel, driver);
+  // The five score bars are filled by the car panels from the published values.
+  TopCentred(panel, "scoreBars", ScoreBarsY, {900, 400}, {0.5f, 1});
+  return driver;
+}
+
+ui::Template ScorePanel() {
+  return [](ui::Element& root) { BuildScorePanel(root); };
+}
+
+}  // namespace vornik::screens
