@@ -1,0 +1,73 @@
+#include "platform/backend/RemoteBackend.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include "BackendFlow.h"
+#include "TestSupport.h"
+#include "platform/http/CurlHttpClient.h"
+
+namespace vornik::backend::testing {
+namespace {
+
+using cloud::testing::TempDir;
+using cloud::testing::TestServerProcess;
+
+std::vector<std::string> Args(const TempDir& dir) {
+  return {"--db", "sqlite:" + dir.File("remote.sqlite"), "--hash-limits", "minimum"};
+}
+
+TEST(RemoteBackend, AppFlowAgainstVornikServer) {
+  TempDir dir;
+  TestServerProcess server(Args(dir), dir.File("log"));
+  http::CurlHttpClient http;
+  RemoteBackend backend(http, server.BaseUrl() + "/");
+  RunAppFlow(backend);
+}
+
+TEST(RemoteBackend, TransportFailureAndServiceErrorAreToldApart) {
+  TempDir dir;
+  auto server = std::make_unique<TestServerProcess>(Args(dir), dir.File("log"));
+  const std::string url = server->BaseUrl();
+  http::CurlHttpClient http;
+  RemoteBackend backend(http, url);
+
+  Outcome<ObjectList> unsigned_;
+  backend.ReadObjects({"someone", "account"}, unsigned_.OnSuccess(), unsigned_.OnError());
+  ASSERT_TRUE(DrainReplies(backend));
+  ASSERT_TRUE(unsigned_.failed);
+  EXPECT_EQ(unsigned_.error.kind, BackendError::Kind::Service);
+  EXPECT_EQ(unsigned_.error.status, 401);
+  EXPECT_EQ(unsigned_.error.code, "unauthenticated");
+
+  server->Kill(SIGKILL);
+  Outcome<EntityKey> unreachable;
+  backend.SignIn("x@example.org", "1234567", unreachable.OnSuccess(), unreachable.OnError());
+  EXPECT_EQ(unreachable.calls, 0);
+  ASSERT_TRUE(DrainReplies(backend));
+  ASSERT_TRUE(unreachable.failed);
+  EXPECT_EQ(unreachable.error.kind, BackendError::Kind::Transport);
+  EXPECT_EQ(unreachable.error.status, 0);
+  EXPECT_EQ(unreachable.error.ToString().rfind("transport error: ", 0), 0u) << unreachable.error.ToString();
+}
+
+TEST(RemoteBackend, AnswersOfADestroyedClientAreDropped) {
+  TempDir dir;
+  TestServerProcess server(Args(dir), dir.File("log"));
+  http::CurlHttpClient http;
+  int delivered = 0;
+  {
+    RemoteBackend backend(http, server.BaseUrl());
+    backend.Register({"gone@example.org", "1234567", false}, [&] { ++delivered; }, [&](const BackendError&) {
+      ++delivered;
+    });
+  }
+  for (int i = 0; i < 2000 && http.Pending() > 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    http.Poll();
+  }
+  EXPECT_EQ(delivered, 0);
+}
+
+}  // namespace
+}  // namespace vornik::backend::testing
