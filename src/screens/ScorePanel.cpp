@@ -78,22 +78,22 @@ score::StatsRadarChart& BuildChart(ui::Element& panel) {
 }
 
 void BuildButtons(ui::Element& panel, score::Test& driver) {
-  struct ButtonSpec {
+  struct ButtonLayout {
     const char* name;
     const char* caption;
     float x;
     void (score::Test::*operation)();
   };
-  const ButtonSpec buttons[] = {
+  const ButtonLayout buttons[] = {
       {"statMinusButton", "\u2212", -ButtonSpacing, &score::Test::StatMinus},
       {"statPlusButton", "+", 0, &score::Test::StatPlus},
       {"randomStatButton", "Zufall", ButtonSpacing, &score::Test::RandomStat},
   };
-  for (const ButtonSpec& spec : buttons) {
-    ui::Element& element = TopCentred(panel, spec.name, ButtonRowY, ButtonSize, {0.5f, 1});
-    element.SetAnchoredX(spec.x);
-    auto operation = spec.operation;
-    AddTextButton(element, spec.caption).AddAction([&driver, operation] { (driver.*operation)(); });
+  for (const ButtonLayout& button : buttons) {
+    ui::Element& element = TopCentred(panel, button.name, ButtonRowY, ButtonSize, {0.5f, 1});
+    element.SetAnchoredX(button.x);
+    auto operation = button.operation;
+    AddTextButton(element, button.caption).AddAction([&driver, operation] { (driver.*operation)(); });
   }
 }
 
