@@ -133,6 +133,8 @@ void SqliteConnection::Rollback() noexcept {
   }
 }
 
+bool SqliteConnection::InTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
+
 std::int64_t AsInt(const SqliteConnection::Row& row, std::size_t index) {
   if (const auto* number = std::get_if<std::int64_t>(&row.at(index))) {
     return *number;

@@ -39,6 +39,7 @@ class SqliteConnection {
   void Begin(bool immediate);
   void Commit();
   void Rollback() noexcept;
+  bool InTransaction() const;
 
  private:
   sqlite3_stmt* Prepare(std::string_view sql);

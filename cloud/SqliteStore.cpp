@@ -44,36 +44,97 @@ SqliteStore::~SqliteStore() = default;
 
 int SqliteStore::SchemaVersion() { return static_cast<int>(SqliteMigrations().size()); }
 
-template <class Work>
-auto SqliteStore::Write(Work&& work) {
-  std::lock_guard lock(writerMutex_);
-  writer_->Begin(true);
+struct SqliteStore::WriteJob {
+  const std::function<bool(SqliteConnection&)>* run = nullptr;
+  std::exception_ptr failure;
+  bool done = false;
+};
+
+namespace {
+constexpr std::size_t kMaxBatch = 64;
+}
+
+void SqliteStore::RunBatch(std::vector<WriteJob*>& batch) {
+  SqliteConnection& db = *writer_;
   try {
-    auto result = work(*writer_);
-    writer_->Commit();
-    return result;
+    db.Begin(true);
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+      WriteJob& job = *batch[i];
+      db.Execute("SAVEPOINT write_job");
+      try {
+        if ((*job.run)(db)) {
+          db.Execute("RELEASE write_job");
+        } else {
+          db.Execute("ROLLBACK TO write_job");
+          db.Execute("RELEASE write_job");
+        }
+      } catch (...) {
+        job.failure = std::current_exception();
+        if (!db.InTransaction()) {
+          // SQLite dropped the whole transaction (disk full, I/O error): the writes before
+          // this one are gone as well.
+          throw;
+        }
+        db.Execute("ROLLBACK TO write_job");
+        db.Execute("RELEASE write_job");
+      }
+    }
+    db.Commit();
   } catch (...) {
-    writer_->Rollback();
-    throw;
+    db.Rollback();
+    const auto failure = std::current_exception();
+    for (WriteJob* job : batch) {
+      job->failure = failure;
+    }
+  }
+}
+
+void SqliteStore::RunWrite(const std::function<bool(SqliteConnection&)>& run) {
+  WriteJob job;
+  job.run = &run;
+  std::unique_lock lock(queueMutex_);
+  queue_.push_back(&job);
+  while (!job.done) {
+    if (writerBusy_) {
+      batchDone_.wait(lock);
+      continue;
+    }
+    writerBusy_ = true;
+    const std::size_t count = std::min(queue_.size(), kMaxBatch);
+    std::vector<WriteJob*> batch(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(count));
+    queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(count));
+    lock.unlock();
+    RunBatch(batch);
+    lock.lock();
+    for (WriteJob* finished : batch) {
+      finished->done = true;
+    }
+    writerBusy_ = false;
+    batchDone_.notify_all();
+  }
+  if (job.failure) {
+    std::rethrow_exception(job.failure);
   }
 }
 
 template <class Work>
+auto SqliteStore::Write(Work&& work) {
+  std::optional<decltype(work(*writer_))> result;
+  RunWrite([&](SqliteConnection& db) {
+    result.emplace(work(db));
+    return true;
+  });
+  return std::move(*result);
+}
+
+template <class Work>
 auto SqliteStore::WriteOrAbort(Work&& work) {
-  std::lock_guard lock(writerMutex_);
-  writer_->Begin(true);
-  try {
-    auto result = work(*writer_);
-    if (result) {
-      writer_->Commit();
-    } else {
-      writer_->Rollback();
-    }
-    return result;
-  } catch (...) {
-    writer_->Rollback();
-    throw;
-  }
+  decltype(work(*writer_)) result;
+  RunWrite([&](SqliteConnection& db) {
+    result = work(db);
+    return result.has_value();
+  });
+  return result;
 }
 
 template <class Work>

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <condition_variable>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -20,6 +22,12 @@ struct SqliteStoreOptions {
 // The store on one SQLite file: WAL journal with synchronous=FULL, one writer connection
 // whose every change runs in a BEGIN IMMEDIATE transaction, and a pool of reader
 // connections that read committed snapshots beside it.
+//
+// Group commit: writes that arrive while the writer is busy wait in a queue; the next
+// thread to take the writer runs all waiting writes in one transaction, each inside its
+// own savepoint (a write that fails or aborts rolls back only itself), and one COMMIT
+// (one fsync) makes them durable together. No write returns before that COMMIT; if the
+// COMMIT fails, every write of the batch fails.
 class SqliteStore final : public Store {
  public:
   explicit SqliteStore(SqliteStoreOptions options);
@@ -48,7 +56,12 @@ class SqliteStore final : public Store {
 
  private:
   class ReaderLease;
+  struct WriteJob;
   void Migrate();
+  // Runs `job` (false: roll its changes back) in the next committed batch; rethrows the
+  // job's failure or the batch's.
+  void RunWrite(const std::function<bool(SqliteConnection&)>& job);
+  void RunBatch(std::vector<WriteJob*>& batch);
   // Runs `work` on the writer connection inside BEGIN IMMEDIATE ... COMMIT; rolls back
   // when it throws.
   template <class Work>
@@ -60,8 +73,11 @@ class SqliteStore final : public Store {
   auto Read(Work&& work);
 
   SqliteStoreOptions options_;
-  std::mutex writerMutex_;
-  std::unique_ptr<SqliteConnection> writer_;
+  std::mutex queueMutex_;
+  std::condition_variable batchDone_;
+  std::vector<WriteJob*> queue_;
+  bool writerBusy_ = false;
+  std::unique_ptr<SqliteConnection> writer_;  // used only by the thread running a batch
   std::mutex readersMutex_;
   std::condition_variable readerFree_;
   std::vector<std::unique_ptr<SqliteConnection>> idleReaders_;
