@@ -1,0 +1,253 @@
+#include "screens/MainScreen.h"
+
+#include <string>
+
+#include "pages/PageManager.h"
+#include "pages/SaveCloudManager.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Draggable.h"
+#include "platform/ui/Element.h"
+#include "platform/ui/FadeGroup.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Runtime.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/TextInput.h"
+#include "platform/ui/Toggle.h"
+#include "screens/DashboardTemplate.h"
+#include "screens/Theme.h"
+
+namespace vornik::screens {
+
+namespace {
+
+constexpr float IndicatorSize = pages::PageManager::IndicatorWidth;
+// Distance of the indicator row's centre from the bottom edge.
+constexpr float IndicatorRowY = 90;
+// The add-slide indicator stands right of the fifth page indicator.
+constexpr float AddIndicatorX = 300;
+
+constexpr const char* TermsOfUse =
+    "Nutzungsbedingungen: Vornik zeigt die Daten deines Fahrzeugs nur in dieser App an. "
+    "Die Anordnung deiner Kacheln wird in deinem Konto gespeichert und nicht an Dritte "
+    "weitergegeben. Die angezeigten Werte dienen der Information und ersetzen keine "
+    "Prüfung in der Werkstatt.";
+
+// A child anchored at the parent's top centre, placed y units below the top edge.
+ui::Element& TopCentred(ui::Element& parent, const std::string& name, float y, ui::Vec2 size) {
+  ui::Element& element = parent.CreateChild(name);
+  element.SetAnchors({0.5f, 1}, {0.5f, 1});
+  element.SetPivot({0.5f, 1});
+  element.SetAnchoredPosition({0, -y});
+  element.SetSizeDelta(size);
+  return element;
+}
+
+ui::Text& AddLabel(ui::Element& element, const std::string& text, float size, ui::Color color) {
+  ui::Text& label = element.AddText();
+  label.SetText(text);
+  label.SetFontSize(size);
+  label.SetColor(color);
+  label.SetAlignment(ui::Text::HAlign::Center, ui::Text::VAlign::Middle);
+  return label;
+}
+
+ui::Button& AddTextButton(ui::Element& element, const std::string& text, ui::Color fill) {
+  ui::Image& background = element.AddImage();
+  background.SetColor(fill);
+  ui::Element& label = element.CreateChild("Label");
+  label.Stretch();
+  AddLabel(label, text, theme::BodySize, theme::Surface);
+  return element.AddButton();
+}
+
+// The add slide: in view when no page is, or when the user swipes past the last page.
+void BuildAddSlide(ui::Element& root, pages::PageManager& manager) {
+  ui::Element& addSlide = root.CreateChild("addSlide");
+  addSlide.Stretch();
+  addSlide.AddImage().SetColor(theme::Background);
+  ui::Draggable& swipe = addSlide.AddDraggable();
+  swipe.OnBeginDrag.Add([&manager](ui::Vec2) { manager.DragStart(); });
+  swipe.OnEndDrag.Add([&manager](ui::Vec2) { manager.DragEnd(); });
+
+  ui::Element& plus = addSlide.CreateChild("addPageButton");
+  plus.SetAnchoredPosition({0, 160});
+  plus.SetSizeDelta({360, 360});
+  ui::Image& plusImage = plus.AddImage();
+  plusImage.SetSprite(root.GetRuntime().LoadSprite("Sprites/plus"));
+  plusImage.SetColor(theme::Accent);
+  ui::Button& plusButton = plus.AddButton();
+  plusButton.AddAction([&manager] { manager.ManagePageCreator(); });
+
+  ui::Element& info = addSlide.CreateChild("pageMaxInfo");
+  info.SetAnchoredPosition({0, -200});
+  info.SetSizeDelta({900, 260});
+  ui::Text& infoText = AddLabel(info, pages::PageManager::InviteText, theme::BodySize, theme::TextPrimary);
+
+  manager.addSlide = &addSlide;
+  manager.addPageButton = &plusButton;
+  manager.pageMaxInfo = &infoText;
+}
+
+// The strip's pages; later children are drawn above the add slide, so a page in view
+// covers it.
+void BuildPageStrip(ui::Element& root, pages::PageManager& manager) {
+  ui::Element& pageParent = root.CreateChild("pageParent");
+  pageParent.Stretch();
+  manager.pageParent = &pageParent;
+  manager.dashboardTemplate = DashboardTemplate();
+}
+
+void BuildIndicatorRow(ui::Element& root, pages::PageManager& manager) {
+  ui::Element& row = root.CreateChild("toggleGroup");
+  row.SetAnchors({0.5f, 0}, {0.5f, 0});
+  row.SetAnchoredPosition({0, IndicatorRowY});
+  row.SetSizeDelta({0, IndicatorSize});
+  ui::ToggleGroup& group = row.AddToggleGroup();
+
+  ui::Element& toggleParent = row.CreateChild("toggleParent");
+  toggleParent.SetSizeDelta({0, IndicatorSize});
+
+  ui::Element& addIndicator = root.GetRuntime().Instantiate(PageIndicatorTemplate(), row, "addPage_Toggle");
+  addIndicator.SetAnchoredPosition({AddIndicatorX, 0});
+  ui::Toggle& addToggle = *addIndicator.GetToggle();
+  addToggle.SetGroup(&group);
+
+  manager.toggleGroup = &group;
+  manager.toggleParent = &toggleParent;
+  manager.addPage_Toggle = &addToggle;
+  manager.indicatorTemplate = PageIndicatorTemplate();
+}
+
+void BuildCheckRing(ui::Element& panel, pages::PageManager& manager) {
+  ui::Runtime& runtime = panel.GetRuntime();
+  ui::Element& ring = TopCentred(panel, "checkImage", 620, {220, 220});
+  ui::Image& ringImage = ring.AddImage();
+  ringImage.SetSprite(runtime.LoadSprite("Sprites/check_ring"));
+  ringImage.SetKind(ui::Image::Kind::Filled);
+  ringImage.SetFillMethod(ui::Image::FillMethod::Radial360);
+  ringImage.SetFillAmount(0);
+  ringImage.SetColor(theme::Disabled);
+  ringImage.SetRaycastTarget(false);
+
+  ui::Element& symbol = ring.CreateChild("checkImageInner");
+  symbol.SetSizeDelta({130, 130});
+  symbol.SetScale({0, 0});
+  ui::Image& symbolImage = symbol.AddImage();
+  symbolImage.SetPreserveAspect(true);
+  // Decoration only; at scale 0 it must not take presses meant for the panel.
+  symbolImage.SetRaycastTarget(false);
+
+  manager.checkImage = &ringImage;
+  manager.checkImageInner = &symbolImage;
+  manager.spriteAccepted = runtime.LoadSprite("Sprites/check_ok");
+  manager.spriteNotAvailible = runtime.LoadSprite("Sprites/check_taken");
+}
+
+void BuildTerms(ui::Element& panel, pages::PageManager& manager) {
+  ui::Element& terms = TopCentred(panel, "terms", 900, {900, 330});
+  ui::Element& toggleElement = terms.CreateChild("agbToggle");
+  toggleElement.SetAnchors({0, 1}, {0, 1});
+  toggleElement.SetPivot({0, 1});
+  toggleElement.SetSizeDelta({80, 80});
+  ui::Image& box = toggleElement.AddImage();
+  box.SetColor(theme::Disabled);
+  ui::Toggle& agb = toggleElement.AddToggle();
+  agb.OnValueChanged.Add([&box](bool isOn) { box.SetColor(isOn ? theme::Accent : theme::Disabled); });
+  agb.OnValueChanged.Add([&manager](bool) { manager.SimpleCheck(); });
+
+  ui::Element& label = terms.CreateChild("agbLabel");
+  label.SetAnchors({0, 1}, {1, 1});
+  label.SetPivot({0, 1});
+  label.SetOffsetMin({110, -80});
+  label.SetOffsetMax({0, 0});
+  AddLabel(label, "Ich akzeptiere die <b>Nutzungsbedingungen</b>.", theme::BodySize, theme::TextPrimary)
+      .SetAlignment(ui::Text::HAlign::Left, ui::Text::VAlign::Middle);
+
+  ui::Element& text = terms.CreateChild("agbText");
+  text.SetAnchors({0, 0}, {1, 1});
+  text.SetOffsetMin({0, 0});
+  text.SetOffsetMax({0, -110});
+  AddLabel(text, TermsOfUse, theme::SmallSize, theme::TextSecondary)
+      .SetAlignment(ui::Text::HAlign::Left, ui::Text::VAlign::Top);
+
+  manager.agbToggle = &agb;
+}
+
+// The add-product panel; it starts closed, below the screen and transparent.
+void BuildPageCreatorPanel(ui::Element& root, pages::PageManager& manager) {
+  int height = root.GetRuntime().ScreenHeight();
+  ui::Element& panel = root.CreateChild("pageCreatorPanel");
+  panel.Stretch();
+  panel.SetAnchoredY(static_cast<float>(-height - 350));
+  panel.AddImage().SetColor(theme::Surface);
+  ui::FadeGroup& fade = panel.AddFadeGroup();
+  fade.SetAlpha(0);
+
+  AddLabel(TopCentred(panel, "title", 90, {900, 100}), "Produkt hinzufügen", theme::TitleSize,
+           theme::TextPrimary);
+  ui::Element& close = panel.CreateChild("closeButton");
+  close.SetAnchors({1, 1}, {1, 1});
+  close.SetPivot({1, 1});
+  close.SetAnchoredPosition({-40, -80});
+  close.SetSizeDelta({120, 120});
+  AddTextButton(close, "X", theme::TextSecondary).AddAction([&manager] { manager.ManagePageCreator(); });
+
+  ui::Element& entry = TopCentred(panel, "serialInput", 250, {800, 130});
+  entry.AddImage().SetColor(theme::TileGrey);
+  ui::TextInput& serialInput = entry.AddTextInput();
+  serialInput.SetPlaceholder("Seriennummer");
+  serialInput.SetFontSize(theme::BodySize);
+  serialInput.SetTextColor(theme::TextPrimary);
+
+  ui::Button& checkButton = AddTextButton(TopCentred(panel, "checkButton", 420, {500, 120}), "Prüfen", theme::Accent);
+  checkButton.AddAction([&manager] { manager.Check(); });
+
+  BuildCheckRing(panel, manager);
+  BuildTerms(panel, manager);
+
+  ui::Button& createButton =
+      AddTextButton(TopCentred(panel, "createButton", 1270, {700, 140}), "Produkt anlegen", theme::Accent);
+  createButton.SetInteractable(false);
+  createButton.AddAction([&manager] { manager.CreatePage(); });
+
+  ui::Text& feedback = AddLabel(TopCentred(panel, "check_feedback", 1440, {900, 200}), " ", theme::BodySize,
+                                theme::TextPrimary);
+
+  manager.pageCreatorPanel = &panel;
+  manager.pageCreatorPanelAlpha = &fade;
+  manager.serialInput = &serialInput;
+  manager.checkButton = &checkButton;
+  manager.createButton = &createButton;
+  manager.check_feedback = &feedback;
+  manager.acceptedColor = theme::Success;
+}
+
+}  // namespace
+
+ui::Template PageIndicatorTemplate() {
+  return [](ui::Element& root) {
+    root.SetSizeDelta({IndicatorSize, IndicatorSize});
+    ui::Image& dot = root.AddImage();
+    dot.SetColor(theme::Disabled);
+    ui::Toggle& toggle = root.AddToggle();
+    toggle.OnValueChanged.Add([&dot](bool isOn) { dot.SetColor(isOn ? theme::Accent : theme::Disabled); });
+  };
+}
+
+ui::Template MainScreen() {
+  return [](ui::Element& root) {
+    root.Stretch();
+    root.AddImage().SetColor(theme::Background);
+
+    ui::Element& controllers = root.CreateChild("PageManager");
+    auto& manager = controllers.AddComponent<pages::PageManager>();
+    root.CreateChild("SaveCloudManager").AddComponent<pages::SaveCloudManager>();
+
+    BuildAddSlide(root, manager);
+    BuildPageStrip(root, manager);
+    BuildIndicatorRow(root, manager);
+    BuildPageCreatorPanel(root, manager);
+  };
+}
+
+}  // namespace vornik::screens

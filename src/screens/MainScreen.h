@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/ui/Template.h"
+
+namespace vornik::screens {
+
+// The main screen after sign-in: the horizontal page strip (one dashboard per product,
+// drawn above the add slide), the add slide with its plus button and info text, the row
+// of page indicators with the add-slide indicator, and the add-product panel. It carries
+// the one PageManager and the one SaveCloudManager of the app. Copy it with
+// Runtime::Instantiate so that the controllers wake once every reference is set.
+//
+// Elements are named after the PageManager fields they fill ("pageParent", "addSlide",
+// "addPageButton", "pageMaxInfo", "toggleGroup", "toggleParent", "addPage_Toggle",
+// "pageCreatorPanel", "serialInput", "checkButton", "checkImage", "checkImageInner",
+// "agbToggle", "createButton", "check_feedback"), so scripts and tests find them by path.
+ui::Template MainScreen();
+
+// One page indicator: a 45-unit toggle that turns the accent colour while it is on.
+ui::Template PageIndicatorTemplate();
+
+}  // namespace vornik::screens

@@ -1,0 +1,234 @@
+// The add-product panel: opening and closing, the duplicate check and its display, the
+// create button's state, and what creating a page does to the panel and the strip.
+
+#include <functional>
+
+#include "MainScreenFixture.h"
+#include "platform/log/Log.h"
+#include "screens/Theme.h"
+
+namespace vornik::pages::testing {
+namespace {
+
+constexpr ui::Color Taken = ui::Color::Rgba8(233, 200, 34);
+
+class AddProductPanel : public MainScreenTest {
+ protected:
+  void OpenPanel() {
+    if (!manager->addPage_Toggle->IsOn()) {
+      Tap("toggleGroup/addPage_Toggle");
+      Settle();
+    }
+    Tap("addSlide/addPageButton");
+    Settle();
+    ASSERT_TRUE(manager->isOpen);
+  }
+
+  void Enter(const std::string& text) {
+    manager->serialInput->SetText("");
+    if (!text.empty()) TypeSerial(text);
+  }
+
+  float PanelY() const { return manager->pageCreatorPanel->AnchoredPosition().y; }
+  float PanelAlpha() const { return manager->pageCreatorPanelAlpha->Alpha(); }
+  bool CreateEnabled() const { return manager->createButton->Interactable(); }
+  ui::Vec2 SymbolScale() const { return manager->checkImageInner->GetElement().Scale(); }
+};
+
+TEST_F(AddProductPanel, PanelOpensAndClosesAtItsPositions) {
+  struct Case {
+    int height;
+    float open;  // H / (-20), truncated toward zero
+  };
+  const Case cases[] = {{2400, -120}, {1920, -96}, {2410, -120}, {2430, -121}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.height);
+    Build(c.height);
+    const float closed = static_cast<float>(-c.height - 350);
+    EXPECT_FLOAT_EQ(PanelY(), closed);
+    EXPECT_FLOAT_EQ(PanelAlpha(), 0);
+    EXPECT_FALSE(manager->isOpen);
+    EXPECT_FALSE(CreateEnabled());
+    EXPECT_TRUE(manager->checkButton->Interactable());
+
+    manager->check_feedback->SetText("old");
+    manager->serialInput->SetText("old");
+    manager->CheckPageCount();
+    Settle();
+    Tap("addSlide/addPageButton");
+    EXPECT_TRUE(manager->isOpen);
+    EXPECT_EQ(manager->check_feedback->GetText(), " ");
+    EXPECT_EQ(manager->serialInput->GetText(), "");
+    Seconds(0.2f);
+    EXPECT_GT(PanelY(), closed);
+    EXPECT_LT(PanelY(), c.open);
+    Settle();
+    EXPECT_FLOAT_EQ(PanelY(), c.open);
+    EXPECT_FLOAT_EQ(PanelAlpha(), 1);
+
+    Tap("pageCreatorPanel/closeButton");
+    EXPECT_FALSE(manager->isOpen);
+    Settle();
+    EXPECT_FLOAT_EQ(PanelY(), closed);
+    EXPECT_FLOAT_EQ(PanelAlpha(), 0);
+    // A plain close leaves the strip where it is.
+    ExpectStrip(-1);
+  }
+}
+
+TEST_F(AddProductPanel, CheckRefusesEveryNumberThatIsPartOfAKnownOne) {
+  AddProduct("AB1234");
+  AddProduct("XY9");
+  OpenPanel();
+  struct Case {
+    const char* entry;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"1234", false}, {"AB12", false}, {"AB1234", false}, {"XY9", false},
+      {"AB12345", true}, {"", false}, {"ab1234", true}, {"Y", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("entry '") + c.entry + "'");
+    Enter(c.entry);
+    LogCapture log;
+    Tap("pageCreatorPanel/checkButton");
+    const std::string number = c.entry;
+    EXPECT_EQ(manager->currentSerialNumber, number);
+    EXPECT_EQ(manager->isSerialAccepted, c.accepted);
+    EXPECT_EQ(manager->isAvailible, c.accepted);
+    // Every check writes each known number, once, in page order.
+    EXPECT_EQ(log.Count("AB1234"), 1u);
+    EXPECT_EQ(log.Count("XY9"), 1u);
+    if (c.accepted) {
+      EXPECT_EQ(manager->check_feedback->GetText(), "Seriennummer '" + number + "' ist verfügbar.");
+      EXPECT_EQ(manager->checkImageInner->GetSprite().path, "Sprites/check_ok");
+      EXPECT_EQ(manager->checkImage->GetColor(), screens::theme::Success);
+      EXPECT_EQ(manager->checkImageInner->GetColor(), screens::theme::Success);
+    } else {
+      EXPECT_EQ(manager->check_feedback->GetText(),
+                "Du hast das Produkt mit dieser Seriennummer '" + number + "' bereits hinzugefügt.");
+      EXPECT_EQ(manager->checkImageInner->GetSprite().path, "Sprites/check_taken");
+      EXPECT_EQ(manager->checkImage->GetColor(), Taken);
+      EXPECT_EQ(manager->checkImageInner->GetColor(), Taken);
+    }
+    // The result's 0.3 s fill replaces the slow one at once; the symbol bounces in.
+    EXPECT_FLOAT_EQ(manager->checkImage->FillAmount(), 0);
+    EXPECT_EQ(SymbolScale(), (ui::Vec2{0, 0}));
+    Seconds(0.35f);
+    EXPECT_FLOAT_EQ(manager->checkImage->FillAmount(), 1);
+    EXPECT_EQ(SymbolScale(), (ui::Vec2{1, 1}));
+  }
+}
+
+TEST_F(AddProductPanel, EmptyEntryIsAcceptedOnlyWhileNoPageExists) {
+  OpenPanel();
+  Tap("pageCreatorPanel/checkButton");
+  EXPECT_TRUE(manager->isSerialAccepted);
+  EXPECT_EQ(manager->check_feedback->GetText(), "Seriennummer '' ist verfügbar.");
+}
+
+TEST_F(AddProductPanel, CreateButtonFollowsEditsChecksAndTheTerms) {
+  AddProduct("KNOWN7");
+  OpenPanel();
+  if (manager->agbToggle->IsOn()) Tap("pageCreatorPanel/terms/agbToggle");
+  ASSERT_FALSE(manager->agbToggle->IsOn());
+  auto type = [this](const char* text) { return [this, text] { TypeSerial(text); }; };
+  auto tap = [this](const char* path) { return [this, path] { Tap(path); }; };
+  struct Step {
+    const char* name;
+    std::function<void()> action;
+    bool createEnabled;
+  };
+  const Step steps[] = {
+      {"type a new number", [this] { TypeSerial("Q1"); }, false},
+      {"terms on, not checked yet", tap("pageCreatorPanel/terms/agbToggle"), false},
+      {"check accepts", tap("pageCreatorPanel/checkButton"), true},
+      {"edit the number", type("2"), false},
+      {"terms off", tap("pageCreatorPanel/terms/agbToggle"), false},
+      {"terms on again, still unchecked", tap("pageCreatorPanel/terms/agbToggle"), false},
+      {"check again", tap("pageCreatorPanel/checkButton"), true},
+      {"terms off disables", tap("pageCreatorPanel/terms/agbToggle"), false},
+      {"check with terms off", tap("pageCreatorPanel/checkButton"), false},
+      {"terms on enables", tap("pageCreatorPanel/terms/agbToggle"), true},
+      {"a known number", [this] { Enter("KNOWN"); }, false},
+      {"check refuses", tap("pageCreatorPanel/checkButton"), false},
+      {"terms off and on", [this] { Tap("pageCreatorPanel/terms/agbToggle"); Tap("pageCreatorPanel/terms/agbToggle"); }, false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.action();
+    EXPECT_EQ(CreateEnabled(), step.createEnabled);
+    EXPECT_TRUE(manager->checkButton->Interactable());
+  }
+  EXPECT_EQ(manager->currentSerialNumber, "KNOWN");
+  // A press on the disabled create button creates nothing.
+  Tap("pageCreatorPanel/createButton");
+  Settle();
+  EXPECT_EQ(manager->allPageViews.size(), 1u);
+  EXPECT_TRUE(manager->isOpen);
+}
+
+TEST_F(AddProductPanel, EditingClearsTheAcceptanceAndTheFeedback) {
+  OpenPanel();
+  TypeSerial("Z9");
+  Tap("pageCreatorPanel/checkButton");
+  ASSERT_TRUE(manager->isSerialAccepted);
+  Tap("pageCreatorPanel/serialInput");
+  runtime->Input().Backspace();
+  EXPECT_FALSE(manager->isSerialAccepted);
+  EXPECT_EQ(manager->currentSerialNumber, "Z");
+  EXPECT_EQ(manager->check_feedback->GetText(), " ");
+}
+
+TEST_F(AddProductPanel, CreatingClosesAndResetsThePanelAndShowsTheNewPage) {
+  AddProduct("FIRST1");
+  OpenPanel();
+  TypeSerial("SECOND2");
+  Tap("pageCreatorPanel/checkButton");
+  if (!manager->agbToggle->IsOn()) Tap("pageCreatorPanel/terms/agbToggle");
+  Seconds(0.35f);
+  ASSERT_FLOAT_EQ(manager->checkImage->FillAmount(), 1);
+  ASSERT_TRUE(CreateEnabled());
+
+  Tap("pageCreatorPanel/createButton");
+  ASSERT_EQ(manager->allPageViews.size(), 2u);
+  ExpectAligned();
+  EXPECT_FLOAT_EQ(ViewX(1), 0);
+  EXPECT_TRUE(manager->isClose);
+  EXPECT_FALSE(manager->isOpen);
+  // Until the panel has closed, it keeps its state.
+  Seconds(0.2f);
+  EXPECT_EQ(manager->serialInput->GetText(), "SECOND2");
+  EXPECT_FLOAT_EQ(manager->checkImage->FillAmount(), 1);
+
+  Settle();
+  EXPECT_FALSE(manager->isClose);
+  EXPECT_FALSE(manager->isOpen);
+  EXPECT_FLOAT_EQ(PanelY(), -2400.0f - 350.0f);
+  EXPECT_FLOAT_EQ(PanelAlpha(), 0);
+  EXPECT_FLOAT_EQ(manager->checkImage->FillAmount(), 0);
+  EXPECT_EQ(SymbolScale(), (ui::Vec2{0, 0}));
+  EXPECT_EQ(manager->serialInput->GetText(), "");
+  EXPECT_EQ(manager->check_feedback->GetText(), " ");
+  EXPECT_FALSE(CreateEnabled());
+  Settle();
+  EXPECT_FLOAT_EQ(X(manager->addSlide), W);
+  ExpectStrip(1);
+}
+
+TEST_F(AddProductPanel, PlainCloseKeepsTheCheckResult) {
+  OpenPanel();
+  TypeSerial("R5");
+  Tap("pageCreatorPanel/checkButton");
+  Settle();
+  Tap("pageCreatorPanel/closeButton");
+  Settle();
+  EXPECT_FLOAT_EQ(manager->checkImage->FillAmount(), 1);
+  EXPECT_EQ(SymbolScale(), (ui::Vec2{1, 1}));
+  EXPECT_FLOAT_EQ(X(manager->addSlide), 0);
+  EXPECT_TRUE(manager->allPageViews.empty());
+}
+
+}  // namespace
+}  // namespace vornik::pages::testing
