@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <thread>
+
 #include "TestSupport.h"
 #include "cloud/Clock.h"
 #include "cloud/CloudService.h"
@@ -90,6 +92,55 @@ TEST_F(SqliteStoreTest, PasswordsAndTokensAreNotStoredInTheClear) {
   EXPECT_EQ(tokenHash.size(), 64u);
   EXPECT_NE(tokenHash, session.value.sessionToken);
   sqlite3_close(db);
+}
+
+TEST_F(SqliteStoreTest, WritesCommittedTogetherStayIndependent) {
+  // Concurrent writes share transactions; one that aborts (over its object limit) must
+  // take nobody else's write with it.
+  settings_.maxObjectsPerEntity = 1;
+  SqliteStore store({Path(), 2000, 2});
+  CloudService service(store, clock_, settings_);
+  constexpr int kAccounts = 12;
+  std::vector<SignInResult> sessions;
+  for (int i = 0; i < kAccounts; ++i) {
+    const std::string email = "batch" + std::to_string(i) + "@example.org";
+    ASSERT_TRUE(service.Register(email, "1234567", false).Ok());
+    sessions.push_back(service.SignIn(email, "1234567", "").value);
+  }
+  std::vector<int> outcomes(kAccounts * 20, 0);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kAccounts; ++i) {
+    threads.emplace_back([&, i] {
+      for (int round = 0; round < 20; ++round) {
+        // Even accounts replace one object; odd ones try to add a second each round.
+        const std::string name = (i % 2 == 0) ? "ONLY" : "N" + std::to_string(round);
+        auto result = service.StoreObjects(sessions[i].sessionToken, sessions[i].entity,
+                                           {{name, std::to_string(round), false}});
+        outcomes[i * 20 + round] = result.Ok() ? 1 : result.error->status;
+      }
+    });
+  }
+  for (auto& thread : threads) {
+    thread.join();
+  }
+  for (int i = 0; i < kAccounts; ++i) {
+    auto read = service.ReadObjects(sessions[i].sessionToken, sessions[i].entity);
+    ASSERT_TRUE(read.Ok());
+    ASSERT_EQ(read.value.size(), 1u) << i;
+    if (i % 2 == 0) {
+      EXPECT_EQ(read.value[0].data, "19");
+      for (int round = 0; round < 20; ++round) {
+        EXPECT_EQ(outcomes[i * 20 + round], 1);
+      }
+    } else {
+      EXPECT_EQ(read.value[0].name, "N0");
+      EXPECT_EQ(outcomes[i * 20], 1);
+      for (int round = 1; round < 20; ++round) {
+        EXPECT_EQ(outcomes[i * 20 + round], 409);
+      }
+    }
+  }
+  EXPECT_EQ(store.CheckIntegrity(), "");
 }
 
 }  // namespace
