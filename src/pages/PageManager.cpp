@@ -46,16 +46,17 @@ PageManager::PageManager() : readData(dashboard::StandardLayout) {
 
 PageManager::~PageManager() = default;
 
-void PageManager::Awake() {
+void PageManager::Awake() { TakePanelAlpha(); }
+
+// A manager added outside a template copy wakes before the screen sets its references.
+void PageManager::TakePanelAlpha() {
   if (pageCreatorPanel != nullptr && pageCreatorPanelAlpha == nullptr) {
     pageCreatorPanelAlpha = pageCreatorPanel->GetFadeGroup();
   }
 }
 
 void PageManager::Start() {
-  if (pageCreatorPanel != nullptr && pageCreatorPanelAlpha == nullptr) {
-    pageCreatorPanelAlpha = pageCreatorPanel->GetFadeGroup();
-  }
+  TakePanelAlpha();
   if (checkButton != nullptr) checkButton->SetInteractable(true);
   dashboard::CloudBoxParse parsed = dashboard::ParseCloudBox(readData);
   if (parsed.document) {
@@ -78,7 +79,11 @@ void PageManager::Start() {
 // Pages
 
 void PageManager::AddPage(std::shared_ptr<Page> page, bool loadState) {
-  if (page == nullptr || pageParent == nullptr) return;
+  if (page == nullptr) return;
+  if (pageParent == nullptr) {
+    Log::Write("No page parent for page " + page->LayoutName);
+    return;
+  }
   ui::Element& view = GetRuntime().Instantiate(dashboardTemplate, *pageParent, "Page_" + page->LayoutName);
   view.SetScale({1, 1});
   view.SetAnchoredPosition({0, 0});

@@ -144,6 +144,7 @@ class PageManager : public ui::Component {
   // Runs when the panel's closing move has ended.
   void HandlePageCreatorClosed();
 
+  void TakePanelAlpha();
   void ShowLimitDisplay();
   void UpdateCreateButton();
   void SlideTo(ui::Element& element, float x);

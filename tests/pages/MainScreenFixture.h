@@ -123,7 +123,8 @@ class MainScreenTest : public ::testing::Test {
   }
   void Tap(const std::string& path) { Tap(At(path)); }
 
-  // A horizontal drag at mid-height; leftward travel is positive, as the swipe measures it.
+  // A horizontal drag in the lower half, clear of the plus button; leftward travel is
+  // positive, as the swipe measures it.
   void Swipe(float leftwardTravel) {
     ui::Vec2 start{540 + leftwardTravel / 2, 700};
     ui::Vec2 end{540 - leftwardTravel / 2, 700};
