@@ -244,7 +244,10 @@ Vec2 Element::ScreenToLocal(Vec2 screenPoint) const { return LocalToWorld().Inve
 bool Element::ContainsScreenPoint(Vec2 screenPoint) const {
   Rect local = LocalRect();
   if (local.width <= 0 || local.height <= 0) return false;
-  return local.Contains(ScreenToLocal(screenPoint));
+  Affine toWorld = LocalToWorld();
+  // Scaled to nothing (a symbol that pops in from scale 0): it covers no point at all.
+  if (toWorld.a * toWorld.d - toWorld.b * toWorld.c == 0) return false;
+  return local.Contains(toWorld.Inverse().Apply(screenPoint));
 }
 
 template <class F>

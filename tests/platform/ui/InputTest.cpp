@@ -61,6 +61,8 @@ TEST(HitTest, ThePressGoesToTheTopmostControlThatCanTakeIt) {
        },
        "above"},
       {"moved away", [](Element& a) { a.AddButton(); a.SetAnchoredPosition({0, 600}); }, "below"},
+      {"scaled to nothing", [](Element& a) { a.AddButton(); a.SetScale({0, 0}); }, "below"},
+      {"a picture scaled to nothing", [](Element& a) { a.AddImage(); a.SetScale({0, 0}); }, "below"},
   };
   for (const auto& c : cases) {
     Runtime runtime;
