@@ -1,0 +1,313 @@
+// The tile view: slot order, what each channel prints, the faces of the kinds, the button
+// wiring and the edit overlay, through the real tile template on the headless runtime.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "dashboard/DashboardScene.h"
+#include "platform/log/Log.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/FadeGroup.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
+#include "score/Test.h"
+#include "screens/Theme.h"
+
+namespace vornik::dashboard {
+namespace {
+
+using testing::DashboardScene;
+using testing::Record;
+
+// The start reading of the demo car.
+void SetCarValues(BoxManager& m) {
+  m.SetFuelAmount_01(450);
+  m.SetCurrentSpeed_02(87);
+  m.SetGPSLocation_03_1(48);
+  m.SetGPSLocation_03_2(11);
+  m.SetTemperature_04(21);
+  m.SetKMOverall_05(86033);
+  m.SetAverageSpeed_06(64);
+}
+
+std::string SlotText(const Box& box, std::size_t slot) { return box.dataTexts.at(slot)->GetText(); }
+bool SlotShown(const Box& box, std::size_t slot) { return box.dataImages.at(slot)->ActiveSelf(); }
+bool MainShown(const Box& box) { return box.generellButton->GetElement().ActiveSelf(); }
+bool ArrowShown(const Box& box) { return box.nextArrow->ActiveSelf(); }
+
+void CollectButtons(const ui::Element& e, std::vector<ui::Button*>& out) {
+  if (e.GetButton() != nullptr) out.push_back(e.GetButton());
+  for (std::size_t i = 0; i < e.ChildCount(); ++i) CollectButtons(e.Child(i), out);
+}
+
+// Clicks a control and returns the log lines it caused.
+std::vector<std::string> ClickLog(ui::Button* button) {
+  LogCapture log;
+  button->Click();
+  return log.Lines();
+}
+
+TEST(BoxSlotsTest, EachChannelPrintsItsValue) {
+  struct Case {
+    int channel;
+    std::string text;
+    bool arrowAndCarPanel;
+  };
+  const Case cases[] = {
+      {0, "450 l", true},          {1, "87<br> km/h", false}, {2, "120", false},
+      {3, "48lat.<br>11long.", false}, {4, "21<br> °C", true},  {5, "86033<br> km", false},
+      {6, "64<br> km/h", false},   {7, "64<br> km/h", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.channel);
+    DashboardScene scene;
+    SetCarValues(*scene.manager);
+    scene.manager->AddLoadedBox(Record(980, 400, {c.channel, -1, -1, -1}));
+    const Box& box = scene.Tile(0);
+    EXPECT_EQ(SlotText(box, 0), c.text);
+    EXPECT_EQ(box.dataImagesIcons[0]->GetSprite().path, "Sprites/channel_" + std::to_string(c.channel));
+    EXPECT_TRUE(SlotShown(box, 0));
+    for (std::size_t slot = 1; slot < 4; ++slot) EXPECT_FALSE(SlotShown(box, slot)) << "empty slot " << slot;
+    EXPECT_EQ(ArrowShown(box), c.arrowAndCarPanel);
+    EXPECT_EQ(MainShown(box), c.arrowAndCarPanel);
+    if (c.arrowAndCarPanel) {
+      EXPECT_THAT(ClickLog(box.generellButton), ::testing::ElementsAre("Car panel requested"));
+    }
+  }
+}
+
+TEST(BoxSlotsTest, SlotsAreSortedDescendingBeforeDrawing) {
+  struct Case {
+    std::vector<int32_t> slots;
+    std::vector<int32_t> sorted;
+    std::vector<std::string> texts;  // "" for a hidden slot
+  };
+  const Case cases[] = {
+      {{0, 1, 2, 5}, {5, 2, 1, 0}, {"86033<br> km", "120", "87<br> km/h", "450 l"}},
+      {{3, -1, -1, -1}, {3, -1, -1, -1}, {"48lat.<br>11long.", "", "", ""}},
+      {{0, 2, -1, -1}, {2, 0, -1, -1}, {"120", "450 l", "", ""}},
+      {{-1, -1, 1, -1}, {1, -1, -1, -1}, {"87<br> km/h", "", "", ""}},
+      {{2, -1, 2, -1}, {2, 2, -1, -1}, {"120", "120", "", ""}},
+  };
+  for (const auto& c : cases) {
+    DashboardScene scene;
+    SetCarValues(*scene.manager);
+    auto record = Record(980, 400, c.slots);
+    scene.manager->AddLoadedBox(record);
+    const Box& box = scene.Tile(0);
+    EXPECT_EQ(*box.BoxDataArray(), c.sorted);
+    EXPECT_EQ(*record->boxData, c.slots) << "the record keeps its own order";
+    for (std::size_t slot = 0; slot < 4; ++slot) {
+      EXPECT_EQ(SlotShown(box, slot), !c.texts[slot].empty()) << "slot " << slot;
+      if (!c.texts[slot].empty()) {
+        EXPECT_EQ(SlotText(box, slot), c.texts[slot]) << "slot " << slot;
+      }
+    }
+  }
+}
+
+TEST(BoxSlotsTest, UnknownChannelLogsAndLeavesTheSlotShown) {
+  DashboardScene scene;
+  LogCapture log;
+  scene.manager->AddLoadedBox(Record(980, 400, {9, -1, -1, -1}));
+  const Box& box = scene.Tile(0);
+  EXPECT_TRUE(SlotShown(box, 0));
+  EXPECT_EQ(SlotText(box, 0), "");
+  EXPECT_GE(log.Count("No box data selected"), 1u);
+}
+
+TEST(BoxSlotsTest, RedrawPrintsTheCurrentCarValues) {
+  DashboardScene scene;
+  scene.manager->AddLoadedBox(Record(980, 400, {1, 0, -1, -1}));
+  EXPECT_EQ(SlotText(scene.Tile(0), 0), "0<br> km/h");
+  SetCarValues(*scene.manager);
+  scene.manager->SortBoxes();
+  EXPECT_EQ(SlotText(scene.Tile(0), 0), "87<br> km/h");
+  EXPECT_EQ(SlotText(scene.Tile(0), 1), "450 l");
+}
+
+TEST(BoxKindsTest, FacesBackgroundsAndWiring) {
+  const auto grey = ui::Color::Rgba8(240, 240, 240, 255);
+  struct Case {
+    int kind;
+    ui::Color background;
+    bool arrow;
+    std::string main;  // log line of the main button, "" when hidden
+    std::function<void(DashboardScene&, Box&)> check;
+  };
+  auto clicks = [](ui::Button* button, const char* line) {
+    EXPECT_THAT(ClickLog(button), ::testing::ElementsAre(line));
+  };
+  const Case cases[] = {
+      {0, grey, true, "Maps panel requested",
+       [](DashboardScene&, Box& box) {
+         EXPECT_EQ(box.backgroundImage->GetSprite().path, "Sprites/nav_background");
+         EXPECT_EQ(box.backgroundImage->GetElement().LocalRect().width, 980.0f) << "fills its tile";
+       }},
+      {1, ui::Color::Rgba8(240, 240, 240, 0), false, "",
+       [clicks](DashboardScene& scene, Box& box) {
+         EXPECT_EQ(box.SpriteIcon->GetSprite().path, "Sprites/icon_0");
+         ASSERT_EQ(box.entertainButtonsBig.size(), 2u);
+         for (auto* b : box.entertainButtonsBig) clicks(b, "Entertainment panel requested");
+         ASSERT_EQ(box.entertainButtons.size(), 3u);
+         box.entertainButtons[0]->Click();
+         EXPECT_TRUE(scene.manager->syncPage->ActiveSelf()) << "small buttons show the sync overlay";
+       }},
+      {2, grey, false, "", nullptr},
+      {3, grey, false, "Car panel requested",
+       [clicks](DashboardScene& scene, Box& box) {
+         clicks(box.fuelButton, "Fuel panel requested");
+         EXPECT_EQ(box.fuelAmountText->GetText(), "450/750 km");
+         EXPECT_EQ(box.fuelSlider->MaxValue(), 750.0f);
+         scene.Seconds(2.5f);
+         EXPECT_GT(box.fuelSlider->Value(), 0.0f);
+         EXPECT_LT(box.fuelSlider->Value(), 450.0f);
+         scene.Seconds(3);
+         EXPECT_EQ(box.fuelSlider->Value(), 450.0f);
+       }},
+      {4, grey, true, "Score panel requested",
+       [](DashboardScene&, Box& box) { EXPECT_EQ(box.scoreText->GetText(), std::to_string(score::Test::totalScore)); }},
+      {5, grey, false, "",
+       [clicks](DashboardScene&, Box& box) {
+         clicks(box.mapButton, "Map panel requested");
+         clicks(box.AppointmentButton(), "Appointment panel requested");
+       }},
+      {6, grey, false, "Car panel requested",
+       [clicks](DashboardScene& scene, Box& box) {
+         clicks(box.fuelButton_small, "Fuel panel requested");
+         EXPECT_EQ(box.fuelAmountText_Small->GetText(), "450/750 km");
+         scene.Seconds(5.5f);
+         EXPECT_EQ(box.fuelSlider_Small->Value(), 450.0f);
+       }},
+      {7, grey, false, "", [clicks](DashboardScene&, Box& box) { clicks(box.efuelButton_small, "E-fuel panel requested"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    DashboardScene scene;
+    SetCarValues(*scene.manager);
+    scene.manager->AddLoadedBox(Record(980, 400, {-1, -1, -1, -1}, c.kind, 2, "icon_3"));
+    scene.Frames(1);
+    Box& box = scene.Tile(0);
+    for (int k = 0; k < 8; ++k) EXPECT_EQ(box.types[k]->ActiveSelf(), k == c.kind) << "face " << k;
+    EXPECT_EQ(box.types[c.kind]->Name(), "type_" + std::to_string(c.kind));
+    EXPECT_EQ(box.backgroundImage->GetColor(), c.background) << "kinds ignore their colour index";
+    EXPECT_EQ(ArrowShown(box), c.arrow);
+    EXPECT_EQ(MainShown(box), !c.main.empty());
+    if (!c.main.empty()) clicks(box.generellButton, c.main.c_str());
+    if (c.check) c.check(scene, box);
+  }
+}
+
+TEST(BoxKindsTest, DataTileColours) {
+  DashboardScene scene;
+  scene.manager->AddLoadedBox(Record(465, 200, {-1, -1, -1, -1}, KindData, 2));
+  scene.manager->AddLoadedBox(Record(465, 200, {-1, -1, -1, -1}, KindData, -1));
+  EXPECT_EQ(scene.Tile(0).backgroundImage->GetColor(), BoxData::AColors()[2]);
+  EXPECT_EQ(scene.Tile(1).backgroundImage->GetColor(), screens::theme::Surface) << "the template's colour";
+  EXPECT_TRUE(scene.Tile(0).backgroundImage->GetSprite().Empty());
+  for (int k = 0; k < 8; ++k) EXPECT_FALSE(scene.Tile(0).types[k]->ActiveSelf());
+}
+
+TEST(BoxKindsTest, FuelTileBeforeAnyCarDataReadsZero) {
+  DashboardScene scene;
+  scene.manager->AddLoadedBox(Record(980, 400, {-1, -1, -1, -1}, KindFuelLarge));
+  scene.Seconds(6);
+  EXPECT_EQ(scene.Tile(0).fuelAmountText->GetText(), "0/750 km");
+  EXPECT_EQ(scene.Tile(0).fuelSlider->Value(), 0.0f);
+}
+
+TEST(BoxKindsTest, ChannelWiringComesAfterTheKindWiring) {
+  DashboardScene scene;
+  scene.manager->AddLoadedBox(Record(980, 400, {0, -1, -1, -1}, KindNavigation));
+  EXPECT_THAT(ClickLog(scene.Tile(0).generellButton), ::testing::ElementsAre("Car panel requested"));
+}
+
+TEST(BoxKindsTest, TitleOnlyOnTilesWiderThan400) {
+  DashboardScene scene;
+  scene.manager->AddLoadedBox(Record(207.5f, 200, {-1, -1, -1, -1}, KindData, -1, "icon_2", "Quarter"));
+  scene.manager->AddLoadedBox(Record(465, 200, {-1, -1, -1, -1}, KindData, -1, "icon_2", "Half"));
+  EXPECT_FALSE(scene.Tile(0).boxName_Txt->GetElement().ActiveSelf());
+  EXPECT_TRUE(scene.Tile(1).boxName_Txt->GetElement().ActiveSelf());
+  EXPECT_EQ(scene.Tile(1).boxName_Txt->GetText(), "Half");
+  EXPECT_EQ(scene.Tile(1).SpriteIcon->GetSprite().path, "Sprites/icon_2");
+}
+
+TEST(BoxWiringTest, EveryControlKeepsExactlyOneActionAfterManyRedraws) {
+  DashboardScene scene;
+  for (auto& record : MakePremadeBoxes()) scene.manager->AddLoadedBox(record);
+  scene.manager->AddLoadedBox(Record(980, 400, {0, 4, -1, -1}, KindFuelLarge));
+  for (int i = 0; i < 25; ++i) scene.manager->SortBoxes();
+  for (std::size_t t = 0; t < scene.manager->AllManagerBoxes().size(); ++t) {
+    Box& box = scene.Tile(t);
+    std::vector<ui::Button*> buttons;
+    CollectButtons(*box.BoxTransform(), buttons);
+    for (ui::Button* button : buttons) {
+      EXPECT_LE(button->ActionCount(), 1u) << "tile " << t << " " << button->GetElement().Path();
+    }
+    if (MainShown(box)) {
+      EXPECT_EQ(box.generellButton->ActionCount(), 1u) << "tile " << t;
+    }
+  }
+  Box& entertainment = scene.Tile(2);
+  for (auto* b : entertainment.entertainButtons) EXPECT_EQ(b->ActionCount(), 1u);
+  for (auto* b : entertainment.entertainButtonsBig) EXPECT_EQ(b->ActionCount(), 1u);
+  EXPECT_EQ(scene.Tile(7).fuelButton->ActionCount(), 1u);
+  EXPECT_EQ(scene.Tile(3).fuelButton_small->ActionCount(), 1u);
+  EXPECT_EQ(scene.Tile(6).mapButton->ActionCount(), 1u);
+  EXPECT_EQ(scene.Tile(8).efuelButton_small->ActionCount(), 1u);
+}
+
+TEST(BoxEditTest, DeleteControlRemovesTheTileAndEditModeShowsTheOverlay) {
+  Box::edit = false;
+  DashboardScene scene;
+  scene.manager->AddLoadedBox(Record(980, 400));
+  scene.manager->AddLoadedBox(Record(980, 200));
+  scene.Frames(1);
+  EXPECT_FALSE(scene.Tile(0).boxEdit->ActiveSelf());
+  Box::edit = true;
+  scene.manager->AddLoadedBox(Record(465, 200));
+  scene.Frames(1);
+  EXPECT_TRUE(scene.Tile(2).boxEdit->ActiveSelf()) << "a tile made in edit mode shows its overlay when it starts";
+  EXPECT_FALSE(scene.Tile(0).boxEdit->ActiveSelf());
+  scene.Tile(0).EditableBoxes();
+  EXPECT_TRUE(scene.Tile(0).boxEdit->ActiveSelf());
+
+  Box* second = &scene.Tile(1);
+  ui::Element* deleteControl = scene.Tile(0).boxEdit->FindDescendant("deleteButton");
+  ASSERT_NE(deleteControl, nullptr);
+  deleteControl->GetButton()->Click();
+  ASSERT_EQ(scene.manager->AllManagerBoxes().size(), 2u);
+  EXPECT_EQ(&scene.Tile(0), second);
+  EXPECT_EQ(second->BoxTransform()->AnchoredPosition(), ui::Vec2(50, -680)) << "laid out again";
+  scene.Frames(1);
+  EXPECT_EQ(scene.Container().ChildCount(), 2u);
+  scene.Seconds(10.2f);
+  ASSERT_EQ(scene.backend.stores.size(), 1u);
+  Box::edit = false;
+}
+
+TEST(BoxTemplateTest, ElementsAreNamedAfterTheirFields) {
+  DashboardScene scene;
+  scene.manager->AddLoadedBox(Record(980, 400));
+  const ui::Element& tile = *scene.Tile(0).BoxTransform();
+  for (const char* path : {"nextArrow", "boxEdit/deleteButton", "SpriteIcon", "boxName_Txt", "backgroundImage",
+                           "types/type_0", "types/type_7", "dataImages/dataImage_0", "dataImages/dataImage_3",
+                           "generellButton", "types/type_3/fuelSlider", "types/type_3/fuelAmountText",
+                           "types/type_3/fuelButton", "types/type_6/fuelSlider_Small",
+                           "types/type_6/fuelAmountText_Small", "types/type_6/fuelButton_small",
+                           "types/type_4/scoreText", "types/type_5/mapButton", "types/type_5/appointmentButton",
+                           "types/type_7/efuelButton_small"}) {
+    EXPECT_NE(tile.Find(path), nullptr) << path;
+  }
+  ui::Element& page = *scene.page;
+  for (const char* path : {"pageScroll/mainBoxContainer", "saveSymbolFade/saveSymbol", "syncPage/syncLoad"}) {
+    EXPECT_NE(page.Find(path), nullptr) << path;
+  }
+}
+
+}  // namespace
+}  // namespace vornik::dashboard

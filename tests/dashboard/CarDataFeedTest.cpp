@@ -1,0 +1,304 @@
+// The car-data feed of a dashboard against real HTTP on loopback: the demo car program
+// (vornik-sim --frozen), and an in-test server for error statuses and slow answers.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dashboard/DashboardScene.h"
+#include "platform/http/CurlHttpClient.h"
+#include "platform/log/Log.h"
+#include "platform/ui/FadeGroup.h"
+#include "platform/ui/Text.h"
+
+extern char** environ;
+
+namespace vornik::dashboard {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::DashboardScene;
+using testing::Record;
+
+// The demo car's start reading, six keys in table order.
+const std::string ExampleBody =
+    "FuelAmount#01:450CurrentSpeed#02:87GPSLocation#03:48:11  Temperature#04:21KMOverall#05:86033AverageSpeeed#06:64";
+
+// vornik-sim on a free port; the port is on the first line of its output.
+class DemoCar {
+ public:
+  DemoCar() {
+    int out[2];
+    if (::pipe(out) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    std::vector<std::string> args = {VORNIK_SIM_PATH, "--frozen", "--port", "0"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid_, VORNIK_SIM_PATH, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    if (pid_ > 0) port_ = ReadPort(out[0]);
+    ::close(out[0]);
+  }
+  ~DemoCar() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    int status = 0;
+    for (int i = 0; i < 500 && ::waitpid(pid_, &status, WNOHANG) != pid_; ++i) std::this_thread::sleep_for(10ms);
+  }
+  std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  int Port() const { return port_; }
+
+ private:
+  static int ReadPort(int fd) {
+    std::string line;
+    for (int i = 0; i < 100 && line.find('\n') == std::string::npos; ++i) {
+      pollfd p{fd, POLLIN, 0};
+      if (::poll(&p, 1, 100) <= 0) continue;
+      char buffer[256];
+      ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n <= 0) break;
+      line.append(buffer, static_cast<std::size_t>(n));
+    }
+    auto colon = line.rfind(':');
+    return colon == std::string::npos ? -1 : std::atoi(line.c_str() + colon + 1);
+  }
+  pid_t pid_ = -1;
+  int port_ = -1;
+};
+
+// An HTTP server on 127.0.0.1: "/zelvana" answers the example body, "/error" 503,
+// "/slow" waits for Release() and answers a second body.
+class CarServer {
+ public:
+  static constexpr const char* SlowBody =
+      "FuelAmount#01:100CurrentSpeed#02:10GPSLocation#03:1:2    Temperature#04:-5KMOverall#05:00042AverageSpeeed#06:33";
+  CarServer() {
+    server_.Get("/zelvana", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content(ExampleBody, "text/plain");
+    });
+    server_.Get("/error", [](const httplib::Request&, httplib::Response& res) {
+      res.status = 503;
+      res.set_content("FuelAmount#01:999", "text/plain");
+    });
+    server_.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
+      std::unique_lock lock(mutex_);
+      ++arrived_;
+      released_.wait_for(lock, 10s, [this] { return release_; });
+      res.set_content(SlowBody, "text/plain");
+    });
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+  }
+  ~CarServer() {
+    Release();
+    server_.stop();
+    thread_.join();
+  }
+  std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+  void Release() {
+    std::lock_guard lock(mutex_);
+    release_ = true;
+    released_.notify_all();
+  }
+  int Arrived() {
+    std::lock_guard lock(mutex_);
+    return arrived_;
+  }
+
+ private:
+  httplib::Server server_;
+  std::thread thread_;
+  int port_ = -1;
+  std::mutex mutex_;
+  std::condition_variable released_;
+  bool release_ = false;
+  int arrived_ = 0;
+};
+
+// A loopback port that was free a moment ago and on which nothing listens.
+int UnusedPort() {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  int port = -1;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+    port = ntohs(address.sin_port);
+  }
+  ::close(fd);
+  return port;
+}
+
+// A scene whose runtime has a real HTTP client, polled every frame.
+struct NetworkScene : DashboardScene {
+  http::CurlHttpClient client;
+  explicit NetworkScene(std::string carDataBase) {
+    runtime.GetServices().http = &client;
+    runtime.GetServices().endpoints.carData = std::move(carDataBase);
+    runtime.AddPoller([this] { client.Poll(); });
+  }
+  // Steps frames until no transfer and no routine is left (bounded by wall time).
+  bool Settle() {
+    auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < deadline) {
+      runtime.Step(1.0f / 60);
+      if (client.Pending() == 0 && runtime.RoutineCount() == 0) return true;
+      std::this_thread::sleep_for(1ms);
+    }
+    return false;
+  }
+};
+
+std::string SlotTextOf(const Box& box, std::size_t slot) { return box.dataTexts.at(slot)->GetText(); }
+
+void ExpectValues(const BoxManager& m, std::vector<float> v) {
+  EXPECT_EQ(m.FuelAmount_01(), v[0]);
+  EXPECT_EQ(m.CurrentSpeed_02(), v[1]);
+  EXPECT_EQ(m.GPSLocation_03_1(), v[2]);
+  EXPECT_EQ(m.GPSLocation_03_2(), v[3]);
+  EXPECT_EQ(m.Temperature_04(), v[4]);
+  EXPECT_EQ(m.KMOverall_05(), v[5]);
+  EXPECT_EQ(m.AverageSpeed_06(), v[6]);
+}
+
+TEST(CarDataFeedTest, DashboardStartReadsTheDemoCar) {
+  DemoCar car;
+  ASSERT_GT(car.Port(), 0) << "vornik-sim did not start";
+  NetworkScene scene(car.BaseUrl());
+  EXPECT_EQ(scene.manager->CarDataUrl(), car.BaseUrl() + "/zelvana");
+  scene.manager->AddLoadedBox(Record(980, 400, {0, 1, 5, 3}));
+  ASSERT_TRUE(scene.Settle());
+  ExpectValues(*scene.manager, {450, 87, 48, 11, 21, 86033, 64});
+  EXPECT_NE(scene.manager->requestdata.find("FuelAmount#01:"), std::string::npos);
+  EXPECT_EQ(SlotTextOf(scene.Tile(0), 0), "0<br> km") << "a re-flow draws the values it holds when it runs";
+  scene.manager->SortBoxes();
+  EXPECT_EQ(SlotTextOf(scene.Tile(0), 0), "86033<br> km");
+  EXPECT_EQ(SlotTextOf(scene.Tile(0), 1), "48lat.<br>11long.");
+}
+
+TEST(CarDataFeedTest, HttpErrorAndTransportFailureChangeNothing) {
+  CarServer server;
+  const int closedPort = UnusedPort();
+  struct Case {
+    const char* what;
+    std::string url;
+  };
+  const Case cases[] = {
+      {"HTTP 503", server.Url("/error")},
+      {"nothing listening", "http://127.0.0.1:" + std::to_string(closedPort) + "/zelvana"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    NetworkScene scene(server.Url(""));
+    ASSERT_TRUE(scene.Settle());
+    ExpectValues(*scene.manager, {450, 87, 48, 11, 21, 86033, 64});
+    const std::string before = scene.manager->requestdata;
+    LogCapture log;
+    scene.manager->StartRoutine(scene.manager->GetRequest(c.url));
+    ASSERT_TRUE(scene.Settle());
+    EXPECT_EQ(log.Count("Error in loading CarData"), 1u);
+    EXPECT_EQ(scene.manager->requestdata, before);
+    ExpectValues(*scene.manager, {450, 87, 48, 11, 21, 86033, 64});
+  }
+}
+
+TEST(CarDataFeedTest, TheLaterCompletionWins) {
+  CarServer server;
+  NetworkScene scene(server.Url(""));
+  ASSERT_TRUE(scene.Settle());
+  scene.manager->StartRoutine(scene.manager->GetRequest(server.Url("/slow")));
+  // The transfer advances only while frames poll the client.
+  for (int i = 0; i < 20000 && server.Arrived() == 0; ++i) {
+    scene.runtime.Step(1.0f / 60);
+    std::this_thread::sleep_for(1ms);
+  }
+  ASSERT_EQ(server.Arrived(), 1);
+  scene.manager->StartRoutine(scene.manager->GetRequest(server.Url("/zelvana")));
+  for (int i = 0; i < 20000 && scene.client.Pending() > 1; ++i) {
+    scene.runtime.Step(1.0f / 60);
+    std::this_thread::sleep_for(1ms);
+  }
+  scene.Frames(2);
+  ExpectValues(*scene.manager, {450, 87, 48, 11, 21, 86033, 64});
+  server.Release();
+  ASSERT_TRUE(scene.Settle());
+  ExpectValues(*scene.manager, {100, 10, 1, 2, -5, 42, 33});
+  EXPECT_EQ(scene.manager->requestdata, CarServer::SlowBody);
+}
+
+TEST(CarDataFeedTest, OneRequestPerLayoutRun) {
+  CarServer server;
+  NetworkScene scene(server.Url(""));
+  scene.manager->AddLoadedBox(Record(980, 400));
+  scene.manager->AddLoadedBox(Record(980, 400));
+  EXPECT_EQ(scene.client.Pending(), 2u);
+  scene.Frames(1);  // start: one more
+  EXPECT_EQ(scene.runtime.RoutineCount(), 3u);
+  ASSERT_TRUE(scene.Settle());
+}
+
+TEST(CarDataFeedTest, PartialDocumentKeepsWhatWasReadAndLogsTheFault) {
+  DashboardScene scene;
+  scene.manager->SetCarDataFromRequest(ExampleBody);
+  LogCapture log;
+  scene.manager->SetCarDataFromRequest("FuelAmount#01:300CurrentSpeed#02:55KMOverall#05:12345AverageSpeeed#06:10");
+  ExpectValues(*scene.manager, {300, 55, 48, 11, 21, 86033, 64});
+  EXPECT_EQ(log.Lines().size(), 1u);
+  EXPECT_THAT(log.Lines().at(0), ::testing::HasSubstr("Temperature#04:"));
+  log.Clear();
+  scene.manager->SetCarDataFromRequest("");
+  ExpectValues(*scene.manager, {300, 55, 48, 11, 21, 86033, 64});
+  EXPECT_EQ(log.Lines().size(), 1u);
+}
+
+TEST(SyncOverlayTest, ShowSyncFadesInSpinsAndEndSyncHidesIt) {
+  DashboardScene scene;
+  scene.Frames(1);
+  ui::Element& overlay = *scene.manager->syncPage;
+  ui::FadeGroup& fade = *overlay.GetFadeGroup();
+  EXPECT_FALSE(overlay.ActiveSelf());
+  EXPECT_EQ(fade.Alpha(), 0.0f);
+  const float rotation = scene.manager->syncLoad->RotationZ();
+  scene.manager->ShowSync();
+  scene.manager->ShowSync();
+  EXPECT_TRUE(overlay.ActiveSelf());
+  scene.Seconds(0.6f);
+  EXPECT_EQ(fade.Alpha(), 1.0f);
+  int frames = 0;
+  while (overlay.ActiveSelf() && frames < 60 * 6) {
+    scene.Frames(1);
+    ++frames;
+  }
+  EXPECT_FALSE(overlay.ActiveSelf()) << "hidden after the shorter spin plus the fade-out";
+  EXPECT_EQ(fade.Alpha(), 0.0f);
+  float turned = scene.manager->syncLoad->RotationZ() - rotation;
+  EXPECT_GE(turned, 1500.0f) << "the first spin completed";
+  EXPECT_LT(turned, 3000.0f) << "the second spin was cancelled";
+  EXPECT_EQ(scene.runtime.Tweens().ActiveCount(scene.manager->syncLoad), 0u);
+}
+
+}  // namespace
+}  // namespace vornik::dashboard
