@@ -1,0 +1,53 @@
+#include "platform/render/AssetPaths.h"
+
+#include <cstdlib>
+
+namespace vornik::render {
+namespace {
+
+constexpr std::size_t MaxPathLength = 200;
+
+bool PlainChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+         c == '.' || c == '/';
+}
+
+bool EndsWith(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+// Every segment between slashes is non-empty and not "." or "..".
+bool PlainSegments(std::string_view path) {
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string_view::npos) end = path.size();
+    std::string_view segment = path.substr(start, end - start);
+    if (segment.empty() || segment == "." || segment == "..") return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string AssetDirectory() {
+  const char* fromEnv = std::getenv("VORNIK_ASSETS");
+  if (fromEnv != nullptr && *fromEnv != '\0') return fromEnv;
+  return VORNIK_ASSET_DIR;
+}
+
+std::optional<std::string> PictureFile(std::string_view assetDir, std::string_view spritePath) {
+  if (spritePath.empty() || spritePath.size() > MaxPathLength) return std::nullopt;
+  for (char c : spritePath) {
+    if (!PlainChar(c)) return std::nullopt;
+  }
+  if (!PlainSegments(spritePath)) return std::nullopt;
+  std::string file(assetDir);
+  if (!file.empty() && file.back() != '/') file += '/';
+  file += spritePath;
+  if (!EndsWith(spritePath, ".svg") && !EndsWith(spritePath, ".png")) file += ".svg";
+  return file;
+}
+
+}  // namespace vornik::render

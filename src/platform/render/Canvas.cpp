@@ -1,0 +1,157 @@
+#include "platform/render/Canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vornik::render {
+namespace {
+
+constexpr float AxisEpsilon = 1e-5f;
+
+SDL_Rect Intersect(const SDL_Rect& a, const SDL_Rect& b) {
+  int x0 = std::max(a.x, b.x);
+  int y0 = std::max(a.y, b.y);
+  int x1 = std::min(a.x + a.w, b.x + b.w);
+  int y1 = std::min(a.y + a.h, b.y + b.h);
+  return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+}  // namespace
+
+void Canvas::Begin(int outputWidth, int outputHeight, SDL_FRect screen, SDL_Color letterbox, SDL_Color background) {
+  output_ = {0, 0, outputWidth, outputHeight};
+  clips_.clear();
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer_, letterbox.r, letterbox.g, letterbox.b, 255);
+  SDL_RenderClear(renderer_);
+  SDL_SetRenderDrawColor(renderer_, background.r, background.g, background.b, 255);
+  SDL_RenderFillRectF(renderer_, &screen);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+bool Canvas::AxisAligned(const ui::Affine& m) {
+  return std::abs(m.b) < AxisEpsilon && std::abs(m.c) < AxisEpsilon && m.a > 0 && m.d < 0;
+}
+
+SDL_FRect Canvas::Bounds(const ui::Affine& m, ui::Rect rect) {
+  ui::Vec2 corners[4] = {m.Apply({rect.x, rect.y}), m.Apply({rect.xMax(), rect.y}), m.Apply({rect.x, rect.yMax()}),
+                         m.Apply({rect.xMax(), rect.yMax()})};
+  float x0 = corners[0].x, x1 = corners[0].x, y0 = corners[0].y, y1 = corners[0].y;
+  for (const auto& c : corners) {
+    x0 = std::min(x0, c.x);
+    x1 = std::max(x1, c.x);
+    y0 = std::min(y0, c.y);
+    y1 = std::max(y1, c.y);
+  }
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+SDL_Vertex Canvas::Vertex(const ui::Affine& m, ui::Vec2 p, SDL_Color color, float u, float v) const {
+  ui::Vec2 q = m.Apply(p);
+  return SDL_Vertex{SDL_FPoint{q.x, q.y}, color, SDL_FPoint{u, v}};
+}
+
+void Canvas::FillRect(const ui::Affine& m, ui::Rect rect, SDL_Color color) {
+  if (AxisAligned(m)) {
+    SDL_FRect r = Bounds(m, rect);
+    SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
+    SDL_RenderFillRectF(renderer_, &r);
+    return;
+  }
+  const ui::Vec2 quad[4] = {{rect.x, rect.y}, {rect.xMax(), rect.y}, {rect.xMax(), rect.yMax()}, {rect.x, rect.yMax()}};
+  FillConvex(m, quad, color);
+}
+
+void Canvas::FillConvex(const ui::Affine& m, std::span<const ui::Vec2> polygon, SDL_Color color) {
+  if (polygon.size() < 3) return;
+  vertices_.clear();
+  indices_.clear();
+  for (const auto& p : polygon) vertices_.push_back(Vertex(m, p, color));
+  for (int i = 1; i + 1 < static_cast<int>(polygon.size()); ++i) {
+    indices_.insert(indices_.end(), {0, i, i + 1});
+  }
+  SDL_RenderGeometry(renderer_, nullptr, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
+                     static_cast<int>(indices_.size()));
+}
+
+void Canvas::TexturedRect(const ui::Affine& m, ui::Rect rect, SDL_Texture* texture, UvRect uv, SDL_Color tint) {
+  if (texture == nullptr) return;
+  if (AxisAligned(m)) {
+    int w = 0;
+    int h = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
+    SDL_Rect source{static_cast<int>(std::lround(uv.u0 * static_cast<float>(w))),
+                    static_cast<int>(std::lround(uv.v0 * static_cast<float>(h))), 0, 0};
+    source.w = static_cast<int>(std::lround(uv.u1 * static_cast<float>(w))) - source.x;
+    source.h = static_cast<int>(std::lround(uv.v1 * static_cast<float>(h))) - source.y;
+    if (source.w <= 0 || source.h <= 0) return;
+    SDL_FRect target = Bounds(m, rect);
+    SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
+    SDL_SetTextureAlphaMod(texture, tint.a);
+    SDL_RenderCopyF(renderer_, texture, &source, &target);
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+    return;
+  }
+  vertices_.clear();
+  vertices_.push_back(Vertex(m, {rect.x, rect.yMax()}, tint, uv.u0, uv.v0));
+  vertices_.push_back(Vertex(m, {rect.xMax(), rect.yMax()}, tint, uv.u1, uv.v0));
+  vertices_.push_back(Vertex(m, {rect.xMax(), rect.y}, tint, uv.u1, uv.v1));
+  vertices_.push_back(Vertex(m, {rect.x, rect.y}, tint, uv.u0, uv.v1));
+  indices_.assign({0, 1, 2, 0, 2, 3});
+  SDL_RenderGeometry(renderer_, texture, vertices_.data(), 4, indices_.data(), 6);
+}
+
+void Canvas::TexturedFan(const ui::Affine& m, std::span<const ui::Vec2> fan, ui::Rect rect, SDL_Texture* texture,
+                         UvRect uv, SDL_Color tint) {
+  if (fan.size() < 3 || rect.width <= 0 || rect.height <= 0) return;
+  vertices_.clear();
+  indices_.clear();
+  for (const auto& p : fan) {
+    float fx = (p.x - rect.x) / rect.width;
+    float fy = 1 - (p.y - rect.y) / rect.height;
+    vertices_.push_back(Vertex(m, p, tint, uv.u0 + (uv.u1 - uv.u0) * fx, uv.v0 + (uv.v1 - uv.v0) * fy));
+  }
+  for (int i = 1; i + 1 < static_cast<int>(fan.size()); ++i) indices_.insert(indices_.end(), {0, i, i + 1});
+  SDL_RenderGeometry(renderer_, texture, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
+                     static_cast<int>(indices_.size()));
+}
+
+void Canvas::Triangles(SDL_Texture* texture, const std::vector<SDL_Vertex>& vertices, const std::vector<int>& indices) {
+  if (vertices.empty() || indices.size() < 3) return;
+  SDL_RenderGeometry(renderer_, texture, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
+                     static_cast<int>(indices.size()));
+}
+
+bool Canvas::PushClip(SDL_FRect b) {
+  SDL_Rect pixel{static_cast<int>(std::floor(b.x)), static_cast<int>(std::floor(b.y)), 0, 0};
+  pixel.w = static_cast<int>(std::ceil(b.x + b.w)) - pixel.x;
+  pixel.h = static_cast<int>(std::ceil(b.y + b.h)) - pixel.y;
+  SDL_Rect clip = Intersect(clips_.empty() ? output_ : clips_.back(), pixel);
+  if (clip.w <= 0 || clip.h <= 0) return false;
+  clips_.push_back(clip);
+  ApplyClip();
+  return true;
+}
+
+void Canvas::PopClip() {
+  if (!clips_.empty()) clips_.pop_back();
+  ApplyClip();
+}
+
+void Canvas::ApplyClip() {
+  if (clips_.empty()) {
+    SDL_RenderSetClipRect(renderer_, nullptr);
+  } else {
+    SDL_RenderSetClipRect(renderer_, &clips_.back());
+  }
+}
+
+bool Canvas::Visible(SDL_FRect b) const {
+  const SDL_Rect& c = clips_.empty() ? output_ : clips_.back();
+  return b.x < static_cast<float>(c.x + c.w) && b.x + b.w > static_cast<float>(c.x) &&
+         b.y < static_cast<float>(c.y + c.h) && b.y + b.h > static_cast<float>(c.y);
+}
+
+}  // namespace vornik::render

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <span>
+#include <vector>
+
+#include "platform/ui/Geometry.h"
+
+namespace vornik::render {
+
+// A texture's source area in normalised coordinates, v growing downwards as in the texture.
+struct UvRect {
+  float u0 = 0;
+  float v0 = 0;
+  float u1 = 1;
+  float v1 = 1;
+};
+
+// Drawing primitives on an SDL renderer. Shapes are given in an element's local units
+// (y up) with the affine that maps them to output pixels; axis-aligned rectangles take
+// SDL's rectangle calls, everything rotated or sheared goes through SDL_RenderGeometry.
+// Clipping is a stack of pixel rectangles, each the intersection with the one below.
+class Canvas {
+ public:
+  explicit Canvas(SDL_Renderer* renderer) : renderer_(renderer) {}
+
+  SDL_Renderer* Renderer() const { return renderer_; }
+
+  // Starts a frame: the whole output in the letterbox colour, the screen area in the
+  // background colour, no clipping.
+  void Begin(int outputWidth, int outputHeight, SDL_FRect screen, SDL_Color letterbox, SDL_Color background);
+
+  void FillRect(const ui::Affine& toPixel, ui::Rect rect, SDL_Color color);
+  // A convex polygon, filled as a fan from its first point.
+  void FillConvex(const ui::Affine& toPixel, std::span<const ui::Vec2> polygon, SDL_Color color);
+  void TexturedRect(const ui::Affine& toPixel, ui::Rect rect, SDL_Texture* texture, UvRect uv, SDL_Color tint);
+  // A fan (first point the centre) textured by the position of each point inside rect.
+  void TexturedFan(const ui::Affine& toPixel, std::span<const ui::Vec2> fan, ui::Rect rect, SDL_Texture* texture,
+                   UvRect uv, SDL_Color tint);
+  // Raw triangles already in pixels.
+  void Triangles(SDL_Texture* texture, const std::vector<SDL_Vertex>& vertices, const std::vector<int>& indices);
+
+  // Pushes the intersection of the current clip with the rectangle; false (and nothing
+  // pushed) when it is empty, so the caller skips what it would have clipped.
+  bool PushClip(SDL_FRect pixelBounds);
+  void PopClip();
+  // Whether anything of the pixel bounds can be seen inside the current clip.
+  bool Visible(SDL_FRect pixelBounds) const;
+
+  static SDL_FRect Bounds(const ui::Affine& toPixel, ui::Rect rect);
+  static bool AxisAligned(const ui::Affine& m);
+
+ private:
+  void ApplyClip();
+  SDL_Vertex Vertex(const ui::Affine& m, ui::Vec2 p, SDL_Color color, float u = 0, float v = 0) const;
+
+  SDL_Renderer* renderer_;
+  SDL_Rect output_{0, 0, 0, 0};
+  std::vector<SDL_Rect> clips_;
+  std::vector<SDL_Vertex> vertices_;
+  std::vector<int> indices_;
+};
+
+}  // namespace vornik::render

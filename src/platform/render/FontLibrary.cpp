@@ -1,0 +1,87 @@
+#include "platform/render/FontLibrary.h"
+
+#include <fontconfig/fontconfig.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "platform/log/Log.h"
+
+namespace vornik::render {
+namespace {
+
+constexpr std::size_t MaxOpenFonts = 24;
+constexpr const char* FallbackFolder = "/usr/share/fonts/truetype/dejavu/";
+
+std::string Match(FcConfig* config, const char* pattern) {
+  std::string file;
+  FcPattern* query = FcNameParse(reinterpret_cast<const FcChar8*>(pattern));
+  if (query == nullptr) return file;
+  FcConfigSubstitute(config, query, FcMatchPattern);
+  FcDefaultSubstitute(query);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(config, query, &result);
+  if (match != nullptr) {
+    FcChar8* path = nullptr;
+    FcChar8* family = nullptr;
+    // Only a real DejaVu face counts: fontconfig answers any pattern with some font.
+    if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch &&
+        FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch &&
+        std::string(reinterpret_cast<const char*>(family)) == "DejaVu Sans") {
+      file = reinterpret_cast<const char*>(path);
+    }
+    FcPatternDestroy(match);
+  }
+  FcPatternDestroy(query);
+  return file;
+}
+
+std::string Existing(const std::string& found, const char* fallbackName) {
+  std::error_code ec;
+  if (!found.empty() && std::filesystem::exists(found, ec)) return found;
+  return std::string(FallbackFolder) + fallbackName;
+}
+
+}  // namespace
+
+MediaLibraries::MediaLibraries() {
+  ttfReady_ = TTF_Init() == 0;
+  if (!ttfReady_) Log::Write(std::string("render: font library unavailable: ") + TTF_GetError());
+  IMG_Init(IMG_INIT_PNG);
+}
+
+MediaLibraries::~MediaLibraries() {
+  IMG_Quit();
+  if (ttfReady_) TTF_Quit();
+}
+
+FontLibrary::Files FontLibrary::Locate() {
+  Files files;
+  if (FcConfig* config = FcInitLoadConfigAndFonts()) {
+    files.regular = Match(config, "DejaVu Sans");
+    files.bold = Match(config, "DejaVu Sans:bold");
+    FcConfigDestroy(config);
+  }
+  files.regular = Existing(files.regular, "DejaVuSans.ttf");
+  files.bold = Existing(files.bold, "DejaVuSans-Bold.ttf");
+  return files;
+}
+
+FontLibrary::FontLibrary(Files files) : files_(std::move(files)), fonts_(MaxOpenFonts, MaxOpenFonts) {}
+
+TTF_Font* FontLibrary::Get(bool bold, int pixelSize) {
+  pixelSize = std::clamp(pixelSize, 1, 1024);
+  std::string key = (bold ? "b" : "r") + std::to_string(pixelSize);
+  if (FontPtr* font = fonts_.Find(key)) return font->get();
+  const std::string& file = bold ? files_.bold : files_.regular;
+  FontPtr opened(TTF_OpenFont(file.c_str(), pixelSize));
+  if (!opened) {
+    if (!failureLogged_) Log::Write("render: cannot open font " + file + ": " + TTF_GetError());
+    failureLogged_ = true;
+    return nullptr;
+  }
+  return fonts_.Insert(key, std::move(opened), 1).get();
+}
+
+}  // namespace vornik::render

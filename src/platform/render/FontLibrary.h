@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+
+#include "platform/render/LruCache.h"
+#include "platform/render/SdlHandles.h"
+
+namespace vornik::render {
+
+// The two faces of the app's type, DejaVu Sans regular and bold, opened per pixel size.
+class FontLibrary {
+ public:
+  struct Files {
+    std::string regular;
+    std::string bold;
+  };
+  // Asks fontconfig for "DejaVu Sans" and "DejaVu Sans:bold"; falls back to the files in
+  // /usr/share/fonts/truetype/dejavu/.
+  static Files Locate();
+
+  explicit FontLibrary(Files files);
+
+  // The face at a pixel size (1..1024); null when no font file could be opened (logged once).
+  TTF_Font* Get(bool bold, int pixelSize);
+  const Files& FontFiles() const { return files_; }
+
+ private:
+  Files files_;
+  LruCache<FontPtr> fonts_;
+  bool failureLogged_ = false;
+};
+
+}  // namespace vornik::render

@@ -1,0 +1,94 @@
+#include "platform/render/InputTranslator.h"
+
+namespace vornik::render {
+
+ui::Vec2 InputTranslator::FromPoint(const ViewMapping& mapping, float x, float y, float pointScale) const {
+  return mapping.ToLogical({x * pointScale, y * pointScale});
+}
+
+ui::Vec2 InputTranslator::FromFinger(const ViewMapping& mapping, float x, float y) const {
+  return mapping.ToLogical(
+      {x * static_cast<float>(mapping.outputWidth), y * static_cast<float>(mapping.outputHeight)});
+}
+
+InputTranslator::Outcome InputTranslator::Handle(const SDL_Event& event, ui::Runtime& runtime,
+                                                 const ViewMapping& mapping, float pointScale) {
+  ui::InputDispatcher& input = runtime.Input();
+  switch (event.type) {
+    case SDL_QUIT:
+      return Outcome::Quit;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_RESIZED) {
+        return Outcome::Resized;
+      }
+      if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_RESTORED) {
+        return Outcome::Exposed;
+      }
+      return Outcome::Ignored;
+    case SDL_MOUSEBUTTONDOWN:
+      if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) return Outcome::Ignored;
+      mouseDown_ = true;
+      mouse_ = FromPoint(mapping, static_cast<float>(event.button.x), static_cast<float>(event.button.y), pointScale);
+      input.PointerDown(mouse_);
+      return Outcome::Input;
+    case SDL_MOUSEMOTION:
+      if (event.motion.which == SDL_TOUCH_MOUSEID) return Outcome::Ignored;
+      mouse_ = FromPoint(mapping, static_cast<float>(event.motion.x), static_cast<float>(event.motion.y), pointScale);
+      if (!mouseDown_) return Outcome::Ignored;
+      input.PointerMove(mouse_);
+      return Outcome::Input;
+    case SDL_MOUSEBUTTONUP:
+      if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT || !mouseDown_) {
+        return Outcome::Ignored;
+      }
+      mouseDown_ = false;
+      mouse_ = FromPoint(mapping, static_cast<float>(event.button.x), static_cast<float>(event.button.y), pointScale);
+      input.PointerUp(mouse_);
+      return Outcome::Input;
+    case SDL_MOUSEWHEEL: {
+      if (event.wheel.which == SDL_TOUCH_MOUSEID) return Outcome::Ignored;
+      float notches = event.wheel.preciseY;
+      if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+      if (notches == 0) return Outcome::Ignored;
+      input.Wheel(mouse_, -notches * WheelStep);
+      return Outcome::Input;
+    }
+    case SDL_FINGERDOWN:
+      if (fingerDown_ || mouseDown_) return Outcome::Ignored;
+      fingerDown_ = true;
+      finger_ = event.tfinger.fingerId;
+      input.PointerDown(FromFinger(mapping, event.tfinger.x, event.tfinger.y));
+      return Outcome::Input;
+    case SDL_FINGERMOTION:
+      if (!fingerDown_ || event.tfinger.fingerId != finger_) return Outcome::Ignored;
+      input.PointerMove(FromFinger(mapping, event.tfinger.x, event.tfinger.y));
+      return Outcome::Input;
+    case SDL_FINGERUP:
+      if (!fingerDown_ || event.tfinger.fingerId != finger_) return Outcome::Ignored;
+      fingerDown_ = false;
+      input.PointerUp(FromFinger(mapping, event.tfinger.x, event.tfinger.y));
+      return Outcome::Input;
+    case SDL_TEXTINPUT:
+      input.TypeText(event.text.text);
+      return Outcome::Input;
+    case SDL_KEYDOWN:
+      switch (event.key.keysym.sym) {
+        case SDLK_BACKSPACE:
+          input.Backspace();
+          return Outcome::Input;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+          input.Submit();
+          return Outcome::Input;
+        case SDLK_TAB:
+          input.FocusNext();
+          return Outcome::Input;
+        default:
+          return Outcome::Ignored;
+      }
+    default:
+      return Outcome::Ignored;
+  }
+}
+
+}  // namespace vornik::render

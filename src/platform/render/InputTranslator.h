@@ -1,0 +1,43 @@
+#pragma once
+
+#include <SDL.h>
+
+#include "platform/render/ViewMapping.h"
+#include "platform/ui/Runtime.h"
+
+namespace vornik::render {
+
+// Turns SDL events into the runtime's input, in logical screen coordinates:
+//
+//   SDL event                              | runtime input
+//   ---------------------------------------|-----------------------------------------------
+//   left mouse button down / motion / up   | PointerDown / PointerMove (while pressed) / PointerUp
+//   first finger down / motion / up        | the same (other fingers are ignored)
+//   mouse events synthesised from touch    | ignored (the finger events already count)
+//   mouse wheel                            | Wheel at the mouse, WheelStep units per notch
+//                                          | (wheel up moves the content towards its top)
+//   text input                             | TypeText
+//   Backspace / Enter, keypad Enter / Tab  | Backspace / Submit / FocusNext
+//   window resized / exposed / quit        | reported to the caller
+//
+// Mouse positions are window points; pointScale converts them to output pixels (high-DPI
+// windows have more pixels than points).
+class InputTranslator {
+ public:
+  static constexpr float WheelStep = 120;
+
+  enum class Outcome { Ignored, Input, Resized, Exposed, Quit };
+
+  Outcome Handle(const SDL_Event& event, ui::Runtime& runtime, const ViewMapping& mapping, float pointScale = 1);
+
+ private:
+  ui::Vec2 FromPoint(const ViewMapping& mapping, float x, float y, float pointScale) const;
+  ui::Vec2 FromFinger(const ViewMapping& mapping, float x, float y) const;
+
+  bool mouseDown_ = false;
+  bool fingerDown_ = false;
+  SDL_FingerID finger_ = 0;
+  ui::Vec2 mouse_{};
+};
+
+}  // namespace vornik::render

@@ -1,0 +1,93 @@
+#include "platform/render/PictureCache.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+#include "platform/log/Log.h"
+#include "platform/render/AssetPaths.h"
+
+namespace vornik::render {
+namespace {
+
+constexpr std::size_t MaxTextures = 512;
+constexpr std::size_t MaxTextureBytes = 192u << 20;
+constexpr std::size_t MaxDocuments = 128;
+constexpr std::size_t MaxDocumentBytes = 4u << 20;
+constexpr std::size_t MaxRememberedMissing = 1024;
+constexpr int MaxSide = 4096;
+
+bool IsPng(const std::string& file) { return file.size() >= 4 && file.compare(file.size() - 4, 4, ".png") == 0; }
+
+}  // namespace
+
+PictureCache::PictureCache(SDL_Renderer* renderer, std::string assetDir)
+    : renderer_(renderer),
+      assetDir_(std::move(assetDir)),
+      textures_(MaxTextures, MaxTextureBytes),
+      documents_(MaxDocuments, MaxDocumentBytes * 4) {}
+
+void PictureCache::ReportMissing(const std::string& spritePath, const std::string& why) {
+  if (missing_.size() >= MaxRememberedMissing) return;
+  if (missing_.insert(spritePath).second) Log::Write("render: cannot draw picture \"" + spritePath.substr(0, 80) + "\": " + why);
+}
+
+const std::string* PictureCache::Document(const std::string& spritePath, std::string& file) {
+  auto path = PictureFile(assetDir_, spritePath);
+  if (!path) {
+    ReportMissing(spritePath, "not a picture path");
+    return nullptr;
+  }
+  file = *path;
+  if (std::string* hit = documents_.Find(spritePath)) return hit;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    ReportMissing(spritePath, "no file " + file);
+    return nullptr;
+  }
+  std::string bytes;
+  bytes.resize(MaxDocumentBytes + 1);
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  if (bytes.size() > MaxDocumentBytes) {
+    ReportMissing(spritePath, "file larger than 4 MiB");
+    return nullptr;
+  }
+  std::size_t size = bytes.size();
+  return &documents_.Insert(spritePath, std::move(bytes), size);
+}
+
+PictureCache::Picture PictureCache::Get(const std::string& spritePath, int pixelWidth, int pixelHeight) {
+  if (missing_.count(spritePath) != 0) return {};
+  pixelWidth = std::clamp(pixelWidth, 1, MaxSide);
+  pixelHeight = std::clamp(pixelHeight, 1, MaxSide);
+  std::string key = std::to_string(pixelWidth) + 'x' + std::to_string(pixelHeight) + '|' + spritePath;
+  if (Entry* hit = textures_.Find(key)) return {hit->texture.get(), hit->width, hit->height};
+
+  std::string file;
+  const std::string* document = Document(spritePath, file);
+  if (document == nullptr) return {};
+  SDL_RWops* rw = SDL_RWFromConstMem(document->data(), static_cast<int>(document->size()));
+  SurfacePtr surface(IsPng(file) ? IMG_LoadPNG_RW(rw) : IMG_LoadSizedSVG_RW(rw, pixelWidth, pixelHeight));
+  SDL_RWclose(rw);
+  if (!surface) {
+    ReportMissing(spritePath, std::string("unreadable: ") + IMG_GetError());
+    return {};
+  }
+  Entry entry;
+  entry.texture.reset(SDL_CreateTextureFromSurface(renderer_, surface.get()));
+  if (!entry.texture) {
+    Log::Write(std::string("render: texture for picture failed: ") + SDL_GetError());
+    return {};
+  }
+  SDL_SetTextureBlendMode(entry.texture.get(), SDL_BLENDMODE_BLEND);
+  entry.width = surface->w;
+  entry.height = surface->h;
+  std::size_t bytes = static_cast<std::size_t>(entry.width) * static_cast<std::size_t>(entry.height) * 4;
+  Entry& stored = textures_.Insert(key, std::move(entry), bytes);
+  return {stored.texture.get(), stored.width, stored.height};
+}
+
+}  // namespace vornik::render

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/render/FontLibrary.h"
+#include "platform/render/LruCache.h"
+#include "platform/render/RichText.h"
+#include "platform/render/SdlHandles.h"
+
+namespace vornik::render {
+
+// Rendered text runs and laid-out texts, both kept between frames so that a redraw of an
+// unchanged screen renders no glyphs and measures nothing. Runs are white; the canvas
+// tints them to the text's colour (so a colour tween reuses the same texture).
+class TextCache {
+ public:
+  struct RunTexture {
+    TexturePtr texture;
+    int width = 0;
+    int height = 0;
+  };
+
+  TextCache(SDL_Renderer* renderer, FontLibrary& fonts);
+
+  // The run at the pixel size; null for an empty run or when no font is available.
+  const RunTexture* Run(const std::string& text, bool bold, int pixelSize);
+  // The rich text laid out in pixels of the font (maxWidth <= 0: no wrapping).
+  const std::vector<LaidLine>& Layout(const std::string& richText, bool bold, int pixelSize, float maxWidth);
+  // Distance between baselines of consecutive lines, in pixels.
+  int LineSkip(int pixelSize);
+  // Width of a plain run in pixels.
+  float Measure(const std::string& text, bool bold, int pixelSize);
+
+  std::size_t RunCount() const { return runs_.Size(); }
+  void Clear();
+
+ private:
+  SDL_Renderer* renderer_;
+  FontLibrary& fonts_;
+  LruCache<RunTexture> runs_;
+  LruCache<std::vector<LaidLine>> layouts_;
+};
+
+}  // namespace vornik::render

@@ -1,0 +1,360 @@
+#include "platform/render/TreeRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/render/AssetPaths.h"
+#include "platform/render/Shapes.h"
+#include "platform/ui/FadeGroup.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/MeshRenderer.h"
+#include "platform/ui/Runtime.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/TextInput.h"
+#include "platform/ui/Toggle.h"
+
+namespace vornik::render {
+namespace {
+
+constexpr float MinVisibleAlpha = 0.5f / 255;
+constexpr float ToggleCheckMinSide = 60;
+constexpr float PlaceholderAlpha = 0.45f;
+
+// Pixels per local unit along the element's x and y axes.
+float ScaleX(const ui::Affine& m) { return std::hypot(m.a, m.b); }
+float ScaleY(const ui::Affine& m) { return std::hypot(m.c, m.d); }
+
+int PixelCount(float units, float pixelsPerUnit) {
+  return std::max(1, static_cast<int>(std::ceil(units * pixelsPerUnit - 0.01f)));
+}
+
+int CornerSegments(float radiusPixels) { return std::clamp(static_cast<int>(radiusPixels / 3), 2, 16); }
+
+// The largest rect of the picture's aspect centred in rect.
+ui::Rect FitAspect(ui::Rect rect, ui::Vec2 natural) {
+  if (natural.x <= 0 || natural.y <= 0 || rect.width <= 0 || rect.height <= 0) return rect;
+  float scale = std::min(rect.width / natural.x, rect.height / natural.y);
+  float w = natural.x * scale;
+  float h = natural.y * scale;
+  return {rect.x + (rect.width - w) / 2, rect.y + (rect.height - h) / 2, w, h};
+}
+
+ui::Color Multiply(ui::Color c, float alpha) { return {c.r, c.g, c.b, c.a * alpha}; }
+
+}  // namespace
+
+TreeRenderer::TreeRenderer(SDL_Renderer* renderer, RenderOptions options)
+    : options_(std::move(options)),
+      canvas_(renderer),
+      fonts_(FontLibrary::Locate()),
+      pictures_(renderer, options_.assetDir.empty() ? AssetDirectory() : options_.assetDir),
+      texts_(renderer, fonts_) {}
+
+SDL_Color TreeRenderer::ToSdl(ui::Color c, float alpha) const {
+  auto channel = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+  return SDL_Color{channel(c.r), channel(c.g), channel(c.b), channel(c.a * alpha)};
+}
+
+void TreeRenderer::Draw(const ui::Element& root) {
+  SDL_FRect screen{mapping_.offsetX, mapping_.offsetY, static_cast<float>(ui::Runtime::ScreenWidth) * mapping_.scale,
+                   static_cast<float>(mapping_.screenHeight) * mapping_.scale};
+  canvas_.Begin(mapping_.outputWidth, mapping_.outputHeight, screen, ToSdl(options_.letterbox, 1),
+                ToSdl(options_.background, 1));
+  canvas_.PushClip(screen);
+  DrawElement(root, mapping_.LogicalToPixel(), 1);
+  canvas_.PopClip();
+}
+
+void TreeRenderer::DrawElement(const ui::Element& element, const ui::Affine& parentToPixel, float parentAlpha) {
+  if (!element.ActiveSelf()) return;
+  float alpha = parentAlpha;
+  if (const ui::FadeGroup* fade = element.GetFadeGroup()) alpha *= fade->Alpha();
+  if (alpha < MinVisibleAlpha) return;
+
+  ui::Affine m = parentToPixel * element.LocalToParent();
+  ui::Rect rect = element.LocalRect();
+  SDL_FRect bounds = Canvas::Bounds(m, rect);
+  if (canvas_.Visible(bounds)) {
+    if (const ui::Image* image = element.GetImage()) DrawImage(*image, m, rect, alpha);
+    if (const ui::Slider* slider = element.GetSlider()) DrawSlider(element, *slider, m, rect, alpha);
+    if (const ui::Toggle* toggle = element.GetToggle()) DrawToggle(element, *toggle, m, rect, alpha);
+    if (const ui::Text* text = element.GetText()) DrawText(*text, m, rect, alpha);
+    if (const ui::TextInput* input = element.GetTextInput()) DrawTextInput(*input, m, rect, alpha);
+  }
+  // A mesh may reach outside its element's rect, so it is not culled by it.
+  if (const ui::MeshRenderer* mesh = element.GetMeshRenderer()) DrawMesh(*mesh, m, alpha);
+
+  bool clips = element.GetScrollView() != nullptr;
+  if (clips && !canvas_.PushClip(bounds)) return;
+  for (std::size_t i = 0; i < element.ChildCount(); ++i) DrawElement(element.Child(i), m, alpha);
+  if (clips) canvas_.PopClip();
+}
+
+// ---- images ----
+
+void TreeRenderer::DrawImage(const ui::Image& image, const ui::Affine& m, ui::Rect rect, float alpha) {
+  SDL_Color tint = ToSdl(image.GetColor(), alpha);
+  if (tint.a == 0 || rect.width <= 0 || rect.height <= 0) return;
+  const ui::Sprite& sprite = image.GetSprite();
+  if (!sprite.Empty() && image.PreserveAspect()) rect = FitAspect(rect, sprite.naturalSize);
+  switch (image.GetKind()) {
+    case ui::Image::Kind::Filled:
+      DrawFilled(image, m, rect, tint);
+      return;
+    case ui::Image::Kind::Sliced:
+      if (sprite.Empty()) {
+        DrawRounded(m, rect, sprite.sliceBorder > 0 ? sprite.sliceBorder : options_.cornerRadius, tint);
+      } else {
+        DrawSlicedPicture(image, m, rect, tint);
+      }
+      return;
+    case ui::Image::Kind::Simple:
+      if (sprite.Empty()) {
+        canvas_.FillRect(m, rect, tint);
+      } else {
+        DrawPicture(image, m, rect, tint);
+      }
+      return;
+  }
+}
+
+void TreeRenderer::DrawRounded(const ui::Affine& m, ui::Rect rect, float radius, SDL_Color color) {
+  float radiusPixels = radius * std::min(ScaleX(m), ScaleY(m));
+  if (radiusPixels < 0.75f) {
+    canvas_.FillRect(m, rect, color);
+    return;
+  }
+  auto outline = RoundedRectOutline(rect, radius, CornerSegments(radiusPixels));
+  canvas_.FillConvex(m, outline, color);
+}
+
+void TreeRenderer::DrawPicture(const ui::Image& image, const ui::Affine& m, ui::Rect rect, SDL_Color tint) {
+  auto picture = pictures_.Get(image.GetSprite().path, PixelCount(rect.width, ScaleX(m)), PixelCount(rect.height, ScaleY(m)));
+  canvas_.TexturedRect(m, rect, picture.texture, UvRect{}, tint);
+}
+
+void TreeRenderer::DrawSlicedPicture(const ui::Image& image, const ui::Affine& m, ui::Rect rect, SDL_Color tint) {
+  const ui::Sprite& sprite = image.GetSprite();
+  float border = std::min({sprite.sliceBorder, sprite.naturalSize.x / 2, sprite.naturalSize.y / 2});
+  if (border <= 0) {
+    DrawPicture(image, m, rect, tint);
+    return;
+  }
+  // The picture at its natural size in pixels: the corners keep that size on screen.
+  auto picture = pictures_.Get(sprite.path, PixelCount(sprite.naturalSize.x, ScaleX(m)),
+                               PixelCount(sprite.naturalSize.y, ScaleY(m)));
+  if (picture.texture == nullptr) return;
+  float b = std::min({border, rect.width / 2, rect.height / 2});
+  float xs[4] = {rect.x, rect.x + b, rect.xMax() - b, rect.xMax()};
+  float ys[4] = {rect.yMax(), rect.yMax() - b, rect.y + b, rect.y};  // top to bottom, as v grows
+  float bu = border / sprite.naturalSize.x;
+  float bv = border / sprite.naturalSize.y;
+  float us[4] = {0, bu, 1 - bu, 1};
+  float vs[4] = {0, bv, 1 - bv, 1};
+  std::vector<SDL_Vertex> vertices;
+  vertices.reserve(16);
+  for (int row = 0; row < 4; ++row) {
+    for (int col = 0; col < 4; ++col) {
+      ui::Vec2 p = m.Apply({xs[col], ys[row]});
+      vertices.push_back(SDL_Vertex{SDL_FPoint{p.x, p.y}, tint, SDL_FPoint{us[col], vs[row]}});
+    }
+  }
+  std::vector<int> indices;
+  indices.reserve(54);
+  for (int row = 0; row < 3; ++row) {
+    for (int col = 0; col < 3; ++col) {
+      int i = row * 4 + col;
+      indices.insert(indices.end(), {i, i + 1, i + 5, i, i + 5, i + 4});
+    }
+  }
+  canvas_.Triangles(picture.texture, vertices, indices);
+}
+
+void TreeRenderer::DrawFilled(const ui::Image& image, const ui::Affine& m, ui::Rect rect, SDL_Color tint) {
+  float amount = image.FillAmount();
+  if (amount <= 0) return;
+  const ui::Sprite& sprite = image.GetSprite();
+  SDL_Texture* texture = nullptr;
+  if (!sprite.Empty()) {
+    texture = pictures_.Get(sprite.path, PixelCount(rect.width, ScaleX(m)), PixelCount(rect.height, ScaleY(m))).texture;
+    if (texture == nullptr) return;
+  }
+  if (image.GetFillMethod() == ui::Image::FillMethod::Radial360) {
+    auto fan = RadialFillFan(rect, amount);
+    if (texture != nullptr) {
+      canvas_.TexturedFan(m, fan, rect, texture, UvRect{}, tint);
+    } else {
+      canvas_.FillConvex(m, fan, tint);
+    }
+    return;
+  }
+  bool vertical = image.GetFillMethod() == ui::Image::FillMethod::Vertical;
+  ui::Rect part = LinearFill(rect, vertical, amount);
+  if (texture == nullptr) {
+    canvas_.FillRect(m, part, tint);
+    return;
+  }
+  UvRect uv = vertical ? UvRect{0, 1 - amount, 1, 1} : UvRect{0, 0, amount, 1};
+  canvas_.TexturedRect(m, part, texture, uv, tint);
+}
+
+// ---- meshes ----
+
+void TreeRenderer::DrawMesh(const ui::MeshRenderer& renderer, const ui::Affine& m, float alpha) {
+  const ui::Mesh& mesh = renderer.GetMesh();
+  const ui::Material& material = renderer.GetMaterial();
+  SDL_Color color = ToSdl(material.color, alpha);
+  if (mesh.vertices.empty() || mesh.triangles.size() < 3 || color.a == 0) return;
+
+  std::vector<SDL_Vertex> vertices;
+  vertices.reserve(mesh.vertices.size());
+  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+  for (const ui::Vec3& v : mesh.vertices) {
+    ui::Vec2 p = m.Apply({v.x, v.y});
+    x0 = std::min(x0, p.x);
+    x1 = std::max(x1, p.x);
+    y0 = std::min(y0, p.y);
+    y1 = std::max(y1, p.y);
+    vertices.push_back(SDL_Vertex{SDL_FPoint{p.x, p.y}, color, SDL_FPoint{0, 0}});
+  }
+  SDL_Texture* texture = nullptr;
+  if (!material.texture.Empty() && mesh.uv.size() == mesh.vertices.size()) {
+    texture = pictures_.Get(material.texture.path, PixelCount(x1 - x0, 1), PixelCount(y1 - y0, 1)).texture;
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+      // Texture coordinates with v up, as the mesh gives them; SDL's v grows downwards.
+      vertices[i].tex_coord = SDL_FPoint{mesh.uv[i].x, 1 - mesh.uv[i].y};
+    }
+  }
+  // Only whole triangles whose indices name real vertices are drawn.
+  std::vector<int> indices;
+  indices.reserve(mesh.triangles.size());
+  auto count = static_cast<int>(vertices.size());
+  for (std::size_t t = 0; t + 2 < mesh.triangles.size(); t += 3) {
+    int a = mesh.triangles[t], b = mesh.triangles[t + 1], c = mesh.triangles[t + 2];
+    if (a < 0 || b < 0 || c < 0 || a >= count || b >= count || c >= count) continue;
+    indices.insert(indices.end(), {a, b, c});
+  }
+  canvas_.Triangles(texture, vertices, indices);
+}
+
+// ---- controls ----
+
+void TreeRenderer::DrawSlider(const ui::Element& element, const ui::Slider& slider, const ui::Affine& m, ui::Rect rect,
+                              float alpha) {
+  const ui::Image* track = element.GetImage();
+  bool rounded = track == nullptr || track->GetKind() == ui::Image::Kind::Sliced;
+  float radius = track != nullptr && track->GetSprite().sliceBorder > 0 ? track->GetSprite().sliceBorder
+                                                                        : std::min(rect.width, rect.height) / 2;
+  if (track == nullptr) DrawRounded(m, rect, radius, ToSdl(options_.track, alpha));
+  ui::Rect filled = LinearFill(rect, rect.height > rect.width, slider.Normalized());
+  if (filled.width <= 0 || filled.height <= 0) return;
+  SDL_Color color = ToSdl(options_.accent, alpha);
+  if (rounded) {
+    DrawRounded(m, filled, radius, color);
+  } else {
+    canvas_.FillRect(m, filled, color);
+  }
+}
+
+void TreeRenderer::DrawToggle(const ui::Element& element, const ui::Toggle& toggle, const ui::Affine& m, ui::Rect rect,
+                              float alpha) {
+  if (element.ChildCount() > 0) return;  // its children show the state
+  float side = std::min(rect.width, rect.height);
+  ui::Rect box{rect.x + (rect.width - side) / 2, rect.y + (rect.height - side) / 2, side, side};
+  if (element.GetImage() == nullptr) {
+    DrawRounded(m, box, side * 0.2f, ToSdl(toggle.IsOn() ? options_.accent : options_.track, alpha));
+  } else if (side < ToggleCheckMinSide) {
+    return;  // a small marker (a page dot) is shown by its own colour
+  }
+  if (!toggle.IsOn()) return;
+  // A check mark: a short and a long stroke, in white.
+  auto at = [&](float fx, float fy) { return ui::Vec2{box.x + box.width * fx, box.y + box.height * fy}; };
+  float thickness = side * 0.12f;
+  SDL_Color white = ToSdl(ui::Color{1, 1, 1, 1}, alpha);
+  auto shortStroke = ThickSegment(at(0.24f, 0.52f), at(0.43f, 0.32f), thickness);
+  auto longStroke = ThickSegment(at(0.40f, 0.32f), at(0.77f, 0.70f), thickness);
+  canvas_.FillConvex(m, shortStroke, white);
+  canvas_.FillConvex(m, longStroke, white);
+}
+
+// ---- text ----
+
+void TreeRenderer::DrawLines(const std::vector<LaidLine>& lines, ui::Vec2 topLeft, float k, int pixelSize,
+                             ui::Text::HAlign align, float boxWidth, const ui::Affine& m, SDL_Color color) {
+  float lineHeight = static_cast<float>(texts_.LineSkip(pixelSize)) / k;
+  float top = topLeft.y;
+  for (const LaidLine& line : lines) {
+    float lineWidth = line.width / k;
+    float left = topLeft.x;
+    if (align == ui::Text::HAlign::Center) left += (boxWidth - lineWidth) / 2;
+    if (align == ui::Text::HAlign::Right) left += boxWidth - lineWidth;
+    for (const PlacedRun& run : line.runs) {
+      const TextCache::RunTexture* texture = texts_.Run(run.text, run.bold, pixelSize);
+      if (texture == nullptr) continue;
+      float w = static_cast<float>(texture->width) / k;
+      float h = static_cast<float>(texture->height) / k;
+      ui::Rect quad{left + run.x / k, top - h, w, h};
+      if (canvas_.Visible(Canvas::Bounds(m, quad))) canvas_.TexturedRect(m, quad, texture->texture.get(), UvRect{}, color);
+    }
+    top -= lineHeight;
+  }
+}
+
+void TreeRenderer::DrawText(const ui::Text& text, const ui::Affine& m, ui::Rect rect, float alpha) {
+  SDL_Color color = ToSdl(text.GetColor(), alpha);
+  if (text.GetText().empty() || color.a == 0 || text.FontSize() <= 0) return;
+  int pixelSize = static_cast<int>(std::lround(text.FontSize() * ScaleY(m)));
+  if (pixelSize < 2) return;
+  pixelSize = std::min(pixelSize, 1024);
+  float k = static_cast<float>(pixelSize) / text.FontSize();
+  float maxWidth = text.Wrap() ? rect.width * k : 0;
+  const auto& lines = texts_.Layout(text.GetText(), text.Bold(), pixelSize, maxWidth);
+  float blockHeight = static_cast<float>(texts_.LineSkip(pixelSize) * static_cast<int>(lines.size())) / k;
+  float top = rect.yMax();
+  if (text.GetVAlign() == ui::Text::VAlign::Middle) top = rect.y + (rect.height + blockHeight) / 2;
+  if (text.GetVAlign() == ui::Text::VAlign::Bottom) top = rect.y + blockHeight;
+  DrawLines(lines, {rect.x, top}, k, pixelSize, text.GetHAlign(), rect.width, m, color);
+}
+
+void TreeRenderer::DrawTextInput(const ui::TextInput& input, const ui::Affine& m, ui::Rect rect, float alpha) {
+  if (input.FontSize() <= 0) return;
+  int pixelSize = std::min(static_cast<int>(std::lround(input.FontSize() * ScaleY(m))), 1024);
+  if (pixelSize < 2) return;
+  float k = static_cast<float>(pixelSize) / input.FontSize();
+  float padding = input.FontSize() * 0.3f;
+  float inner = rect.width - 2 * padding;
+
+  std::string shown = input.DisplayText();
+  bool placeholder = shown.empty();
+  if (placeholder) shown = input.Placeholder();
+  ui::Color textColor = input.TextColor();
+  SDL_Color color = ToSdl(placeholder ? Multiply(textColor, PlaceholderAlpha) : textColor, alpha);
+
+  // The text's own markup is not interpreted in an input: it is drawn as one plain run.
+  float width = texts_.Measure(shown, false, pixelSize) / k;
+  float lineHeight = static_cast<float>(texts_.LineSkip(pixelSize)) / k;
+  float top = rect.y + (rect.height + lineHeight) / 2;
+  // A long text keeps its end (where typing happens) in view.
+  float left = rect.x + padding;
+  if (!placeholder && width > inner) left -= width - inner;
+
+  if (!canvas_.PushClip(Canvas::Bounds(m, rect))) return;
+  if (!shown.empty()) {
+    if (const TextCache::RunTexture* run = texts_.Run(shown, false, pixelSize)) {
+      float h = static_cast<float>(run->height) / k;
+      ui::Rect quad{left, top - h, static_cast<float>(run->width) / k, h};
+      canvas_.TexturedRect(m, quad, run->texture.get(), UvRect{}, color);
+    }
+  }
+  if (input.Focused()) {
+    float caretX = placeholder ? rect.x + padding : left + width;
+    float caretWidth = std::max(2.0f / std::max(ScaleX(m), 1e-3f), input.FontSize() * 0.06f);
+    float caretHeight = lineHeight * 0.9f;
+    ui::Rect caret{caretX + 1, rect.y + (rect.height - caretHeight) / 2, caretWidth, caretHeight};
+    canvas_.FillRect(m, caret, ToSdl(textColor, alpha));
+  }
+  canvas_.PopClip();
+}
+
+}  // namespace vornik::render

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <string>
+
+#include "platform/render/Canvas.h"
+#include "platform/render/FontLibrary.h"
+#include "platform/render/PictureCache.h"
+#include "platform/render/TextCache.h"
+#include "platform/render/ViewMapping.h"
+#include "platform/ui/Element.h"
+#include "platform/ui/Text.h"
+
+namespace vornik::ui {
+class Image;
+class TextInput;
+class Slider;
+class Toggle;
+class MeshRenderer;
+}  // namespace vornik::ui
+
+namespace vornik::render {
+
+// The look the tree does not say itself.
+struct RenderOptions {
+  ui::Color background = ui::Color::Rgba8(255, 255, 255);   // the screen behind the tree
+  ui::Color letterbox = ui::Color::Rgba8(0, 0, 0);          // output outside the screen
+  float cornerRadius = 36;                                  // sliced plain images without a border
+  ui::Color accent = ui::Color::Rgba8(66, 135, 245);        // slider fill, toggle "on"
+  ui::Color track = ui::Color::Rgba8(190, 196, 206);        // slider track without an image
+  std::string assetDir;                                     // empty: AssetDirectory()
+};
+
+// Draws an element tree onto an SDL renderer, the same code for the window and the
+// offscreen surface. Each element, parents before children and children in order:
+//
+//   facet / element       | drawn as
+//   ----------------------|----------------------------------------------------------------
+//   inactive              | nothing, nor its subtree
+//   fade group            | its alpha multiplies everything below; at 0 the subtree is skipped
+//   image, no picture     | its colour over the rect; Sliced: a rounded rect (radius =
+//                         | sliceBorder, else the corner radius option)
+//   image with picture    | the picture rasterised at the drawn size, tinted by the colour;
+//                         | Sliced: nine-sliced with sliceBorder; preserve aspect fits it
+//   Kind::Filled          | only fillAmount of it: from the left, from the bottom, or
+//                         | clockwise from twelve o'clock (Radial360)
+//   mesh renderer         | its triangles, local units → screen; material picture or colour
+//   slider                | a track (the element's image, or a grey bar) and the filled
+//                         | part by Normalized(), along the longer side
+//   toggle, no children   | on: a check mark over its image (when at least 60 units), or a
+//                         | drawn check box when it has no image
+//   text                  | rich text, wrapped within the width when Wrap(), aligned
+//   text input            | its text (masked), else its placeholder lighter; a caret when focused
+//   scroll view           | its subtree clipped to its rect (nested clips intersect)
+//
+// Rotation and scale come from each element's transform; text scales with it.
+class TreeRenderer {
+ public:
+  TreeRenderer(SDL_Renderer* renderer, RenderOptions options);
+
+  void SetMapping(const ViewMapping& mapping) { mapping_ = mapping; }
+  const ViewMapping& Mapping() const { return mapping_; }
+  RenderOptions& Options() { return options_; }
+
+  // Draws a full frame (without presenting it).
+  void Draw(const ui::Element& root);
+
+  PictureCache& Pictures() { return pictures_; }
+  TextCache& Texts() { return texts_; }
+
+ private:
+  void DrawElement(const ui::Element& element, const ui::Affine& parentToPixel, float parentAlpha);
+  void DrawImage(const ui::Image& image, const ui::Affine& m, ui::Rect rect, float alpha);
+  void DrawPicture(const ui::Image& image, const ui::Affine& m, ui::Rect rect, SDL_Color tint);
+  void DrawSlicedPicture(const ui::Image& image, const ui::Affine& m, ui::Rect rect, SDL_Color tint);
+  void DrawFilled(const ui::Image& image, const ui::Affine& m, ui::Rect rect, SDL_Color tint);
+  void DrawRounded(const ui::Affine& m, ui::Rect rect, float radius, SDL_Color color);
+  void DrawMesh(const ui::MeshRenderer& mesh, const ui::Affine& m, float alpha);
+  void DrawSlider(const ui::Element& element, const ui::Slider& slider, const ui::Affine& m, ui::Rect rect, float alpha);
+  void DrawToggle(const ui::Element& element, const ui::Toggle& toggle, const ui::Affine& m, ui::Rect rect, float alpha);
+  void DrawText(const ui::Text& text, const ui::Affine& m, ui::Rect rect, float alpha);
+  void DrawTextInput(const ui::TextInput& input, const ui::Affine& m, ui::Rect rect, float alpha);
+  // Draws laid-out lines with the block's top-left at (left, top) in local units; k is
+  // font pixels per local unit.
+  void DrawLines(const std::vector<LaidLine>& lines, ui::Vec2 topLeft, float k, int pixelSize, ui::Text::HAlign align,
+                 float boxWidth, const ui::Affine& m, SDL_Color color);
+
+  SDL_Color ToSdl(ui::Color c, float alpha) const;
+
+  RenderOptions options_;
+  Canvas canvas_;
+  ViewMapping mapping_;
+  FontLibrary fonts_;
+  PictureCache pictures_;
+  TextCache texts_;
+};
+
+}  // namespace vornik::render

@@ -1,0 +1,78 @@
+// The runtime's picture loader over the real asset folder, and every picture of it drawn.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/log/Log.h"
+#include "platform/render/AssetPaths.h"
+#include "platform/render/RenderTestSupport.h"
+#include "platform/render/SpriteLoader.h"
+
+namespace vornik::render::testing {
+namespace {
+
+TEST(SpriteLoader, ReadsNaturalSizesFromTheAssetFolder) {
+  LogCapture capture;
+  auto load = MakeSpriteLoader(AssetDirectory());
+  ui::Sprite icon = load("Sprites/icon_1");
+  EXPECT_EQ(icon.path, "Sprites/icon_1");
+  EXPECT_EQ(icon.naturalSize, (ui::Vec2{96, 96}));
+  EXPECT_EQ(load("Sprites/car_3").naturalSize, (ui::Vec2{320, 140}));
+  EXPECT_TRUE(capture.Lines().empty());
+
+  ui::Sprite missing = load("Sprites/icon_99");
+  load("Sprites/icon_99");
+  EXPECT_EQ(missing.path, "Sprites/icon_99") << "kept, so the screen still names it";
+  EXPECT_EQ(missing.naturalSize, (ui::Sprite{}.naturalSize));
+  EXPECT_EQ(capture.Lines().size(), 1u) << "logged once";
+  load("../../etc/passwd");
+  EXPECT_EQ(capture.Lines().size(), 2u);
+}
+
+TEST(SpriteLoader, RuntimeUsesIt) {
+  ui::Runtime runtime;
+  runtime.SetSpriteLoader(MakeSpriteLoader(AssetDirectory()));
+  EXPECT_EQ(runtime.LoadSprite("Sprites/nav_background").naturalSize, (ui::Vec2{490, 200}));
+}
+
+TEST(SpriteLoader, EnvironmentOverridesTheAssetFolder) {
+  setenv("VORNIK_ASSETS", "/tmp/elsewhere", 1);
+  EXPECT_EQ(AssetDirectory(), "/tmp/elsewhere");
+  unsetenv("VORNIK_ASSETS");
+  EXPECT_NE(AssetDirectory(), "/tmp/elsewhere");
+}
+
+// Every picture of the asset folder parses and draws something at tile size, on a grey
+// screen (white pictures meant for tinting show too).
+TEST(Assets, EveryPictureDraws) {
+  UseNoDisplay();
+  RenderOptions options;
+  options.background = ui::Color::Rgba8(128, 128, 128);
+  OffscreenRenderer renderer(400, 0.5f, options);
+  auto load = MakeSpriteLoader(AssetDirectory());
+  LogCapture capture;
+  int pictures = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(AssetDirectory() + "/Sprites")) {
+    if (entry.path().extension() != ".svg") continue;
+    ++pictures;
+    std::string path = "Sprites/" + entry.path().stem().string();
+    ui::Runtime runtime(400);
+    ui::Element& e = runtime.Root().CreateChild("picture");
+    ui::Sprite sprite = load(path);
+    e.SetSizeDelta({sprite.naturalSize.x * 2, sprite.naturalSize.y * 2});
+    e.AddImage().SetSprite(sprite);
+    renderer.Render(runtime.Root());
+    int drawn = 0;
+    for (int y = 0; y < renderer.Height(); ++y) {
+      for (int x = 0; x < renderer.Width(); ++x) {
+        if (!Near(renderer.PixelAt(x, y), {128, 128, 128, 255}, 10)) ++drawn;
+      }
+    }
+    EXPECT_GT(drawn, 200) << path;
+  }
+  EXPECT_GE(pictures, 34);
+  EXPECT_TRUE(capture.Lines().empty()) << capture.Lines().front();
+}
+
+}  // namespace
+}  // namespace vornik::render::testing

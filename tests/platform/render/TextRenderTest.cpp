@@ -1,0 +1,175 @@
+// Text on the offscreen surface: ink stays inside the rect, alignment, wrapping, bold and
+// line breaks, scaling, text inputs, and the run cache.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "platform/render/RenderTestSupport.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/TextInput.h"
+
+namespace vornik::render::testing {
+namespace {
+
+// Where the dark pixels are, in output pixels.
+struct Ink {
+  int count = 0;
+  int minX = 1 << 30, maxX = -1, minY = 1 << 30, maxY = -1;
+  int Width() const { return maxX - minX + 1; }
+  int Height() const { return maxY - minY + 1; }
+  float CentreX() const { return (minX + maxX) / 2.0f; }
+};
+
+class TextRendering : public RenderFixture {
+ protected:
+  ui::Text& Label(ui::Rect rect, const std::string& text, float size = 40) {
+    ui::Text& t = Box(runtime.Root(), rect).AddText();
+    t.SetText(text);
+    t.SetFontSize(size);
+    t.SetColor(ui::Color::Rgba8(20, 20, 20));
+    return t;
+  }
+  Ink Measure(int threshold = 128) const {
+    Ink ink;
+    for (int y = 0; y < renderer.Height(); ++y) {
+      for (int x = 0; x < renderer.Width(); ++x) {
+        Rgba p = renderer.PixelAt(x, y);
+        if (p.r < threshold && p.g < threshold && p.b < threshold) {
+          ++ink.count;
+          ink.minX = std::min(ink.minX, x);
+          ink.maxX = std::max(ink.maxX, x);
+          ink.minY = std::min(ink.minY, y);
+          ink.maxY = std::max(ink.maxY, y);
+        }
+      }
+    }
+    return ink;
+  }
+};
+
+TEST_F(TextRendering, TextDrawsDarkPixelsInsideItsRectOnly) {
+  ui::Rect rect{100, 100, 600, 120};
+  Label(rect, "Tankfüllung 42 l");
+  Draw();
+  EXPECT_GT(CountNonWhite(rect, 100), 100);
+  EXPECT_EQ(CountNonWhite(), CountNonWhite(rect, 24)) << "no ink outside the rect";
+}
+
+TEST_F(TextRendering, HorizontalAlignmentPlacesTheLine) {
+  struct Case {
+    ui::Text::HAlign align;
+    float low, high;  // expected centre of the ink in pixels (rect spans x 50..450)
+  };
+  const Case cases[] = {{ui::Text::HAlign::Left, 50, 150}, {ui::Text::HAlign::Center, 240, 260},
+                        {ui::Text::HAlign::Right, 350, 450}};
+  for (const auto& c : cases) {
+    ui::Runtime rt(ScreenHeight);
+    ui::Text& t = Box(rt.Root(), {100, 100, 800, 200}).AddText();
+    t.SetText("120 km/h");
+    t.SetColor(ui::Color::Rgba8(20, 20, 20));
+    t.SetAlignment(c.align, ui::Text::VAlign::Middle);
+    renderer.Render(rt.Root());
+    Ink ink = Measure();
+    EXPECT_GE(ink.CentreX(), c.low) << static_cast<int>(c.align);
+    EXPECT_LE(ink.CentreX(), c.high) << static_cast<int>(c.align);
+    // Middle: centred on the rect's pixel rows 50..150 (logical y 300..100).
+    EXPECT_NEAR((ink.minY + ink.maxY) / 2.0f, 100, 8);
+  }
+}
+
+TEST_F(TextRendering, WrapBreaksLinesWithinTheWidthAndBrMakesTwoLines) {
+  const std::string words = "Dein Auto ist verbunden und bereit zur Fahrt";
+  Label({100, 0, 400, 400}, words).SetWrap(false);
+  Draw();
+  Ink unwrapped = Measure();
+
+  ui::Runtime rt(ScreenHeight);
+  ui::Text& wrapped = Box(rt.Root(), {100, 0, 400, 400}).AddText();
+  wrapped.SetText(words);
+  wrapped.SetColor(ui::Color::Rgba8(20, 20, 20));
+  renderer.Render(rt.Root());
+  Ink ink = Measure();
+  EXPECT_LE(ink.maxX, 250 + 1) << "within the rect's right edge (pixel 250)";
+  EXPECT_GE(ink.Height(), 3 * unwrapped.Height()) << "several lines";
+  EXPECT_GT(unwrapped.maxX, 250) << "unwrapped it runs past the edge";
+
+  wrapped.SetText("87<br> km/h");
+  renderer.Render(rt.Root());
+  Ink twoLines = Measure();
+  wrapped.SetText("87 km/h");
+  renderer.Render(rt.Root());
+  Ink oneLine = Measure();
+  EXPECT_GT(twoLines.Height(), oneLine.Height() * 3 / 2);
+}
+
+TEST_F(TextRendering, BoldRunsCarryMoreInk) {
+  ui::Text& t = Label({50, 100, 900, 200}, "Vornik Score");
+  Draw();
+  int regular = Measure().count;
+  t.SetText("<b>Vornik Score</b>");
+  Draw();
+  int bold = Measure().count;
+  EXPECT_GT(bold, regular * 5 / 4);
+  t.SetText("Vornik Score");
+  t.SetBold(true);
+  Draw();
+  EXPECT_NEAR(Measure().count, bold, bold / 50 + 5) << "a bold element equals bold markup";
+}
+
+TEST_F(TextRendering, ScaledTextScales) {
+  ui::Text& t = Label({100, 100, 400, 200}, "120");
+  Draw();
+  Ink normal = Measure();
+  t.GetElement().SetScale({2, 2});
+  Draw();
+  Ink scaled = Measure();
+  EXPECT_NEAR(scaled.Width(), 2 * normal.Width(), 4);
+  EXPECT_NEAR(scaled.Height(), 2 * normal.Height(), 4);
+}
+
+TEST_F(TextRendering, TextInputShowsMaskedTextPlaceholderAndCaret) {
+  ui::TextInput& input = Box(runtime.Root(), {100, 100, 800, 100}).AddTextInput();
+  input.SetTextColor(ui::Color::Rgba8(20, 20, 20));
+  Draw();
+  EXPECT_EQ(CountNonWhite(), 0) << "empty, no placeholder, not focused";
+
+  runtime.Input().Focus(&input);
+  Draw();
+  Ink caret = Measure();
+  EXPECT_GT(caret.count, 0) << "the caret";
+  EXPECT_LE(caret.Width(), 4);
+
+  input.SetPlaceholder("E-Mail");
+  runtime.Input().Focus(nullptr);
+  Draw();
+  EXPECT_EQ(Measure(128).count, 0) << "the placeholder is lighter than the text";
+  EXPECT_GT(CountNonWhite(), 50);
+
+  input.SetText("geheim");
+  Draw();
+  Ink plain = Measure();
+  input.SetContentType(ui::TextInput::ContentType::Password);
+  Draw();
+  Ink masked = Measure();
+  EXPECT_GT(plain.count, 0);
+  EXPECT_GT(masked.count, 0);
+  EXPECT_NE(plain.count, masked.count) << "bullets, not letters";
+}
+
+TEST_F(TextRendering, RunCacheReusesRunsAndStaysBounded) {
+  ui::Text& t = Label({100, 100, 800, 200}, "42 l");
+  Draw();
+  std::size_t runs = renderer.Tree().Texts().RunCount();
+  Draw();
+  t.SetColor(ui::Color::Rgba8(200, 20, 20));
+  Draw();
+  EXPECT_EQ(renderer.Tree().Texts().RunCount(), runs) << "colour is applied when drawing, not baked in";
+  for (int i = 0; i < 1500; ++i) {
+    t.SetText(std::to_string(i));
+    Draw();
+  }
+  EXPECT_LE(renderer.Tree().Texts().RunCount(), 1024u);
+}
+
+}  // namespace
+}  // namespace vornik::render::testing
