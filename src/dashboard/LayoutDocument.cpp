@@ -152,90 +152,222 @@ namespace {
 
 using nlohmann::json;
 
-// Reads a JSON integer that fits 32 bits signed.
-std::optional<int32_t> ReadInt32(const json& value) {
-  if (value.is_number_unsigned()) {
-    auto v = value.get<std::uint64_t>();
-    if (v > static_cast<std::uint64_t>(std::numeric_limits<int32_t>::max())) return std::nullopt;
-    return static_cast<int32_t>(v);
-  }
-  if (value.is_number_integer()) {
-    auto v = value.get<std::int64_t>();
-    if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) return std::nullopt;
-    return static_cast<int32_t>(v);
-  }
-  return std::nullopt;
-}
+// Reads a layout document straight from nlohmann's event parser into the columns, with
+// no intermediate tree (a save is read back on every sign-in, so this is on the start-up
+// path). Nesting of the document, by depth:
+//   0 | before the root object
+//   1 | inside the root object: member keys
+//   2 | inside a column array: its entries
+//   3 | inside a "boxData" entry object: its keys
+//   4 | inside a "dI" array: the slots
+// Unknown members and unknown keys of a "boxData" entry are skipped whatever they hold.
+class CloudBoxReader final : public nlohmann::json_sax<json> {
+ public:
+  CloudBox document;
+  std::string error;
 
-const json* Column(const json& root, const char* member, std::string& error) {
-  auto it = root.find(member);
-  if (it == root.end() || !it->is_array()) {
-    error = std::string("member \"") + member + "\" is missing or not an array";
-    return nullptr;
-  }
-  if (it->size() > MaxTiles) {
-    error = std::string("member \"") + member + "\" has " + std::to_string(it->size()) + " entries (at most " +
-            std::to_string(MaxTiles) + ")";
-    return nullptr;
-  }
-  return &*it;
-}
-
-bool ReadIntArray(const json& array, const std::string& what, std::vector<int32_t>& out, std::string& error) {
-  out.reserve(array.size());
-  for (std::size_t i = 0; i < array.size(); ++i) {
-    auto v = ReadInt32(array[i]);
-    if (!v) {
-      error = what + " entry " + std::to_string(i) + " is not a 32-bit integer";
-      return false;
+  bool Finish() {
+    if (!error.empty()) return false;
+    for (std::size_t i = 0; i < MemberCount; ++i) {
+      if (!seen_[i]) return Fail(std::string("member \"") + MemberNames[i] + "\" is missing or not an array");
     }
-    out.push_back(*v);
+    return true;
   }
-  return true;
-}
 
-bool ReadIntColumn(const json& root, const char* member, std::vector<int32_t>& out, std::string& error) {
-  const json* column = Column(root, member, error);
-  return column != nullptr && ReadIntArray(*column, std::string("\"") + member + "\"", out, error);
-}
-
-bool ReadNames(const json& root, std::vector<std::string>& out, std::string& error) {
-  const json* column = Column(root, "names", error);
-  if (column == nullptr) return false;
-  out.reserve(column->size());
-  for (std::size_t i = 0; i < column->size(); ++i) {
-    const json& name = (*column)[i];
-    if (!name.is_string()) {
-      error = "\"names\" entry " + std::to_string(i) + " is not a text";
-      return false;
-    }
-    out.push_back(name.get<std::string>());
+  bool null() override { return Scalar(Kind::Other, 0); }
+  bool boolean(bool) override { return Scalar(Kind::Other, 0); }
+  bool number_integer(number_integer_t value) override { return Scalar(Kind::Integer, value); }
+  bool number_unsigned(number_unsigned_t value) override {
+    return value > static_cast<number_unsigned_t>(std::numeric_limits<int32_t>::max())
+               ? Scalar(Kind::Other, 0)
+               : Scalar(Kind::Integer, static_cast<number_integer_t>(value));
   }
-  return true;
-}
-
-bool ReadBoxData(const json& root, std::vector<DataArray>& out, std::string& error) {
-  const json* column = Column(root, "boxData", error);
-  if (column == nullptr) return false;
-  out.reserve(column->size());
-  for (std::size_t i = 0; i < column->size(); ++i) {
-    const json& entry = (*column)[i];
-    std::string what = "\"boxData\" entry " + std::to_string(i);
-    auto dI = entry.is_object() ? entry.find("dI") : entry.end();
-    if (!entry.is_object() || dI == entry.end() || !dI->is_array()) {
-      error = what + " has no \"dI\" array";
-      return false;
-    }
-    if (dI->size() > MaxSlotsPerTile) {
-      error = what + " has " + std::to_string(dI->size()) + " slots";
-      return false;
-    }
-    auto slots = std::make_shared<std::vector<int32_t>>();
-    if (!ReadIntArray(*dI, what + " \"dI\"", *slots, error)) return false;
-    out.emplace_back(std::move(slots));
+  bool number_float(number_float_t, const string_t&) override { return Scalar(Kind::Other, 0); }
+  bool string(string_t& value) override {
+    text_ = &value;
+    return Scalar(Kind::Text, 0);
   }
-  return true;
-}
+  bool binary(binary_t&) override { return Scalar(Kind::Other, 0); }
+
+  bool start_object(std::size_t) override {
+    if (skipping_ > 0) return ++skipping_, true;
+    switch (depth_) {
+      case 0:
+        depth_ = 1;
+        return true;
+      case 1:
+        return member_ == Member::Unknown ? Skip() : WrongMember();
+      case 2:
+        if (member_ != Member::BoxData) return WrongEntry();
+        depth_ = 3;
+        slots_.reset();
+        key_ = Key::None;
+        return true;
+      case 3:
+        return key_ == Key::DI ? NoSlots() : Skip();
+      default:
+        return NotInteger();
+    }
+  }
+  bool end_object() override {
+    if (skipping_ > 0) return --skipping_, true;
+    if (depth_ == 3) {
+      if (!slots_) return NoSlots();
+      document.boxData.emplace_back(std::move(slots_));
+      depth_ = 2;
+      return true;
+    }
+    depth_ = 0;  // the root ends
+    return true;
+  }
+  bool start_array(std::size_t) override {
+    if (skipping_ > 0) return ++skipping_, true;
+    switch (depth_) {
+      case 0:
+        return Fail("not a JSON object");
+      case 1:
+        if (member_ == Member::Unknown) return Skip();
+        StartColumn();
+        depth_ = 2;
+        return true;
+      case 2:
+        return WrongEntry();
+      case 3:
+        if (key_ != Key::DI) return Skip();
+        slots_ = std::make_shared<std::vector<int32_t>>();
+        slots_->reserve(SlotCount);
+        depth_ = 4;
+        return true;
+      default:
+        return NotInteger();
+    }
+  }
+  bool end_array() override {
+    if (skipping_ > 0) return --skipping_, true;
+    depth_ = depth_ == 4 ? 3 : 1;
+    return true;
+  }
+  bool key(string_t& value) override {
+    if (skipping_ > 0) return true;
+    if (depth_ == 1) {
+      member_ = MemberOf(value);
+    } else if (depth_ == 3) {
+      key_ = value == "dI" ? Key::DI : Key::Other;
+    }
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    if (error.empty()) error = "not JSON";
+    return false;
+  }
+
+ private:
+  enum class Kind { Integer, Text, Other };
+  enum class Member { Widths, Heights, Icons, Names, BoxData, Types, Colors, Unknown };
+  enum class Key { None, DI, Other };
+  static constexpr std::size_t MemberCount = 7;
+  static constexpr const char* MemberNames[MemberCount] = {"widths", "heights", "icons", "names",
+                                                           "boxData", "types", "colors"};
+
+  static Member MemberOf(const std::string& name) {
+    for (std::size_t i = 0; i < MemberCount; ++i) {
+      if (name == MemberNames[i]) return static_cast<Member>(i);
+    }
+    return Member::Unknown;
+  }
+  const char* MemberName() const { return MemberNames[static_cast<std::size_t>(member_)]; }
+  std::vector<int32_t>* IntColumn() {
+    switch (member_) {
+      case Member::Widths: return &document.widths;
+      case Member::Heights: return &document.heights;
+      case Member::Icons: return &document.icons;
+      case Member::Types: return &document.types;
+      case Member::Colors: return &document.colors;
+      default: return nullptr;
+    }
+  }
+  std::size_t ColumnSize() {
+    if (member_ == Member::Names) return document.names.size();
+    if (member_ == Member::BoxData) return document.boxData.size();
+    return IntColumn()->size();
+  }
+  // A member given twice counts with its last value.
+  void StartColumn() {
+    seen_[static_cast<std::size_t>(member_)] = true;
+    if (auto* column = IntColumn()) {
+      column->clear();
+      column->reserve(8);
+    } else if (member_ == Member::Names) {
+      document.names.clear();
+    } else {
+      document.boxData.clear();
+    }
+  }
+
+  bool Scalar(Kind kind, number_integer_t value) {
+    if (skipping_ > 0) return true;
+    switch (depth_) {
+      case 0:
+        return Fail("not a JSON object");
+      case 1:
+        return member_ == Member::Unknown ? true : WrongMember();
+      case 2:
+        return Entry(kind, value);
+      case 3:
+        return key_ == Key::DI ? NoSlots() : true;
+      default:
+        if (kind != Kind::Integer || !Fits(value)) return NotInteger();
+        if (slots_->size() >= MaxSlotsPerTile) return Fail(Where() + " has more than " + std::to_string(MaxSlotsPerTile) + " slots");
+        slots_->push_back(static_cast<int32_t>(value));
+        return true;
+    }
+  }
+  bool Entry(Kind kind, number_integer_t value) {
+    if (ColumnSize() >= MaxTiles) {
+      return Fail(std::string("member \"") + MemberName() + "\" has more than " + std::to_string(MaxTiles) + " entries");
+    }
+    if (member_ == Member::BoxData) return WrongEntry();
+    if (member_ == Member::Names) {
+      if (kind != Kind::Text) return WrongEntry();
+      document.names.push_back(std::move(*text_));
+      return true;
+    }
+    if (kind != Kind::Integer || !Fits(value)) return WrongEntry();
+    IntColumn()->push_back(static_cast<int32_t>(value));
+    return true;
+  }
+  static bool Fits(number_integer_t value) {
+    return value >= std::numeric_limits<int32_t>::min() && value <= std::numeric_limits<int32_t>::max();
+  }
+  std::string Where() const {
+    return "\"boxData\" entry " + std::to_string(document.boxData.size()) + (depth_ == 4 ? " \"dI\"" : "");
+  }
+  bool Skip() {
+    skipping_ = 1;
+    return true;
+  }
+  bool Fail(std::string message) {
+    if (error.empty()) error = std::move(message);
+    return false;
+  }
+  bool WrongMember() { return Fail(std::string("member \"") + MemberName() + "\" is missing or not an array"); }
+  bool WrongEntry() {
+    std::string where = std::string("\"") + MemberName() + "\" entry " + std::to_string(ColumnSize());
+    if (member_ == Member::Names) return Fail(where + " is not a text");
+    if (member_ == Member::BoxData) return Fail(where + " has no \"dI\" array");
+    return Fail(where + " is not a 32-bit integer");
+  }
+  bool NoSlots() { return Fail(Where() + " has no \"dI\" array"); }
+  bool NotInteger() { return Fail(Where() + " entry " + std::to_string(slots_ ? slots_->size() : 0) + " is not a 32-bit integer"); }
+
+  int depth_ = 0;
+  int skipping_ = 0;  // open containers of a value being skipped
+  Member member_ = Member::Unknown;
+  Key key_ = Key::None;
+  std::shared_ptr<std::vector<int32_t>> slots_;
+  std::string* text_ = nullptr;
+  bool seen_[MemberCount] = {};
+};
 
 std::string TileFault(std::size_t tile, const std::string& what) {
   return "tile " + std::to_string(tile) + ": " + what;
@@ -252,25 +384,14 @@ CloudBoxParse ParseCloudBox(std::string_view text) {
                    std::to_string(MaxDocumentBytes) + ")";
     return result;
   }
-  json root = json::parse(text, nullptr, false);
-  if (root.is_discarded()) {
-    result.error = "not JSON";
+  CloudBoxReader reader;
+  bool read = json::sax_parse(text.data(), text.data() + text.size(), &reader) && reader.Finish();
+  if (!read) {
+    result.error = reader.error.empty() ? "not JSON" : reader.error;
     return result;
   }
-  if (!root.is_object()) {
-    result.error = "not a JSON object";
-    return result;
-  }
-  CloudBox document;
-  std::string& error = result.error;
-  bool read = ReadIntColumn(root, "widths", document.widths, error) &&
-              ReadIntColumn(root, "heights", document.heights, error) &&
-              ReadIntColumn(root, "icons", document.icons, error) && ReadNames(root, document.names, error) &&
-              ReadBoxData(root, document.boxData, error) && ReadIntColumn(root, "types", document.types, error) &&
-              ReadIntColumn(root, "colors", document.colors, error);
-  if (!read) return result;
-  error = ValidateCloudBox(document);
-  if (error.empty()) result.document = std::move(document);
+  result.error = ValidateCloudBox(reader.document);
+  if (result.error.empty()) result.document = std::move(reader.document);
   return result;
 }
 

@@ -185,7 +185,7 @@ TEST(LayoutDocumentTest, DocumentsThatCannotBecomeTilesAreRejectedAsAWhole) {
       {"a title that is a number", tile("[3]", "[1]", "[0]", slots, "[-1]", "[-1]", "[5]"), "not a text"},
       {"a title of 201 bytes", tile("[3]", "[1]", "[0]", slots, "[-1]", "[-1]", "[\"" + std::string(201, 'a') + "\"]"),
        "201 bytes"},
-      {"65 tiles", manyTiles, "65 entries"},
+      {"65 tiles", manyTiles, "more than 64 entries"},
       {"over 64 KiB", std::string(MaxDocumentBytes + 1, ' '), "bytes (at most"},
   };
   for (const auto& c : cases) {
