@@ -48,9 +48,7 @@ void Runtime::Step(float deltaTime) {
   time_ += deltaTime;
   tweens_.BeginFrame();
 
-  auto pollers = pollers_;
-  for (auto& p : pollers) p.poll();
-
+  PollIo();
   StartPending();
   UpdateComponents(deltaTime);
   StepScrollViews(*root_, deltaTime);
@@ -58,6 +56,11 @@ void Runtime::Step(float deltaTime) {
   tweens_.Step(deltaTime);
   DestroyPending();
   RenderIfChanged();
+}
+
+void Runtime::PollIo() {
+  auto pollers = pollers_;  // a poller may add or remove pollers
+  for (auto& p : pollers) p.poll();
 }
 
 void Runtime::RenderIfChanged() {

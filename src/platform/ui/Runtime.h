@@ -51,6 +51,8 @@ class Runtime {
   InputDispatcher& Input() { return input_; }
 
   void Step(float deltaTime);
+  // Runs only the I/O pollers (phase 1 of a frame); for waiting on replies between frames.
+  void PollIo();
   long long FrameCount() const { return frameCount_; }
   double Time() const { return time_; }
 
