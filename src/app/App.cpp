@@ -1,0 +1,113 @@
+#include "app/App.h"
+
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "app/Display.h"
+#include "app/Script.h"
+#include "app/ScriptDriver.h"
+#include "platform/backend/EmbeddedBackend.h"
+#include "platform/backend/RemoteBackend.h"
+#include "platform/http/CurlHttpClient.h"
+#include "screens/MainScreen.h"
+#include "screens/ScorePanel.h"
+
+namespace vornik::app {
+namespace {
+
+// Frames a headless run without a script shows before its screenshot: long enough for
+// the dashboards' first requests and slides to finish.
+constexpr int HeadlessSettleFrames = 150;
+
+// Reading all of a user's objects can be several MiB; the backend's own client allows that
+// much, the car-data and fuel-price client keeps the smaller default.
+constexpr std::size_t BackendBodyLimit = 8 * 1024 * 1024;
+
+std::unique_ptr<backend::BackendClient> MakeBackend(const Settings& settings,
+                                                    std::unique_ptr<http::CurlHttpClient>& backendHttp) {
+  if (!settings.UsesEmbeddedBackend()) {
+    http::CurlHttpClientOptions httpOptions;
+    httpOptions.maxBodyBytes = BackendBodyLimit;
+    backendHttp = std::make_unique<http::CurlHttpClient>(httpOptions);
+    return std::make_unique<backend::RemoteBackend>(*backendHttp, settings.backend);
+  }
+  backend::EmbeddedBackendOptions options;
+  options.databasePath = settings.EmbeddedDatabasePath();
+  if (options.databasePath.empty()) options.databasePath = backend::EmbeddedBackend::DefaultDatabasePath();
+  return std::make_unique<backend::EmbeddedBackend>(options);
+}
+
+}  // namespace
+
+App::App(Settings settings)
+    : settings_(std::move(settings)),
+      http_(std::make_unique<http::CurlHttpClient>(http::CurlHttpClientOptions{})),
+      backend_(MakeBackend(settings_, backendHttp_)),
+      runtime_(settings_.screenHeight) {
+  if (!settings_.scriptPath.empty()) log_ = std::make_unique<LogCapture>();
+  sinks_.push_back(AddStderrSink());
+  if (!settings_.logFile.empty()) {
+    Log::SinkId file = AddFileSink(settings_.logFile);
+    if (file < 0) {
+      Log::Write("Cannot open the log file " + settings_.logFile);
+    } else {
+      sinks_.push_back(file);
+    }
+  }
+  Services& services = runtime_.GetServices();
+  services.random = &random_;
+  services.http = http_.get();
+  services.backend = backend_.get();
+  services.endpoints = {settings_.carDataUrl, settings_.fuelSiteUrl, settings_.mapServiceUrl};
+  runtime_.AddPoller([this] { http_->Poll(); });
+  runtime_.AddPoller([this] { backend_->Poll(); });
+  InstallSpriteLoader(runtime_);
+  BuildScreens();
+}
+
+App::~App() {
+  for (Log::SinkId id : sinks_) Log::RemoveSink(id);
+}
+
+void App::BuildScreens() {
+  runtime_.Instantiate(screens::MainScreen(), runtime_.Root(), "MainScreen");
+  runtime_.Instantiate(screens::ScorePanel(), runtime_.Root(), "scorePanel");
+}
+
+bool App::Busy() const { return http_->Pending() > 0 || backend_->Pending() > 0; }
+
+int App::Run() {
+  if (settings_.headless) return RunHeadless();
+  return RunWindow(runtime_, [this] { return Busy(); });
+}
+
+int App::RunHeadless() {
+  Offscreen offscreen(runtime_);
+  int result = 0;
+  if (!settings_.scriptPath.empty()) {
+    std::ifstream file(settings_.scriptPath, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    ScriptParse parse = ParseScript(text.str());
+    if (!parse.Ok()) {
+      std::cerr << settings_.scriptPath << ": " << parse.error << "\n";
+      return 2;
+    }
+    ScriptDriver::Hooks hooks{[this] { return Busy(); },
+                              [&offscreen](const std::string& path) { return offscreen.Save(path); }};
+    ScriptDriver driver(runtime_, *log_, hooks, std::cerr);
+    result = driver.Run(parse.commands, settings_.scriptPath);
+  } else {
+    for (int i = 0; i < HeadlessSettleFrames; ++i) runtime_.Step(ScriptDriver::FrameTime);
+  }
+  if (result == 0 && !settings_.screenshotPath.empty()) {
+    if (std::string problem = offscreen.Save(settings_.screenshotPath); !problem.empty()) {
+      std::cerr << "vornik: " << problem << "\n";
+      return 1;
+    }
+  }
+  return result;
+}
+
+}  // namespace vornik::app

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <memory>
+
+#include "app/Settings.h"
+#include "platform/log/Log.h"
+#include "platform/random/Random.h"
+#include "platform/ui/Runtime.h"
+
+namespace vornik::http {
+class CurlHttpClient;
+}
+namespace vornik::backend {
+class BackendClient;
+}
+
+namespace vornik::app {
+
+// The app: wires the platform services into the runtime, builds the screens and runs
+// them in a window or headless (with a script and a screenshot).
+class App {
+ public:
+  explicit App(Settings settings);
+  ~App();
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  // Runs until the window closes or the script ends; returns the process's exit code.
+  int Run();
+
+  ui::Runtime& Runtime() { return runtime_; }
+  // Whether HTTP transfers or backend calls are still pending.
+  bool Busy() const;
+
+ private:
+  int RunHeadless();
+  void BuildScreens();
+
+  Settings settings_;
+  Random random_;
+  std::unique_ptr<http::CurlHttpClient> http_;
+  std::unique_ptr<http::CurlHttpClient> backendHttp_;  // only for a remote backend
+  std::unique_ptr<backend::BackendClient> backend_;
+  ui::Runtime runtime_;
+  std::unique_ptr<LogCapture> log_;  // only while a script runs: it checks log lines
+  std::vector<Log::SinkId> sinks_;
+};
+
+}  // namespace vornik::app

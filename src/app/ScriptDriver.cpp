@@ -1,0 +1,439 @@
+#include "app/ScriptDriver.h"
+
+#include <charconv>
+#include <chrono>
+#include <thread>
+#include <cmath>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <ostream>
+
+#include "platform/ui/Button.h"
+#include "platform/ui/FadeGroup.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Runtime.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/TextInput.h"
+#include "platform/ui/Toggle.h"
+
+namespace vornik::app {
+namespace {
+
+using ui::Element;
+using ui::Vec2;
+
+constexpr float DefaultIdleSeconds = 10;
+constexpr float MaxStepSeconds = 3600;
+
+bool ToFloat(const std::string& text, float& value) {
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  return ec == std::errc() && ptr == end && std::isfinite(value);
+}
+
+bool ToInt(const std::string& text, int& value) {
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  return ec == std::errc() && ptr == end;
+}
+
+std::string Quote(const std::string& text) { return nlohmann::json(text).dump(); }
+
+std::string Number(float v) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%g", static_cast<double>(v));
+  return buffer;
+}
+
+float EffectiveAlpha(const Element& e) {
+  float alpha = 1;
+  for (const Element* p = &e; p != nullptr; p = p->Parent()) {
+    if (const ui::FadeGroup* fade = p->GetFadeGroup()) alpha *= fade->Alpha();
+  }
+  return alpha;
+}
+
+bool Visible(const Element& e) { return e.ActiveInHierarchy() && EffectiveAlpha(e) > 0; }
+
+std::string Usage(const ScriptCommand& c, const char* usage) { return "usage: " + c.verb + " " + usage; }
+
+nlohmann::json DumpElement(const Element& e) {
+  nlohmann::json j;
+  j["name"] = e.Name();
+  j["active"] = e.ActiveSelf();
+  j["position"] = {e.AnchoredPosition().x, e.AnchoredPosition().y};
+  j["size"] = {e.LocalRect().width, e.LocalRect().height};
+  ui::Rect b = e.WorldBounds();
+  j["screen"] = {b.x, b.y, b.width, b.height};
+  if (e.RotationZ() != 0) j["rotation"] = e.RotationZ();
+  if (e.Scale() != Vec2{1, 1}) j["scale"] = {e.Scale().x, e.Scale().y};
+  if (const ui::Text* t = e.GetText()) j["text"] = t->GetText();
+  if (const ui::TextInput* t = e.GetTextInput()) j["input"] = t->GetText();
+  if (const ui::Image* i = e.GetImage()) {
+    ui::Color c = i->GetColor();
+    j["image"] = {{"sprite", i->GetSprite().path},
+                  {"colour", {std::lround(c.r * 255), std::lround(c.g * 255), std::lround(c.b * 255), std::lround(c.a * 255)}},
+                  {"fill", i->FillAmount()}};
+  }
+  if (const ui::Button* b2 = e.GetButton()) j["button"] = {{"interactable", b2->Interactable()}, {"actions", b2->ActionCount()}};
+  if (const ui::Toggle* t = e.GetToggle()) j["toggle"] = {{"on", t->IsOn()}, {"interactable", t->Interactable()}};
+  if (const ui::Slider* s = e.GetSlider()) j["slider"] = s->Value();
+  if (const ui::FadeGroup* f = e.GetFadeGroup()) j["alpha"] = f->Alpha();
+  if (e.ChildCount() > 0) {
+    nlohmann::json children = nlohmann::json::array();
+    for (std::size_t i = 0; i < e.ChildCount(); ++i) children.push_back(DumpElement(e.Child(i)));
+    j["children"] = std::move(children);
+  }
+  return j;
+}
+
+}  // namespace
+
+ScriptDriver::ScriptDriver(ui::Runtime& runtime, const LogCapture& log, Hooks hooks, std::ostream& out)
+    : runtime_(runtime), log_(log), hooks_(std::move(hooks)), out_(out) {}
+
+const std::map<std::string, ScriptDriver::Handler>& ScriptDriver::Handlers() {
+  static const std::map<std::string, Handler> handlers = {
+      {"frames", &ScriptDriver::Frames},       {"seconds", &ScriptDriver::Seconds},
+      {"wait-idle", &ScriptDriver::WaitIdle},  {"tap", &ScriptDriver::Tap},
+      {"toggle", &ScriptDriver::Tap},          {"type", &ScriptDriver::Type},
+      {"key", &ScriptDriver::Key},             {"drag", &ScriptDriver::Drag},
+      {"swipe", &ScriptDriver::Swipe},         {"pull", &ScriptDriver::Pull},
+      {"scroll", &ScriptDriver::Scroll},       {"expect", &ScriptDriver::Expect},
+      {"expect-log", &ScriptDriver::ExpectLog}, {"expect-no-log", &ScriptDriver::ExpectNoLog},
+      {"dump", &ScriptDriver::Dump},           {"screenshot", &ScriptDriver::Screenshot},
+      {"echo", &ScriptDriver::Echo},
+  };
+  return handlers;
+}
+
+int ScriptDriver::Run(const std::vector<ScriptCommand>& commands, const std::string& scriptName) {
+  for (const ScriptCommand& c : commands) {
+    auto it = Handlers().find(c.verb);
+    std::string problem = it == Handlers().end() ? "unknown command \"" + c.verb + "\"" : (this->*(it->second))(c);
+    if (!problem.empty()) {
+      out_ << scriptName << ":" << c.line << ": " << c.verb << (c.args.empty() ? "" : " " + c.args.front()) << ": "
+           << problem << "\n";
+      return 1;
+    }
+  }
+  return 0;
+}
+
+void ScriptDriver::StepFrames(int frames) {
+  for (int i = 0; i < frames; ++i) runtime_.Step(FrameTime);
+}
+
+std::string ScriptDriver::Frames(const ScriptCommand& c) {
+  int n = 0;
+  if (c.args.size() != 1 || !ToInt(c.args[0], n) || n < 0 || n > MaxStepSeconds * 60) return Usage(c, "N (0..216000)");
+  StepFrames(n);
+  return {};
+}
+
+std::string ScriptDriver::Seconds(const ScriptCommand& c) {
+  float s = 0;
+  if (c.args.size() != 1 || !ToFloat(c.args[0], s) || s < 0 || s > MaxStepSeconds) return Usage(c, "S (0..3600)");
+  StepFrames(static_cast<int>(std::lround(s / FrameTime)));
+  return {};
+}
+
+// Waiting for replies takes real time, not frame time: the transfers and the backend's
+// worker run at their own pace while the frame clock stands still. One frame afterwards
+// lets the routines and callbacks take up what arrived.
+std::string ScriptDriver::WaitIdle(const ScriptCommand& c) {
+  float limit = DefaultIdleSeconds;
+  if (c.args.size() > 1 || (c.args.size() == 1 && (!ToFloat(c.args[0], limit) || limit < 0 || limit > MaxStepSeconds))) {
+    return Usage(c, "[MAX_SECONDS]");
+  }
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<float>(limit);
+  while (hooks_.busy && hooks_.busy()) {
+    if (std::chrono::steady_clock::now() >= deadline) return "requests still pending after " + Number(limit) + " s";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    runtime_.PollIo();
+  }
+  runtime_.Step(FrameTime);
+  return {};
+}
+
+ui::Element* ScriptDriver::Resolve(const std::string& path, std::string& problem) const {
+  Element* e = nullptr;
+  if (path.starts_with("//")) {
+    std::string rest = path.substr(2);
+    auto slash = rest.find('/');
+    e = runtime_.Root().FindDescendant(rest.substr(0, slash));
+    if (e != nullptr && slash != std::string::npos) e = e->Find(rest.substr(slash + 1));
+  } else {
+    e = runtime_.Root().Find(path);
+  }
+  if (e == nullptr) problem = "no element at " + Quote(path);
+  return e;
+}
+
+std::string ScriptDriver::TapPoint(Element& element, Vec2& point) const {
+  if (!Visible(element)) return "element is not visible";
+  ui::Rect b = element.WorldBounds();
+  point = {b.x + b.width / 2, b.y + b.height / 2};
+  if (point.x < 0 || point.x > ui::Runtime::ScreenWidth || point.y < 0 || point.y > runtime_.ScreenHeight()) {
+    return "element is off the screen (centre at " + Number(point.x) + ", " + Number(point.y) + ")";
+  }
+  return {};
+}
+
+std::string ScriptDriver::Tap(const ScriptCommand& c) {
+  if (c.args.size() != 1) return Usage(c, "PATH");
+  std::string problem;
+  Element* e = Resolve(c.args[0], problem);
+  if (e == nullptr) return problem;
+  Vec2 p;
+  if (auto why = TapPoint(*e, p); !why.empty()) return why;
+  runtime_.Input().PointerDown(p);
+  runtime_.Input().PointerUp(p);
+  return {};
+}
+
+std::string ScriptDriver::Type(const ScriptCommand& c) {
+  if (c.args.size() != 2) return Usage(c, "PATH \"TEXT\"");
+  std::string problem = Tap(ScriptCommand{c.line, "tap", {c.args[0]}});
+  if (!problem.empty()) return problem;
+  ui::TextInput* focused = runtime_.Input().Focused();
+  if (focused == nullptr) return "the tap focused no text input";
+  runtime_.Input().TypeText(c.args[1]);
+  return {};
+}
+
+std::string ScriptDriver::Key(const ScriptCommand& c) {
+  if (c.args.size() != 1) return Usage(c, "backspace|enter|tab");
+  if (c.args[0] == "backspace") {
+    runtime_.Input().Backspace();
+  } else if (c.args[0] == "enter") {
+    runtime_.Input().Submit();
+  } else if (c.args[0] == "tab") {
+    runtime_.Input().FocusNext();
+  } else {
+    return Usage(c, "backspace|enter|tab");
+  }
+  return {};
+}
+
+std::string ScriptDriver::DragBy(const std::string& path, Vec2 delta) {
+  std::string problem;
+  Element* e = Resolve(path, problem);
+  if (e == nullptr) return problem;
+  Vec2 from;
+  if (auto why = TapPoint(*e, from); !why.empty()) return why;
+  // A finger's drag: ten moves, one frame apart, then the release where it ends.
+  constexpr int Steps = 10;
+  runtime_.Input().PointerDown(from);
+  for (int i = 1; i <= Steps; ++i) {
+    runtime_.Input().PointerMove(from + delta * (static_cast<float>(i) / Steps));
+    runtime_.Step(FrameTime);
+  }
+  runtime_.Input().PointerUp(from + delta);
+  return {};
+}
+
+std::string ScriptDriver::Drag(const ScriptCommand& c) {
+  Vec2 d;
+  if (c.args.size() != 3 || !ToFloat(c.args[1], d.x) || !ToFloat(c.args[2], d.y)) return Usage(c, "PATH DX DY");
+  return DragBy(c.args[0], d);
+}
+
+std::string ScriptDriver::Swipe(const ScriptCommand& c) {
+  float distance = 0;
+  if (c.args.size() != 3 || (c.args[1] != "left" && c.args[1] != "right") || !ToFloat(c.args[2], distance)) {
+    return Usage(c, "PATH left|right DISTANCE");
+  }
+  return DragBy(c.args[0], {c.args[1] == "left" ? -distance : distance, 0});
+}
+
+std::string ScriptDriver::Pull(const ScriptCommand& c) {
+  float distance = 0;
+  if (c.args.size() != 3 || (c.args[1] != "down" && c.args[1] != "up") || !ToFloat(c.args[2], distance)) {
+    return Usage(c, "PATH down|up DISTANCE");
+  }
+  return DragBy(c.args[0], {0, c.args[1] == "down" ? -distance : distance});
+}
+
+std::string ScriptDriver::Scroll(const ScriptCommand& c) {
+  float dy = 0;
+  if (c.args.size() != 2 || !ToFloat(c.args[1], dy)) return Usage(c, "PATH DY");
+  std::string problem;
+  Element* e = Resolve(c.args[0], problem);
+  if (e == nullptr) return problem;
+  Vec2 p;
+  if (auto why = TapPoint(*e, p); !why.empty()) return why;
+  runtime_.Input().Wheel(p, dy);
+  return {};
+}
+
+namespace {
+
+std::string ExpectBool(const std::string& what, bool found, const std::string& wanted) {
+  if (wanted != "true" && wanted != "false") return "expected true or false, got " + Quote(wanted);
+  bool expected = wanted == "true";
+  if (found == expected) return {};
+  return what + ": expected " + wanted + ", found " + (found ? "true" : "false");
+}
+
+std::string ExpectNear(const std::string& what, float found, const std::string& wanted, float tolerance) {
+  float expected = 0;
+  if (!ToFloat(wanted, expected)) return "expected a number, got " + Quote(wanted);
+  if (std::fabs(found - expected) <= tolerance) return {};
+  return what + ": expected " + Number(expected) + ", found " + Number(found);
+}
+
+}  // namespace
+
+std::string ScriptDriver::Expect(const ScriptCommand& c) {
+  if (c.args.size() < 2) return Usage(c, "PATH PROPERTY VALUE...");
+  const std::string& property = c.args[1];
+  std::vector<std::string> values(c.args.begin() + 2, c.args.end());
+  std::string problem;
+  Element* e = Resolve(c.args[0], problem);
+  if (property == "exists") {
+    if (values.size() != 1) return Usage(c, "PATH exists true|false");
+    return ExpectBool("exists", e != nullptr, values[0]);
+  }
+  if (e == nullptr) return problem;
+  auto needs = [&](std::size_t n, const char* usage) { return values.size() == n ? std::string{} : Usage(c, usage); };
+
+  if (property == "text") {
+    if (auto u = needs(1, "PATH text \"TEXT\""); !u.empty()) return u;
+    std::string found;
+    if (const ui::Text* t = e->GetText()) found = t->GetText();
+    else if (const ui::TextInput* in = e->GetTextInput()) found = in->GetText();
+    else return "element has no text";
+    return found == values[0] ? std::string{} : "text: expected " + Quote(values[0]) + ", found " + Quote(found);
+  }
+  if (property == "visible") {
+    if (auto u = needs(1, "PATH visible true|false"); !u.empty()) return u;
+    return ExpectBool("visible", Visible(*e), values[0]);
+  }
+  if (property == "active") {
+    if (auto u = needs(1, "PATH active true|false"); !u.empty()) return u;
+    return ExpectBool("active", e->ActiveSelf(), values[0]);
+  }
+  if (property == "interactable") {
+    if (auto u = needs(1, "PATH interactable true|false"); !u.empty()) return u;
+    bool found = false;
+    if (const ui::Button* b = e->GetButton()) found = b->Interactable();
+    else if (const ui::Toggle* t = e->GetToggle()) found = t->Interactable();
+    else if (const ui::TextInput* in = e->GetTextInput()) found = in->Interactable();
+    else return "element is no button, toggle or text input";
+    return ExpectBool("interactable", found, values[0]);
+  }
+  if (property == "toggle") {
+    if (auto u = needs(1, "PATH toggle on|off"); !u.empty()) return u;
+    const ui::Toggle* t = e->GetToggle();
+    if (t == nullptr) return "element is no toggle";
+    if (values[0] != "on" && values[0] != "off") return Usage(c, "PATH toggle on|off");
+    std::string found = t->IsOn() ? "on" : "off";
+    return found == values[0] ? std::string{} : "toggle: expected " + values[0] + ", found " + found;
+  }
+  if (property == "position") {
+    if (auto u = needs(2, "PATH position X Y"); !u.empty()) return u;
+    auto px = ExpectNear("position x", e->AnchoredPosition().x, values[0], 0.5f);
+    return px.empty() ? ExpectNear("position y", e->AnchoredPosition().y, values[1], 0.5f) : px;
+  }
+  if (property == "x") {
+    if (auto u = needs(1, "PATH x X"); !u.empty()) return u;
+    return ExpectNear("x", e->AnchoredPosition().x, values[0], 0.5f);
+  }
+  if (property == "y") {
+    if (auto u = needs(1, "PATH y Y"); !u.empty()) return u;
+    return ExpectNear("y", e->AnchoredPosition().y, values[0], 0.5f);
+  }
+  if (property == "alpha") {
+    if (auto u = needs(1, "PATH alpha A"); !u.empty()) return u;
+    const ui::FadeGroup* f = e->GetFadeGroup();
+    if (f == nullptr) return "element has no fade group";
+    return ExpectNear("alpha", f->Alpha(), values[0], 0.005f);
+  }
+  if (property == "fill") {
+    if (auto u = needs(1, "PATH fill F"); !u.empty()) return u;
+    const ui::Image* i = e->GetImage();
+    if (i == nullptr) return "element has no image";
+    return ExpectNear("fill", i->FillAmount(), values[0], 0.005f);
+  }
+  if (property == "slider") {
+    if (auto u = needs(1, "PATH slider V"); !u.empty()) return u;
+    const ui::Slider* s = e->GetSlider();
+    if (s == nullptr) return "element has no slider";
+    return ExpectNear("slider", s->Value(), values[0], 0.5f);
+  }
+  if (property == "colour" || property == "color") {
+    if (values.size() != 3 && values.size() != 4) return Usage(c, "PATH colour R G B [A]");
+    const ui::Image* i = e->GetImage();
+    if (i == nullptr) return "element has no image";
+    ui::Color col = i->GetColor();
+    float found[4] = {col.r * 255, col.g * 255, col.b * 255, col.a * 255};
+    const char* names[4] = {"red", "green", "blue", "alpha"};
+    for (std::size_t k = 0; k < values.size(); ++k) {
+      if (auto p = ExpectNear(std::string("colour ") + names[k], found[k], values[k], 1.0f); !p.empty()) return p;
+    }
+    return {};
+  }
+  if (property == "sprite") {
+    if (auto u = needs(1, "PATH sprite PATH"); !u.empty()) return u;
+    const ui::Image* i = e->GetImage();
+    if (i == nullptr) return "element has no image";
+    return i->GetSprite().path == values[0] ? std::string{}
+                                            : "sprite: expected " + Quote(values[0]) + ", found " + Quote(i->GetSprite().path);
+  }
+  if (property == "children") {
+    int n = 0;
+    if (values.size() != 1 || !ToInt(values[0], n)) return Usage(c, "PATH children N");
+    int found = static_cast<int>(e->ChildCount());
+    return found == n ? std::string{} : "children: expected " + values[0] + ", found " + std::to_string(found);
+  }
+  return "unknown property " + Quote(property);
+}
+
+std::string ScriptDriver::ExpectLog(const ScriptCommand& c) {
+  if (c.args.size() != 1 && c.args.size() != 2) return Usage(c, "\"LINE\" [COUNT]");
+  std::size_t found = log_.Count(c.args[0]);
+  if (c.args.size() == 2) {
+    int n = 0;
+    if (!ToInt(c.args[1], n) || n < 0) return Usage(c, "\"LINE\" [COUNT]");
+    if (found == static_cast<std::size_t>(n)) return {};
+    return "expected the line " + std::to_string(n) + " times, found it " + std::to_string(found) + " times";
+  }
+  return found > 0 ? std::string{} : "the line was not in the debug log";
+}
+
+std::string ScriptDriver::ExpectNoLog(const ScriptCommand& c) {
+  if (c.args.size() != 1) return Usage(c, "\"LINE\"");
+  std::size_t found = log_.Count(c.args[0]);
+  return found == 0 ? std::string{} : "the line was in the debug log " + std::to_string(found) + " times";
+}
+
+std::string ScriptDriver::Dump(const ScriptCommand& c) {
+  if (c.args.empty() || c.args.size() > 2) return Usage(c, "PATH [FILE]");
+  std::string problem;
+  Element* e = Resolve(c.args[0], problem);
+  if (e == nullptr) return problem;
+  std::string text = DumpElement(*e).dump(2);
+  if (c.args.size() == 1) {
+    out_ << text << "\n";
+    return {};
+  }
+  std::ofstream file(c.args[1]);
+  file << text << "\n";
+  return file ? std::string{} : "cannot write " + Quote(c.args[1]);
+}
+
+std::string ScriptDriver::Screenshot(const ScriptCommand& c) {
+  if (c.args.size() != 1) return Usage(c, "FILE.png");
+  if (!hooks_.screenshot) return "screenshots need the offscreen renderer";
+  return hooks_.screenshot(c.args[0]);
+}
+
+std::string ScriptDriver::Echo(const ScriptCommand& c) {
+  for (std::size_t i = 0; i < c.args.size(); ++i) out_ << (i > 0 ? " " : "") << c.args[i];
+  out_ << "\n";
+  return {};
+}
+
+}  // namespace vornik::app

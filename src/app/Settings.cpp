@@ -1,0 +1,104 @@
+#include "app/Settings.h"
+
+#include <CLI/CLI.hpp>
+#include <filesystem>
+
+namespace vornik::app {
+
+std::string Settings::EmbeddedDatabasePath() const {
+  if (backend.starts_with("embedded:")) return backend.substr(std::string("embedded:").size());
+  return {};
+}
+
+std::string CheckBaseUrl(const std::string& url) {
+  std::string rest;
+  if (url.starts_with("https://")) {
+    rest = url.substr(8);
+  } else if (url.starts_with("http://")) {
+    rest = url.substr(7);
+  } else {
+    return "must start with http:// or https://";
+  }
+  if (url.size() > 2048) return "is too long";
+  for (unsigned char c : url) {
+    if (c <= 0x20 || c == 0x7F) return "must not contain spaces or control characters";
+  }
+  if (rest.empty() || rest.front() == '/' || rest.front() == ':') return "has no host";
+  if (url.find_first_of("?#") != std::string::npos) return "must not carry a query or fragment";
+  return {};
+}
+
+namespace {
+
+std::string CheckBackend(const std::string& backend) {
+  if (backend == "embedded") return {};
+  if (backend.starts_with("embedded:")) {
+    std::string path = backend.substr(9);
+    if (path.empty()) return "embedded: needs a file path";
+    auto folder = std::filesystem::path(path).parent_path();
+    if (!folder.empty() && !std::filesystem::is_directory(folder)) return "folder " + folder.string() + " does not exist";
+    return {};
+  }
+  std::string problem = CheckBaseUrl(backend);
+  return problem.empty() ? std::string{} : "must be \"embedded\", \"embedded:PATH\" or a server URL; the URL " + problem;
+}
+
+}  // namespace
+
+SettingsOutcome ParseSettings(int argc, const char* const* argv) {
+  Settings s;
+  CLI::App cli{"Vornik Dashboard: your connected car's data on dashboards you arrange.", "vornik"};
+  cli.option_defaults()->always_capture_default();
+  cli.add_option("--backend", s.backend, "embedded, embedded:PATH, or the URL of a vornik-server")
+      ->envname("VORNIK_BACKEND");
+  cli.add_option("--car-data", s.carDataUrl, "base URL of the car-data endpoint (serves /zelvana)")
+      ->envname("VORNIK_CAR_DATA");
+  cli.add_option("--fuel-site", s.fuelSiteUrl, "base URL of the fuel-price site")->envname("VORNIK_FUEL_SITE");
+  cli.add_option("--map-service", s.mapServiceUrl, "base URL of the map service")->envname("VORNIK_MAP_SERVICE");
+  cli.add_option("--screen-height", s.screenHeight, "height of the logical screen (width is 1080)")
+      ->envname("VORNIK_SCREEN_HEIGHT")
+      ->check(CLI::Range(800, 4800));
+  cli.add_flag("--headless", s.headless, "run without a window (fixed 1/60 s frames)")->envname("VORNIK_HEADLESS");
+  cli.add_option("--script", s.scriptPath, "run the commands of FILE headless, then exit")
+      ->check(CLI::ExistingFile);
+  cli.add_option("--screenshot", s.screenshotPath, "save a PNG of the screen at the end (headless)");
+  cli.add_option("--log-file", s.logFile, "append the debug log to FILE as well")->envname("VORNIK_LOG_FILE");
+
+  SettingsOutcome outcome;
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    outcome.message = cli.help();
+    return outcome;
+  } catch (const CLI::ParseError& e) {
+    outcome.exitCode = 2;
+    outcome.message = std::string("vornik: ") + e.what();
+    return outcome;
+  }
+
+  auto fail = [&outcome](const std::string& text) {
+    outcome.exitCode = 2;
+    outcome.message = "vornik: " + text;
+    return outcome;
+  };
+  if (auto problem = CheckBackend(s.backend); !problem.empty()) return fail("--backend " + problem);
+  if (auto problem = CheckBaseUrl(s.carDataUrl); !problem.empty()) return fail("--car-data " + problem);
+  if (auto problem = CheckBaseUrl(s.fuelSiteUrl); !problem.empty()) return fail("--fuel-site " + problem);
+  if (auto problem = CheckBaseUrl(s.mapServiceUrl); !problem.empty()) return fail("--map-service " + problem);
+  if (!s.scriptPath.empty()) s.headless = true;
+  if (!s.screenshotPath.empty() && !s.headless) return fail("--screenshot needs --headless");
+  if (!s.screenshotPath.empty()) {
+    auto folder = std::filesystem::path(s.screenshotPath).parent_path();
+    if (!folder.empty() && !std::filesystem::is_directory(folder)) {
+      return fail("--screenshot folder " + folder.string() + " does not exist");
+    }
+  }
+  // Base URLs are used as prefixes of paths; one trailing slash would double them.
+  for (std::string* url : {&s.carDataUrl, &s.fuelSiteUrl, &s.mapServiceUrl}) {
+    while (url->size() > 8 && url->back() == '/') url->pop_back();
+  }
+  outcome.settings = s;
+  return outcome;
+}
+
+}  // namespace vornik::app

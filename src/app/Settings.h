@@ -1,0 +1,43 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vornik::app {
+
+// Everything the app can be told at start: command-line flags, each with an environment
+// variable as fallback. There is no configuration file.
+struct Settings {
+  // "embedded" (the service in-process on a SQLite file in the user's data folder),
+  // "embedded:PATH" (on that file), or the base URL of a vornik-server.
+  std::string backend = "embedded";
+  std::string carDataUrl = "http://127.0.0.1:8471";
+  std::string fuelSiteUrl = "http://127.0.0.1:8471";
+  std::string mapServiceUrl = "https://www.google.com";
+  int screenHeight = 2400;
+  bool headless = false;
+  std::string scriptPath;
+  std::string screenshotPath;
+  std::string logFile;
+
+  bool UsesEmbeddedBackend() const { return backend == "embedded" || backend.starts_with("embedded:"); }
+  // The SQLite file of the embedded backend; empty for the default in the data folder.
+  std::string EmbeddedDatabasePath() const;
+};
+
+// The result of reading the command line: settings to run with, or an exit code with
+// the text to print (help, or a clear message about the first bad setting).
+struct SettingsOutcome {
+  std::optional<Settings> settings;
+  int exitCode = 0;
+  std::string message;
+};
+
+SettingsOutcome ParseSettings(int argc, const char* const* argv);
+
+// Checks a base URL of an outside service: http or https, a host, no query or fragment,
+// no spaces or control characters. Returns an error text, or empty when it is fine.
+std::string CheckBaseUrl(const std::string& url);
+
+}  // namespace vornik::app

@@ -1,0 +1,14 @@
+#include <iostream>
+
+#include "app/App.h"
+#include "app/Settings.h"
+
+int main(int argc, char** argv) {
+  vornik::app::SettingsOutcome outcome = vornik::app::ParseSettings(argc, argv);
+  if (!outcome.settings) {
+    (outcome.exitCode == 0 ? std::cout : std::cerr) << outcome.message << "\n";
+    return outcome.exitCode;
+  }
+  vornik::app::App app(*outcome.settings);
+  return app.Run();
+}

@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "app/Script.h"
+#include "app/ScriptDriver.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Draggable.h"
+#include "platform/ui/FadeGroup.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Runtime.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/TextInput.h"
+#include "platform/ui/Toggle.h"
+
+namespace vornik::app {
+namespace {
+
+// A tiny screen: a button that counts taps into a label, an entry, a toggle, a panel
+// that slides in over 0.4 s, and a swipe area that logs its travel.
+class DriverFixture : public ::testing::Test {
+ protected:
+  DriverFixture() {
+    ui::Element& screen = runtime.Root().CreateChild("screen");
+    screen.Stretch();
+    ui::Element& swipeArea = screen.CreateChild("swipe");
+    swipeArea.Stretch();
+    swipeArea.AddImage();
+    auto& drag = swipeArea.AddDraggable();
+    drag.OnBeginDrag.Add([this](ui::Vec2 p) { startX = p.x; });
+    drag.OnEndDrag.Add([this](ui::Vec2 p) { Log::Write("travel " + std::to_string(static_cast<int>(p.x - startX))); });
+
+    ui::Element& label = screen.CreateChild("label");
+    label.SetAnchoredPosition({0, 600});
+    labelText = &label.AddText();
+    labelText->SetText("0");
+    ui::Element& button = screen.CreateChild("button");
+    button.SetAnchoredPosition({0, 400});
+    button.AddImage();
+    button.AddButton().AddAction([this] {
+      ++taps;
+      labelText->SetText(std::to_string(taps));
+      Log::Write("tapped");
+    });
+    ui::Element& entry = screen.CreateChild("entry");
+    entry.SetSizeDelta({600, 100});
+    entry.SetAnchoredPosition({0, -600});
+    entry.AddTextInput();
+    ui::Element& toggle = screen.CreateChild("toggle");
+    toggle.SetAnchoredPosition({0, -300});
+    toggle.AddToggle();
+    ui::Element& panel = screen.CreateChild("panel");
+    panel.SetAnchoredPosition({0, -3000});
+    panel.AddFadeGroup().SetAlpha(0);
+    panel.AddImage().SetColor(ui::Color::Rgba8(233, 200, 34));
+    ui::Element& open = screen.CreateChild("open");
+    open.SetAnchoredPosition({300, 400});
+    open.AddButton().AddAction([this, &panel] {
+      runtime.Tweens().MoveY(panel, -96, 0.4f);
+      runtime.Tweens().Fade(*panel.GetFadeGroup(), 1, 0.4f);
+    });
+  }
+
+  int Run(const std::string& script) {
+    out.str("");
+    ScriptParse parse = ParseScript(script);
+    EXPECT_TRUE(parse.Ok()) << parse.error;
+    ScriptDriver driver(runtime, log, {[this] { return busyFrames-- > 0; }, {}}, out);
+    return driver.Run(parse.commands, "test.vs");
+  }
+
+  ui::Runtime runtime;
+  LogCapture log;
+  std::ostringstream out;
+  ui::Text* labelText = nullptr;
+  int taps = 0;
+  int busyFrames = 0;
+  float startX = 0;
+};
+
+TEST_F(DriverFixture, DrivesTheScreenAndChecksWhatItShows) {
+  int rc = Run(R"(
+    tap screen/button
+    tap screen/button
+    expect screen/label text "2"
+    expect-log "tapped" 2
+    type screen/entry "AB12"
+    key backspace
+    expect //entry text "AB1"
+    toggle screen/toggle
+    expect screen/toggle toggle on
+    expect screen/panel visible false
+    tap screen/open
+    seconds 0.4
+    expect screen/panel position 0 -96
+    expect screen/panel alpha 1
+    expect screen/panel colour 233 200 34
+    expect screen/panel visible true
+    swipe screen/swipe left 301
+    expect-log "travel -301"
+    expect-no-log "travel -300"
+    expect screen/missing exists false
+    expect screen children 7
+  )");
+  EXPECT_EQ(rc, 0) << out.str();
+  EXPECT_EQ(taps, 2);
+}
+
+struct FailCase {
+  const char* script;
+  const char* message;
+};
+
+TEST_F(DriverFixture, AFailureStopsWithWhatWasExpectedAndWhatWasFound) {
+  const FailCase cases[] = {
+      {"tap screen/button\nexpect screen/label text \"5\"",
+       "test.vs:2: expect screen/label: text: expected \"5\", found \"1\"\n"},
+      {"expect screen/panel position 0 -96", "test.vs:1: expect screen/panel: position y: expected -96, found -3000\n"},
+      {"tap screen/nothing", "test.vs:1: tap screen/nothing: no element at \"screen/nothing\"\n"},
+      {"tap screen/panel", "test.vs:1: tap screen/panel: element is not visible\n"},
+      {"expect-log \"never\"", "test.vs:1: expect-log never: the line was not in the debug log\n"},
+      {"fly away", "test.vs:1: fly away: unknown command \"fly\"\n"},
+      {"frames lots", "test.vs:1: frames lots: usage: frames N (0..216000)\n"},
+      {"expect screen/label glow 1", "test.vs:1: expect screen/label: unknown property \"glow\"\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Run(c.script), 1) << c.script;
+    EXPECT_EQ(out.str(), c.message);
+  }
+}
+
+TEST_F(DriverFixture, WaitIdleWaitsWithoutFrameTimeAndGivesUpAtItsLimit) {
+  int polls = 0;
+  runtime.AddPoller([&] { ++polls; });
+  busyFrames = 30;
+  long long before = runtime.FrameCount();
+  EXPECT_EQ(Run("wait-idle 5"), 0) << out.str();
+  EXPECT_EQ(runtime.FrameCount() - before, 1);  // only the frame that takes up the replies
+  EXPECT_GE(polls, 30);                          // I/O was polled all the while
+  busyFrames = 1 << 30;
+  EXPECT_EQ(Run("wait-idle 0.2"), 1);
+  EXPECT_EQ(out.str(), "test.vs:1: wait-idle 0.2: requests still pending after 0.2 s\n");
+}
+
+TEST_F(DriverFixture, DumpWritesTheSubtreeAsJson) {
+  EXPECT_EQ(Run("dump screen/label"), 0);
+  EXPECT_NE(out.str().find("\"text\": \"0\""), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("\"name\": \"label\""), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vornik::app

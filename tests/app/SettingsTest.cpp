@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "app/Settings.h"
+
+namespace vornik::app {
+namespace {
+
+SettingsOutcome Parse(std::vector<const char*> args) {
+  args.insert(args.begin(), "vornik");
+  return ParseSettings(static_cast<int>(args.size()), args.data());
+}
+
+TEST(Settings, DefaultsRunOfflineAgainstTheDemoCarAndTheEmbeddedBackend) {
+  auto outcome = Parse({});
+  ASSERT_TRUE(outcome.settings);
+  EXPECT_TRUE(outcome.settings->UsesEmbeddedBackend());
+  EXPECT_EQ(outcome.settings->EmbeddedDatabasePath(), "");
+  EXPECT_EQ(outcome.settings->carDataUrl, "http://127.0.0.1:8471");
+  EXPECT_EQ(outcome.settings->screenHeight, 2400);
+  EXPECT_FALSE(outcome.settings->headless);
+}
+
+TEST(Settings, FlagsAreReadAndTrailingSlashesDropped) {
+  auto outcome = Parse({"--backend", "https://cloud.example:8443", "--car-data", "https://car.example/", "--screen-height",
+                        "1920", "--headless", "--screenshot", "/tmp/shot.png"});
+  ASSERT_TRUE(outcome.settings) << outcome.message;
+  EXPECT_FALSE(outcome.settings->UsesEmbeddedBackend());
+  EXPECT_EQ(outcome.settings->carDataUrl, "https://car.example");
+  EXPECT_EQ(outcome.settings->screenHeight, 1920);
+  EXPECT_EQ(outcome.settings->screenshotPath, "/tmp/shot.png");
+}
+
+TEST(Settings, EnvironmentIsTheFallbackOfAFlag) {
+  ::setenv("VORNIK_CAR_DATA", "http://127.0.0.1:9999", 1);
+  auto fromEnv = Parse({});
+  auto fromFlag = Parse({"--car-data", "http://127.0.0.1:7777"});
+  ::unsetenv("VORNIK_CAR_DATA");
+  ASSERT_TRUE(fromEnv.settings);
+  EXPECT_EQ(fromEnv.settings->carDataUrl, "http://127.0.0.1:9999");
+  ASSERT_TRUE(fromFlag.settings);
+  EXPECT_EQ(fromFlag.settings->carDataUrl, "http://127.0.0.1:7777");
+}
+
+struct BadCase {
+  std::vector<const char*> args;
+  const char* messagePart;
+};
+
+TEST(Settings, ABadSettingStopsWithAClearMessage) {
+  const BadCase cases[] = {
+      {{"--car-data", "ftp://car.example"}, "--car-data must start with http:// or https://"},
+      {{"--car-data", "https://"}, "--car-data has no host"},
+      {{"--fuel-site", "https://x.example/?a=1"}, "--fuel-site must not carry a query"},
+      {{"--map-service", "https://x .example"}, "--map-service must not contain spaces"},
+      {{"--backend", "sqlite"}, "--backend must be"},
+      {{"--backend", "embedded:/no/such/folder/db.sqlite"}, "does not exist"},
+      {{"--screen-height", "12"}, "screen-height"},
+      {{"--screen-height", "tall"}, "screen-height"},
+      {{"--script", "/no/such/script.vs"}, "script"},
+      {{"--screenshot", "/tmp/x.png"}, "--screenshot needs --headless"},
+      {{"--no-such-flag"}, "no-such-flag"},
+  };
+  for (const auto& c : cases) {
+    auto outcome = Parse(c.args);
+    EXPECT_FALSE(outcome.settings) << c.messagePart;
+    EXPECT_EQ(outcome.exitCode, 2) << c.messagePart;
+    EXPECT_NE(outcome.message.find(c.messagePart), std::string::npos) << outcome.message;
+  }
+}
+
+TEST(Settings, HelpListsEverySetting) {
+  auto outcome = Parse({"--help"});
+  EXPECT_FALSE(outcome.settings);
+  EXPECT_EQ(outcome.exitCode, 0);
+  for (const char* flag : {"--backend", "--car-data", "--fuel-site", "--map-service", "--screen-height", "--headless",
+                           "--script", "--screenshot", "--log-file"}) {
+    EXPECT_NE(outcome.message.find(flag), std::string::npos) << flag;
+  }
+}
+
+}  // namespace
+}  // namespace vornik::app

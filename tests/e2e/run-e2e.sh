@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Runs one headless script through the real app against a real demo car on a free
+# loopback port, with the embedded backend on a throw-away database.
+# Usage: run-e2e.sh VORNIK VORNIK_SIM SCRIPT [extra app flags...]
+set -euo pipefail
+app="$1"; sim="$2"; script="$3"; shift 3
+
+work="$(mktemp -d)"
+simpid=""
+cleanup() {
+  if [ -n "$simpid" ]; then kill "$simpid" 2>/dev/null || true; wait "$simpid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+"$sim" --port 0 --frozen >"$work/sim.out" 2>"$work/sim.err" &
+simpid=$!
+url=""
+for _ in $(seq 200); do
+  url="$(sed -n 's/.*listening on \(http:\/\/[^ ]*\).*/\1/p' "$work/sim.out" | head -n 1)"
+  [ -n "$url" ] && break
+  sleep 0.05
+done
+if [ -z "$url" ]; then
+  echo "e2e: vornik-sim did not start" >&2
+  cat "$work/sim.err" >&2
+  exit 1
+fi
+
+export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
+mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME"
+cd "$(dirname "$script")"
+exec_status=0
+"$app" --headless --backend "embedded:$work/backend.sqlite" --car-data "$url" --fuel-site "$url" \
+  --script "$script" "$@" || exec_status=$?
+exit "$exec_status"
