@@ -39,7 +39,7 @@ std::size_t DistinctColours(SDL_Surface* s, int top, int height) {
 TEST(Screenshot, TheDashboardIsDrawnAtTheLogicalScreenSize) {
   auto shot = std::filesystem::temp_directory_path() / ("vornik-shot-" + std::to_string(::getpid()) + ".png");
   std::string command = std::string("bash ") + VORNIK_E2E_RUNNER + " " + VORNIK_APP + " " + VORNIK_SIM + " " +
-                        VORNIK_E2E_DIR + "/screenshot.vs --screenshot " + shot.string();
+                        VORNIK_E2E_DIR + "/fixtures/dashboard.vs --screenshot " + shot.string();
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
   SDL_Surface* s = IMG_Load(shot.string().c_str());
