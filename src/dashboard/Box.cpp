@@ -181,8 +181,10 @@ void Box::DrawSlot(std::size_t slot, int32_t channel) {
 void Box::Wire(ui::Button* button, Operation operation) {
   if (button == nullptr) return;
   button->RemoveAllActions();
-  button->AddAction([this, operation] {
-    if (boxManager != nullptr) (boxManager->*operation)();
+  // The owner is read when the control is pressed, through a plain pointer to this tile.
+  Box* tile = this;
+  button->AddAction([tile, operation] {
+    if (BoxManager* owner = tile->boxManager) (owner->*operation)();
   });
 }
 
