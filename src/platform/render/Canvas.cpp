@@ -18,15 +18,73 @@ SDL_Rect Intersect(const SDL_Rect& a, const SDL_Rect& b) {
 
 }  // namespace
 
-void Canvas::Begin(int outputWidth, int outputHeight, SDL_FRect screen, SDL_Color letterbox, SDL_Color background) {
+void Canvas::Begin(int outputWidth, int outputHeight, SDL_FRect screen, SDL_Color letterbox, SDL_Color background,
+                   bool fillScreen) {
   output_ = {0, 0, outputWidth, outputHeight};
   clips_.clear();
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  // Only the bars around the screen take the letterbox colour: every pixel is written once.
+  auto w = static_cast<float>(outputWidth);
+  auto h = static_cast<float>(outputHeight);
+  const SDL_FRect bars[4] = {{0, 0, w, screen.y},
+                             {0, screen.y + screen.h, w, h - screen.y - screen.h},
+                             {0, screen.y, screen.x, screen.h},
+                             {screen.x + screen.w, screen.y, w - screen.x - screen.w, screen.h}};
   SDL_SetRenderDrawColor(renderer_, letterbox.r, letterbox.g, letterbox.b, 255);
-  SDL_RenderClear(renderer_);
-  SDL_SetRenderDrawColor(renderer_, background.r, background.g, background.b, 255);
-  SDL_RenderFillRectF(renderer_, &screen);
+  for (const SDL_FRect& bar : bars) {
+    if (bar.w > 0 && bar.h > 0) SDL_RenderFillRectF(renderer_, &bar);
+  }
+  if (fillScreen) {
+    SDL_SetRenderDrawColor(renderer_, background.r, background.g, background.b, 255);
+    SDL_RenderFillRectF(renderer_, &screen);
+  }
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+void Canvas::UseBlendFor(SDL_Color color) {
+  SDL_SetRenderDrawBlendMode(renderer_, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+}
+
+void Canvas::FanPixels(std::span<const SDL_FPoint> fan, SDL_Color color) {
+  if (fan.size() < 3) return;
+  vertices_.clear();
+  indices_.clear();
+  for (const auto& p : fan) vertices_.push_back(SDL_Vertex{p, color, SDL_FPoint{0, 0}});
+  for (int i = 1; i + 1 < static_cast<int>(fan.size()); ++i) indices_.insert(indices_.end(), {0, i, i + 1});
+  SDL_RenderGeometry(renderer_, nullptr, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
+                     static_cast<int>(indices_.size()));
+}
+
+void Canvas::FillRoundedPixels(SDL_FRect rect, float radius, int segmentsPerCorner, SDL_Color color) {
+  float x0 = std::round(rect.x);
+  float y0 = std::round(rect.y);
+  float x1 = std::round(rect.x + rect.w);
+  float y1 = std::round(rect.y + rect.h);
+  float r = std::round(std::min({radius, (x1 - x0) / 2, (y1 - y0) / 2}));
+  if (x1 <= x0 || y1 <= y0) return;
+  UseBlendFor(color);
+  SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
+  const SDL_FRect parts[3] = {{x0 + r, y0, x1 - x0 - 2 * r, y1 - y0},
+                              {x0, y0 + r, r, y1 - y0 - 2 * r},
+                              {x1 - r, y0 + r, r, y1 - y0 - 2 * r}};
+  for (const SDL_FRect& part : parts) {
+    if (part.w > 0 && part.h > 0) SDL_RenderFillRectF(renderer_, &part);
+  }
+  if (r > 0) {
+    // Corner centres and the directions their arcs face (pixel y grows downwards).
+    const SDL_FPoint centres[4] = {{x0 + r, y0 + r}, {x1 - r, y0 + r}, {x1 - r, y1 - r}, {x0 + r, y1 - r}};
+    const float starts[4] = {3.14159265f, 1.5f * 3.14159265f, 0, 0.5f * 3.14159265f};
+    std::vector<SDL_FPoint> fan;
+    for (int corner = 0; corner < 4; ++corner) {
+      fan.assign(1, centres[corner]);
+      for (int s = 0; s <= segmentsPerCorner; ++s) {
+        float angle = starts[corner] + 0.5f * 3.14159265f * static_cast<float>(s) / static_cast<float>(segmentsPerCorner);
+        fan.push_back({centres[corner].x + r * std::cos(angle), centres[corner].y + r * std::sin(angle)});
+      }
+      FanPixels(fan, color);
+    }
+  }
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
@@ -55,8 +113,10 @@ SDL_Vertex Canvas::Vertex(const ui::Affine& m, ui::Vec2 p, SDL_Color color, floa
 void Canvas::FillRect(const ui::Affine& m, ui::Rect rect, SDL_Color color) {
   if (AxisAligned(m)) {
     SDL_FRect r = Bounds(m, rect);
+    UseBlendFor(color);
     SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
     SDL_RenderFillRectF(renderer_, &r);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     return;
   }
   const ui::Vec2 quad[4] = {{rect.x, rect.y}, {rect.xMax(), rect.y}, {rect.xMax(), rect.yMax()}, {rect.x, rect.yMax()}};

@@ -27,11 +27,15 @@ class Canvas {
 
   SDL_Renderer* Renderer() const { return renderer_; }
 
-  // Starts a frame: the whole output in the letterbox colour, the screen area in the
-  // background colour, no clipping.
-  void Begin(int outputWidth, int outputHeight, SDL_FRect screen, SDL_Color letterbox, SDL_Color background);
+  // Starts a frame: the output around the screen in the letterbox colour, the screen area
+  // in the background colour (unless the caller knows it will be covered), no clipping.
+  void Begin(int outputWidth, int outputHeight, SDL_FRect screen, SDL_Color letterbox, SDL_Color background,
+             bool fillScreen = true);
 
   void FillRect(const ui::Affine& toPixel, ui::Rect rect, SDL_Color color);
+  // A rounded rectangle already in pixels (axis-aligned): straight parts as rectangles on
+  // whole pixels, the corners as small fans, so that nothing is blended twice at a seam.
+  void FillRoundedPixels(SDL_FRect rect, float radius, int segmentsPerCorner, SDL_Color color);
   // A convex polygon, filled as a fan from its first point.
   void FillConvex(const ui::Affine& toPixel, std::span<const ui::Vec2> polygon, SDL_Color color);
   void TexturedRect(const ui::Affine& toPixel, ui::Rect rect, SDL_Texture* texture, UvRect uv, SDL_Color tint);
@@ -53,6 +57,9 @@ class Canvas {
 
  private:
   void ApplyClip();
+  // Opaque colour needs no blending: SDL then writes the pixels straight.
+  void UseBlendFor(SDL_Color color);
+  void FanPixels(std::span<const SDL_FPoint> fan, SDL_Color color);
   SDL_Vertex Vertex(const ui::Affine& m, ui::Vec2 p, SDL_Color color, float u = 0, float v = 0) const;
 
   SDL_Renderer* renderer_;

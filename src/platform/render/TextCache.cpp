@@ -1,6 +1,6 @@
 #include "platform/render/TextCache.h"
 
-#include "platform/log/Log.h"
+#include <cstdio>
 
 namespace vornik::render {
 namespace {
@@ -19,14 +19,16 @@ std::string Key(const std::string& text, bool bold, int pixelSize) {
 TextCache::TextCache(SDL_Renderer* renderer, FontLibrary& fonts)
     : renderer_(renderer), fonts_(fonts), runs_(MaxRuns, MaxRunBytes), layouts_(MaxLayouts, MaxLayouts) {}
 
-const TextCache::RunTexture* TextCache::Run(const std::string& text, bool bold, int pixelSize) {
+const TextCache::RunTexture* TextCache::Run(const std::string& text, bool bold, int pixelSize, SDL_Color color) {
   if (text.empty()) return nullptr;
-  std::string key = Key(text, bold, pixelSize);
+  char rgb[8];
+  std::snprintf(rgb, sizeof rgb, "%02x%02x%02x", color.r, color.g, color.b);
+  std::string key = rgb + Key(text, bold, pixelSize);
   if (RunTexture* hit = runs_.Find(key)) return hit->texture ? hit : nullptr;
   TTF_Font* font = fonts_.Get(bold, pixelSize);
   if (font == nullptr) return nullptr;
   RunTexture run;
-  SurfacePtr surface(TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255}));
+  SurfacePtr surface(TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{color.r, color.g, color.b, 255}));
   if (surface && surface->w <= MaxRunPixels && surface->h <= MaxRunPixels) {
     run.texture.reset(SDL_CreateTextureFromSurface(renderer_, surface.get()));
     run.width = surface->w;

@@ -11,8 +11,9 @@
 namespace vornik::render {
 
 // Rendered text runs and laid-out texts, both kept between frames so that a redraw of an
-// unchanged screen renders no glyphs and measures nothing. Runs are white; the canvas
-// tints them to the text's colour (so a colour tween reuses the same texture).
+// unchanged screen renders no glyphs and measures nothing. Runs are rendered in their
+// colour (a tinted copy would take the software renderer's slow modulating blit); only
+// the alpha of fades is applied when drawing.
 class TextCache {
  public:
   struct RunTexture {
@@ -23,8 +24,9 @@ class TextCache {
 
   TextCache(SDL_Renderer* renderer, FontLibrary& fonts);
 
-  // The run at the pixel size; null for an empty run or when no font is available.
-  const RunTexture* Run(const std::string& text, bool bold, int pixelSize);
+  // The run at the pixel size in an opaque colour; null for an empty run or when no font
+  // is available.
+  const RunTexture* Run(const std::string& text, bool bold, int pixelSize, SDL_Color color);
   // The rich text laid out in pixels of the font (maxWidth <= 0: no wrapping).
   const std::vector<LaidLine>& Layout(const std::string& richText, bool bold, int pixelSize, float maxWidth);
   // Distance between baselines of consecutive lines, in pixels.

@@ -60,10 +60,33 @@ void TreeRenderer::Draw(const ui::Element& root) {
   SDL_FRect screen{mapping_.offsetX, mapping_.offsetY, static_cast<float>(ui::Runtime::ScreenWidth) * mapping_.scale,
                    static_cast<float>(mapping_.screenHeight) * mapping_.scale};
   canvas_.Begin(mapping_.outputWidth, mapping_.outputHeight, screen, ToSdl(options_.letterbox, 1),
-                ToSdl(options_.background, 1));
+                ToSdl(options_.background, 1), !FirstDrawnCovers(root, screen));
   canvas_.PushClip(screen);
   DrawElement(root, mapping_.LogicalToPixel(), 1);
   canvas_.PopClip();
+}
+
+bool TreeRenderer::FirstDrawnCovers(const ui::Element& root, SDL_FRect screen) const {
+  constexpr int MaxDepth = 8;
+  const ui::Element* e = &root;
+  ui::Affine m = mapping_.LogicalToPixel();
+  for (int depth = 0; depth < MaxDepth && e != nullptr; ++depth) {
+    if (const ui::FadeGroup* fade = e->GetFadeGroup(); fade != nullptr && fade->Alpha() < 1) return false;
+    m = m * e->LocalToParent();
+    if (const ui::Image* image = e->GetImage()) {
+      SDL_FRect b = Canvas::Bounds(m, e->LocalRect());
+      return image->GetKind() == ui::Image::Kind::Simple && image->GetSprite().Empty() &&
+             ToSdl(image->GetColor(), 1).a == 255 && Canvas::AxisAligned(m) && b.x <= screen.x && b.y <= screen.y &&
+             b.x + b.w >= screen.x + screen.w && b.y + b.h >= screen.y + screen.h;
+    }
+    if (e->GetText() || e->GetTextInput() || e->GetMeshRenderer() || e->GetSlider() || e->GetToggle()) return false;
+    const ui::Element* next = nullptr;
+    for (std::size_t i = 0; i < e->ChildCount() && next == nullptr; ++i) {
+      if (e->Child(i).ActiveSelf()) next = &e->Child(i);
+    }
+    e = next;
+  }
+  return false;
 }
 
 void TreeRenderer::DrawElement(const ui::Element& element, const ui::Affine& parentToPixel, float parentAlpha) {
@@ -123,6 +146,10 @@ void TreeRenderer::DrawRounded(const ui::Affine& m, ui::Rect rect, float radius,
   float radiusPixels = radius * std::min(ScaleX(m), ScaleY(m));
   if (radiusPixels < 0.75f) {
     canvas_.FillRect(m, rect, color);
+    return;
+  }
+  if (Canvas::AxisAligned(m)) {
+    canvas_.FillRoundedPixels(Canvas::Bounds(m, rect), radiusPixels, CornerSegments(radiusPixels), color);
     return;
   }
   auto outline = RoundedRectOutline(rect, radius, CornerSegments(radiusPixels));
@@ -284,18 +311,19 @@ void TreeRenderer::DrawLines(const std::vector<LaidLine>& lines, ui::Vec2 topLef
                              ui::Text::HAlign align, float boxWidth, const ui::Affine& m, SDL_Color color) {
   float lineHeight = static_cast<float>(texts_.LineSkip(pixelSize)) / k;
   float top = topLeft.y;
+  SDL_Color alphaOnly{255, 255, 255, color.a};
   for (const LaidLine& line : lines) {
     float lineWidth = line.width / k;
     float left = topLeft.x;
     if (align == ui::Text::HAlign::Center) left += (boxWidth - lineWidth) / 2;
     if (align == ui::Text::HAlign::Right) left += boxWidth - lineWidth;
     for (const PlacedRun& run : line.runs) {
-      const TextCache::RunTexture* texture = texts_.Run(run.text, run.bold, pixelSize);
+      const TextCache::RunTexture* texture = texts_.Run(run.text, run.bold, pixelSize, color);
       if (texture == nullptr) continue;
       float w = static_cast<float>(texture->width) / k;
       float h = static_cast<float>(texture->height) / k;
       ui::Rect quad{left + run.x / k, top - h, w, h};
-      if (canvas_.Visible(Canvas::Bounds(m, quad))) canvas_.TexturedRect(m, quad, texture->texture.get(), UvRect{}, color);
+      if (canvas_.Visible(Canvas::Bounds(m, quad))) canvas_.TexturedRect(m, quad, texture->texture.get(), UvRect{}, alphaOnly);
     }
     top -= lineHeight;
   }
@@ -341,10 +369,10 @@ void TreeRenderer::DrawTextInput(const ui::TextInput& input, const ui::Affine& m
 
   if (!canvas_.PushClip(Canvas::Bounds(m, rect))) return;
   if (!shown.empty()) {
-    if (const TextCache::RunTexture* run = texts_.Run(shown, false, pixelSize)) {
+    if (const TextCache::RunTexture* run = texts_.Run(shown, false, pixelSize, color)) {
       float h = static_cast<float>(run->height) / k;
       ui::Rect quad{left, top - h, static_cast<float>(run->width) / k, h};
-      canvas_.TexturedRect(m, quad, run->texture.get(), UvRect{}, color);
+      canvas_.TexturedRect(m, quad, run->texture.get(), UvRect{}, SDL_Color{255, 255, 255, color.a});
     }
   }
   if (input.Focused()) {

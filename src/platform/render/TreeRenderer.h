@@ -71,6 +71,9 @@ class TreeRenderer {
 
  private:
   void DrawElement(const ui::Element& element, const ui::Affine& parentToPixel, float parentAlpha);
+  // Whether the first thing drawn is an opaque plain rect over the whole screen (a screen's
+  // own background), so that the background fill can be left out.
+  bool FirstDrawnCovers(const ui::Element& root, SDL_FRect screen) const;
   void DrawImage(const ui::Image& image, const ui::Affine& m, ui::Rect rect, float alpha);
   void DrawPicture(const ui::Image& image, const ui::Affine& m, ui::Rect rect, SDL_Color tint);
   void DrawSlicedPicture(const ui::Image& image, const ui::Affine& m, ui::Rect rect, SDL_Color tint);

@@ -161,9 +161,14 @@ TEST_F(TextRendering, RunCacheReusesRunsAndStaysBounded) {
   Draw();
   std::size_t runs = renderer.Tree().Texts().RunCount();
   Draw();
+  EXPECT_EQ(renderer.Tree().Texts().RunCount(), runs) << "an unchanged text renders nothing new";
+  t.SetColor(ui::Color{0.08f, 0.08f, 0.08f, 0.5f});
+  Draw();
+  EXPECT_EQ(renderer.Tree().Texts().RunCount(), runs) << "alpha is applied when drawing";
   t.SetColor(ui::Color::Rgba8(200, 20, 20));
   Draw();
-  EXPECT_EQ(renderer.Tree().Texts().RunCount(), runs) << "colour is applied when drawing, not baked in";
+  EXPECT_EQ(renderer.Tree().Texts().RunCount(), runs + 1) << "another colour is another run";
+  EXPECT_GT(CountNonWhite({100, 100, 800, 200}), 50);
   for (int i = 0; i < 1500; ++i) {
     t.SetText(std::to_string(i));
     Draw();
