@@ -51,12 +51,13 @@ void SaveCloudManager::InitializeLoadedBoxes(const dashboard::CloudBox& boxes, c
   }
   for (std::size_t i = 0; i < decoded.substitutedIcons; ++i) Log::Write("Not an icon");
   tempList = std::move(decoded.records);
-  auto page = Page::Create(tempList, layoutName);
+  // Without a page manager the page would sit in the registry with no dashboard and
+  // shift every later index, so it is not registered at all.
   if (pageManager == nullptr) {
-    Log::Write("No page manager; page " + layoutName + " not shown");
+    Log::Write("No page manager; page " + layoutName + " not added");
     return;
   }
-  pageManager->AddPage(page, true);
+  pageManager->AddPage(Page::Create(tempList, layoutName), true);
 }
 
 }  // namespace vornik::pages

@@ -244,6 +244,7 @@ TEST(LayoutSaveTest, SavedTileComesBackWithItsValues) {
   ASSERT_TRUE(parsed.document) << parsed.error;
   EXPECT_EQ(*parsed.document->boxData[0].dI, (std::vector<int32_t>{2, 0, -1, -1})) << "the tile's descending order";
 
+  const std::size_t pagesBefore = pages::Pages::allPages.size();
   scene.save->InitializeLoadedBoxes(*parsed.document, "B7");
   ASSERT_EQ(scene.save->tempList.size(), 2u);
   const auto& record = *scene.save->tempList[0];
@@ -252,9 +253,8 @@ TEST(LayoutSaveTest, SavedTileComesBackWithItsValues) {
   EXPECT_EQ(record.width, 465.0f);
   EXPECT_EQ(record.color, 2);
   EXPECT_EQ(log.Count("Not an icon"), 1u);
-  ASSERT_FALSE(pages::Pages::allPages.empty());
-  EXPECT_EQ(pages::Pages::allPages.back()->LayoutName, "B7");
-  EXPECT_EQ(pages::Pages::allPages.back()->AllPageBoxes.size(), 2u);
+  EXPECT_TRUE(log.Contains("No page manager; page B7 not added"));
+  EXPECT_EQ(pages::Pages::allPages.size(), pagesBefore) << "no registry entry without a dashboard";
 }
 
 TEST(LayoutSaveTest, RejectedDocumentMakesNoPageAndLogsOneLine) {
