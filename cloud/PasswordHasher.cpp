@@ -24,17 +24,30 @@ PasswordHashLimits PasswordHashLimits::Minimum() {
   return {crypto_pwhash_argon2id_OPSLIMIT_MIN, crypto_pwhash_argon2id_MEMLIMIT_MIN};
 }
 
-PasswordHasher::PasswordHasher(PasswordHashLimits limits, HashingGate& gate) : limits_(limits), gate_(gate) {
-  InitialiseSodium();
-  unsigned char secret[32];
-  randombytes_buf(secret, sizeof secret);
-  auto dummy = HashNow(std::string_view(reinterpret_cast<const char*>(secret), sizeof secret));
-  sodium_memzero(secret, sizeof secret);
-  if (!dummy) {
-    throw std::runtime_error("password hashing failed (out of memory?)");
-  }
-  dummyHash_ = *dummy;
+namespace {
+
+// An encoded Argon2id hash with the given cost whose salt and digest are random bytes:
+// verifying a password against it costs exactly what a real verification costs and never
+// matches. Making it takes no hashing, so starting the service stays cheap.
+std::string RandomEncodedHash(const PasswordHashLimits& limits) {
+  unsigned char salt[crypto_pwhash_SALTBYTES];
+  unsigned char digest[32];
+  randombytes_buf(salt, sizeof salt);
+  randombytes_buf(digest, sizeof digest);
+  char saltText[sodium_base64_ENCODED_LEN(sizeof salt, sodium_base64_VARIANT_ORIGINAL_NO_PADDING)];
+  char digestText[sodium_base64_ENCODED_LEN(sizeof digest, sodium_base64_VARIANT_ORIGINAL_NO_PADDING)];
+  sodium_bin2base64(saltText, sizeof saltText, salt, sizeof salt, sodium_base64_VARIANT_ORIGINAL_NO_PADDING);
+  sodium_bin2base64(digestText, sizeof digestText, digest, sizeof digest, sodium_base64_VARIANT_ORIGINAL_NO_PADDING);
+  return "$argon2id$v=19$m=" + std::to_string(limits.memLimit / 1024) + ",t=" + std::to_string(limits.opsLimit) +
+         ",p=1$" + saltText + "$" + digestText;
 }
+
+}  // namespace
+
+PasswordHasher::PasswordHasher(PasswordHashLimits limits, HashingGate& gate)
+    : limits_(limits), gate_(gate), dummyHash_((InitialiseSodium(), RandomEncodedHash(limits))) {}
+
+const std::string& PasswordHasher::DummyHash() const { return dummyHash_; }
 
 std::optional<std::string> PasswordHasher::HashNow(std::string_view password) const {
   char encoded[crypto_pwhash_STRBYTES];

@@ -34,6 +34,8 @@ class PasswordHasher {
   // Spends the time of one verification against a hash that matches no password, so that
   // an unknown address costs as much as a wrong password.
   Verdict VerifyDummy(std::string_view password);
+  // The never-matching hash that VerifyDummy checks against, with this hasher's cost.
+  const std::string& DummyHash() const;
 
  private:
   std::optional<std::string> HashNow(std::string_view password) const;

@@ -95,7 +95,8 @@ int App::RunHeadless() {
       return 2;
     }
     ScriptDriver::Hooks hooks{[this] { return Busy(); },
-                              [&offscreen](const std::string& path) { return offscreen.Save(path); }};
+                              [&offscreen](const std::string& path) { return offscreen.Save(path); },
+                              [&offscreen] { offscreen.Draw(); }};
     ScriptDriver driver(runtime_, *log_, hooks, std::cerr);
     result = driver.Run(parse.commands, settings_.scriptPath);
   } else {

@@ -26,8 +26,10 @@ Offscreen::Offscreen(ui::Runtime& runtime) : impl_(std::make_unique<Impl>(runtim
 
 Offscreen::~Offscreen() = default;
 
+void Offscreen::Draw() { impl_->renderer.Render(impl_->runtime.Root()); }
+
 std::string Offscreen::Save(const std::string& path) {
-  impl_->renderer.Render(impl_->runtime.Root());
+  Draw();
   if (!impl_->renderer.SavePng(path)) return "cannot write the screenshot " + path;
   return {};
 }

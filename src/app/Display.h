@@ -22,6 +22,8 @@ class Offscreen {
   Offscreen& operator=(const Offscreen&) = delete;
   // Draws the current screen and writes it as PNG; returns an error text or empty.
   std::string Save(const std::string& path);
+  // Draws the current screen into the surface.
+  void Draw();
 
  private:
   struct Impl;

@@ -103,6 +103,7 @@ const std::map<std::string, ScriptDriver::Handler>& ScriptDriver::Handlers() {
       {"scroll", &ScriptDriver::Scroll},       {"expect", &ScriptDriver::Expect},
       {"expect-log", &ScriptDriver::ExpectLog}, {"expect-no-log", &ScriptDriver::ExpectNoLog},
       {"dump", &ScriptDriver::Dump},           {"screenshot", &ScriptDriver::Screenshot},
+      {"draw", &ScriptDriver::Draw},
       {"echo", &ScriptDriver::Echo},
   };
   return handlers;
@@ -428,6 +429,13 @@ std::string ScriptDriver::Screenshot(const ScriptCommand& c) {
   if (c.args.size() != 1) return Usage(c, "FILE.png");
   if (!hooks_.screenshot) return "screenshots need the offscreen renderer";
   return hooks_.screenshot(c.args[0]);
+}
+
+std::string ScriptDriver::Draw(const ScriptCommand& c) {
+  if (!c.args.empty()) return Usage(c, "(no arguments)");
+  if (!hooks_.draw) return "drawing needs the offscreen renderer";
+  hooks_.draw();
+  return {};
 }
 
 std::string ScriptDriver::Echo(const ScriptCommand& c) {

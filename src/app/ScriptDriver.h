@@ -28,6 +28,8 @@ class ScriptDriver {
     std::function<bool()> busy;
     // Saves a PNG of the screen; returns an error text or empty.
     std::function<std::string(const std::string& path)> screenshot;
+    // Draws the screen into the offscreen surface without saving it.
+    std::function<void()> draw;
   };
 
   static constexpr float FrameTime = 1.0f / 60;
@@ -56,6 +58,7 @@ class ScriptDriver {
   std::string ExpectNoLog(const ScriptCommand& c);
   std::string Dump(const ScriptCommand& c);
   std::string Screenshot(const ScriptCommand& c);
+  std::string Draw(const ScriptCommand& c);
   std::string Echo(const ScriptCommand& c);
 
   void StepFrames(int frames);

@@ -65,7 +65,7 @@ class DriverFixture : public ::testing::Test {
     out.str("");
     ScriptParse parse = ParseScript(script);
     EXPECT_TRUE(parse.Ok()) << parse.error;
-    ScriptDriver driver(runtime, log, {[this] { return busyFrames-- > 0; }, {}}, out);
+    ScriptDriver driver(runtime, log, {[this] { return busyFrames-- > 0; }, {}, {}}, out);
     return driver.Run(parse.commands, "test.vs");
   }
 

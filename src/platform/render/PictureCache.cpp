@@ -47,10 +47,13 @@ const std::string* PictureCache::Document(const std::string& spritePath, std::st
     ReportMissing(spritePath, "no file " + file);
     return nullptr;
   }
+  // Read at most one byte past the limit, in small pieces: the cached text keeps only
+  // what the file holds, not a buffer of the largest size allowed.
   std::string bytes;
-  bytes.resize(MaxDocumentBytes + 1);
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  char chunk[16 * 1024];
+  while (bytes.size() <= MaxDocumentBytes && in.read(chunk, sizeof chunk).gcount() > 0) {
+    bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
+  }
   if (bytes.size() > MaxDocumentBytes) {
     ReportMissing(spritePath, "file larger than 4 MiB");
     return nullptr;

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Start-up time and memory of the app, headless, against a demo car on loopback.
+#   start-up: from process start to the end of the first drawn frame (one frame stepped
+#             and drawn into the offscreen surface) and the process's exit, median of 20 runs
+#   memory:   peak resident set size with five product pages, from /usr/bin/time -v
+# Usage: bench/app_startup.sh [BUILD_DIR]   (default build/release; build it first)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build="${1:-build/release}"
+app="$build/src/app/vornik"
+sim="$build/sim/vornik-sim"
+work="$(mktemp -d)"
+trap 'kill "$simpid" 2>/dev/null || true; rm -rf "$work"' EXIT
+
+"$sim" --port 0 --frozen >"$work/sim.out" 2>/dev/null &
+simpid=$!
+for _ in $(seq 100); do grep -q listening "$work/sim.out" && break; sleep 0.05; done
+url="$(sed -n 's/.*listening on \(http:\/\/[^ ]*\).*/\1/p' "$work/sim.out" | head -n 1)"
+export XDG_DATA_HOME="$work/data"
+flags=(--headless --backend "embedded:$work/backend.sqlite" --car-data "$url" --fuel-site "$url")
+
+printf 'frames 1\ndraw\n' >"$work/first.vs"
+times=()
+for _ in $(seq 20); do
+  start=$(date +%s%N)
+  "$app" "${flags[@]}" --script "$work/first.vs" >/dev/null 2>&1
+  end=$(date +%s%N)
+  times+=($(( (end - start) / 1000000 )))
+done
+median=$(printf '%s\n' "${times[@]}" | sort -n | sed -n '10p')
+echo "start-up to first drawn frame: median ${median} ms over 20 runs"
+
+{
+  echo "frames 2"
+  for n in 1 2 3 4 5; do
+    echo "tap //addPageButton"
+    echo "seconds 0.5"
+    echo "type //serialInput \"BENCH0$n\""
+    echo "tap //checkButton"
+    [ "$n" -eq 1 ] && echo "toggle //agbToggle"
+    echo "tap //createButton"
+    echo "seconds 1"
+    echo "wait-idle"
+    [ "$n" -lt 5 ] && echo "swipe //Page_BENCH0$n/pageScroll left 400" && echo "seconds 0.5"
+  done
+  echo "expect //pageParent children 5"
+  echo "seconds 11"
+  echo "wait-idle"
+  echo "screenshot $work/five.png"
+} >"$work/five.vs"
+/usr/bin/time -v "$app" "${flags[@]}" --script "$work/five.vs" >/dev/null 2>"$work/time.txt" || {
+  cat "$work/time.txt" >&2
+  exit 1
+}
+rss=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/time.txt")
+echo "peak resident memory with five pages: $(( rss / 1024 )) MB (${rss} kB)"
