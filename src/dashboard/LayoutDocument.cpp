@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <limits>
-#include <nlohmann/json.hpp>
 #include <utility>
 
 #include "dashboard/BoxData.h"
@@ -150,134 +149,264 @@ std::string ToCompactJson(const CloudBox& document) {
 
 namespace {
 
-using nlohmann::json;
-
-// Reads a layout document straight from nlohmann's event parser into the columns, with
-// no intermediate tree (a save is read back on every sign-in, so this is on the start-up
-// path). Nesting of the document, by depth:
-//   0 | before the root object
-//   1 | inside the root object: member keys
-//   2 | inside a column array: its entries
-//   3 | inside a "boxData" entry object: its keys
-//   4 | inside a "dI" array: the slots
-// Unknown members and unknown keys of a "boxData" entry are skipped whatever they hold.
-class CloudBoxReader final : public nlohmann::json_sax<json> {
+// Reads a layout document in one pass, straight into the columns (a save is read back on
+// every sign-in, so this is on the start-up path). It is a complete JSON reader: white
+// space and member order are free, unknown members are skipped whatever they hold, and
+// anything that is not JSON (bad escapes, invalid UTF-8, trailing text) is refused.
+//
+//   where                      | accepted
+//   ---------------------------|-------------------------------------------------------
+//   the root                   | an object; the seven columns must all be arrays
+//   "widths" ... "colors"      | 32-bit integers
+//   "names"                    | texts
+//   "boxData"                  | objects with a "dI" array of 32-bit integers
+//   a member given twice       | counts with its last value
+class CloudBoxReader {
  public:
+  explicit CloudBoxReader(std::string_view text) : text_(text) {}
+
   CloudBox document;
   std::string error;
 
-  bool Finish() {
-    if (!error.empty()) return false;
+  bool Read() {
+    SkipSpace();
+    if (AtEnd() || Peek() != '{') {
+      return Fail(!AtEnd() && std::string_view("[\"-0123456789tfn").find(Peek()) != std::string_view::npos
+                      ? "not a JSON object"
+                      : "not JSON");
+    }
+    if (!ReadRoot()) return false;
+    SkipSpace();
+    if (!AtEnd()) return NotJson();
     for (std::size_t i = 0; i < MemberCount; ++i) {
       if (!seen_[i]) return Fail(std::string("member \"") + MemberNames[i] + "\" is missing or not an array");
     }
     return true;
   }
 
-  bool null() override { return Scalar(Kind::Other, 0); }
-  bool boolean(bool) override { return Scalar(Kind::Other, 0); }
-  bool number_integer(number_integer_t value) override { return Scalar(Kind::Integer, value); }
-  bool number_unsigned(number_unsigned_t value) override {
-    return value > static_cast<number_unsigned_t>(std::numeric_limits<int32_t>::max())
-               ? Scalar(Kind::Other, 0)
-               : Scalar(Kind::Integer, static_cast<number_integer_t>(value));
-  }
-  bool number_float(number_float_t, const string_t&) override { return Scalar(Kind::Other, 0); }
-  bool string(string_t& value) override {
-    text_ = &value;
-    return Scalar(Kind::Text, 0);
-  }
-  bool binary(binary_t&) override { return Scalar(Kind::Other, 0); }
-
-  bool start_object(std::size_t) override {
-    if (skipping_ > 0) return ++skipping_, true;
-    switch (depth_) {
-      case 0:
-        depth_ = 1;
-        return true;
-      case 1:
-        return member_ == Member::Unknown ? Skip() : WrongMember();
-      case 2:
-        if (member_ != Member::BoxData) return WrongEntry();
-        depth_ = 3;
-        slots_.reset();
-        key_ = Key::None;
-        return true;
-      case 3:
-        return key_ == Key::DI ? NoSlots() : Skip();
-      default:
-        return NotInteger();
-    }
-  }
-  bool end_object() override {
-    if (skipping_ > 0) return --skipping_, true;
-    if (depth_ == 3) {
-      if (!slots_) return NoSlots();
-      document.boxData.emplace_back(std::move(slots_));
-      depth_ = 2;
-      return true;
-    }
-    depth_ = 0;  // the root ends
-    return true;
-  }
-  bool start_array(std::size_t) override {
-    if (skipping_ > 0) return ++skipping_, true;
-    switch (depth_) {
-      case 0:
-        return Fail("not a JSON object");
-      case 1:
-        if (member_ == Member::Unknown) return Skip();
-        StartColumn();
-        depth_ = 2;
-        return true;
-      case 2:
-        return WrongEntry();
-      case 3:
-        if (key_ != Key::DI) return Skip();
-        slots_ = std::make_shared<std::vector<int32_t>>();
-        slots_->reserve(SlotCount);
-        depth_ = 4;
-        return true;
-      default:
-        return NotInteger();
-    }
-  }
-  bool end_array() override {
-    if (skipping_ > 0) return --skipping_, true;
-    depth_ = depth_ == 4 ? 3 : 1;
-    return true;
-  }
-  bool key(string_t& value) override {
-    if (skipping_ > 0) return true;
-    if (depth_ == 1) {
-      member_ = MemberOf(value);
-    } else if (depth_ == 3) {
-      key_ = value == "dI" ? Key::DI : Key::Other;
-    }
-    return true;
-  }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
-    if (error.empty()) error = "not JSON";
-    return false;
-  }
-
  private:
-  enum class Kind { Integer, Text, Other };
   enum class Member { Widths, Heights, Icons, Names, BoxData, Types, Colors, Unknown };
-  enum class Key { None, DI, Other };
   static constexpr std::size_t MemberCount = 7;
   static constexpr const char* MemberNames[MemberCount] = {"widths", "heights", "icons", "names",
                                                            "boxData", "types", "colors"};
+  static constexpr int MaxNesting = 128;
 
+  // ---- characters ----
+  bool AtEnd() const { return pos_ >= text_.size(); }
+  char Peek() const { return text_[pos_]; }
+  void SkipSpace() {
+    while (!AtEnd() && (Peek() == ' ' || Peek() == '\t' || Peek() == '\n' || Peek() == '\r')) ++pos_;
+  }
+  bool Take(char c) {
+    SkipSpace();
+    if (AtEnd() || Peek() != c) return false;
+    ++pos_;
+    return true;
+  }
+  bool Fail(std::string message) {
+    if (error.empty()) error = std::move(message);
+    return false;
+  }
+  bool NotJson() { return Fail("not JSON"); }
+
+  // ---- scalars ----
+  static bool HexValue(char c, unsigned& v) {
+    if (c >= '0' && c <= '9') v = static_cast<unsigned>(c - '0');
+    else if (c >= 'a' && c <= 'f') v = static_cast<unsigned>(c - 'a' + 10);
+    else if (c >= 'A' && c <= 'F') v = static_cast<unsigned>(c - 'A' + 10);
+    else return false;
+    return true;
+  }
+  bool ReadHex4(unsigned& code) {
+    if (text_.size() - pos_ < 4) return false;
+    code = 0;
+    for (int k = 0; k < 4; ++k) {
+      unsigned v = 0;
+      if (!HexValue(text_[pos_++], v)) return false;
+      code = code * 16 + v;
+    }
+    return true;
+  }
+  static void AppendUtf8(std::string& out, unsigned code) {
+    if (code < 0x80) {
+      out += static_cast<char>(code);
+    } else if (code < 0x800) {
+      out += static_cast<char>(0xC0 | (code >> 6));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+      out += static_cast<char>(0xE0 | (code >> 12));
+      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (code >> 18));
+      out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+  }
+  // One well-formed UTF-8 sequence starting at pos_ (no overlongs, no surrogates).
+  bool TakeUtf8(std::string& out) {
+    auto lead = static_cast<unsigned char>(Peek());
+    std::size_t length = lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 0;
+    if (length == 0 || text_.size() - pos_ < length) return false;
+    auto second = static_cast<unsigned char>(text_[pos_ + 1]);
+    unsigned char low = 0x80, high = 0xBF;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+    if (second < low || second > high) return false;
+    for (std::size_t k = 2; k < length; ++k) {
+      if ((static_cast<unsigned char>(text_[pos_ + k]) & 0xC0) != 0x80) return false;
+    }
+    out.append(text_.substr(pos_, length));
+    pos_ += length;
+    return true;
+  }
+  bool ReadString(std::string& out) {
+    if (!Take('"')) return false;
+    out.clear();
+    while (!AtEnd()) {
+      char c = text_[pos_];
+      if (c == '"') {
+        ++pos_;
+        return true;
+      }
+      if (static_cast<unsigned char>(c) < 0x20) return false;
+      if (static_cast<unsigned char>(c) >= 0x80) {
+        if (!TakeUtf8(out)) return false;
+        continue;
+      }
+      ++pos_;
+      if (c != '\\') {
+        out += c;
+        continue;
+      }
+      if (AtEnd()) return false;
+      char e = text_[pos_++];
+      switch (e) {
+        case '"': out += '"'; break;
+        case '\\': out += '\\'; break;
+        case '/': out += '/'; break;
+        case 'b': out += '\b'; break;
+        case 'f': out += '\f'; break;
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        case 't': out += '\t'; break;
+        case 'u': {
+          unsigned code = 0;
+          if (!ReadHex4(code)) return false;
+          if (code >= 0xDC00 && code <= 0xDFFF) return false;  // a lone low surrogate
+          if (code >= 0xD800 && code <= 0xDBFF) {
+            unsigned lowHalf = 0;
+            if (text_.substr(pos_, 2) != "\\u") return false;
+            pos_ += 2;
+            if (!ReadHex4(lowHalf) || lowHalf < 0xDC00 || lowHalf > 0xDFFF) return false;
+            code = 0x10000 + ((code - 0xD800) << 10) + (lowHalf - 0xDC00);
+          }
+          AppendUtf8(out, code);
+          break;
+        }
+        default:
+          return false;
+      }
+    }
+    return false;
+  }
+  enum class Number { Integer, Other, Invalid };
+  // A JSON number; Integer when it has no fraction or exponent and fits 32 bits.
+  Number ReadNumber(int32_t& value) {
+    SkipSpace();
+    std::size_t start = pos_;
+    bool negative = !AtEnd() && Peek() == '-';
+    if (negative) ++pos_;
+    if (AtEnd() || Peek() < '0' || Peek() > '9') return Number::Invalid;
+    bool fits = true;
+    std::int64_t magnitude = 0;
+    if (Peek() == '0') {
+      ++pos_;
+    } else {
+      while (!AtEnd() && Peek() >= '0' && Peek() <= '9') {
+        magnitude = magnitude * 10 + (Peek() - '0');
+        if (magnitude > (std::int64_t{1} << 31)) {
+          fits = false;
+          magnitude = std::int64_t{1} << 31;
+        }
+        ++pos_;
+      }
+    }
+    bool integral = true;
+    if (!AtEnd() && Peek() == '.') {
+      integral = false;
+      ++pos_;
+      if (AtEnd() || Peek() < '0' || Peek() > '9') return Number::Invalid;
+      while (!AtEnd() && Peek() >= '0' && Peek() <= '9') ++pos_;
+    }
+    if (!AtEnd() && (Peek() == 'e' || Peek() == 'E')) {
+      integral = false;
+      ++pos_;
+      if (!AtEnd() && (Peek() == '+' || Peek() == '-')) ++pos_;
+      if (AtEnd() || Peek() < '0' || Peek() > '9') return Number::Invalid;
+      while (!AtEnd() && Peek() >= '0' && Peek() <= '9') ++pos_;
+    }
+    if (pos_ == start) return Number::Invalid;
+    std::int64_t signedValue = negative ? -magnitude : magnitude;
+    if (!integral || !fits || signedValue > std::numeric_limits<int32_t>::max() ||
+        signedValue < std::numeric_limits<int32_t>::min()) {
+      return Number::Other;
+    }
+    value = static_cast<int32_t>(signedValue);
+    return Number::Integer;
+  }
+  bool TakeWord(std::string_view word) {
+    if (text_.substr(pos_, word.size()) != word) return false;
+    pos_ += word.size();
+    return true;
+  }
+  // Skips any JSON value; false when it is not JSON.
+  bool SkipValue(int nesting) {
+    if (nesting > MaxNesting) return false;
+    SkipSpace();
+    if (AtEnd()) return false;
+    char c = Peek();
+    if (c == '{' || c == '[') {
+      char close = c == '{' ? '}' : ']';
+      ++pos_;
+      if (Take(close)) return true;
+      do {
+        if (c == '{') {
+          std::string key;
+          if (!ReadString(key) || !Take(':')) return false;
+        }
+        if (!SkipValue(nesting + 1)) return false;
+      } while (Take(','));
+      return Take(close);
+    }
+    if (c == '"') {
+      std::string ignored;
+      return ReadString(ignored);
+    }
+    if (c == 't') return TakeWord("true");
+    if (c == 'f') return TakeWord("false");
+    if (c == 'n') return TakeWord("null");
+    int32_t ignored = 0;
+    return ReadNumber(ignored) != Number::Invalid;
+  }
+  // What a value is, by its first character, without reading it.
+  char ValueStart() {
+    SkipSpace();
+    return AtEnd() ? '\0' : Peek();
+  }
+
+  // ---- the document ----
   static Member MemberOf(const std::string& name) {
     for (std::size_t i = 0; i < MemberCount; ++i) {
       if (name == MemberNames[i]) return static_cast<Member>(i);
     }
     return Member::Unknown;
   }
-  const char* MemberName() const { return MemberNames[static_cast<std::size_t>(member_)]; }
-  std::vector<int32_t>* IntColumn() {
-    switch (member_) {
+  std::vector<int32_t>* IntColumn(Member member) {
+    switch (member) {
       case Member::Widths: return &document.widths;
       case Member::Heights: return &document.heights;
       case Member::Icons: return &document.icons;
@@ -286,86 +415,130 @@ class CloudBoxReader final : public nlohmann::json_sax<json> {
       default: return nullptr;
     }
   }
-  std::size_t ColumnSize() {
-    if (member_ == Member::Names) return document.names.size();
-    if (member_ == Member::BoxData) return document.boxData.size();
-    return IntColumn()->size();
+  static std::string EntryName(Member member, std::size_t index) {
+    return std::string("\"") + MemberNames[static_cast<std::size_t>(member)] + "\" entry " + std::to_string(index);
   }
-  // A member given twice counts with its last value.
-  void StartColumn() {
-    seen_[static_cast<std::size_t>(member_)] = true;
-    if (auto* column = IntColumn()) {
+
+  bool ReadRoot() {
+    ++pos_;  // the '{'
+    if (Take('}')) return true;
+    do {
+      std::string name;
+      if (!ReadString(name) || !Take(':')) return NotJson();
+      Member member = MemberOf(name);
+      if (member == Member::Unknown) {
+        if (!SkipValue(1)) return NotJson();
+        continue;
+      }
+      if (ValueStart() != '[') {
+        return Fail(std::string("member \"") + name + "\" is missing or not an array");
+      }
+      seen_[static_cast<std::size_t>(member)] = true;
+      if (!ReadColumn(member)) return false;
+    } while (Take(','));
+    return Take('}') || NotJson();
+  }
+
+  // Reads "[ entry, ... ]" calling readEntry for each, with the tile limit.
+  template <class F>
+  bool ReadArray(Member member, std::size_t& count, F readEntry) {
+    ++pos_;  // the '['
+    count = 0;
+    if (Take(']')) return true;
+    do {
+      if (count >= MaxTiles) {
+        return Fail(std::string("member \"") + MemberNames[static_cast<std::size_t>(member)] + "\" has more than " +
+                    std::to_string(MaxTiles) + " entries");
+      }
+      if (!readEntry(count)) return false;
+      ++count;
+    } while (Take(','));
+    return Take(']') || NotJson();
+  }
+
+  bool ReadColumn(Member member) {
+    std::size_t count = 0;
+    if (auto* column = IntColumn(member)) {
       column->clear();
-      column->reserve(8);
-    } else if (member_ == Member::Names) {
+      return ReadArray(member, count, [&](std::size_t index) {
+        int32_t value = 0;
+        Number n = ReadNumber(value);
+        if (n == Number::Integer) {
+          column->push_back(value);
+          return true;
+        }
+        if (n == Number::Invalid && !SkipValue(2)) return NotJson();
+        return Fail(EntryName(member, index) + " is not a 32-bit integer");
+      });
+    }
+    if (member == Member::Names) {
       document.names.clear();
-    } else {
-      document.boxData.clear();
-    }
-  }
-
-  bool Scalar(Kind kind, number_integer_t value) {
-    if (skipping_ > 0) return true;
-    switch (depth_) {
-      case 0:
-        return Fail("not a JSON object");
-      case 1:
-        return member_ == Member::Unknown ? true : WrongMember();
-      case 2:
-        return Entry(kind, value);
-      case 3:
-        return key_ == Key::DI ? NoSlots() : true;
-      default:
-        if (kind != Kind::Integer || !Fits(value)) return NotInteger();
-        if (slots_->size() >= MaxSlotsPerTile) return Fail(Where() + " has more than " + std::to_string(MaxSlotsPerTile) + " slots");
-        slots_->push_back(static_cast<int32_t>(value));
+      return ReadArray(member, count, [&](std::size_t index) {
+        if (ValueStart() != '"') {
+          if (!SkipValue(2)) return NotJson();
+          return Fail(EntryName(member, index) + " is not a text");
+        }
+        std::string name;
+        if (!ReadString(name)) return NotJson();
+        document.names.push_back(std::move(name));
         return true;
+      });
     }
+    document.boxData.clear();
+    return ReadArray(member, count, [&](std::size_t index) { return ReadBoxEntry(index); });
   }
-  bool Entry(Kind kind, number_integer_t value) {
-    if (ColumnSize() >= MaxTiles) {
-      return Fail(std::string("member \"") + MemberName() + "\" has more than " + std::to_string(MaxTiles) + " entries");
-    }
-    if (member_ == Member::BoxData) return WrongEntry();
-    if (member_ == Member::Names) {
-      if (kind != Kind::Text) return WrongEntry();
-      document.names.push_back(std::move(*text_));
-      return true;
-    }
-    if (kind != Kind::Integer || !Fits(value)) return WrongEntry();
-    IntColumn()->push_back(static_cast<int32_t>(value));
-    return true;
-  }
-  static bool Fits(number_integer_t value) {
-    return value >= std::numeric_limits<int32_t>::min() && value <= std::numeric_limits<int32_t>::max();
-  }
-  std::string Where() const {
-    return "\"boxData\" entry " + std::to_string(document.boxData.size()) + (depth_ == 4 ? " \"dI\"" : "");
-  }
-  bool Skip() {
-    skipping_ = 1;
-    return true;
-  }
-  bool Fail(std::string message) {
-    if (error.empty()) error = std::move(message);
-    return false;
-  }
-  bool WrongMember() { return Fail(std::string("member \"") + MemberName() + "\" is missing or not an array"); }
-  bool WrongEntry() {
-    std::string where = std::string("\"") + MemberName() + "\" entry " + std::to_string(ColumnSize());
-    if (member_ == Member::Names) return Fail(where + " is not a text");
-    if (member_ == Member::BoxData) return Fail(where + " has no \"dI\" array");
-    return Fail(where + " is not a 32-bit integer");
-  }
-  bool NoSlots() { return Fail(Where() + " has no \"dI\" array"); }
-  bool NotInteger() { return Fail(Where() + " entry " + std::to_string(slots_ ? slots_->size() : 0) + " is not a 32-bit integer"); }
 
-  int depth_ = 0;
-  int skipping_ = 0;  // open containers of a value being skipped
-  Member member_ = Member::Unknown;
-  Key key_ = Key::None;
-  std::shared_ptr<std::vector<int32_t>> slots_;
-  std::string* text_ = nullptr;
+  bool ReadBoxEntry(std::size_t index) {
+    std::string where = "\"boxData\" entry " + std::to_string(index);
+    if (ValueStart() != '{') {
+      if (!SkipValue(2)) return NotJson();
+      return Fail(where + " has no \"dI\" array");
+    }
+    ++pos_;
+    std::shared_ptr<std::vector<int32_t>> slots;
+    if (!Take('}')) {
+      do {
+        std::string key;
+        if (!ReadString(key) || !Take(':')) return NotJson();
+        if (key != "dI") {
+          if (!SkipValue(3)) return NotJson();
+          continue;
+        }
+        if (ValueStart() != '[') {
+          if (!SkipValue(3)) return NotJson();
+          return Fail(where + " has no \"dI\" array");
+        }
+        slots = std::make_shared<std::vector<int32_t>>();
+        slots->reserve(SlotCount);
+        if (!ReadSlots(*slots, where)) return false;
+      } while (Take(','));
+      if (!Take('}')) return NotJson();
+    }
+    if (!slots) return Fail(where + " has no \"dI\" array");
+    document.boxData.emplace_back(std::move(slots));
+    return true;
+  }
+
+  bool ReadSlots(std::vector<int32_t>& slots, const std::string& where) {
+    ++pos_;  // the '['
+    if (Take(']')) return true;
+    do {
+      int32_t value = 0;
+      Number n = ReadNumber(value);
+      if (n != Number::Integer) {
+        if (n == Number::Invalid && !SkipValue(4)) return NotJson();
+        return Fail(where + " \"dI\" entry " + std::to_string(slots.size()) + " is not a 32-bit integer");
+      }
+      if (slots.size() >= MaxSlotsPerTile) {
+        return Fail(where + " \"dI\" has more than " + std::to_string(MaxSlotsPerTile) + " slots");
+      }
+      slots.push_back(value);
+    } while (Take(','));
+    return Take(']') || NotJson();
+  }
+
+  std::string_view text_;
+  std::size_t pos_ = 0;
   bool seen_[MemberCount] = {};
 };
 
@@ -384,9 +557,8 @@ CloudBoxParse ParseCloudBox(std::string_view text) {
                    std::to_string(MaxDocumentBytes) + ")";
     return result;
   }
-  CloudBoxReader reader;
-  bool read = json::sax_parse(text.data(), text.data() + text.size(), &reader) && reader.Finish();
-  if (!read) {
+  CloudBoxReader reader(text);
+  if (!reader.Read()) {
     result.error = reader.error.empty() ? "not JSON" : reader.error;
     return result;
   }

@@ -147,6 +147,48 @@ TEST(LayoutDocumentTest, ReaderAcceptsWhiteSpaceMemberOrderAndUnknownMembers) {
             R"("types":[0],"colors":[-1]})");
 }
 
+// The reader is a JSON reader of its own: what JSON allows must be read, what it does not
+// allow must be refused, around a valid one-tile document.
+TEST(LayoutDocumentTest, ReaderFollowsJsonToTheLetter) {
+  auto document = [](const std::string& title, const std::string& extra) {
+    return R"({"widths":[3],"heights":[1],"icons":[3],"names":[)" + title +
+           R"(],"boxData":[{"dI":[3,-1,-1,-1]}],"types":[0],"colors":[-1])" + extra + "}";
+  };
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* title;  // the title read, or nullptr when the text must be refused
+  };
+  const Case cases[] = {
+      {"a unicode escape", document(R"("\u00e4\u20AC")", ""), "\xC3\xA4\xE2\x82\xAC"},
+      {"a surrogate pair", document(R"("\ud83d\ude97")", ""), "\xF0\x9F\x9A\x97"},
+      {"an escaped slash", document(R"("a\/b")", ""), "a/b"},
+      {"unknown members of every kind", document(R"("x")", R"(,"n":null,"t":true,"f":false,"e":-1.5e+3,"o":{"a":[{}]})"), "x"},
+      {"a lone low surrogate", document(R"("\udc00")", ""), nullptr},
+      {"a high surrogate without its pair", document(R"("\ud83dx")", ""), nullptr},
+      {"an unknown escape", document(R"("\q")", ""), nullptr},
+      {"a raw line break in a text", document("\"a\nb\"", ""), nullptr},
+      {"invalid UTF-8", document("\"\xC3(\"", ""), nullptr},
+      {"an overlong UTF-8 form", document("\"\xC0\xAF\"", ""), nullptr},
+      {"text after the document", document(R"("x")", "") + " x", nullptr},
+      {"a trailing comma", document(R"("x")", ","), nullptr},
+      {"a leading zero", R"({"widths":[03],"heights":[1],"icons":[3],"names":["x"],"boxData":[{"dI":[3,-1,-1,-1]}],"types":[0],"colors":[-1]})", nullptr},
+      {"a bare word", document(R"("x")", ",\"u\":nope"), nullptr},
+      {"nesting without end", document(R"("x")", ",\"deep\":" + std::string(5000, '[') + std::string(5000, ']')), nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto parsed = ParseCloudBox(c.text);
+    if (c.title == nullptr) {
+      EXPECT_FALSE(parsed.document);
+      EXPECT_EQ(parsed.error, "not JSON");
+    } else {
+      ASSERT_TRUE(parsed.document) << parsed.error;
+      EXPECT_EQ(parsed.document->names[0], c.title);
+    }
+  }
+}
+
 TEST(LayoutDocumentTest, DocumentsThatCannotBecomeTilesAreRejectedAsAWhole) {
   auto tile = [](std::string widths, std::string heights, std::string icons, std::string dI, std::string types,
                  std::string colors, std::string names = R"(["t"])") {
