@@ -42,6 +42,21 @@ void Canvas::Begin(int outputWidth, int outputHeight, SDL_FRect screen, SDL_Colo
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
+// SDL 2.26's software renderer takes two consecutive triangles that share an edge for a
+// rectangle and draws that rectangle instead, which loses every fan (radial fills, rounded
+// corners, meshes) and rotated pictures. A zero-area triangle after each triangle keeps
+// consecutive triangles from sharing an edge; it draws nothing.
+void Canvas::Geometry(SDL_Texture* texture, const std::vector<SDL_Vertex>& vertices, const std::vector<int>& indices) {
+  if (vertices.empty() || indices.size() < 3) return;
+  separated_.clear();
+  separated_.reserve(indices.size() * 2);
+  for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
+    separated_.insert(separated_.end(), {indices[i], indices[i + 1], indices[i + 2], indices[i], indices[i], indices[i]});
+  }
+  SDL_RenderGeometry(renderer_, texture, vertices.data(), static_cast<int>(vertices.size()), separated_.data(),
+                     static_cast<int>(separated_.size()));
+}
+
 void Canvas::UseBlendFor(SDL_Color color) {
   SDL_SetRenderDrawBlendMode(renderer_, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
 }
@@ -52,8 +67,7 @@ void Canvas::FanPixels(std::span<const SDL_FPoint> fan, SDL_Color color) {
   indices_.clear();
   for (const auto& p : fan) vertices_.push_back(SDL_Vertex{p, color, SDL_FPoint{0, 0}});
   for (int i = 1; i + 1 < static_cast<int>(fan.size()); ++i) indices_.insert(indices_.end(), {0, i, i + 1});
-  SDL_RenderGeometry(renderer_, nullptr, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
-                     static_cast<int>(indices_.size()));
+  Geometry(nullptr, vertices_, indices_);
 }
 
 void Canvas::FillRoundedPixels(SDL_FRect rect, float radius, int segmentsPerCorner, SDL_Color color) {
@@ -107,7 +121,9 @@ SDL_FRect Canvas::Bounds(const ui::Affine& m, ui::Rect rect) {
 
 SDL_Vertex Canvas::Vertex(const ui::Affine& m, ui::Vec2 p, SDL_Color color, float u, float v) const {
   ui::Vec2 q = m.Apply(p);
-  return SDL_Vertex{SDL_FPoint{q.x, q.y}, color, SDL_FPoint{u, v}};
+  // SDL refuses the whole call when a texture coordinate lies outside 0..1, also by the
+  // rounding of a point computed on the rectangle's border.
+  return SDL_Vertex{SDL_FPoint{q.x, q.y}, color, SDL_FPoint{std::clamp(u, 0.0f, 1.0f), std::clamp(v, 0.0f, 1.0f)}};
 }
 
 void Canvas::FillRect(const ui::Affine& m, ui::Rect rect, SDL_Color color) {
@@ -131,8 +147,7 @@ void Canvas::FillConvex(const ui::Affine& m, std::span<const ui::Vec2> polygon, 
   for (int i = 1; i + 1 < static_cast<int>(polygon.size()); ++i) {
     indices_.insert(indices_.end(), {0, i, i + 1});
   }
-  SDL_RenderGeometry(renderer_, nullptr, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
-                     static_cast<int>(indices_.size()));
+  Geometry(nullptr, vertices_, indices_);
 }
 
 void Canvas::TexturedRect(const ui::Affine& m, ui::Rect rect, SDL_Texture* texture, UvRect uv, SDL_Color tint) {
@@ -160,7 +175,7 @@ void Canvas::TexturedRect(const ui::Affine& m, ui::Rect rect, SDL_Texture* textu
   vertices_.push_back(Vertex(m, {rect.xMax(), rect.y}, tint, uv.u1, uv.v1));
   vertices_.push_back(Vertex(m, {rect.x, rect.y}, tint, uv.u0, uv.v1));
   indices_.assign({0, 1, 2, 0, 2, 3});
-  SDL_RenderGeometry(renderer_, texture, vertices_.data(), 4, indices_.data(), 6);
+  Geometry(texture, vertices_, indices_);
 }
 
 void Canvas::TexturedFan(const ui::Affine& m, std::span<const ui::Vec2> fan, ui::Rect rect, SDL_Texture* texture,
@@ -174,14 +189,12 @@ void Canvas::TexturedFan(const ui::Affine& m, std::span<const ui::Vec2> fan, ui:
     vertices_.push_back(Vertex(m, p, tint, uv.u0 + (uv.u1 - uv.u0) * fx, uv.v0 + (uv.v1 - uv.v0) * fy));
   }
   for (int i = 1; i + 1 < static_cast<int>(fan.size()); ++i) indices_.insert(indices_.end(), {0, i, i + 1});
-  SDL_RenderGeometry(renderer_, texture, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
-                     static_cast<int>(indices_.size()));
+  Geometry(texture, vertices_, indices_);
 }
 
 void Canvas::Triangles(SDL_Texture* texture, const std::vector<SDL_Vertex>& vertices, const std::vector<int>& indices) {
   if (vertices.empty() || indices.size() < 3) return;
-  SDL_RenderGeometry(renderer_, texture, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
-                     static_cast<int>(indices.size()));
+  Geometry(texture, vertices, indices);
 }
 
 bool Canvas::PushClip(SDL_FRect b) {

@@ -56,6 +56,7 @@ class Canvas {
   static bool AxisAligned(const ui::Affine& m);
 
  private:
+  void Geometry(SDL_Texture* texture, const std::vector<SDL_Vertex>& vertices, const std::vector<int>& indices);
   void ApplyClip();
   // Opaque colour needs no blending: SDL then writes the pixels straight.
   void UseBlendFor(SDL_Color color);
@@ -67,6 +68,7 @@ class Canvas {
   std::vector<SDL_Rect> clips_;
   std::vector<SDL_Vertex> vertices_;
   std::vector<int> indices_;
+  std::vector<int> separated_;  // indices with a zero-area triangle after each one
 };
 
 }  // namespace vornik::render

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/log/Log.h"
+#include "platform/render/AssetPaths.h"
 #include "platform/render/RenderTestSupport.h"
+#include "platform/render/SpriteLoader.h"
 #include "platform/ui/FadeGroup.h"
 #include "platform/ui/MeshRenderer.h"
 #include "platform/ui/ScrollView.h"
@@ -109,6 +111,80 @@ TEST_F(TreeRendering, FilledImagesDrawOnlyTheirAmount) {
     EXPECT_TRUE(Near(At(c.empty.x, c.empty.y), White)) << c.name;
     int expected = static_cast<int>(100 * 100 * c.amount);
     EXPECT_NEAR(CountNonWhite(), expected, expected / 20 + 60) << c.name;
+  }
+}
+
+// Shapes made of many triangles that share edges (fans) and textured ones: every part
+// must reach the picture. The software renderer drops or squares off such triangles
+// unless each is drawn on its own, and refuses texture coordinates a hair outside 0..1.
+TEST_F(TreeRendering, FansAndTexturedShapesDrawEveryPart) {
+  struct Case {
+    const char* name;
+    void (*build)(ui::Element& e);
+    std::vector<ui::Vec2> inked;  // points that must be drawn
+  };
+  // The element covers (100, 100)..(300, 300); the points are in the four quadrants.
+  const std::vector<ui::Vec2> quadrants = {{250, 250}, {250, 150}, {150, 150}, {150, 250}};
+  const Case cases[] = {
+      {"a full radial fill of a colour",
+       [](ui::Element& e) {
+         auto& image = e.AddImage();
+         image.SetColor(Red);
+         image.SetKind(ui::Image::Kind::Filled);
+         image.SetFillMethod(ui::Image::FillMethod::Radial360);
+         image.SetFillAmount(1);
+       },
+       quadrants},
+      {"a full radial fill of a picture",
+       [](ui::Element& e) {
+         auto& image = e.AddImage();
+         image.SetSprite(e.GetRuntime().LoadSprite("Sprites/check_ok"));
+         image.SetColor(Red);
+         image.SetKind(ui::Image::Kind::Filled);
+         image.SetFillMethod(ui::Image::FillMethod::Radial360);
+         image.SetFillAmount(1);
+       },
+       {{185, 160}}},
+      {"a pentagon mesh fanned from its centre",
+       [](ui::Element& e) {
+         ui::Mesh mesh;
+         mesh.vertices = {{0, 0, 0}, {0, 95, 0}, {90, 29, 0}, {56, -77, 0}, {-56, -77, 0}, {-90, 29, 0}};
+         mesh.uv = {{0, 0}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}};
+         mesh.triangles = {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 5, 0, 5, 1};
+         e.AddMeshRenderer().SetMesh(mesh);
+         e.GetMeshRenderer()->SetMaterial({ui::Sprite{}, Red});
+       },
+       {{200 + 30, 200 + 40}, {200 + 50, 200 - 10}, {200, 200 - 50}, {200 - 50, 200 - 10}, {200 - 30, 200 + 40}}},
+      {"a diamond of triangles with legs along the axes",
+       [](ui::Element& e) {
+         ui::Mesh mesh;
+         mesh.vertices = {{0, 0, 0}, {0, 100, 0}, {100, 0, 0}, {0, -100, 0}, {-100, 0, 0}};
+         mesh.uv = {{0, 0}, {1, 1}, {1, 1}, {1, 1}, {1, 1}};
+         mesh.triangles = {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 1};
+         e.AddMeshRenderer().SetMesh(mesh);
+         e.GetMeshRenderer()->SetMaterial({ui::Sprite{}, Red});
+       },
+       {{230, 230}, {230, 170}, {170, 170}, {170, 230}}},
+      {"a picture turned by 45 degrees",
+       [](ui::Element& e) {
+         auto& image = e.AddImage();
+         image.SetSprite(e.GetRuntime().LoadSprite("Sprites/check_ring"));
+         image.SetColor(Red);
+         e.SetRotationZ(45);
+       },
+       {{200, 200 + 88}, {200 + 88, 200}, {200, 200 - 88}, {200 - 88, 200}}},
+  };
+  for (const auto& c : cases) {
+    ui::Runtime rt(ScreenHeight);
+    rt.SetSpriteLoader(MakeSpriteLoader(AssetDirectory()));
+    ui::Element& e = Box(rt.Root(), {100, 100, 200, 200});
+    e.SetPivot({0.5f, 0.5f});
+    e.SetAnchoredPosition({200, 200});
+    c.build(e);
+    renderer.Render(rt.Root());
+    for (ui::Vec2 p : c.inked) {
+      EXPECT_FALSE(Near(At(p.x, p.y), White, 40)) << c.name << " at " << p.x << ", " << p.y;
+    }
   }
 }
 
