@@ -5,6 +5,7 @@
 
 #include "platform/render/AssetPaths.h"
 #include "platform/render/Shapes.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/FadeGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/MeshRenderer.h"
@@ -18,6 +19,15 @@ namespace vornik::render {
 namespace {
 
 constexpr float MinVisibleAlpha = 0.5f / 255;
+// A control that cannot be used is drawn faded, with everything inside it.
+constexpr float DisabledAlpha = 0.45f;
+
+bool Interactable(const ui::Element& e) {
+  if (const ui::Button* button = e.GetButton()) return button->Interactable();
+  if (const ui::Toggle* toggle = e.GetToggle()) return toggle->Interactable();
+  if (const ui::TextInput* input = e.GetTextInput()) return input->Interactable();
+  return true;
+}
 constexpr float ToggleCheckMinSide = 60;
 constexpr float PlaceholderAlpha = 0.45f;
 
@@ -93,6 +103,7 @@ void TreeRenderer::DrawElement(const ui::Element& element, const ui::Affine& par
   if (!element.ActiveSelf()) return;
   float alpha = parentAlpha;
   if (const ui::FadeGroup* fade = element.GetFadeGroup()) alpha *= fade->Alpha();
+  if (!Interactable(element)) alpha *= DisabledAlpha;
   if (alpha < MinVisibleAlpha) return;
 
   ui::Affine m = parentToPixel * element.LocalToParent();

@@ -6,6 +6,7 @@
 #include "platform/render/AssetPaths.h"
 #include "platform/render/RenderTestSupport.h"
 #include "platform/render/SpriteLoader.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/FadeGroup.h"
 #include "platform/ui/MeshRenderer.h"
 #include "platform/ui/ScrollView.h"
@@ -186,6 +187,25 @@ TEST_F(TreeRendering, FansAndTexturedShapesDrawEveryPart) {
       EXPECT_FALSE(Near(At(p.x, p.y), White, 40)) << c.name << " at " << p.x << ", " << p.y;
     }
   }
+}
+
+TEST_F(TreeRendering, ControlsThatCannotBeUsedAreDrawnFaded) {
+  ui::Element& enabled = Box(runtime.Root(), {100, 100, 100, 100}, "enabled");
+  enabled.AddImage().SetColor(Blue);
+  ui::Button& on = enabled.AddButton();
+  ui::Element& disabled = Box(runtime.Root(), {300, 100, 100, 100}, "disabled");
+  disabled.AddImage().SetColor(Blue);
+  ui::Element& label = Box(disabled, {0, 0, 50, 50}, "label");  // faded with its button
+  label.AddImage().SetColor(Red);
+  disabled.AddButton().SetInteractable(false);
+  Draw();
+  EXPECT_TRUE(Near(At(150, 150), ToRgba(Blue)));
+  Rgba faded = At(370, 170);
+  EXPECT_GT(faded.r, 120) << "blue over white at less than half strength";
+  EXPECT_GT(At(320, 120).g, 80) << "the label fades with its button (unfaded its green is 30)";
+  on.SetInteractable(false);
+  Draw();
+  EXPECT_TRUE(Near(At(150, 150), faded));
 }
 
 TEST_F(TreeRendering, RotationAndScaleTurnAndSizeTheRect) {
