@@ -229,6 +229,7 @@ ui::Template PageIndicatorTemplate() {
     root.SetSizeDelta({IndicatorSize, IndicatorSize});
     ui::Image& dot = root.AddImage();
     dot.SetColor(theme::Disabled);
+    dot.SetKind(ui::Image::Kind::Sliced);  // rounded to a dot
     ui::Toggle& toggle = root.AddToggle();
     toggle.OnValueChanged.Add([&dot](bool isOn) { dot.SetColor(isOn ? theme::Accent : theme::Disabled); });
   };

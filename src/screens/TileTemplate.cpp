@@ -197,6 +197,8 @@ void BuildTile(Element& root) {
   background.Stretch();
   box.backgroundImage = &background.AddImage();
   box.backgroundImage->SetColor(theme::Surface);
+  // Sliced without a picture: a rounded tile in the background colour.
+  box.backgroundImage->SetKind(ui::Image::Kind::Sliced);
   box.backgroundImage->SetRaycastTarget(false);
   // The navigation background fills its tile: a natural size of zero under stretching
   // anchors is the tile's own size.
