@@ -107,16 +107,8 @@ bool Canvas::AxisAligned(const ui::Affine& m) {
 }
 
 SDL_FRect Canvas::Bounds(const ui::Affine& m, ui::Rect rect) {
-  ui::Vec2 corners[4] = {m.Apply({rect.x, rect.y}), m.Apply({rect.xMax(), rect.y}), m.Apply({rect.x, rect.yMax()}),
-                         m.Apply({rect.xMax(), rect.yMax()})};
-  float x0 = corners[0].x, x1 = corners[0].x, y0 = corners[0].y, y1 = corners[0].y;
-  for (const auto& c : corners) {
-    x0 = std::min(x0, c.x);
-    x1 = std::max(x1, c.x);
-    y0 = std::min(y0, c.y);
-    y1 = std::max(y1, c.y);
-  }
-  return {x0, y0, x1 - x0, y1 - y0};
+  ui::Rect b = m.Bounds(rect);
+  return {b.x, b.y, b.width, b.height};
 }
 
 SDL_Vertex Canvas::Vertex(const ui::Affine& m, ui::Vec2 p, SDL_Color color, float u, float v) const {

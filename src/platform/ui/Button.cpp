@@ -22,11 +22,6 @@ void Button::Click() {
   for (auto& entry : actions) entry.action();
 }
 
-void Button::SetInteractable(bool interactable) {
-  if (interactable_ != interactable) {
-    interactable_ = interactable;
-    Touch();
-  }
-}
+void Button::SetInteractable(bool interactable) { Change(interactable_, interactable); }
 
 }  // namespace vornik::ui

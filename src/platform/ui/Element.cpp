@@ -224,20 +224,7 @@ Affine Element::LocalToWorld() const {
   return parent_->LocalToWorld() * LocalToParent();
 }
 
-Rect Element::WorldBounds() const {
-  Rect local = LocalRect();
-  Affine m = LocalToWorld();
-  Vec2 corners[4] = {m.Apply({local.x, local.y}), m.Apply({local.xMax(), local.y}),
-                     m.Apply({local.x, local.yMax()}), m.Apply({local.xMax(), local.yMax()})};
-  float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
-  for (const auto& c : corners) {
-    minX = std::min(minX, c.x);
-    maxX = std::max(maxX, c.x);
-    minY = std::min(minY, c.y);
-    maxY = std::max(maxY, c.y);
-  }
-  return {minX, minY, maxX - minX, maxY - minY};
-}
+Rect Element::WorldBounds() const { return LocalToWorld().Bounds(LocalRect()); }
 
 Vec2 Element::ScreenToLocal(Vec2 screenPoint) const { return LocalToWorld().Inverse().Apply(screenPoint); }
 

@@ -16,6 +16,14 @@ class Facet {
 
  protected:
   void Touch() const;
+  // Assigns a value; tells the renderer and returns true only when it really changes.
+  template <class T>
+  bool Change(T& field, const T& value) {
+    if (field == value) return false;
+    field = value;
+    Touch();
+    return true;
+  }
 
  private:
   Element& owner_;

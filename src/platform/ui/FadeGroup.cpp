@@ -4,12 +4,6 @@
 
 namespace vornik::ui {
 
-void FadeGroup::SetAlpha(float alpha) {
-  alpha = std::clamp(alpha, 0.0f, 1.0f);
-  if (alpha_ != alpha) {
-    alpha_ = alpha;
-    Touch();
-  }
-}
+void FadeGroup::SetAlpha(float alpha) { Change(alpha_, std::clamp(alpha, 0.0f, 1.0f)); }
 
 }  // namespace vornik::ui

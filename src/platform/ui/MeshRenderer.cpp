@@ -8,11 +8,6 @@ void MeshRenderer::SetMesh(Mesh mesh) {
   Touch();
 }
 
-void MeshRenderer::SetMaterial(Material material) {
-  if (!(material_ == material)) {
-    material_ = std::move(material);
-    Touch();
-  }
-}
+void MeshRenderer::SetMaterial(Material material) { Change(material_, material); }
 
 }  // namespace vornik::ui

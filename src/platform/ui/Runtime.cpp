@@ -15,6 +15,17 @@ namespace {
 // reach the waited time exactly are not kept one frame longer by rounding.
 constexpr double WaitTolerance = 1e-6;
 
+// A routine that threw ends there; the failure is one line of the debug log.
+void LogRoutineFailure(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    Log::Write(std::string("Routine failed: ") + e.what());
+  } catch (...) {
+    Log::Write("Routine failed");
+  }
+}
+
 void CollectComponents(Element& e, std::vector<Component*>& out) {
   for (std::size_t i = 0; i < e.ComponentCount(); ++i) out.push_back(&e.ComponentAt(i));
   for (std::size_t i = 0; i < e.ChildCount(); ++i) CollectComponents(e.Child(i), out);
@@ -132,13 +143,7 @@ void Runtime::StartRoutine(Routine routine, const void* owner) {
   auto handle = routine.GetHandle();
   handle.resume();
   if (handle.promise().error) {
-    try {
-      std::rethrow_exception(handle.promise().error);
-    } catch (const std::exception& e) {
-      Log::Write(std::string("Routine failed: ") + e.what());
-    } catch (...) {
-      Log::Write("Routine failed");
-    }
+    LogRoutineFailure(handle.promise().error);
     return;
   }
   if (handle.done()) return;
@@ -186,13 +191,7 @@ void Runtime::ResumeRoutines(float deltaTime) {
     // The vector may have grown inside resume; look the entry up again.
     RoutineEntry& after = *routines_[i];
     if (handle.promise().error) {
-      try {
-        std::rethrow_exception(handle.promise().error);
-      } catch (const std::exception& e) {
-        Log::Write(std::string("Routine failed: ") + e.what());
-      } catch (...) {
-        Log::Write("Routine failed");
-      }
+      LogRoutineFailure(handle.promise().error);
       after.stopped = true;
     } else if (handle.done()) {
       after.stopped = true;

@@ -5,11 +5,7 @@
 namespace vornik::ui {
 
 void Slider::SetValue(float value) {
-  value = std::clamp(value, minValue_, maxValue_);
-  if (value_ == value) return;
-  value_ = value;
-  Touch();
-  OnValueChanged.Raise(value_);
+  if (Change(value_, std::clamp(value, minValue_, maxValue_))) OnValueChanged.Raise(value_);
 }
 
 void Slider::SetRange(float min, float max) {

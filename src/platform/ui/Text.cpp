@@ -2,47 +2,15 @@
 
 namespace vornik::ui {
 
-void Text::SetText(std::string text) {
-  if (text_ != text) {
-    text_ = std::move(text);
-    Touch();
-  }
-}
-
-void Text::SetFontSize(float size) {
-  if (fontSize_ != size) {
-    fontSize_ = size;
-    Touch();
-  }
-}
-
-void Text::SetColor(Color color) {
-  if (!(color_ == color)) {
-    color_ = color;
-    Touch();
-  }
-}
-
-void Text::SetBold(bool bold) {
-  if (bold_ != bold) {
-    bold_ = bold;
-    Touch();
-  }
-}
+void Text::SetText(std::string text) { Change(text_, text); }
+void Text::SetFontSize(float size) { Change(fontSize_, size); }
+void Text::SetColor(Color color) { Change(color_, color); }
+void Text::SetBold(bool bold) { Change(bold_, bold); }
+void Text::SetWrap(bool wrap) { Change(wrap_, wrap); }
 
 void Text::SetAlignment(HAlign h, VAlign v) {
-  if (hAlign_ != h || vAlign_ != v) {
-    hAlign_ = h;
-    vAlign_ = v;
-    Touch();
-  }
-}
-
-void Text::SetWrap(bool wrap) {
-  if (wrap_ != wrap) {
-    wrap_ = wrap;
-    Touch();
-  }
+  Change(hAlign_, h);
+  Change(vAlign_, v);
 }
 
 }  // namespace vornik::ui

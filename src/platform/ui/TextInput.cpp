@@ -15,10 +15,7 @@ std::size_t CodePoints(std::string_view text) {
 }  // namespace
 
 void TextInput::SetText(std::string text) {
-  if (text_ == text) return;
-  text_ = std::move(text);
-  Touch();
-  OnValueChanged.Raise(text_);
+  if (Change(text_, text)) OnValueChanged.Raise(text_);
 }
 
 std::string TextInput::DisplayText() const {
@@ -28,47 +25,12 @@ std::string TextInput::DisplayText() const {
   return masked;
 }
 
-void TextInput::SetPlaceholder(std::string text) {
-  if (placeholder_ != text) {
-    placeholder_ = std::move(text);
-    Touch();
-  }
-}
-
-void TextInput::SetContentType(ContentType type) {
-  if (contentType_ != type) {
-    contentType_ = type;
-    Touch();
-  }
-}
-
-void TextInput::SetInteractable(bool interactable) {
-  if (interactable_ != interactable) {
-    interactable_ = interactable;
-    Touch();
-  }
-}
-
-void TextInput::SetFontSize(float size) {
-  if (fontSize_ != size) {
-    fontSize_ = size;
-    Touch();
-  }
-}
-
-void TextInput::SetTextColor(Color color) {
-  if (!(textColor_ == color)) {
-    textColor_ = color;
-    Touch();
-  }
-}
-
-void TextInput::SetFocused(bool focused) {
-  if (focused_ != focused) {
-    focused_ = focused;
-    Touch();
-  }
-}
+void TextInput::SetPlaceholder(std::string text) { Change(placeholder_, text); }
+void TextInput::SetContentType(ContentType type) { Change(contentType_, type); }
+void TextInput::SetInteractable(bool interactable) { Change(interactable_, interactable); }
+void TextInput::SetFontSize(float size) { Change(fontSize_, size); }
+void TextInput::SetTextColor(Color color) { Change(textColor_, color); }
+void TextInput::SetFocused(bool focused) { Change(focused_, focused); }
 
 void TextInput::Type(std::string_view utf8) {
   std::string next = text_;

@@ -8,27 +8,15 @@ Toggle::~Toggle() {
   if (group_ != nullptr) group_->Unregister(*this);
 }
 
-void Toggle::SetIsOnWithoutNotify(bool on) {
-  if (isOn_ != on) {
-    isOn_ = on;
-    Touch();
-  }
-}
+void Toggle::SetIsOnWithoutNotify(bool on) { Change(isOn_, on); }
 
 void Toggle::SetIsOn(bool on) {
-  if (isOn_ == on) return;
-  isOn_ = on;
-  Touch();
+  if (!Change(isOn_, on)) return;
   if (on && group_ != nullptr) group_->SwitchOthersOff(*this);
   OnValueChanged.Raise(on);
 }
 
-void Toggle::SetInteractable(bool interactable) {
-  if (interactable_ != interactable) {
-    interactable_ = interactable;
-    Touch();
-  }
-}
+void Toggle::SetInteractable(bool interactable) { Change(interactable_, interactable); }
 
 void Toggle::SetGroup(ToggleGroup* group) {
   if (group_ == group) return;
