@@ -72,8 +72,9 @@ score::StatsRadarChart& BuildChart(ui::Element& panel) {
   auto& chart = chartElement.AddComponent<score::StatsRadarChart>();
   chart.radarMeshRenderer = &renderer;
   chart.radarMaterial = {ui::Sprite{}, ChartColor};
-  // A plain shape in the chart colour; a gradient picture would shade it centre to rim.
-  chart.radarTexture = ui::Sprite{};
+  // Lighter at the centre, full colour at the rim: the chart's texture coordinates run
+  // along the picture's diagonal from the centre (0, 0) to every tip (1, 1).
+  chart.radarTexture = panel.GetRuntime().LoadSprite("Sprites/radar_fill");
   return chart;
 }
 
