@@ -1,8 +1,9 @@
 #include "app/App.h"
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <iostream>
-#include <sstream>
 
 #include "app/Display.h"
 #include "app/Script.h"
@@ -82,14 +83,29 @@ int App::Run() {
   return RunWindow(runtime_, [this] { return Busy(); });
 }
 
+namespace {
+
+// Reads a script of at most ScriptLimit bytes; an error text when it cannot.
+std::string ReadScript(const std::string& path, std::string& text) {
+  constexpr std::uintmax_t ScriptLimit = 1024 * 1024;
+  std::error_code error;
+  std::uintmax_t size = std::filesystem::file_size(path, error);
+  if (error) return "cannot read the script: " + error.message();
+  if (size > ScriptLimit) return "the script is larger than 1 MiB";
+  std::ifstream file(path, std::ios::binary);
+  text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  return file.bad() ? "cannot read the script" : std::string{};
+}
+
+}  // namespace
+
 int App::RunHeadless() {
   Offscreen offscreen(runtime_);
   int result = 0;
   if (!settings_.scriptPath.empty()) {
-    std::ifstream file(settings_.scriptPath, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    ScriptParse parse = ParseScript(text.str());
+    std::string text;
+    std::string problem = ReadScript(settings_.scriptPath, text);
+    ScriptParse parse = problem.empty() ? ParseScript(text) : ScriptParse{{}, problem};
     if (!parse.Ok()) {
       std::cerr << settings_.scriptPath << ": " << parse.error << "\n";
       return 2;
