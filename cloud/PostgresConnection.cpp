@@ -1,6 +1,7 @@
 #include "cloud/PostgresConnection.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
 
 #include "cloud/Store.h"
 
@@ -46,8 +47,19 @@ void PostgresConnection::Open() {
   }
 }
 
+bool PostgresConnection::ClosedByServer() const {
+  // Between units of work this store's connections expect nothing from the server; it
+  // speaks unasked only to say goodbye (shutdown, restart, a terminated backend), and
+  // libpq notices the closed socket only when a statement is sent on it.
+  if (PQtransactionStatus(connection_) != PQTRANS_IDLE) {
+    return false;
+  }
+  pollfd socket{PQsocket(connection_), POLLIN, 0};
+  return poll(&socket, 1, 0) > 0;
+}
+
 void PostgresConnection::Ensure() {
-  if (connection_ == nullptr || PQstatus(connection_) != CONNECTION_OK) {
+  if (connection_ == nullptr || PQstatus(connection_) != CONNECTION_OK || ClosedByServer()) {
     Open();
   }
 }

@@ -23,7 +23,9 @@ class PostgresConnection {
   PostgresConnection(const PostgresConnection&) = delete;
   PostgresConnection& operator=(const PostgresConnection&) = delete;
 
-  // Opens the connection when it is not open or has broken; throws when that fails.
+  // Opens the connection when it is not open, has broken, or was closed by the server
+  // while it sat idle (so that the first request after a database restart does not fail
+  // on a dead connection); throws when that fails.
   void Ensure();
 
   struct Outcome {
@@ -39,6 +41,7 @@ class PostgresConnection {
 
  private:
   void Open();
+  bool ClosedByServer() const;
   const std::string& Prepared(std::string_view sql);
   [[noreturn]] void Fail(const std::string& what, const std::string& detail);
 

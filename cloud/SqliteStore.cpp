@@ -33,6 +33,10 @@ class SqliteStore::ReaderLease {
 
 SqliteStore::SqliteStore(SqliteStoreOptions options) : options_(std::move(options)) {
   writer_ = std::make_unique<SqliteConnection>(options_.path, options_.busyTimeoutMs);
+  if (options_.maxPages > 0) {
+    // Only the writer grows the file; PRAGMA takes no bound parameters, the number is ours.
+    writer_->ExecuteScript("PRAGMA max_page_count = " + std::to_string(options_.maxPages));
+  }
   Migrate();
   const std::size_t readers = std::max<std::size_t>(1, options_.readers);
   for (std::size_t i = 0; i < readers; ++i) {

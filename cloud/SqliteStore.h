@@ -17,6 +17,9 @@ struct SqliteStoreOptions {
   std::string path;
   int busyTimeoutMs = 5000;
   std::size_t readers = 8;
+  // Pages (4 KiB each by default) the database file may grow to; 0 sets no cap. A write that needs
+  // more fails like one on a full disk, and deleting data makes room again.
+  std::int64_t maxPages = 0;
 };
 
 // The store on one SQLite file: WAL journal with synchronous=FULL, one writer connection

@@ -26,7 +26,8 @@ std::unique_ptr<Store> OpenStore(const StoreLocation& location, const StoreTunin
   if (location.kind == StoreLocation::Kind::Postgres) {
     return std::make_unique<PostgresStore>(PostgresStoreOptions{location.target, tuning.connections});
   }
-  return std::make_unique<SqliteStore>(SqliteStoreOptions{location.target, tuning.busyTimeoutMs, tuning.connections});
+  return std::make_unique<SqliteStore>(
+      SqliteStoreOptions{location.target, tuning.busyTimeoutMs, tuning.connections, tuning.sqliteMaxPages});
 }
 
 }  // namespace vornik::cloud

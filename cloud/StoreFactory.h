@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -20,6 +21,7 @@ StoreLocation ParseStoreLocation(const std::string& text);
 struct StoreTuning {
   std::size_t connections = 8;  // reader connections (SQLite) or pool size (PostgreSQL)
   int busyTimeoutMs = 5000;
+  std::int64_t sqliteMaxPages = 0;  // cap on the SQLite file's size in pages; 0: none
 };
 
 std::unique_ptr<Store> OpenStore(const StoreLocation& location, const StoreTuning& tuning);

@@ -57,6 +57,9 @@ ParsedOptions ParseServerOptions(int argc, const char* const* argv) {
   app.add_option("--threads", options.threads, "request threads (one per open connection)")->check(CLI::Range(1, 1024));
   app.add_option("--db-connections", options.store.connections, "database connections (readers for SQLite)");
   app.add_option("--busy-timeout-ms", options.store.busyTimeoutMs, "SQLite busy timeout");
+  app.add_option("--max-db-pages", options.store.sqliteMaxPages,
+                 "SQLite only: database pages (4 KiB by default) the file may grow to; writes past that answer 503 (0: no cap)")
+      ->check(CLI::NonNegativeNumber);
   app.add_option("--tls-cert", options.tlsCert, "PEM certificate chain");
   app.add_option("--tls-key", options.tlsKey, "PEM private key");
   app.add_flag("--allow-plain-http", options.allowPlainHttp, "serve plain HTTP on a non-loopback address");
@@ -79,6 +82,9 @@ ParsedOptions ParseServerOptions(int argc, const char* const* argv) {
   }
   if (options.database.empty()) {
     options.database = "sqlite:" + UserDataFolder() + "/server.sqlite";
+  }
+  if (options.store.sqliteMaxPages > 0 && options.database.rfind("sqlite:", 0) != 0) {
+    return {std::nullopt, "vornik-server: --max-db-pages applies to SQLite databases only", 2};
   }
   return {options, "", 0};
 }

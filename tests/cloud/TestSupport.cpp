@@ -10,6 +10,7 @@
 #include <sodium.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -56,6 +57,35 @@ int ReadPort(int fd) {
     return 0;
   }
   return std::atoi(line.c_str() + colon + 1);
+}
+
+// Runs tests/cloud/postgres-instance; answers its standard output, throws with its
+// standard error when it fails.
+std::string RunPostgresInstance(const std::string& command, const std::string& dir) {
+  const std::string errPath = dir + ".err";
+  const std::string line =
+      std::string("'") + VORNIK_POSTGRES_INSTANCE_PATH + "' " + command + " '" + dir + "' 2>'" + errPath + "'";
+  FILE* pipe = popen(line.c_str(), "r");
+  if (pipe == nullptr) {
+    throw std::runtime_error("cannot run postgres-instance");
+  }
+  std::string output;
+  char buffer[512];
+  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+    output += buffer;
+  }
+  const int status = pclose(pipe);
+  std::ifstream errFile(errPath);
+  std::stringstream errText;
+  errText << errFile.rdbuf();
+  std::remove(errPath.c_str());
+  if (status != 0) {
+    throw std::runtime_error("postgres-instance " + command + " failed: " + errText.str());
+  }
+  while (!output.empty() && (output.back() == '\n' || output.back() == ' ')) {
+    output.pop_back();
+  }
+  return output;
 }
 
 void RunSql(const std::string& url, const std::string& sql) {
@@ -128,6 +158,18 @@ void TestServerProcess::Kill(int signal) {
   pid_ = -1;
 }
 
+bool TestServerProcess::Running() {
+  if (pid_ <= 0) {
+    return false;
+  }
+  int status = 0;
+  if (waitpid(pid_, &status, WNOHANG) == pid_) {
+    pid_ = -1;
+    return false;
+  }
+  return true;
+}
+
 std::string TestServerProcess::Log() const {
   std::ifstream file(logPath_);
   std::stringstream text;
@@ -193,6 +235,22 @@ PostgresTestDatabase::~PostgresTestDatabase() {
   }
 }
 
+PrivatePostgres::PrivatePostgres(std::string dir) : dir_(std::move(dir)) {
+  url_ = RunPostgresInstance("start", dir_);
+}
+
+PrivatePostgres::~PrivatePostgres() {
+  try {
+    RunPostgresInstance("remove", dir_);
+  } catch (const std::exception&) {
+    // Nothing more to do; the folder is under the test's temp folder.
+  }
+}
+
+void PrivatePostgres::Stop() { RunPostgresInstance("stop", dir_); }
+
+void PrivatePostgres::Start() { RunPostgresInstance("start", dir_); }
+
 WireAnswer PostJson(int port, const std::string& path, const std::string& body, const std::string& token) {
   httplib::Client client("127.0.0.1", port);
   client.set_read_timeout(30, 0);
@@ -209,6 +267,26 @@ WireAnswer PostJson(int port, const std::string& path, const std::string& body, 
   answer.body = nlohmann::json::parse(result->body, nullptr, false);
   answer.retryAfter = result->get_header_value("Retry-After");
   return answer;
+}
+
+
+WireSession SignUpOnWire(int port, const std::string& email, const std::string& password) {
+  const nlohmann::json credentials{{"email", email}, {"password", password}};
+  const auto registered = PostJson(port, "/v1/register", credentials.dump());
+  if (registered.status != 201) {
+    throw std::runtime_error("register " + email + " answered " + std::to_string(registered.status) + " " +
+                             registered.body.dump());
+  }
+  const auto signedIn = PostJson(port, "/v1/sign-in", credentials.dump());
+  if (signedIn.status != 200) {
+    throw std::runtime_error("sign-in " + email + " answered " + std::to_string(signedIn.status) + " " +
+                             signedIn.body.dump());
+  }
+  return {signedIn.body.value("sessionToken", ""), signedIn.body.value("entity", nlohmann::json::object())};
+}
+
+nlohmann::json StoreOneBody(const nlohmann::json& entity, const std::string& name, const std::string& data) {
+  return {{"entity", entity}, {"entries", nlohmann::json::array({{{"name", name}, {"data", data}}})}};
 }
 
 }  // namespace vornik::cloud::testing

@@ -38,6 +38,7 @@ class TestServerProcess {
   int Port() const { return port_; }
   std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
   void Kill(int signal);  // sends the signal and waits for the process to end
+  bool Running();         // false once the process has ended (it is then reaped)
   std::string Log() const;
 
  private:
@@ -68,6 +69,24 @@ class PostgresTestDatabase {
   std::string url_;
 };
 
+// A PostgreSQL server of one test's own (tests/cloud/postgres-instance), which the test
+// may stop and start again; removed at the end. Throws with the script's reason when it
+// cannot be started (PostgreSQL not installed, initdb failed).
+class PrivatePostgres {
+ public:
+  explicit PrivatePostgres(std::string dir);
+  ~PrivatePostgres();
+  PrivatePostgres(const PrivatePostgres&) = delete;
+  PrivatePostgres& operator=(const PrivatePostgres&) = delete;
+  const std::string& Url() const { return url_; }  // the instance's `postgres` database
+  void Stop();   // fast shutdown: every client connection is closed
+  void Start();  // the same data again
+
+ private:
+  std::string dir_;
+  std::string url_;
+};
+
 // Plain JSON POST through cpp-httplib, for wire-level checks.
 struct WireAnswer {
   int status = 0;  // 0 when the request failed
@@ -75,5 +94,14 @@ struct WireAnswer {
   std::string retryAfter;
 };
 WireAnswer PostJson(int port, const std::string& path, const std::string& body, const std::string& token = "");
+
+// An account made over the wire: registered, then signed in. Throws when either fails.
+struct WireSession {
+  std::string token;
+  nlohmann::json entity;
+};
+WireSession SignUpOnWire(int port, const std::string& email, const std::string& password = "correct horse");
+// The body of /v1/objects/store with one entry.
+nlohmann::json StoreOneBody(const nlohmann::json& entity, const std::string& name, const std::string& data);
 
 }  // namespace vornik::cloud::testing
