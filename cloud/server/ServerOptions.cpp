@@ -58,7 +58,8 @@ ParsedOptions ParseServerOptions(int argc, const char* const* argv) {
   app.add_option("--db-connections", options.store.connections, "database connections (readers for SQLite)");
   app.add_option("--busy-timeout-ms", options.store.busyTimeoutMs, "SQLite busy timeout");
   app.add_option("--max-db-pages", options.store.sqliteMaxPages,
-                 "SQLite only: database pages (4 KiB by default) the file may grow to; writes past that answer 503 (0: no cap)")
+                 "SQLite only: database pages (4 KiB by default) the file may grow to; "
+                 "writes past that answer 503 (0: no cap)")
       ->check(CLI::NonNegativeNumber);
   app.add_option("--tls-cert", options.tlsCert, "PEM certificate chain");
   app.add_option("--tls-key", options.tlsKey, "PEM private key");

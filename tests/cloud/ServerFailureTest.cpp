@@ -106,7 +106,9 @@ std::string IntegrityOf(const std::string& path) {
 }
 
 // Object data of about `bytes` bytes: a JSON string, as the service stores JSON text.
-std::string BulkyData(std::size_t bytes, int seed) { return json(std::string(bytes, static_cast<char>('a' + seed % 26))).dump(); }
+std::string BulkyData(std::size_t bytes, int seed) {
+  return json(std::string(bytes, static_cast<char>('a' + seed % 26))).dump();
+}
 
 TEST(ServerFailure, SqliteFullRefusesGrowthWith503ServesReadsAndRecoversWhenSpaceIsFreed) {
   TempDir dir;
@@ -133,8 +135,8 @@ TEST(ServerFailure, SqliteFullRefusesGrowthWith503ServesReadsAndRecoversWhenSpac
   ExpectUnavailable(refused, "store past the cap");
   // It stays full: the same write is refused again, and nothing of it was applied.
   const std::string extra = BulkyData(40000, 99);
-  ExpectUnavailable(PostJson(server.Port(), "/v1/objects/store", StoreOneBody(s.entity, "Extra", extra).dump(), s.token),
-                    "store while full");
+  const std::string extraBody = StoreOneBody(s.entity, "Extra", extra).dump();
+  ExpectUnavailable(PostJson(server.Port(), "/v1/objects/store", extraBody, s.token), "store while full");
   EXPECT_EQ(HealthStatus(server.Port()), 200);
   auto present = ReadObjects(server.Port(), s);
   ExpectIntact(acknowledged, present, "while full");
@@ -149,7 +151,7 @@ TEST(ServerFailure, SqliteFullRefusesGrowthWith503ServesReadsAndRecoversWhenSpac
   ASSERT_EQ(deleted.status, 200) << deleted.body.dump();
   acknowledged.erase("Big0");
   acknowledged.erase("Big1");
-  auto stored = PostJson(server.Port(), "/v1/objects/store", StoreOneBody(s.entity, "Extra", extra).dump(), s.token);
+  auto stored = PostJson(server.Port(), "/v1/objects/store", extraBody, s.token);
   ASSERT_EQ(stored.status, 200) << stored.body.dump();
   acknowledged["Extra"] = extra;
   present = ReadObjects(server.Port(), s);

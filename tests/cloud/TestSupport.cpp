@@ -63,8 +63,8 @@ int ReadPort(int fd) {
 // standard error when it fails.
 std::string RunPostgresInstance(const std::string& command, const std::string& dir) {
   const std::string errPath = dir + ".err";
-  const std::string line =
-      std::string("'") + VORNIK_POSTGRES_INSTANCE_PATH + "' " + command + " '" + dir + "' 2>'" + errPath + "'";
+  const std::string line = std::string("'") + VORNIK_POSTGRES_INSTANCE_PATH + "' " + command + " '" + dir + "' 2>'" +
+                           errPath + "'";
   FILE* pipe = popen(line.c_str(), "r");
   if (pipe == nullptr) {
     throw std::runtime_error("cannot run postgres-instance");
