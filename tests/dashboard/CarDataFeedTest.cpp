@@ -4,13 +4,8 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -25,8 +20,8 @@
 #include "platform/log/Log.h"
 #include "platform/ui/FadeGroup.h"
 #include "platform/ui/Text.h"
+#include "support/SimProcess.h"
 
-extern char** environ;
 
 namespace vornik::dashboard {
 namespace {
@@ -38,54 +33,6 @@ using testing::Record;
 // The demo car's start reading, six keys in table order.
 const std::string ExampleBody =
     "FuelAmount#01:450CurrentSpeed#02:87GPSLocation#03:48:11  Temperature#04:21KMOverall#05:86033AverageSpeeed#06:64";
-
-// vornik-sim on a free port; the port is on the first line of its output.
-class DemoCar {
- public:
-  DemoCar() {
-    int out[2];
-    if (::pipe(out) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> args = {VORNIK_SIM_PATH, "--frozen", "--port", "0"};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    if (posix_spawn(&pid_, VORNIK_SIM_PATH, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    if (pid_ > 0) port_ = ReadPort(out[0]);
-    ::close(out[0]);
-  }
-  ~DemoCar() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
-    int status = 0;
-    for (int i = 0; i < 500 && ::waitpid(pid_, &status, WNOHANG) != pid_; ++i) std::this_thread::sleep_for(10ms);
-  }
-  std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
-  int Port() const { return port_; }
-
- private:
-  static int ReadPort(int fd) {
-    std::string line;
-    for (int i = 0; i < 100 && line.find('\n') == std::string::npos; ++i) {
-      pollfd p{fd, POLLIN, 0};
-      if (::poll(&p, 1, 100) <= 0) continue;
-      char buffer[256];
-      ssize_t n = ::read(fd, buffer, sizeof buffer);
-      if (n <= 0) break;
-      line.append(buffer, static_cast<std::size_t>(n));
-    }
-    auto colon = line.rfind(':');
-    return colon == std::string::npos ? -1 : std::atoi(line.c_str() + colon + 1);
-  }
-  pid_t pid_ = -1;
-  int port_ = -1;
-};
 
 // An HTTP server on 127.0.0.1: "/zelvana" answers the example body, "/error" 503,
 // "/slow" waits for Release() and answers a second body.
@@ -185,7 +132,7 @@ void ExpectValues(const BoxManager& m, std::vector<float> v) {
 }
 
 TEST(CarDataFeedTest, DashboardStartReadsTheDemoCar) {
-  DemoCar car;
+  vornik::testing::SimProcess car(VORNIK_SIM_PATH, {"--frozen"});
   ASSERT_GT(car.Port(), 0) << "vornik-sim did not start";
   NetworkScene scene(car.BaseUrl());
   EXPECT_EQ(scene.manager->CarDataUrl(), car.BaseUrl() + "/zelvana");

@@ -2,11 +2,6 @@
 // app's own HTTP client.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,9 +16,9 @@
 #include <vector>
 
 #include "platform/http/CurlHttpClient.h"
+#include "support/SimProcess.h"
 #include "vehicle/CarDataParser.h"
 
-extern char** environ;
 
 namespace vornik::sim {
 namespace {
@@ -31,91 +26,7 @@ namespace {
 using namespace std::chrono_literals;
 using ::testing::HasSubstr;
 
-// vornik-sim started with --port 0; the port comes from its first line on stdout and
-// its stderr goes to a file the test can read.
-class SimProcess {
- public:
-  explicit SimProcess(std::vector<std::string> extraArgs) {
-    logPath_ = std::filesystem::temp_directory_path() /
-               ("vornik-sim-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++) + ".log");
-    int out[2];
-    if (::pipe(out) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, logPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<std::string> args = {VORNIK_SIM_PATH, "--port", "0"};
-    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    if (posix_spawn(&pid_, VORNIK_SIM_PATH, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    stdout_ = out[0];
-    if (pid_ > 0) port_ = ReadPort();
-  }
-  ~SimProcess() {
-    Stop();
-    if (stdout_ >= 0) ::close(stdout_);
-    std::filesystem::remove(logPath_);
-  }
-
-  int Port() const { return port_; }
-  std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
-
-  // Ends the program with SIGTERM; returns its exit status (-1 when it had to be killed).
-  int Stop() {
-    if (pid_ <= 0) return exitStatus_;
-    ::kill(pid_, SIGTERM);
-    int status = 0;
-    for (int i = 0; i < 1000; ++i) {
-      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return exitStatus_;
-      }
-      std::this_thread::sleep_for(10ms);
-    }
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return exitStatus_ = -1;
-  }
-
-  std::string Log() const {
-    std::ifstream in(logPath_);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-
- private:
-  // Reads "vornik-sim listening on http://HOST:PORT"; waits at most 20 s.
-  int ReadPort() {
-    std::string line;
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-      pollfd p{stdout_, POLLIN, 0};
-      if (::poll(&p, 1, 100) <= 0) continue;
-      char buffer[256];
-      const ssize_t n = ::read(stdout_, buffer, sizeof buffer);
-      if (n <= 0) break;
-      line.append(buffer, static_cast<std::size_t>(n));
-    }
-    const std::size_t colon = line.rfind(':');
-    if (line.find("listening on http://") == std::string::npos || colon == std::string::npos) return -1;
-    return std::atoi(line.c_str() + colon + 1);
-  }
-
-  static inline int counter_ = 0;
-  pid_t pid_ = -1;
-  int stdout_ = -1;
-  int port_ = -1;
-  int exitStatus_ = -1;
-  std::filesystem::path logPath_;
-};
+using vornik::testing::SimProcess;
 
 http::Response Get(http::HttpClient& client, const std::string& url) {
   http::Request request;
@@ -131,7 +42,7 @@ http::Response Get(http::HttpClient& client, const std::string& url) {
 }
 
 TEST(SimProcess, FrozenCarServesTheStartDocumentAnd404Elsewhere) {
-  SimProcess sim({"--frozen"});
+  SimProcess sim(VORNIK_SIM_PATH, {"--frozen"});
   ASSERT_GT(sim.Port(), 0) << sim.Log();
   auto client = std::make_unique<http::CurlHttpClient>();
 
@@ -165,7 +76,7 @@ TEST(SimProcess, FrozenCarServesTheStartDocumentAnd404Elsewhere) {
 }
 
 TEST(SimProcess, LiveCarDocumentsAlwaysParse) {
-  SimProcess sim({"--seed", "42"});
+  SimProcess sim(VORNIK_SIM_PATH, {"--seed", "42"});
   ASSERT_GT(sim.Port(), 0) << sim.Log();
   auto client = std::make_unique<http::CurlHttpClient>();
   for (int i = 0; i < 3; ++i) {
