@@ -17,26 +17,8 @@ namespace {
 
 using nlohmann::json;
 
-struct Session {
-  std::string token;
-  json entity;
-};
-
 std::vector<std::string> ServerArgs(const std::string& database) {
   return {"--db", database, "--hash-limits", "minimum", "--threads", "48", "--max-objects-per-entity", "100000"};
-}
-
-Session SignUp(int port, const std::string& email, const std::string& password = "correct horse") {
-  const json credentials{{"email", email}, {"password", password}};
-  const auto registered = PostJson(port, "/v1/register", credentials.dump());
-  EXPECT_EQ(registered.status, 201) << registered.body.dump();
-  const auto signedIn = PostJson(port, "/v1/sign-in", credentials.dump());
-  EXPECT_EQ(signedIn.status, 200) << signedIn.body.dump();
-  return {signedIn.body.value("sessionToken", ""), signedIn.body.value("entity", json::object())};
-}
-
-json StoreBody(const json& entity, const std::string& name, const std::string& data) {
-  return json{{"entity", entity}, {"entries", json::array({json{{"name", name}, {"data", data}}})}};
 }
 
 void ExpectErrorShape(const WireAnswer& answer, int status, const std::string& code, const std::string& label) {
@@ -60,8 +42,8 @@ class ServerWire : public ::testing::Test {
 };
 
 TEST_F(ServerWire, EveryErrorIsJsonWithCodeAndMessage) {
-  auto anna = SignUp(Port(), "anna@example.org");
-  auto ben = SignUp(Port(), "ben@example.org");
+  auto anna = SignUpOnWire(Port(), "anna@example.org");
+  auto ben = SignUpOnWire(Port(), "ben@example.org");
   const json annasRead{{"entity", anna.entity}};
   struct Case {
     std::string label;
@@ -87,7 +69,7 @@ TEST_F(ServerWire, EveryErrorIsJsonWithCodeAndMessage) {
       {"forged token", "POST", "/v1/objects/read", annasRead.dump(), std::string(64, 'f'), 401, "unauthenticated"},
       {"garbage token", "POST", "/v1/objects/read", annasRead.dump(), "\x01zz", 401, "unauthenticated"},
       {"another's objects", "POST", "/v1/objects/read", annasRead.dump(), ben.token, 403, "forbidden"},
-      {"another's store", "POST", "/v1/objects/store", StoreBody(anna.entity, "AB1", "{}").dump(), ben.token, 403,
+      {"another's store", "POST", "/v1/objects/store", StoreOneBody(anna.entity, "AB1", "{}").dump(), ben.token, 403,
        "forbidden"},
       {"another's character", "POST", "/v1/characters/statistics",
        json{{"characterId", anna.entity["id"]}, {"statistics", {{"Score", 1}}}}.dump(), ben.token, 403, "forbidden"},
@@ -112,7 +94,7 @@ TEST_F(ServerWire, EveryErrorIsJsonWithCodeAndMessage) {
 
 TEST_F(ServerWire, AppFlowAndLogWithoutSecrets) {
   const std::string password = "very secret words";
-  auto anna = SignUp(Port(), "Anna@Example.org", password);
+  auto anna = SignUpOnWire(Port(), "Anna@Example.org", password);
   ASSERT_EQ(anna.token.size(), 64u);
   const std::string layout = R"({"secretLayoutMarker":[1,2,3]})";
   const json store{{"entity", anna.entity},
@@ -148,7 +130,7 @@ TEST_F(ServerWire, AppFlowAndLogWithoutSecrets) {
 }
 
 TEST_F(ServerWire, FailedSignInsGet429WithRetryAfter) {
-  SignUp(Port(), "limit@example.org");
+  SignUpOnWire(Port(), "limit@example.org");
   const std::string wrong = R"({"email":"limit@example.org","password":"wrong password"})";
   for (int i = 0; i < 5; ++i) {
     EXPECT_EQ(PostJson(Port(), "/v1/sign-in", wrong).status, 401);
@@ -163,19 +145,19 @@ TEST_F(ServerWire, LockedDatabaseAnswers503AndTheServerRecovers) {
   auto args = ServerArgs("sqlite:" + dir_.File("wire.sqlite"));
   args.insert(args.end(), {"--busy-timeout-ms", "200"});
   server_ = std::make_unique<TestServerProcess>(args, dir_.File("log"));
-  auto s = SignUp(Port(), "lock@example.org");
-  ASSERT_EQ(PostJson(Port(), "/v1/objects/store", StoreBody(s.entity, "P1", "1").dump(), s.token).status, 200);
+  auto s = SignUpOnWire(Port(), "lock@example.org");
+  ASSERT_EQ(PostJson(Port(), "/v1/objects/store", StoreOneBody(s.entity, "P1", "1").dump(), s.token).status, 200);
 
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open(dir_.File("wire.sqlite").c_str(), &other), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-  auto blocked = PostJson(Port(), "/v1/objects/store", StoreBody(s.entity, "P2", "2").dump(), s.token);
+  auto blocked = PostJson(Port(), "/v1/objects/store", StoreOneBody(s.entity, "P2", "2").dump(), s.token);
   ExpectErrorShape(blocked, 503, "unavailable", "while locked");
   EXPECT_FALSE(blocked.retryAfter.empty());
   sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
   sqlite3_close(other);
 
-  ASSERT_EQ(PostJson(Port(), "/v1/objects/store", StoreBody(s.entity, "P2", "2").dump(), s.token).status, 200);
+  ASSERT_EQ(PostJson(Port(), "/v1/objects/store", StoreOneBody(s.entity, "P2", "2").dump(), s.token).status, 200);
   auto read = PostJson(Port(), "/v1/objects/read", json{{"entity", s.entity}}.dump(), s.token);
   ASSERT_EQ(read.status, 200);
   EXPECT_EQ(read.body["objects"].size(), 2u);
@@ -199,7 +181,7 @@ class WriteBurst {
  public:
   WriteBurst(int port, int clients, const std::string& prefix) {
     for (int c = 0; c < clients; ++c) {
-      sessions_.push_back(SignUp(port, prefix + std::to_string(c) + "@example.org"));
+      sessions_.push_back(SignUpOnWire(port, prefix + std::to_string(c) + "@example.org"));
     }
     acknowledged_.resize(sessions_.size());
     for (std::size_t c = 0; c < sessions_.size(); ++c) {
@@ -246,7 +228,7 @@ class WriteBurst {
     for (int i = 0; !stop_ && i < 100000; ++i) {
       const std::string name = "S" + std::to_string(i);
       const std::string data = json{{"client", c}, {"i", i}, {"pad", std::string(200, 'p')}}.dump();
-      auto result = client.Post("/v1/objects/store", headers, StoreBody(sessions_[c].entity, name, data).dump(),
+      auto result = client.Post("/v1/objects/store", headers, StoreOneBody(sessions_[c].entity, name, data).dump(),
                                 "application/json");
       if (result && result->status == 200) {
         acknowledged_[c].emplace_back(name, data);
@@ -260,7 +242,7 @@ class WriteBurst {
     }
   }
 
-  std::vector<Session> sessions_;
+  std::vector<WireSession> sessions_;
   std::vector<std::vector<std::pair<std::string, std::string>>> acknowledged_;
   std::vector<std::thread> threads_;
   std::atomic<bool> stop_{false};

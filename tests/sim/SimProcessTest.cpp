@@ -19,7 +19,6 @@
 #include "support/SimProcess.h"
 #include "vehicle/CarDataParser.h"
 
-
 namespace vornik::sim {
 namespace {
 
