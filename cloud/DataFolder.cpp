@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "cloud/PrivateFiles.h"
+
 namespace vornik::cloud {
 
 std::string UserDataFolder() {
@@ -20,7 +22,8 @@ std::string UserDataFolder() {
     base = fs::path(home) / ".local" / "share";
   }
   const fs::path folder = base / "vornik";
-  fs::create_directories(folder);
+  CreatePrivateFolders(folder.string());
+  // The program's own folder is kept private even when it was made otherwise.
   fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
   return folder.string();
 }

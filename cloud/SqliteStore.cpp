@@ -1,10 +1,38 @@
 #include "cloud/SqliteStore.h"
 
+#include <cstdio>
+
+#include "cloud/PrivateFiles.h"
 #include "cloud/SqliteSchema.h"
+#include "platform/log/Log.h"
 
 namespace vornik::cloud {
 
 using Value = SqliteConnection::Value;
+
+namespace {
+
+// SQLite makes a new database file with mode 0644 less the umask, and gives its -wal,
+// -shm and journal files the mode of the database file. So the file is made here first,
+// owner-only, and SQLite takes it up as an empty database. A file that others can read
+// is the user's choice and stays as it is; it is pointed out once.
+void PrepareDatabaseFile(const std::string& path) {
+  try {
+    if (CreatePrivateFileIfMissing(path)) {
+      return;
+    }
+  } catch (const std::exception& failure) {
+    throw StoreUnavailable(std::string("SQLite: ") + failure.what());
+  }
+  if (const unsigned mode = ReadableByOthers(path); mode != 0) {
+    char octal[16];
+    std::snprintf(octal, sizeof octal, "%04o", mode);
+    Log::Write("warning: the database " + path + " can be read by other users (mode " + octal +
+               "); chmod 600 it and its -wal and -shm files to keep the accounts private");
+  }
+}
+
+}  // namespace
 
 // Borrows one idle reader connection for the duration of a read.
 class SqliteStore::ReaderLease {
@@ -32,6 +60,7 @@ class SqliteStore::ReaderLease {
 };
 
 SqliteStore::SqliteStore(SqliteStoreOptions options) : options_(std::move(options)) {
+  PrepareDatabaseFile(options_.path);
   writer_ = std::make_unique<SqliteConnection>(options_.path, options_.busyTimeoutMs);
   if (options_.maxPages > 0) {
     // Only the writer grows the file; PRAGMA takes no bound parameters, the number is ours.

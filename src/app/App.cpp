@@ -39,23 +39,30 @@ std::unique_ptr<backend::BackendClient> MakeBackend(const Settings& settings,
   return std::make_unique<backend::EmbeddedBackend>(options);
 }
 
+// Standard error, and the log file when one is set (the file is owner-only: the log
+// tells what the user did).
+std::vector<Log::SinkId> OpenLogSinks(const Settings& settings) {
+  std::vector<Log::SinkId> sinks{AddStderrSink()};
+  if (!settings.logFile.empty()) {
+    Log::SinkId file = AddFileSink(settings.logFile);
+    if (file < 0) {
+      Log::Write("Cannot open the log file " + settings.logFile);
+    } else {
+      sinks.push_back(file);
+    }
+  }
+  return sinks;
+}
+
 }  // namespace
 
 App::App(Settings settings)
     : settings_(std::move(settings)),
+      log_(settings_.scriptPath.empty() ? nullptr : std::make_unique<LogCapture>()),
+      sinks_(OpenLogSinks(settings_)),
       http_(std::make_unique<http::CurlHttpClient>(http::CurlHttpClientOptions{})),
       backend_(MakeBackend(settings_, backendHttp_)),
       runtime_(settings_.screenHeight) {
-  if (!settings_.scriptPath.empty()) log_ = std::make_unique<LogCapture>();
-  sinks_.push_back(AddStderrSink());
-  if (!settings_.logFile.empty()) {
-    Log::SinkId file = AddFileSink(settings_.logFile);
-    if (file < 0) {
-      Log::Write("Cannot open the log file " + settings_.logFile);
-    } else {
-      sinks_.push_back(file);
-    }
-  }
   Services& services = runtime_.GetServices();
   services.random = &random_;
   services.http = http_.get();

@@ -37,13 +37,14 @@ class App {
   void BuildScreens();
 
   Settings settings_;
+  // The log's sinks come first, so that what the backend says while it opens is kept.
+  std::unique_ptr<LogCapture> log_;  // only while a script runs: it checks log lines
+  std::vector<Log::SinkId> sinks_;
   Random random_;
   std::unique_ptr<http::CurlHttpClient> http_;
   std::unique_ptr<http::CurlHttpClient> backendHttp_;  // only for a remote backend
   std::unique_ptr<backend::BackendClient> backend_;
   ui::Runtime runtime_;
-  std::unique_ptr<LogCapture> log_;  // only while a script runs: it checks log lines
-  std::vector<Log::SinkId> sinks_;
 };
 
 }  // namespace vornik::app

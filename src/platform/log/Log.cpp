@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/storage/PrivateFiles.h"
+
 namespace vornik {
 
 std::mutex& Log::Mutex() {
@@ -50,7 +52,9 @@ Log::SinkId AddStderrSink() {
 }
 
 Log::SinkId AddFileSink(const std::string& path) {
-  std::FILE* raw = std::fopen(path.c_str(), "a");
+  // The debug log tells what the user did; like the user's other files it is theirs alone.
+  std::string error;
+  std::FILE* raw = storage::OpenPrivateStream(path, storage::OpenFor::Append, error);
   if (raw == nullptr) {
     return -1;
   }

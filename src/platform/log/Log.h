@@ -34,7 +34,8 @@ class Log {
 // Writes every line to standard error.
 Log::SinkId AddStderrSink();
 
-// Appends every line to a file; returns -1 when the file cannot be opened.
+// Appends every line to a file, created with mode 0600 when missing; returns -1 when the
+// file cannot be opened.
 Log::SinkId AddFileSink(const std::string& path);
 
 // Collects the lines written while it lives; for tests and the headless script driver.

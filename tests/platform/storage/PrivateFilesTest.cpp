@@ -1,0 +1,177 @@
+#include "platform/storage/PrivateFiles.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
+#include <random>
+#include <sstream>
+
+namespace vornik::storage {
+namespace {
+
+namespace fs = std::filesystem;
+
+mode_t ModeOf(const fs::path& path) {
+  struct stat info {};
+  EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+  return info.st_mode & 07777;
+}
+
+std::string Contents(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void WriteWithMode(const fs::path& path, const std::string& content, mode_t mode) {
+  std::ofstream(path, std::ios::binary) << content;
+  fs::permissions(path, static_cast<fs::perms>(mode), fs::perm_options::replace);
+}
+
+std::string WriteThrough(const fs::path& path, OpenFor mode, const std::string& content) {
+  std::string error;
+  std::FILE* stream = OpenPrivateStream(path, mode, error);
+  if (stream == nullptr) {
+    return error;
+  }
+  std::fputs(content.c_str(), stream);
+  std::fclose(stream);
+  return {};
+}
+
+// A fresh folder for one test, with the process umask set for its duration.
+class PrivateFilesTest : public ::testing::TestWithParam<mode_t> {
+ protected:
+  void SetUp() override {
+    std::random_device random;
+    root_ = fs::temp_directory_path() / ("vornik-private-" + std::to_string(random()));
+    fs::create_directories(root_);
+    previous_ = ::umask(GetParam());
+  }
+  void TearDown() override {
+    ::umask(previous_);
+    fs::remove_all(root_);
+  }
+  fs::path root_;
+  mode_t previous_ = 022;
+};
+
+TEST_P(PrivateFilesTest, NewFoldersAreOwnerOnlyAndExistingOnesKeepTheirMode) {
+  fs::create_directory(root_ / "shared");
+  fs::permissions(root_ / "shared", static_cast<fs::perms>(0755), fs::perm_options::replace);
+  const fs::path deep = root_ / "shared" / "a" / "b" / "c";
+  ASSERT_EQ(CreatePrivateFolders(deep), "");
+  EXPECT_EQ(ModeOf(root_ / "shared"), 0755u);
+  for (const fs::path& made : {root_ / "shared" / "a", root_ / "shared" / "a" / "b", deep}) {
+    EXPECT_EQ(ModeOf(made), 0700u) << made;
+  }
+  // Again, and with a trailing slash: nothing to do.
+  EXPECT_EQ(CreatePrivateFolders(deep), "");
+  EXPECT_EQ(CreatePrivateFolders(deep.string() + "/"), "");
+}
+
+TEST_P(PrivateFilesTest, FolderCreationReportsAFileInTheWay) {
+  std::ofstream(root_ / "plain") << "x";
+  const std::string problem = CreatePrivateFolders(root_ / "plain" / "sub");
+  EXPECT_NE(problem.find("plain"), std::string::npos) << problem;
+}
+
+struct OpenCase {
+  std::string name;
+  OpenFor mode;
+  bool exists;
+  mode_t existingMode;
+  std::string expectedContent;
+  mode_t expectedMode;
+};
+
+TEST_P(PrivateFilesTest, OpeningCreatesOwnerOnlyFilesAndLeavesExistingModesAlone) {
+  const std::vector<OpenCase> cases = {
+      {"append_new", OpenFor::Append, false, 0, "new", 0600},
+      {"replace_new", OpenFor::Replace, false, 0, "new", 0600},
+      {"append_existing", OpenFor::Append, true, 0644, "oldnew", 0644},
+      {"replace_existing", OpenFor::Replace, true, 0640, "new", 0640},
+  };
+  for (const auto& c : cases) {
+    const fs::path path = root_ / (c.name + ".log");
+    if (c.exists) {
+      WriteWithMode(path, "old", c.existingMode);
+    }
+    ASSERT_EQ(WriteThrough(path, c.mode, "new"), "") << c.name;
+    EXPECT_EQ(Contents(path), c.expectedContent) << c.name;
+    EXPECT_EQ(ModeOf(path), c.expectedMode) << c.name;
+  }
+}
+
+TEST_P(PrivateFilesTest, OpeningInAMissingFolderFailsWithTheReason) {
+  std::string error;
+  EXPECT_EQ(OpenPrivateFile(root_ / "missing" / "x.log", OpenFor::Append, error), -1);
+  EXPECT_NE(error.find("missing"), std::string::npos) << error;
+  EXPECT_FALSE(fs::exists(root_ / "missing"));
+}
+
+TEST_P(PrivateFilesTest, AtomicWriteLeavesAnOwnerOnlyFileAndNoTemporaryOne) {
+  const fs::path fresh = root_ / "prefs.json";
+  ASSERT_EQ(WritePrivateFileAtomically(fresh, R"({"rem":1})"), "");
+  EXPECT_EQ(Contents(fresh), R"({"rem":1})");
+  EXPECT_EQ(ModeOf(fresh), 0600u);
+
+  // A file that others could read is replaced by an owner-only one: the content is new.
+  const fs::path open = root_ / "open.json";
+  WriteWithMode(open, "old content that is longer", 0644);
+  ASSERT_EQ(WritePrivateFileAtomically(open, "new"), "");
+  EXPECT_EQ(Contents(open), "new");
+  EXPECT_EQ(ModeOf(open), 0600u);
+
+  ASSERT_EQ(WritePrivateFileAtomically(fresh, ""), "");
+  EXPECT_EQ(Contents(fresh), "");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(root_)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"open.json", "prefs.json"}));
+}
+
+TEST_P(PrivateFilesTest, FailedAtomicWriteKeepsTheOldFile) {
+  const std::string problem = WritePrivateFileAtomically(root_ / "missing" / "prefs.json", "x");
+  EXPECT_NE(problem.find("missing"), std::string::npos) << problem;
+
+  // The target is a folder: the rename fails, the folder stays, the temporary file goes.
+  fs::create_directory(root_ / "taken");
+  EXPECT_NE(WritePrivateFileAtomically(root_ / "taken", "x"), "");
+  EXPECT_TRUE(fs::is_directory(root_ / "taken"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(root_), fs::directory_iterator()), 1);
+}
+
+TEST_P(PrivateFilesTest, OthersMayAccessReadsTheGroupAndOtherBits) {
+  const std::vector<std::pair<mode_t, bool>> cases = {{0600, false}, {0400, false}, {0700, false},
+                                                      {0640, true},  {0604, true},  {0620, true}};
+  for (const auto& [mode, expected] : cases) {
+    const fs::path path = root_ / ("m" + std::to_string(mode));
+    WriteWithMode(path, "x", mode);
+    EXPECT_EQ(OthersMayAccess(path), expected) << std::oct << mode;
+  }
+  EXPECT_FALSE(OthersMayAccess(root_ / "absent"));
+}
+
+std::string UmaskName(const ::testing::TestParamInfo<mode_t>& info) {
+  switch (info.param) {
+    case 0000:
+      return "permissive_umask";
+    case 0022:
+      return "usual_umask";
+    default:
+      return "strict_umask";
+  }
+}
+
+// 0277 would leave a new file read-only even for its owner if the mode were not set.
+INSTANTIATE_TEST_SUITE_P(Umasks, PrivateFilesTest, ::testing::Values(0000, 0022, 0277), UmaskName);
+
+}  // namespace
+}  // namespace vornik::storage
