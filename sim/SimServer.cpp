@@ -6,6 +6,7 @@
 
 #include "platform/log/Log.h"
 #include "sim/CarDataRoute.h"
+#include "sim/StationListRoute.h"
 
 namespace vornik::sim {
 namespace {
@@ -24,7 +25,8 @@ void LogRequest(const httplib::Request& request, const httplib::Response& respon
 SimServer::SimServer(const SimOptions& options)
     : options_(options),
       server_(std::make_unique<httplib::Server>()),
-      carData_(std::make_unique<CarDataRoute>(options.seed, options.frozen)) {
+      carData_(std::make_unique<CarDataRoute>(options.seed, options.frozen)),
+      stationList_(std::make_unique<StationListRoute>(options.seed, options.frozen)) {
   server_->set_tcp_nodelay(true);
   server_->set_payload_max_length(4096);  // the routes take no body
   server_->set_read_timeout(5, 0);
@@ -36,6 +38,7 @@ SimServer::SimServer(const SimOptions& options)
     if (response.body.empty()) response.set_content(std::to_string(response.status) + "\n", "text/plain");
   });
   carData_->Register(*server_);
+  stationList_->Register(*server_);
 }
 
 SimServer::~SimServer() = default;

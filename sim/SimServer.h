@@ -9,6 +9,7 @@ namespace httplib { class Server; }
 namespace vornik::sim {
 
 class CarDataRoute;
+class StationListRoute;
 
 struct SimOptions {
   std::string listen = "127.0.0.1";
@@ -38,6 +39,7 @@ class SimServer {
   SimOptions options_;
   std::unique_ptr<httplib::Server> server_;
   std::unique_ptr<CarDataRoute> carData_;
+  std::unique_ptr<StationListRoute> stationList_;
 };
 
 }  // namespace vornik::sim

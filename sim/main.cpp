@@ -28,7 +28,7 @@ sigset_t BlockStopSignals() {
 
 int main(int argc, char** argv) {
   vornik::sim::SimOptions options;
-  CLI::App app{"vornik-sim: a demo car serving the car-data document on loopback"};
+  CLI::App app{"vornik-sim: a demo car serving the car-data document and a fuel-station page on loopback"};
   app.add_option("--listen", options.listen, "address to listen on")->capture_default_str();
   app.add_option("--port", options.port, "port to listen on (0: any free port)")
       ->check(CLI::Range(0, 65535))
@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
   app.add_option("--seed", options.seed, "seed of the simulated drive")->capture_default_str();
   app.add_flag("--frozen", options.frozen,
                "always serve the start reading (fuel 450, speed 87, position 48:11, temperature 21, "
-               "km 86033, average speed 64)");
+               "km 86033, average speed 64) and the stations' start prices");
   CLI11_PARSE(app, argc, argv);
 
   const sigset_t signals = BlockStopSignals();

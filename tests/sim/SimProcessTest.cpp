@@ -18,6 +18,7 @@
 #include "platform/http/CurlHttpClient.h"
 #include "support/SimProcess.h"
 #include "vehicle/CarDataParser.h"
+#include "vehicle/StationPageScan.h"
 
 namespace vornik::sim {
 namespace {
@@ -58,7 +59,7 @@ TEST(SimProcess, FrozenCarServesTheStartDocumentAnd404Elsewhere) {
     EXPECT_EQ(parse.values.KMOverall_05, 86033);
     EXPECT_EQ(parse.values.AverageSpeed_06, 64);
   }
-  for (const char* path : {"/", "/zelvana/x", "/Zelvana", "/tankstelle_liste"}) {
+  for (const char* path : {"/", "/zelvana/x", "/Zelvana", "/tankstelle"}) {
     SCOPED_TRACE(path);
     const http::Response response = Get(*client, sim.Url(path));
     EXPECT_EQ(response.status, 404);
@@ -84,6 +85,32 @@ TEST(SimProcess, LiveCarDocumentsAlwaysParse) {
     const vehicle::CarDataParse parse = vehicle::ParseCarData(response.body, {});
     EXPECT_TRUE(parse.complete) << parse.error << " in " << response.body;
     std::this_thread::sleep_for(50ms);
+  }
+  client.reset();
+  EXPECT_EQ(sim.Stop(), 0);
+}
+
+TEST(SimProcess, StationPageListsTheStationsAroundTheAskedPosition) {
+  SimProcess sim(VORNIK_SIM_PATH, {"--frozen"});
+  ASSERT_GT(sim.Port(), 0) << sim.Log();
+  auto client = std::make_unique<http::CurlHttpClient>();
+  const http::Response page =
+      Get(*client, sim.Url("/tankstelle_liste?lat=48.81429&lon=11.45374&ort=85101&spritsorte=3&r=5"));
+  ASSERT_EQ(page.status, 200) << page.error;
+  const vehicle::StationScan scan = vehicle::ScanStationPage(page.body);
+  EXPECT_EQ(scan.closedRows, 10u);
+  ASSERT_TRUE(scan.rows[0].city.has_value());
+  EXPECT_THAT(std::string(*scan.rows[0].city), ::testing::MatchesRegex("[0-9]{5} .+"));
+  // Frozen prices: the same page twice.
+  EXPECT_EQ(Get(*client, sim.Url("/tankstelle_liste?lat=48.81429&lon=11.45374&ort=85101&spritsorte=3&r=5")).body,
+            page.body);
+
+  const http::Response far = Get(*client, sim.Url("/tankstelle_liste?lat=52.52&lon=13.405&ort=10115&spritsorte=3&r=5"));
+  ASSERT_EQ(far.status, 200);
+  EXPECT_NE(far.body, page.body);
+  for (const char* query : {"?lon=11.4", "?lat=x&lon=11.4", "?lat=48&lon=11&r=99"}) {
+    SCOPED_TRACE(query);
+    EXPECT_EQ(Get(*client, sim.Url(std::string("/tankstelle_liste") + query)).status, 400);
   }
   client.reset();
   EXPECT_EQ(sim.Stop(), 0);
