@@ -5,7 +5,6 @@
 #include "cloud/Limits.h"
 #include "cloud/SessionToken.h"
 #include "cloud/Validation.h"
-#include "platform/log/Log.h"
 
 namespace vornik::cloud {
 
@@ -61,19 +60,26 @@ std::optional<ServiceError> CheckEntries(const std::vector<ObjectEntry>& entries
 
 }  // namespace
 
-CloudService::CloudService(Store& store, const Clock& clock, ServiceSettings settings)
+CloudService::CloudService(Store& store, const Clock& clock, ServiceSettings settings, ServiceLog log)
     : store_(store),
       clock_(clock),
       settings_(settings),
+      log_(std::move(log)),
       gate_(settings.hashRunning, settings.hashWaiting),
       hasher_(settings.hashLimits, gate_) {}
+
+void CloudService::WriteLog(std::string_view line) const {
+  if (log_) {
+    log_(line);
+  }
+}
 
 template <class T, class Work>
 Result<T> CloudService::Guarded(Work&& work) {
   try {
     return work();
   } catch (const StoreUnavailable& failure) {
-    Log::Write(std::string("store unavailable: ") + failure.what());
+    WriteLog(std::string("store unavailable: ") + failure.what());
     return Result<T>::Fail(Unavailable("the database is not available; try again later", settings_.busyRetryAfterSeconds));
   }
 }

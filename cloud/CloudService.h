@@ -1,12 +1,14 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cloud/Clock.h"
 #include "cloud/CloudTypes.h"
 #include "cloud/HashingGate.h"
 #include "cloud/PasswordHasher.h"
+#include "cloud/ServiceLog.h"
 #include "cloud/ServiceSettings.h"
 #include "cloud/Store.h"
 
@@ -19,7 +21,8 @@ namespace vornik::cloud {
 // in-process client). Safe to call from many threads at once.
 class CloudService {
  public:
-  CloudService(Store& store, const Clock& clock, ServiceSettings settings = {});
+  // `log` takes the service's log lines (a database failure, and what the server adds).
+  CloudService(Store& store, const Clock& clock, ServiceSettings settings = {}, ServiceLog log = {});
 
   Result<Nothing> Register(const std::string& email, const std::string& password, bool requireBothUserNameAndEmail);
   // `clientId` names the caller for rate limiting (the peer address); empty for none.
@@ -40,6 +43,8 @@ class CloudService {
 
   const ServiceSettings& Settings() const { return settings_; }
   HashingGate& Gate() { return gate_; }
+  // Writes one line to the service's log; the server's request log goes here too.
+  void WriteLog(std::string_view line) const;
 
  private:
   template <class T, class Work>
@@ -51,6 +56,7 @@ class CloudService {
   Store& store_;
   const Clock& clock_;
   ServiceSettings settings_;
+  ServiceLog log_;
   HashingGate gate_;
   PasswordHasher hasher_;
 };

@@ -4,7 +4,6 @@
 
 #include "cloud/PrivateFiles.h"
 #include "cloud/SqliteSchema.h"
-#include "platform/log/Log.h"
 
 namespace vornik::cloud {
 
@@ -16,7 +15,7 @@ namespace {
 // -shm and journal files the mode of the database file. So the file is made here first,
 // owner-only, and SQLite takes it up as an empty database. A file that others can read
 // is the user's choice and stays as it is; it is pointed out once.
-void PrepareDatabaseFile(const std::string& path) {
+void PrepareDatabaseFile(const std::string& path, const ServiceLog& log) {
   try {
     if (CreatePrivateFileIfMissing(path)) {
       return;
@@ -24,10 +23,10 @@ void PrepareDatabaseFile(const std::string& path) {
   } catch (const std::exception& failure) {
     throw StoreUnavailable(std::string("SQLite: ") + failure.what());
   }
-  if (const unsigned mode = ReadableByOthers(path); mode != 0) {
+  if (const unsigned mode = ReadableByOthers(path); mode != 0 && log) {
     char octal[16];
     std::snprintf(octal, sizeof octal, "%04o", mode);
-    Log::Write("warning: the database " + path + " can be read by other users (mode " + octal +
+    log("warning: the database " + path + " can be read by other users (mode " + octal +
                "); chmod 600 it and its -wal and -shm files to keep the accounts private");
   }
 }
@@ -60,7 +59,7 @@ class SqliteStore::ReaderLease {
 };
 
 SqliteStore::SqliteStore(SqliteStoreOptions options) : options_(std::move(options)) {
-  PrepareDatabaseFile(options_.path);
+  PrepareDatabaseFile(options_.path, options_.log);
   writer_ = std::make_unique<SqliteConnection>(options_.path, options_.busyTimeoutMs);
   if (options_.maxPages > 0) {
     // Only the writer grows the file; PRAGMA takes no bound parameters, the number is ours.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cloud/ServiceLog.h"
 #include "cloud/SqliteConnection.h"
 #include "cloud/Store.h"
 
@@ -20,6 +21,8 @@ struct SqliteStoreOptions {
   // Pages (4 KiB each by default) the database file may grow to; 0 sets no cap. A write that needs
   // more fails like one on a full disk, and deleting data makes room again.
   std::int64_t maxPages = 0;
+  // Takes the store's warnings (a database file that others can read).
+  ServiceLog log;
 };
 
 // The store on one SQLite file: WAL journal with synchronous=FULL, one writer connection

@@ -1,6 +1,7 @@
 #include "cloud/StoreFactory.h"
 
 #include <stdexcept>
+#include <utility>
 
 #include "cloud/PostgresStore.h"
 #include "cloud/SqliteStore.h"
@@ -22,12 +23,13 @@ StoreLocation ParseStoreLocation(const std::string& text) {
   throw std::invalid_argument("the database location must be sqlite:PATH or postgresql://...");
 }
 
-std::unique_ptr<Store> OpenStore(const StoreLocation& location, const StoreTuning& tuning) {
+std::unique_ptr<Store> OpenStore(const StoreLocation& location, const StoreTuning& tuning, ServiceLog log) {
   if (location.kind == StoreLocation::Kind::Postgres) {
     return std::make_unique<PostgresStore>(PostgresStoreOptions{location.target, tuning.connections});
   }
   return std::make_unique<SqliteStore>(
-      SqliteStoreOptions{location.target, tuning.busyTimeoutMs, tuning.connections, tuning.sqliteMaxPages});
+      SqliteStoreOptions{location.target, tuning.busyTimeoutMs, tuning.connections, tuning.sqliteMaxPages,
+                         std::move(log)});
 }
 
 }  // namespace vornik::cloud

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "cloud/ServiceLog.h"
 #include "cloud/Store.h"
 
 namespace vornik::cloud {
@@ -24,6 +25,7 @@ struct StoreTuning {
   std::int64_t sqliteMaxPages = 0;  // cap on the SQLite file's size in pages; 0: none
 };
 
-std::unique_ptr<Store> OpenStore(const StoreLocation& location, const StoreTuning& tuning);
+// `log` takes the store's warnings.
+std::unique_ptr<Store> OpenStore(const StoreLocation& location, const StoreTuning& tuning, ServiceLog log = {});
 
 }  // namespace vornik::cloud

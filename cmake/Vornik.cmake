@@ -37,14 +37,60 @@ function(vornik_test)
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
-# vornik_library(name SOURCES ... LIBS ...): a static library of the tree, included from src/.
+# vornik_library(name SOURCES ... [HEADERS ...] LIBS ...): a static library of the tree.
+#
+# Each library exposes only its own headers. Its include root is a folder of the build
+# tree that holds links to exactly what HEADERS names (folders or files, relative to the
+# library's CMakeLists.txt; by default its own folder), each at its path from src/ (for
+# code under src/) or from the top of the tree (cloud/, sim/, common/). So
+# "dashboard/BoxManager.h" can be included only by code that links vornik_dashboard, and
+# a library that includes a folder it does not link fails to build. Sources are listed
+# one by one; nothing is globbed.
 function(vornik_library name)
-  cmake_parse_arguments(L "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(L "" "" "SOURCES;HEADERS;LIBS" ${ARGN})
   if(NOT L_SOURCES)
-    message(STATUS "${name}: no sources yet, not built")
-    return()
+    message(FATAL_ERROR "${name}: a library needs its SOURCES")
   endif()
   add_library(${name} STATIC ${L_SOURCES})
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  vornik_expose_headers(${name} PUBLIC ${L_HEADERS})
   target_link_libraries(${name} PUBLIC ${L_LIBS})
+endfunction()
+
+# vornik_header_library(name [HEADERS ...] LIBS ...): headers only, exposed like a library's.
+function(vornik_header_library name)
+  cmake_parse_arguments(L "" "" "HEADERS;LIBS" ${ARGN})
+  add_library(${name} INTERFACE)
+  vornik_expose_headers(${name} INTERFACE ${L_HEADERS})
+  target_link_libraries(${name} INTERFACE ${L_LIBS})
+endfunction()
+
+# Builds the include root of `target` (see vornik_library) and adds it with `scope`.
+function(vornik_expose_headers target scope)
+  set(entries ${ARGN})
+  if(NOT entries)
+    set(entries .)
+  endif()
+  set(base ${CMAKE_SOURCE_DIR})
+  string(FIND "${CMAKE_CURRENT_SOURCE_DIR}/" "${CMAKE_SOURCE_DIR}/src/" srcAt)
+  if(srcAt EQUAL 0)
+    set(base ${CMAKE_SOURCE_DIR}/src)
+  endif()
+  set(root ${CMAKE_BINARY_DIR}/include/${target})
+  file(REMOVE_RECURSE ${root})
+  foreach(entry IN LISTS entries)
+    cmake_path(ABSOLUTE_PATH entry BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE OUTPUT_VARIABLE source)
+    string(REGEX REPLACE "/$" "" source "${source}")
+    if(NOT EXISTS ${source})
+      message(FATAL_ERROR "${target}: header ${entry} does not exist")
+    endif()
+    file(RELATIVE_PATH relative ${base} ${source})
+    if(relative MATCHES "^\\.\\.")
+      message(FATAL_ERROR "${target}: header ${entry} lies outside ${base}")
+    endif()
+    set(link ${root}/${relative})
+    cmake_path(GET link PARENT_PATH parent)
+    file(MAKE_DIRECTORY ${parent})
+    file(CREATE_LINK ${source} ${link} SYMBOLIC)
+  endforeach()
+  target_include_directories(${target} ${scope} ${root})
 endfunction()

@@ -7,7 +7,6 @@
 
 #include "cloud/Limits.h"
 #include "cloud/server/WireFormat.h"
-#include "platform/log/Log.h"
 
 namespace vornik::cloud {
 namespace {
@@ -115,24 +114,24 @@ void HttpApi::Install(httplib::Server& server) {
         SendError(response, GenericError(response.status));
         return httplib::Server::HandlerResponse::Handled;
       }));
-  server.set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr failure) {
+  server.set_exception_handler([this](const httplib::Request&, httplib::Response& response, std::exception_ptr failure) {
     try {
       std::rethrow_exception(failure);
     } catch (const std::exception& e) {
-      Log::Write(std::string("internal error: ") + e.what());
+      service_.WriteLog(std::string("internal error: ") + e.what());
     } catch (...) {
-      Log::Write("internal error");
+      service_.WriteLog("internal error");
     }
     SendError(response, {500, "internal", "internal error", 0});
   });
-  server.set_logger([](const httplib::Request& request, const httplib::Response& response) {
+  server.set_logger([this](const httplib::Request& request, const httplib::Response& response) {
     char duration[32] = "-";
     if (requestStart != Steady::time_point{}) {
       const double ms = std::chrono::duration<double, std::milli>(Steady::now() - requestStart).count();
       std::snprintf(duration, sizeof duration, "%.2fms", ms);
     }
     requestStart = Steady::time_point{};
-    Log::Write("request " + LoggablePath(request.method) + " " + LoggablePath(request.path) + " " +
+    service_.WriteLog("request " + LoggablePath(request.method) + " " + LoggablePath(request.path) + " " +
                std::to_string(response.status) + " " + duration);
   });
 

@@ -8,8 +8,8 @@
 
 #include "cloud/CloudService.h"
 #include "cloud/server/HttpApi.h"
+#include "cloud/ServiceLog.h"
 #include "cloud/server/ServerOptions.h"
-#include "platform/log/Log.h"
 
 namespace {
 
@@ -40,9 +40,10 @@ int Serve(const ServerOptions& options) {
   const sigset_t signals = StopSignals();
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
-  auto store = OpenStore(ParseStoreLocation(options.database), options.store);
+  const ServiceLog log = StderrLog();
+  auto store = OpenStore(ParseStoreLocation(options.database), options.store, log);
   SystemClock clock;
-  CloudService service(*store, clock, options.service);
+  CloudService service(*store, clock, options.service, log);
   auto server = MakeServer(options);
   const auto threads = static_cast<std::size_t>(options.threads);
   server->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
@@ -69,7 +70,7 @@ int Serve(const ServerOptions& options) {
   });
   const char* scheme = options.tlsCert.empty() ? "http" : "https";
   std::cout << "vornik-server listening on " << scheme << "://" << options.listen << ":" << port << std::endl;
-  vornik::Log::Write("listening on " + options.listen + ":" + std::to_string(port));
+  service.WriteLog("listening on " + options.listen + ":" + std::to_string(port));
   const bool clean = server->listen_after_bind();
   if (stopper.joinable()) {
     pthread_kill(stopper.native_handle(), SIGTERM);
@@ -88,7 +89,6 @@ int main(int argc, char** argv) {
     }
     return parsed.exitCode;
   }
-  vornik::AddStderrSink();
   try {
     return Serve(*parsed.options);
   } catch (const std::exception& failure) {

@@ -8,7 +8,7 @@
 #include "app/Display.h"
 #include "app/Script.h"
 #include "app/ScriptDriver.h"
-#include "platform/backend/EmbeddedBackend.h"
+#include "backend/EmbeddedBackend.h"
 #include "platform/backend/RemoteBackend.h"
 #include "platform/http/CurlHttpClient.h"
 #include "screens/MainScreen.h"

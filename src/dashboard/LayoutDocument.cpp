@@ -446,9 +446,9 @@ class CloudBoxReader {
     count = 0;
     if (Take(']')) return true;
     do {
-      if (count >= MaxTiles) {
+      if (count >= MaxTilesPerPage) {
         return Fail(std::string("member \"") + MemberNames[static_cast<std::size_t>(member)] + "\" has more than " +
-                    std::to_string(MaxTiles) + " entries");
+                    std::to_string(MaxTilesPerPage) + " entries");
       }
       if (!readEntry(count)) return false;
       ++count;
@@ -569,7 +569,7 @@ CloudBoxParse ParseCloudBox(std::string_view text) {
 
 std::string ValidateCloudBox(const CloudBox& document) {
   const std::size_t n = document.TileCount();
-  if (n > MaxTiles) return std::to_string(n) + " tiles (at most " + std::to_string(MaxTiles) + ")";
+  if (n > MaxTilesPerPage) return std::to_string(n) + " tiles (at most " + std::to_string(MaxTilesPerPage) + ")";
   const std::pair<const char*, std::size_t> columns[] = {
       {"widths", document.widths.size()}, {"icons", document.icons.size()}, {"names", document.names.size()},
       {"boxData", document.boxData.size()}, {"types", document.types.size()}, {"colors", document.colors.size()}};

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/LayoutLimits.h"
+
 namespace vornik::dashboard {
 
 struct BoxLoaded;
@@ -41,10 +43,12 @@ inline constexpr std::string_view StandardLayout =
     R"("boxData":[{"dI":[-1,-1,-1,-1]},{"dI":[-1,-1,-1,-1]},{"dI":[5,2,1,0]},{"dI":[-1,-1,-1,-1]},)"
     R"({"dI":[3,-1,-1,-1]},{"dI":[-1,-1,-1,-1]}],"types":[3,2,-1,4,0,1],"colors":[-1,-1,-1,-1,-1,1]})";
 
-// Limits on stored documents; anything beyond them is rejected as a whole.
-inline constexpr std::size_t MaxDocumentBytes = 64 * 1024;
-inline constexpr std::size_t MaxTiles = 64;
-inline constexpr std::size_t MaxTitleBytes = 200;
+// Limits on documents, shared with the backend service (common/LayoutLimits.h): the
+// reader rejects anything beyond them as a whole.
+using layout::MaxDocumentBytes;
+using layout::MaxTilesPerPage;
+using layout::MaxTitleBytes;
+// The reader's own bound on a "dI" array; a tile uses its first four slots.
 inline constexpr std::size_t MaxSlotsPerTile = 16;
 
 // Appends one tile to the columns of a document being written. Width, height and icon
@@ -71,15 +75,15 @@ CloudBoxParse ParseCloudBox(std::string_view text);
 
 // Checks that every tile of the document can be turned into a tile view:
 //
-//   fault                                                  | error names
-//   -------------------------------------------------------|----------------------
-//   more than MaxTiles tiles                               | the tile count
-//   a column shorter than "heights"                        | the column
-//   width index outside 0..3, height index outside 0..1    | tile and value
-//   icon index outside 0..10 and not -1                    | tile and value
-//   "dI" missing, fewer than 4 or more than MaxSlotsPerTile | tile and count
-//   kind outside -1..7, colour outside 0..3 and not -1     | tile and value
-//   title longer than MaxTitleBytes                        | tile
+//   fault                                                    | error names
+//   ---------------------------------------------------------|-------------------
+//   more than MaxTilesPerPage tiles                          | the tile count
+//   a column shorter than "heights"                          | the column
+//   width index outside 0..3, height index outside 0..1      | tile and value
+//   icon index outside 0..10 and not -1                      | tile and value
+//   "dI" missing, fewer than 4 or more than MaxSlotsPerTile  | tile and count
+//   kind outside -1..7, colour outside 0..3 and not -1       | tile and value
+//   title longer than MaxTitleBytes                          | tile
 // Returns the empty text for a good document.
 std::string ValidateCloudBox(const CloudBox& document);
 

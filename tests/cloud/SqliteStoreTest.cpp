@@ -1,13 +1,15 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "TestSupport.h"
 #include "cloud/Clock.h"
 #include "cloud/CloudService.h"
 #include "cloud/SqliteStore.h"
-#include "platform/log/Log.h"
 
 namespace vornik::cloud::testing {
 namespace {
@@ -47,7 +49,8 @@ TEST_F(SqliteStoreTest, FileIsWalWithSchemaVersion) {
 
 TEST_F(SqliteStoreTest, LockedDatabaseAnswersUnavailableAndRecovers) {
   SqliteStore store({Path(), 100, 1});
-  CloudService service(store, clock_, settings_);
+  std::vector<std::string> logLines;
+  CloudService service(store, clock_, settings_, [&logLines](std::string_view line) { logLines.emplace_back(line); });
   ASSERT_TRUE(service.Register("lock@example.org", "1234567", false).Ok());
   auto session = service.SignIn("lock@example.org", "1234567", "");
   ASSERT_TRUE(session.Ok());
@@ -57,13 +60,14 @@ TEST_F(SqliteStoreTest, LockedDatabaseAnswersUnavailableAndRecovers) {
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open(Path().c_str(), &other), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-  vornik::LogCapture log;
+  logLines.clear();
   auto blocked = service.StoreObjects(session.value.sessionToken, session.value.entity, {{"B", "2", false}});
   ASSERT_FALSE(blocked.Ok());
   EXPECT_EQ(blocked.error->status, 503);
   EXPECT_EQ(blocked.error->code, "unavailable");
   EXPECT_GT(blocked.error->retryAfterSeconds, 0);
-  EXPECT_FALSE(log.Lines().empty());
+  ASSERT_FALSE(logLines.empty());
+  EXPECT_EQ(logLines[0].rfind("store unavailable: ", 0), 0u) << logLines[0];
   // Reads go on beside the writer lock (WAL).
   EXPECT_TRUE(service.ReadObjects(session.value.sessionToken, session.value.entity).Ok());
 

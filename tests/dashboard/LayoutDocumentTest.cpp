@@ -228,7 +228,7 @@ TEST(LayoutDocumentTest, DocumentsThatCannotBecomeTilesAreRejectedAsAWhole) {
       {"a title of 201 bytes", tile("[3]", "[1]", "[0]", slots, "[-1]", "[-1]", "[\"" + std::string(201, 'a') + "\"]"),
        "201 bytes"},
       {"65 tiles", manyTiles, "more than 64 entries"},
-      {"over 64 KiB", std::string(MaxDocumentBytes + 1, ' '), "bytes (at most"},
+      {"over the document limit", std::string(MaxDocumentBytes + 1, ' '), "bytes (at most"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,4 +1,4 @@
-#include "platform/backend/ServiceMapping.h"
+#include "backend/ServiceMapping.h"
 
 namespace vornik::backend {
 

@@ -1,12 +1,12 @@
-#include "platform/backend/EmbeddedBackend.h"
+#include "backend/EmbeddedBackend.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <thread>
 
-#include "BackendFlow.h"
 #include "TestSupport.h"
+#include "platform/backend/BackendFlow.h"
 
 namespace vornik::backend::testing {
 namespace {

@@ -1,9 +1,9 @@
-#include "platform/backend/EmbeddedBackend.h"
+#include "backend/EmbeddedBackend.h"
 
+#include "backend/ServiceMapping.h"
 #include "cloud/CloudService.h"
 #include "cloud/DataFolder.h"
 #include "cloud/SqliteStore.h"
-#include "platform/backend/ServiceMapping.h"
 #include "platform/log/Log.h"
 
 namespace vornik::backend {
@@ -26,8 +26,10 @@ std::string EmbeddedBackend::DefaultDatabasePath() { return cloud::UserDataFolde
 void EmbeddedBackend::OpenService() {
   try {
     clock_ = std::make_unique<cloud::SystemClock>();
-    store_ = std::make_unique<cloud::SqliteStore>(cloud::SqliteStoreOptions{options_.databasePath, 5000, 2});
-    service_ = std::make_unique<cloud::CloudService>(*store_, *clock_, options_.settings);
+    // The service's own lines (a database failure, a warning) go to the app's debug log.
+    const cloud::ServiceLog log = [](std::string_view line) { Log::Write(line); };
+    store_ = std::make_unique<cloud::SqliteStore>(cloud::SqliteStoreOptions{options_.databasePath, 5000, 2, 0, log});
+    service_ = std::make_unique<cloud::CloudService>(*store_, *clock_, options_.settings, log);
   } catch (const std::exception& failure) {
     openFailure_ = failure.what();
     Log::Write("embedded backend: cannot open " + options_.databasePath + ": " + openFailure_);
