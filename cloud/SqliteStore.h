@@ -22,7 +22,7 @@ struct SqliteStoreOptions {
   // more fails like one on a full disk, and deleting data makes room again.
   std::int64_t maxPages = 0;
   // Takes the store's warnings (a database file that others can read).
-  ServiceLog log;
+  ServiceLog log = {};
 };
 
 // The store on one SQLite file: WAL journal with synchronous=FULL, one writer connection
