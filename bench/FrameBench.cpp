@@ -2,6 +2,7 @@
 // and the same frame with nothing to animate.
 #include <benchmark/benchmark.h>
 
+#include "platform/ui/ElementTweens.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Runtime.h"
 #include "platform/ui/Text.h"
@@ -34,7 +35,7 @@ void BuildTree(Runtime& runtime) {
 void StartTweens(Runtime& runtime, int count) {
   for (int i = 0; i < count; ++i) {
     Element& tile = runtime.Root().Child(i % 20).Child(i / 20 % 10);
-    runtime.Tweens().MoveX(tile, 1e9f, 1e6f);  // long enough to run for the whole benchmark
+    vornik::ui::MoveX(tile, 1e9f, 1e6f);  // long enough to run for the whole benchmark
   }
 }
 

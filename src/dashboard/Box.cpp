@@ -7,6 +7,7 @@
 #include "platform/log/Log.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Element.h"
+#include "platform/ui/ElementTweens.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Runtime.h"
 #include "platform/ui/Slider.h"
@@ -125,9 +126,8 @@ void Box::DrawFuel(ui::Button* button, ui::Text* text, ui::Slider* slider) {
   float fuel = boxManager != nullptr ? boxManager->FuelAmount_01() : 0;
   SetText(text, Whole(fuel) + "/750 km");
   if (slider != nullptr) {
-    auto& tweens = GetRuntime().Tweens();
-    tweens.Kill(slider);
-    tweens.Value(*slider, fuel, FuelSliderSeconds);
+    GetRuntime().Tweens().Kill(slider);
+    ui::ValueTo(*slider, fuel, FuelSliderSeconds);
   }
 }
 

@@ -10,6 +10,7 @@
 #include "platform/log/Log.h"
 #include "platform/random/Random.h"
 #include "platform/ui/Element.h"
+#include "platform/ui/ElementTweens.h"
 #include "platform/ui/FadeGroup.h"
 #include "platform/ui/Runtime.h"
 
@@ -172,15 +173,15 @@ void BoxManager::SaveBoxManagerLayout() {
   }
   auto& tweens = GetRuntime().Tweens();
   tweens.Kill(saveSymbolFade);
-  tweens.Fade(*saveSymbolFade, 1, SaveFadeSeconds);
+  ui::FadeTo(*saveSymbolFade, 1, SaveFadeSeconds);
   tweens.Kill(saveSymbol);
-  tweens.RotateBy(*saveSymbol, SaveSpinDegrees, SaveSpinSeconds).OnComplete([this] {
+  ui::RotateBy(*saveSymbol, SaveSpinDegrees, SaveSpinSeconds).OnComplete([this] {
     if (saveManager != nullptr) {
       saveManager->SaveBoxLayouts(*this);
     } else {
       Log::Write("No cloud storage; layout of " + boxManagerLayoutName + " not saved");
     }
-    GetRuntime().Tweens().Fade(*saveSymbolFade, 0, SaveFadeSeconds);
+    ui::FadeTo(*saveSymbolFade, 0, SaveFadeSeconds);
   });
 }
 
@@ -241,22 +242,20 @@ void BoxManager::SetCarDataFromRequest(std::string carData) {
 
 void BoxManager::ShowSync() {
   if (syncPage == nullptr || syncLoad == nullptr || syncPage->GetFadeGroup() == nullptr) return;
-  auto& tweens = GetRuntime().Tweens();
   syncPage->SetActive(true);
-  tweens.KillElement(syncPage);
-  tweens.Fade(*syncPage->GetFadeGroup(), 1, SyncFadeInSeconds);
+  ui::KillTweens(*syncPage);
+  ui::FadeTo(*syncPage->GetFadeGroup(), 1, SyncFadeInSeconds);
   Random* random = GetRuntime().GetServices().random;
   float seconds = random != nullptr ? random->Range(SyncMinSeconds, SyncMaxSeconds)
                                     : (SyncMinSeconds + SyncMaxSeconds) / 2;
-  tweens.RotateBy(*syncLoad, SyncSpinDegrees, seconds).OnComplete([this] { EndSync(); });
+  ui::RotateBy(*syncLoad, SyncSpinDegrees, seconds).OnComplete([this] { EndSync(); });
 }
 
 void BoxManager::EndSync() {
   if (syncPage == nullptr || syncLoad == nullptr || syncPage->GetFadeGroup() == nullptr) return;
-  auto& tweens = GetRuntime().Tweens();
-  tweens.KillElement(syncLoad);
-  tweens.KillElement(syncPage);
-  tweens.Fade(*syncPage->GetFadeGroup(), 0, SyncFadeOutSeconds).OnComplete([this] { syncPage->SetActive(false); });
+  ui::KillTweens(*syncLoad);
+  ui::KillTweens(*syncPage);
+  ui::FadeTo(*syncPage->GetFadeGroup(), 0, SyncFadeOutSeconds).OnComplete([this] { syncPage->SetActive(false); });
 }
 
 // ---------------------------------------------------------------- car panels

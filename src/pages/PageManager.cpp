@@ -8,6 +8,7 @@
 #include "platform/log/Log.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Element.h"
+#include "platform/ui/ElementTweens.h"
 #include "platform/ui/FadeGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Runtime.h"
@@ -173,7 +174,7 @@ void PageManager::ShowLimitDisplay() {
 
 float PageManager::SlideWidth() const { return addSlide != nullptr ? addSlide->LocalRect().width : 0.0f; }
 
-void PageManager::SlideTo(ui::Element& element, float x) { GetRuntime().Tweens().MoveX(element, x, SlideSeconds); }
+void PageManager::SlideTo(ui::Element& element, float x) { ui::MoveX(element, x, SlideSeconds); }
 
 bool PageManager::IsPageIndex(int index) const {
   return index >= 0 && static_cast<std::size_t>(index) < allPageViews.size();
@@ -295,18 +296,17 @@ void PageManager::DragEnd() {
 // Add-product panel
 
 void PageManager::ManagePageCreator() {
-  auto& tweens = GetRuntime().Tweens();
   int height = GetRuntime().ScreenHeight();
   if (!isOpen) {
-    if (pageCreatorPanelAlpha != nullptr) tweens.Fade(*pageCreatorPanelAlpha, 1, PanelSeconds);
+    if (pageCreatorPanelAlpha != nullptr) ui::FadeTo(*pageCreatorPanelAlpha, 1, PanelSeconds);
     // Integer division: truncates toward zero, as the panel positions are whole numbers.
-    if (pageCreatorPanel != nullptr) tweens.MoveY(*pageCreatorPanel, static_cast<float>(height / -20), PanelSeconds);
+    if (pageCreatorPanel != nullptr) ui::MoveY(*pageCreatorPanel, static_cast<float>(height / -20), PanelSeconds);
     if (check_feedback != nullptr) check_feedback->SetText(" ");
     if (serialInput != nullptr) serialInput->SetText("");
   } else {
-    if (pageCreatorPanelAlpha != nullptr) tweens.Fade(*pageCreatorPanelAlpha, 0, PanelSeconds);
+    if (pageCreatorPanelAlpha != nullptr) ui::FadeTo(*pageCreatorPanelAlpha, 0, PanelSeconds);
     if (pageCreatorPanel != nullptr) {
-      tweens.MoveY(*pageCreatorPanel, static_cast<float>(-height - 350), PanelSeconds)
+      ui::MoveY(*pageCreatorPanel, static_cast<float>(-height - 350), PanelSeconds)
           .OnComplete([this] { HandlePageCreatorClosed(); });
     }
   }
@@ -339,7 +339,7 @@ void PageManager::Check() {
   if (checkImage != nullptr) {
     checkImage->SetFillAmount(0);
     GetRuntime().Tweens().Kill(checkImage);
-    GetRuntime().Tweens().Fill(*checkImage, 1, CheckFillSeconds);
+    ui::FillTo(*checkImage, 1, CheckFillSeconds);
   }
   // A number that is part of a known one counts as taken (the empty text is part of any).
   isAvailible = true;
@@ -367,12 +367,12 @@ void PageManager::CheckNetwork() {
   if (checkImage != nullptr) {
     checkImage->SetColor(color);
     tweens.Kill(checkImage);
-    tweens.Fill(*checkImage, 1, ResultSeconds);
+    ui::FillTo(*checkImage, 1, ResultSeconds);
   }
   if (checkImageInner != nullptr) {
     ui::Element& symbol = checkImageInner->GetElement();
     tweens.Kill(&symbol);
-    tweens.Scale(symbol, {1, 1}, ResultSeconds).SetEase(tween::Ease::OutBounce);
+    ui::ScaleTo(symbol, {1, 1}, ResultSeconds).SetEase(tween::Ease::OutBounce);
   }
   UpdateCreateButton();
 }

@@ -6,6 +6,7 @@
 #include "app/ScriptDriver.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Draggable.h"
+#include "platform/ui/ElementTweens.h"
 #include "platform/ui/FadeGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Runtime.h"
@@ -56,8 +57,8 @@ class DriverFixture : public ::testing::Test {
     ui::Element& open = screen.CreateChild("open");
     open.SetAnchoredPosition({300, 400});
     open.AddButton().AddAction([this, &panel] {
-      runtime.Tweens().MoveY(panel, -96, 0.4f);
-      runtime.Tweens().Fade(*panel.GetFadeGroup(), 1, 0.4f);
+      ui::MoveY(panel, -96, 0.4f);
+      ui::FadeTo(*panel.GetFadeGroup(), 1, 0.4f);
     });
   }
 

@@ -3,10 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/ui/Element.h"
-#include "platform/ui/FadeGroup.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/Slider.h"
 
 namespace vornik::tween {
 namespace {
@@ -51,72 +47,21 @@ const TweenEngine::Tween* TweenEngine::Find(Id id) const {
   return nullptr;
 }
 
-TweenEngine::Handle TweenEngine::Add(const void* target, const ui::Element* element, Values start, Values end,
-                                     int components, std::function<void(const Values&)> apply, float duration) {
+TweenEngine::Handle TweenEngine::Add(Target target, std::unique_ptr<Writer> writer, float duration) {
   Id id = nextId_++;
-  tweens_.push_back(Tween{id, target, element, start, end, components, std::move(apply), std::max(duration, 0.0f),
-                          0, DefaultEase, {}, frame_, false});
+  tweens_.push_back(Tween{id, target, std::move(writer), std::max(duration, 0.0f), 0, DefaultEase, {}, frame_, false});
   return Handle(this, id);
 }
 
-TweenEngine::Handle TweenEngine::MoveX(ui::Element& element, float x, float duration) {
-  return Add(&element, &element, {element.AnchoredPosition().x}, {x}, 1,
-             [&element](const Values& v) { element.SetAnchoredX(v[0]); }, duration);
-}
-
-TweenEngine::Handle TweenEngine::MoveY(ui::Element& element, float y, float duration) {
-  return Add(&element, &element, {element.AnchoredPosition().y}, {y}, 1,
-             [&element](const Values& v) { element.SetAnchoredY(v[0]); }, duration);
-}
-
-TweenEngine::Handle TweenEngine::Size(ui::Element& element, ui::Vec2 size, float duration) {
-  ui::Vec2 s = element.SizeDelta();
-  return Add(&element, &element, {s.x, s.y}, {size.x, size.y}, 2,
-             [&element](const Values& v) { element.SetSizeDelta({v[0], v[1]}); }, duration);
-}
-
-TweenEngine::Handle TweenEngine::Scale(ui::Element& element, ui::Vec2 scale, float duration) {
-  ui::Vec2 s = element.Scale();
-  return Add(&element, &element, {s.x, s.y}, {scale.x, scale.y}, 2,
-             [&element](const Values& v) { element.SetScale({v[0], v[1]}); }, duration);
-}
-
-TweenEngine::Handle TweenEngine::RotateBy(ui::Element& element, float degrees, float duration) {
-  float r = element.RotationZ();
-  return Add(&element, &element, {r}, {r + degrees}, 1,
-             [&element](const Values& v) { element.SetRotationZ(v[0]); }, duration);
-}
-
-TweenEngine::Handle TweenEngine::Fade(ui::FadeGroup& group, float alpha, float duration) {
-  return Add(&group, &group.GetElement(), {group.Alpha()}, {alpha}, 1,
-             [&group](const Values& v) { group.SetAlpha(v[0]); }, duration);
-}
-
-TweenEngine::Handle TweenEngine::Tint(ui::Image& image, ui::Color color, float duration) {
-  ui::Color c = image.GetColor();
-  return Add(&image, &image.GetElement(), {c.r, c.g, c.b, c.a}, {color.r, color.g, color.b, color.a}, 4,
-             [&image](const Values& v) { image.SetColor({v[0], v[1], v[2], v[3]}); }, duration);
-}
-
-TweenEngine::Handle TweenEngine::Fill(ui::Image& image, float amount, float duration) {
-  return Add(&image, &image.GetElement(), {image.FillAmount()}, {amount}, 1,
-             [&image](const Values& v) { image.SetFillAmount(v[0]); }, duration);
-}
-
-TweenEngine::Handle TweenEngine::Value(ui::Slider& slider, float value, float duration) {
-  return Add(&slider, &slider.GetElement(), {slider.Value()}, {value}, 1,
-             [&slider](const Values& v) { slider.SetValue(v[0]); }, duration);
-}
-
-void TweenEngine::Kill(const void* target) {
+void TweenEngine::Kill(const void* key) {
   for (auto& t : tweens_) {
-    if (t.target == target) t.dead = true;
+    if (t.target.key == key) t.dead = true;
   }
 }
 
-void TweenEngine::KillElement(const ui::Element* element) {
+void TweenEngine::KillOwned(const void* owner) {
   for (auto& t : tweens_) {
-    if (t.element == element) t.dead = true;
+    if (t.target.owner == owner) t.dead = true;
   }
 }
 
@@ -136,13 +81,10 @@ void TweenEngine::Step(float deltaTime) {
     t.elapsed += deltaTime;
     bool finished = t.elapsed >= t.duration - EndTolerance;
     float eased = finished ? 1.0f : Evaluate(t.ease, static_cast<float>(t.elapsed / t.duration));
-    Values value{};
-    for (int c = 0; c < t.components; ++c) {
-      value[c] = finished ? t.end[c] : t.start[c] + (t.end[c] - t.start[c]) * eased;
-    }
-    auto apply = t.apply;  // keep a copy: the callback below may grow the vector
-    apply(value);
-    if (finished) {
+    // Through a pointer of its own: the setter may make tweens, which moves the storage.
+    Writer* writer = t.writer.get();
+    writer->Write(eased);
+    if (finished && !tweens_[i].dead) {  // a setter that killed its own tween cancels the completion
       tweens_[i].dead = true;
       auto onComplete = std::move(tweens_[i].onComplete);
       if (onComplete) onComplete();
@@ -157,9 +99,9 @@ std::size_t TweenEngine::ActiveCount() const {
   return static_cast<std::size_t>(std::count_if(tweens_.begin(), tweens_.end(), [](const Tween& t) { return !t.dead; }));
 }
 
-std::size_t TweenEngine::ActiveCount(const void* target) const {
+std::size_t TweenEngine::ActiveCount(const void* key) const {
   return static_cast<std::size_t>(
-      std::count_if(tweens_.begin(), tweens_.end(), [target](const Tween& t) { return !t.dead && t.target == target; }));
+      std::count_if(tweens_.begin(), tweens_.end(), [key](const Tween& t) { return !t.dead && t.target.key == key; }));
 }
 
 }  // namespace vornik::tween

@@ -1,43 +1,53 @@
 #pragma once
 
-#include <array>
+#include <concepts>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/tween/Easing.h"
-#include "platform/ui/Geometry.h"
-
-namespace vornik::ui {
-class Element;
-class FadeGroup;
-class Image;
-class Slider;
-}  // namespace vornik::ui
 
 namespace vornik::tween {
 
-// Frame-driven tweens: each animates one property of a target from its value at creation
-// to an end value over a duration. The engine never reads a clock.
+// The value between two floats at the eased fraction t.
+inline float Interpolate(float from, float to, float t) { return from + (to - from) * t; }
+
+// A value the engine can animate: copyable, with an Interpolate(from, to, t) beside its
+// type (found by argument-dependent lookup), as the UI's vectors and colours have.
+template <class T>
+concept Interpolatable = std::copy_constructible<T> && requires(const T& from, const T& to, float t) {
+  { Interpolate(from, to, t) } -> std::convertible_to<T>;
+};
+
+// What a tween animates, as the engine sees it: two keys it compares and never follows.
+struct Target {
+  const void* key;    // Kill(key) and ActiveCount(key) find the tween by it
+  const void* owner;  // KillOwned(owner) ends it too: whatever bounds the tween's life
+};
+
+// Frame-driven tweens: each animates one value, reached through a getter and a setter,
+// from its value at creation to an end value over a duration. The engine never reads a
+// clock and never knows what it animates.
 //
 //   rule                                   | behaviour
 //   ---------------------------------------|--------------------------------------------
+//   creation                               | the getter is read once, for the start value
 //   first advance                          | the first frame step after the one in which
 //                                          | the tween was made (made between frames: the next)
-//   each step                              | elapsed += frame time; value = start + (end −
-//                                          | start) × ease(elapsed / duration)
-//   end                                    | elapsed ≥ duration: the end value is set exactly,
-//                                          | then the completion callback runs once
+//   each step                              | elapsed += frame time; the setter gets start +
+//                                          | (end − start) × ease(elapsed / duration)
+//   end                                    | elapsed ≥ duration: the setter gets the end value
+//                                          | itself, then the completion callback runs once
 //   zero duration                          | completes at its first step
-//   Kill(target)                           | stops the target's tweens where they are; no
+//   Kill(key), KillOwned(owner)            | stops the matching tweens where they are; no
 //                                          | end value, no completion callback
-//   two tweens on one target and property  | both run; each writes every step, so the one
+//   two tweens on one key and value        | both run; each writes every step, so the one
 //                                          | that ends last decides the final value
-//   RotateBy                               | adds the angle to the rotation at creation
-//   order within a step                    | creation order; callbacks may make or kill tweens
-//
-// The target of a transform tween (MoveX, MoveY, Size, Scale, RotateBy) is the element;
-// of Fade the fade group, of Fill and Tint the image, of Value the slider.
+//   order within a step                    | creation order; setters and callbacks may make
+//                                          | or kill tweens
 class TweenEngine {
  public:
   using Id = std::uint64_t;
@@ -57,20 +67,24 @@ class TweenEngine {
     Id id_ = 0;
   };
 
-  Handle MoveX(ui::Element& element, float x, float duration);
-  Handle MoveY(ui::Element& element, float y, float duration);
-  Handle Size(ui::Element& element, ui::Vec2 size, float duration);
-  Handle Scale(ui::Element& element, ui::Vec2 scale, float duration);
-  Handle RotateBy(ui::Element& element, float degrees, float duration);
-  Handle Fade(ui::FadeGroup& group, float alpha, float duration);
-  Handle Tint(ui::Image& image, ui::Color color, float duration);
-  Handle Fill(ui::Image& image, float amount, float duration);
-  Handle Value(ui::Slider& slider, float value, float duration);
+  template <class Get>
+  using ValueOf = std::remove_cvref_t<std::invoke_result_t<Get&>>;
 
-  // Stops every tween of the target without completing it.
-  void Kill(const void* target);
-  // Stops every tween that animates the element or one of its facets.
-  void KillElement(const ui::Element* element);
+  // The one entry point: animates the value that `get` reads and `set` writes to `end`.
+  template <class Get, class Set>
+    requires Interpolatable<ValueOf<Get>> && std::invocable<Set&, const ValueOf<Get>&>
+  Handle To(Target target, Get&& get, Set&& set, ValueOf<Get> end, float duration) {
+    using T = ValueOf<Get>;
+    T start = std::invoke(get);
+    return Add(target, std::make_unique<Channel<T, std::decay_t<Set>>>(std::move(start), std::move(end),
+                                                                        std::forward<Set>(set)),
+               duration);
+  }
+
+  // Stops every tween of the key without completing it.
+  void Kill(const void* key);
+  // Stops every tween whose owner it is, without completing them.
+  void KillOwned(const void* owner);
   void KillAll();
 
   // Called by the runtime: a frame begins, then the tweens advance by its frame time.
@@ -78,18 +92,34 @@ class TweenEngine {
   void Step(float deltaTime);
 
   std::size_t ActiveCount() const;
-  std::size_t ActiveCount(const void* target) const;
+  std::size_t ActiveCount(const void* key) const;
 
  private:
-  using Values = std::array<float, 4>;
+  // Writes the value at an eased fraction; exactly 1 at the end gives the end value itself.
+  struct Writer {
+    virtual ~Writer() = default;
+    virtual void Write(float eased) = 0;
+  };
+  template <class T, class Set>
+  struct Channel final : Writer {
+    Channel(T from, T to, Set setter) : start(std::move(from)), end(std::move(to)), set(std::move(setter)) {}
+    void Write(float eased) override {
+      if (eased >= 1) {
+        std::invoke(set, end);
+      } else {
+        std::invoke(set, static_cast<T>(Interpolate(start, end, eased)));
+      }
+    }
+    T start;
+    T end;
+    Set set;
+  };
+
   struct Tween {
     Id id;
-    const void* target;
-    const ui::Element* element;
-    Values start;
-    Values end;
-    int components;
-    std::function<void(const Values&)> apply;
+    Target target;
+    // On the heap, so that it stays put while it runs even when the setter makes tweens.
+    std::unique_ptr<Writer> writer;
     float duration;
     double elapsed = 0;  // summed in double: many float frame times must reach the duration exactly
     Ease ease = DefaultEase;
@@ -98,8 +128,7 @@ class TweenEngine {
     bool dead = false;
   };
 
-  Handle Add(const void* target, const ui::Element* element, Values start, Values end, int components,
-             std::function<void(const Values&)> apply, float duration);
+  Handle Add(Target target, std::unique_ptr<Writer> writer, float duration);
   Tween* Find(Id id);
   const Tween* Find(Id id) const;
 

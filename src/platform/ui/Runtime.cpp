@@ -233,7 +233,7 @@ void Runtime::ForgetSubtree(Element& element) {
   while (!stack.empty()) {
     Element* e = stack.back();
     stack.pop_back();
-    tweens_.KillElement(e);
+    tweens_.KillOwned(e);  // every tween of the element or one of its facets
     for (std::size_t i = 0; i < e->ChildCount(); ++i) stack.push_back(&e->Child(i));
   }
   input_.Forget(element);

@@ -47,6 +47,7 @@ class Runtime {
   void SetScreenHeight(int height);
 
   Services& GetServices() { return services_; }
+  // The tween engine of this tree; the typed moves and fades are in ElementTweens.h.
   tween::TweenEngine& Tweens() { return tweens_; }
   InputDispatcher& Input() { return input_; }
 

@@ -7,6 +7,7 @@
 #include "platform/render/RenderTestSupport.h"
 #include "platform/render/SpriteLoader.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ElementTweens.h"
 #include "platform/ui/FadeGroup.h"
 #include "platform/ui/MeshRenderer.h"
 #include "platform/ui/ScrollView.h"
@@ -337,7 +338,7 @@ TEST_F(TreeRendering, RuntimeRedrawsOnlyWhenSomethingChanged) {
   runtime.Step(1.0f / 60);
   EXPECT_EQ(counting.count, 2);
   EXPECT_TRUE(Near(At(150, 150), ToRgba(Blue)));
-  runtime.Tweens().MoveX(image.GetElement(), 300, 0.1f);
+  ui::MoveX(image.GetElement(), 300, 0.1f);
   for (int i = 0; i < 20; ++i) runtime.Step(1.0f / 60);
   EXPECT_GE(counting.count, 7) << "every frame of the tween draws";
   int afterTween = counting.count;

@@ -9,6 +9,7 @@
 #include "platform/render/RenderTestSupport.h"
 #include "platform/render/WindowRenderer.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ElementTweens.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextInput.h"
 
@@ -159,7 +160,7 @@ TEST(FrameLoop, SleepsLongOnlyWhenNothingMoves) {
   EXPECT_TRUE(NeedsFrames(runtime, true, options)) << "the last frame drew (a spring may be moving)";
   ui::Element& e = runtime.Root().CreateChild("e");
   runtime.Step(1.0f / 60);
-  runtime.Tweens().MoveX(e, 100, 1);
+  ui::MoveX(e, 100, 1);
   EXPECT_TRUE(NeedsFrames(runtime, false, options)) << "a tween runs";
   runtime.Tweens().KillAll();
   runtime.Step(1.0f / 60);

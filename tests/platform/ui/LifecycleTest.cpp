@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/ui/Button.h"
+#include "platform/ui/ElementTweens.h"
 #include "platform/ui/FadeGroup.h"
 #include "platform/ui/Runtime.h"
 
@@ -105,8 +106,8 @@ TEST(Lifecycle, DestroyingAnElementKillsItsTweensWithoutCompleting) {
   Element& e = runtime.Root().CreateChild("e");
   FadeGroup& fade = e.AddFadeGroup();
   bool completed = false;
-  runtime.Tweens().MoveX(e, 500, 1).OnComplete([&] { completed = true; });
-  runtime.Tweens().Fade(fade, 0, 1).OnComplete([&] { completed = true; });
+  ui::MoveX(e, 500, 1).OnComplete([&] { completed = true; });
+  ui::FadeTo(fade, 0, 1).OnComplete([&] { completed = true; });
   runtime.Step(Frame);
   runtime.Destroy(e);
   for (int i = 0; i < 120; ++i) runtime.Step(Frame);
@@ -133,7 +134,7 @@ TEST(FrameStep, PhasesRunInTheirOrder) {
     co_await NextFrame{};
     t.push_back("routine");
   }(trace));
-  runtime.Tweens().MoveX(e, 1, 0).OnComplete([&] {
+  ui::MoveX(e, 1, 0).OnComplete([&] {
     trace.push_back("tween");
     runtime.Destroy(e);
   });

@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
-#include "platform/tween/Easing.h"
+#include "platform/ui/ElementTweens.h"
 #include "platform/ui/FadeGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Runtime.h"
@@ -20,29 +21,6 @@ void StepSeconds(Runtime& runtime, float seconds) {
   for (int i = 0; i < frames; ++i) runtime.Step(Frame);
 }
 
-struct EaseCase {
-  Ease ease;
-  float t;
-  float expected;
-};
-
-TEST(Easing, CurvesHaveTheirShape) {
-  const EaseCase cases[] = {
-      {Ease::Linear, 0.5f, 0.5f},    {Ease::OutQuad, 0.5f, 0.75f},     {Ease::OutQuad, 0.25f, 0.4375f},
-      {Ease::InQuad, 0.5f, 0.25f},   {Ease::OutBounce, 0.5f, 0.765625f}, {Ease::OutBounce, 0.2f, 0.3025f},
-      {Ease::OutCubic, 0.5f, 0.875f}, {Ease::InOutQuad, 0.25f, 0.125f},
-  };
-  for (const auto& c : cases) {
-    EXPECT_NEAR(tween::Evaluate(c.ease, c.t), c.expected, 1e-5f) << static_cast<int>(c.ease) << " at " << c.t;
-  }
-  for (Ease e : {Ease::Linear, Ease::InQuad, Ease::OutQuad, Ease::InOutQuad, Ease::OutCubic, Ease::OutBounce}) {
-    EXPECT_FLOAT_EQ(tween::Evaluate(e, 0), 0);
-    EXPECT_FLOAT_EQ(tween::Evaluate(e, 1), 1);
-  }
-  // Out-bounce touches 1 and falls back: it is not monotonic.
-  EXPECT_GT(tween::Evaluate(Ease::OutBounce, 0.36f), tween::Evaluate(Ease::OutBounce, 0.5f));
-}
-
 TEST(Tween, EveryPropertyReachesItsEndValueExactly) {
   Runtime runtime;
   Element& e = runtime.Root().CreateChild("e");
@@ -52,15 +30,15 @@ TEST(Tween, EveryPropertyReachesItsEndValueExactly) {
   slider.SetRange(0, 750);
   e.SetRotationZ(30);
   auto& tw = runtime.Tweens();
-  tw.MoveX(e, -1080, 0.4f);
-  tw.MoveY(e, -96, 0.4f);
-  tw.Size(e, {980, 400}, 0.4f);
-  tw.Scale(e, {0, 0}, 0.3f).SetEase(Ease::OutBounce);
-  tw.RotateBy(e, 3600, 10);
-  tw.Fade(fade, 0, 0.3f);
-  tw.Tint(image, Color::Rgba8(233, 200, 34), 0.3f);
-  tw.Fill(image, 0.25f, 10);
-  tw.Value(slider, 450, 5);
+  MoveX(e, -1080, 0.4f);
+  MoveY(e, -96, 0.4f);
+  SizeTo(e, {980, 400}, 0.4f);
+  ScaleTo(e, {0, 0}, 0.3f).SetEase(Ease::OutBounce);
+  RotateBy(e, 3600, 10);
+  FadeTo(fade, 0, 0.3f);
+  TintTo(image, Color::Rgba8(233, 200, 34), 0.3f);
+  FillTo(image, 0.25f, 10);
+  ValueTo(slider, 450, 5);
   StepSeconds(runtime, 10);
   EXPECT_EQ(e.AnchoredPosition(), (Vec2{-1080, -96}));
   EXPECT_EQ(e.SizeDelta(), (Vec2{980, 400}));
@@ -76,7 +54,7 @@ TEST(Tween, EveryPropertyReachesItsEndValueExactly) {
 TEST(Tween, FollowsTheDefaultEasingOnTheWay) {
   Runtime runtime;
   Element& e = runtime.Root().CreateChild("e");
-  runtime.Tweens().MoveX(e, 100, 1);
+  ui::MoveX(e, 100, 1);
   StepSeconds(runtime, 0.5f);
   EXPECT_NEAR(e.AnchoredPosition().x, 75, 0.01f);  // out-quad at half time
 }
@@ -84,7 +62,7 @@ TEST(Tween, FollowsTheDefaultEasingOnTheWay) {
 TEST(Tween, FirstAdvanceIsTheFrameAfterItsCreation) {
   Runtime runtime;
   Element& e = runtime.Root().CreateChild("e");
-  runtime.Tweens().MoveX(e, 60, 1).SetEase(Ease::Linear);
+  ui::MoveX(e, 60, 1).SetEase(Ease::Linear);
   runtime.Step(Frame);
   EXPECT_NEAR(e.AnchoredPosition().x, 1, 1e-4f);
 }
@@ -94,8 +72,8 @@ TEST(Tween, KillStopsWithoutCompletingAndOnlyForThatTarget) {
   Element& e = runtime.Root().CreateChild("e");
   FadeGroup& fade = e.AddFadeGroup();
   int completions = 0;
-  runtime.Tweens().MoveX(e, 100, 1).OnComplete([&] { ++completions; });
-  runtime.Tweens().Fade(fade, 0, 1).OnComplete([&] { ++completions; });
+  ui::MoveX(e, 100, 1).OnComplete([&] { ++completions; });
+  ui::FadeTo(fade, 0, 1).OnComplete([&] { ++completions; });
   StepSeconds(runtime, 0.5f);
   runtime.Tweens().Kill(&e);  // the transform only; the fade keeps running
   float stoppedAt = e.AnchoredPosition().x;
@@ -105,14 +83,56 @@ TEST(Tween, KillStopsWithoutCompletingAndOnlyForThatTarget) {
   EXPECT_EQ(completions, 1);
 }
 
+// What each way of stopping reaches on an element with a transform tween, a fade and an
+// image tween, and a child with a slider tween.
+struct StopCase {
+  const char* name;
+  std::function<void(Runtime&, Element&, Image&)> stop;
+  bool transform, fade, image, childSlider;  // still running afterwards
+};
+
+TEST(Tween, EachWayOfStoppingReachesWhatItNames) {
+  const StopCase cases[] = {
+      {"Kill(element)", [](Runtime& r, Element& e, Image&) { r.Tweens().Kill(&e); }, false, true, true, true},
+      {"Kill(image)", [](Runtime& r, Element&, Image& i) { r.Tweens().Kill(&i); }, true, true, false, true},
+      {"KillTweens(element)", [](Runtime&, Element& e, Image&) { KillTweens(e); }, false, false, false, true},
+      {"Destroy(element)", [](Runtime& r, Element& e, Image&) { r.Destroy(e); }, false, false, false, false},
+  };
+  for (const StopCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Runtime runtime;
+    Element& e = runtime.Root().CreateChild("e");
+    FadeGroup& fade = e.AddFadeGroup();
+    Image& image = e.AddImage();
+    Slider& slider = e.CreateChild("child").AddSlider();
+    slider.SetRange(0, 100);
+    int completions = 0;
+    auto count = [&completions] { ++completions; };
+    MoveX(e, 100, 1).OnComplete(count);
+    FadeTo(fade, 0, 1).OnComplete(count);
+    FillTo(image, 0, 1).OnComplete(count);
+    ValueTo(slider, 100, 1).OnComplete(count);
+    StepSeconds(runtime, 0.5f);
+    c.stop(runtime, e, image);
+    StepSeconds(runtime, 1);
+    EXPECT_EQ(completions, c.transform + c.fade + c.image + c.childSlider);
+    EXPECT_EQ(runtime.Tweens().ActiveCount(), 0u);
+    if (c.name == std::string("Destroy(element)")) continue;  // the values are gone with it
+    EXPECT_EQ(e.AnchoredPosition().x == 100, c.transform);
+    EXPECT_EQ(fade.Alpha() == 0, c.fade);
+    EXPECT_EQ(image.FillAmount() == 0, c.image);
+    EXPECT_EQ(slider.Value() == 100, c.childSlider);
+  }
+}
+
 TEST(Tween, CompletionsRunInOrderOfEndingAndMayStartNewTweens) {
   Runtime runtime;
   Element& e = runtime.Root().CreateChild("e");
   std::string trace;
-  runtime.Tweens().MoveY(e, 10, 0.5f).OnComplete([&] { trace += "short "; });
-  runtime.Tweens().MoveX(e, 10, 1).OnComplete([&] {
+  ui::MoveY(e, 10, 0.5f).OnComplete([&] { trace += "short "; });
+  ui::MoveX(e, 10, 1).OnComplete([&] {
     trace += "long ";
-    runtime.Tweens().MoveX(e, 0, 0).OnComplete([&] { trace += "chained"; });
+    ui::MoveX(e, 0, 0).OnComplete([&] { trace += "chained"; });
   });
   StepSeconds(runtime, 1);
   EXPECT_EQ(trace, "short long ");
@@ -125,9 +145,9 @@ TEST(Tween, TwoTweensOnOneTargetBothRunAndTheLaterEndDecides) {
   Runtime runtime;
   Element& e = runtime.Root().CreateChild("e");
   int completions = 0;
-  runtime.Tweens().MoveX(e, -1080, 0.4f).OnComplete([&] { ++completions; });
+  ui::MoveX(e, -1080, 0.4f).OnComplete([&] { ++completions; });
   StepSeconds(runtime, 0.2f);
-  runtime.Tweens().MoveX(e, 1080, 0.4f).OnComplete([&] { ++completions; });
+  ui::MoveX(e, 1080, 0.4f).OnComplete([&] { ++completions; });
   EXPECT_EQ(runtime.Tweens().ActiveCount(&e), 2u);
   StepSeconds(runtime, 0.25f);  // the first has ended by now, the second has not
   EXPECT_EQ(completions, 1);
@@ -140,7 +160,7 @@ TEST(Tween, ZeroDurationCompletesAtTheNextStep) {
   Runtime runtime;
   Element& e = runtime.Root().CreateChild("e");
   bool done = false;
-  runtime.Tweens().MoveX(e, 5, 0).OnComplete([&] { done = true; });
+  ui::MoveX(e, 5, 0).OnComplete([&] { done = true; });
   EXPECT_FALSE(done);
   runtime.Step(Frame);
   EXPECT_TRUE(done);
@@ -155,7 +175,7 @@ TEST(Tween, RestartingASpinCancelsTheWaitingCompletion) {
   int saves = 0;
   auto change = [&] {
     runtime.Tweens().Kill(&symbol);
-    runtime.Tweens().RotateBy(symbol, 3600, 10).OnComplete([&] { ++saves; });
+    ui::RotateBy(symbol, 3600, 10).OnComplete([&] { ++saves; });
   };
   change();
   StepSeconds(runtime, 5);

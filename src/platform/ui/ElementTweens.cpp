@@ -1,0 +1,81 @@
+#include "platform/ui/ElementTweens.h"
+
+#include "platform/ui/Element.h"
+#include "platform/ui/FadeGroup.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Runtime.h"
+#include "platform/ui/Slider.h"
+
+namespace vornik::ui {
+namespace {
+
+tween::TweenEngine& EngineOf(const Element& element) { return element.GetRuntime().Tweens(); }
+
+}  // namespace
+
+Vec2 Interpolate(Vec2 from, Vec2 to, float t) {
+  return {tween::Interpolate(from.x, to.x, t), tween::Interpolate(from.y, to.y, t)};
+}
+
+Color Interpolate(Color from, Color to, float t) {
+  return {tween::Interpolate(from.r, to.r, t), tween::Interpolate(from.g, to.g, t),
+          tween::Interpolate(from.b, to.b, t), tween::Interpolate(from.a, to.a, t)};
+}
+
+TweenHandle MoveX(Element& element, float x, float duration) {
+  return EngineOf(element).To(
+      {&element, &element}, [&element] { return element.AnchoredPosition().x; },
+      [&element](float v) { element.SetAnchoredX(v); }, x, duration);
+}
+
+TweenHandle MoveY(Element& element, float y, float duration) {
+  return EngineOf(element).To(
+      {&element, &element}, [&element] { return element.AnchoredPosition().y; },
+      [&element](float v) { element.SetAnchoredY(v); }, y, duration);
+}
+
+TweenHandle SizeTo(Element& element, Vec2 size, float duration) {
+  return EngineOf(element).To(
+      {&element, &element}, [&element] { return element.SizeDelta(); },
+      [&element](Vec2 v) { element.SetSizeDelta(v); }, size, duration);
+}
+
+TweenHandle ScaleTo(Element& element, Vec2 scale, float duration) {
+  return EngineOf(element).To(
+      {&element, &element}, [&element] { return element.Scale(); }, [&element](Vec2 v) { element.SetScale(v); },
+      scale, duration);
+}
+
+TweenHandle RotateBy(Element& element, float degrees, float duration) {
+  return EngineOf(element).To(
+      {&element, &element}, [&element] { return element.RotationZ(); },
+      [&element](float v) { element.SetRotationZ(v); }, element.RotationZ() + degrees, duration);
+}
+
+TweenHandle FadeTo(FadeGroup& group, float alpha, float duration) {
+  return EngineOf(group.GetElement())
+      .To({&group, &group.GetElement()}, [&group] { return group.Alpha(); },
+          [&group](float v) { group.SetAlpha(v); }, alpha, duration);
+}
+
+TweenHandle TintTo(Image& image, Color color, float duration) {
+  return EngineOf(image.GetElement())
+      .To({&image, &image.GetElement()}, [&image] { return image.GetColor(); },
+          [&image](Color v) { image.SetColor(v); }, color, duration);
+}
+
+TweenHandle FillTo(Image& image, float amount, float duration) {
+  return EngineOf(image.GetElement())
+      .To({&image, &image.GetElement()}, [&image] { return image.FillAmount(); },
+          [&image](float v) { image.SetFillAmount(v); }, amount, duration);
+}
+
+TweenHandle ValueTo(Slider& slider, float value, float duration) {
+  return EngineOf(slider.GetElement())
+      .To({&slider, &slider.GetElement()}, [&slider] { return slider.Value(); },
+          [&slider](float v) { slider.SetValue(v); }, value, duration);
+}
+
+void KillTweens(Element& element) { EngineOf(element).KillOwned(&element); }
+
+}  // namespace vornik::ui
