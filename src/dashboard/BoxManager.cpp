@@ -4,8 +4,6 @@
 
 #include "dashboard/Box.h"
 #include "dashboard/BoxData.h"
-#include "pages/PageManager.h"
-#include "pages/SaveCloudManager.h"
 #include "platform/http/HttpClient.h"
 #include "platform/log/Log.h"
 #include "platform/random/Random.h"
@@ -20,7 +18,6 @@ namespace {
 
 constexpr float StartGuardSeconds = 2;
 constexpr float RefreshLockSeconds = 10;
-constexpr float SwipeTravel = 300;
 constexpr float SaveFadeSeconds = 0.3f;
 constexpr float SaveSpinDegrees = 3600;
 constexpr float SaveSpinSeconds = 10;
@@ -32,14 +29,9 @@ constexpr float SyncMaxSeconds = 5;
 
 }  // namespace
 
-BoxManager::BoxManager() { allBoxManagers.push_back(this); }
+BoxManager::BoxManager() = default;
 
-BoxManager::~BoxManager() { std::erase(allBoxManagers, this); }
-
-void BoxManager::Awake() {
-  saveManager = GetRuntime().FindComponent<pages::SaveCloudManager>();
-  pageManager = GetRuntime().FindComponent<pages::PageManager>();
-}
+BoxManager::~BoxManager() = default;
 
 // Start-up: car data requested and the refresh lock opened, save symbol hidden,
 // ready-made tiles built.
@@ -176,8 +168,8 @@ void BoxManager::SaveBoxManagerLayout() {
   ui::FadeTo(*saveSymbolFade, 1, SaveFadeSeconds);
   tweens.Kill(saveSymbol);
   ui::RotateBy(*saveSymbol, SaveSpinDegrees, SaveSpinSeconds).OnComplete([this] {
-    if (saveManager != nullptr) {
-      saveManager->SaveBoxLayouts(*this);
+    if (OnSaveWanted.Count() > 0) {
+      OnSaveWanted.Raise(*this);
     } else {
       Log::Write("No cloud storage; layout of " + boxManagerLayoutName + " not saved");
     }
@@ -196,13 +188,18 @@ void BoxManager::DragStart() { posX_Start = GetRuntime().Input().PointerPosition
 
 void BoxManager::DragEnd() {
   posX_End = GetRuntime().Input().PointerPosition().x;
-  if (pageManager == nullptr) return;
-  float travel = posX_Start - posX_End;
-  if (travel > SwipeTravel) {
-    pageManager->SlidePageLeft(pageIndex);
-  } else if (travel < -SwipeTravel) {
-    pageManager->SlidePageRight(pageIndex);
+  OnSwipeEnded.Raise(*this, posX_Start - posX_End);
+}
+
+void BoxManager::RemovePage() {
+  if (OnPageRemovalWanted.Count() == 0) {
+    Log::Write("No cloud storage; page " + boxManagerLayoutName + " not removed");
+    return;
   }
+  backend::StoreEntry entry;
+  entry.name = boxManagerLayoutName;
+  entry.deleteFlag = true;
+  OnPageRemovalWanted.Raise({std::move(entry)});
 }
 
 // ---------------------------------------------------------------- car data

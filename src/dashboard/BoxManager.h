@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "dashboard/BoxLoaded.h"
+#include "platform/backend/BackendClient.h"
 #include "platform/ui/Component.h"
 #include "platform/ui/Geometry.h"
+#include "platform/ui/HandlerList.h"
 #include "platform/ui/Routine.h"
 #include "platform/ui/Template.h"
 #include "vehicle/CarDataParser.h"
@@ -18,9 +20,8 @@ class FadeGroup;
 }  // namespace vornik::ui
 
 namespace vornik::pages {
-class PageManager;
-class SaveCloudManager;
-}  // namespace vornik::pages
+class PageStrip;
+}
 
 namespace vornik::dashboard {
 
@@ -30,10 +31,27 @@ class Box;
 // delayed save, the start guard, the car values of the car-data feed with the refresh
 // lock, the sync overlay and the page swipes. The dashboard template (see
 // screens/DashboardTemplate) supplies the element references.
+//
+// The dashboard knows nothing of the pages around it. What it needs from them it raises
+// as an event, synchronously, at the point where the page would be called:
+//
+//   event               | raised when                          | subscriber
+//   --------------------|--------------------------------------|---------------------------
+//   OnSaveWanted        | the save symbol's 10 s spin completes | cloud storage: store the
+//                       | (before the symbol fades out)         | layout document now
+//   OnSwipeEnded        | DragEnd, with posX_Start - posX_End   | page navigation: slide on
+//                       | (positive: the pointer went left)     | beyond 300 pixels
+//   OnPageRemovalWanted | RemovePage, with the delete entry of | cloud storage: delete the
+//                       | this page's document                 | object, then the page goes
 class BoxManager : public ui::Component {
+  // The storage behind allBoxManagers. The page strip, which adds and removes the pages,
+  // is the only code that writes it.
+  inline static std::vector<BoxManager*> dashboards_;
+  friend class pages::PageStrip;
+
  public:
-  // Every dashboard in creation order; the position is the page index.
-  inline static std::vector<BoxManager*> allBoxManagers;
+  // Every dashboard of the page strip, in page order; the position is the page index.
+  inline static const std::vector<BoxManager*>& allBoxManagers = dashboards_;
 
   // Keys of the car-data document, letter for letter.
   static constexpr std::string_view fuelStr = vehicle::fuelStr;
@@ -49,7 +67,6 @@ class BoxManager : public ui::Component {
   BoxManager();
   ~BoxManager() override;
 
-  void Awake() override;
   void Start() override;
   void Update(float deltaTime) override;
 
@@ -77,7 +94,16 @@ class BoxManager : public ui::Component {
   // Bound to the page scroller's position: a pull past the top refreshes.
   void RefreshPage(ui::Vec2 pos);
   void DragStart();
+  // Records the pointer x and hands the travel to page navigation (OnSwipeEnded).
   void DragEnd();
+  // Asks cloud storage to delete this page's layout document (OnPageRemovalWanted); the
+  // dashboard itself changes nothing, the page goes once the deletion is confirmed.
+  void RemovePage();
+
+  // ---- events ----
+  ui::HandlerList<BoxManager&> OnSaveWanted;
+  ui::HandlerList<BoxManager&, float> OnSwipeEnded;
+  ui::HandlerList<const std::vector<backend::StoreEntry>&> OnPageRemovalWanted;
 
   // ---- car-data feed ----
   // The request routine; hand it to StartRoutine.
@@ -123,8 +149,6 @@ class BoxManager : public ui::Component {
   ui::FadeGroup* saveSymbolFade = nullptr;
   ui::Element* syncPage = nullptr;  // carries a fade group
   ui::Element* syncLoad = nullptr;
-  pages::SaveCloudManager* saveManager = nullptr;
-  pages::PageManager* pageManager = nullptr;
   float boxPadding = 50;
   float startDistance = 680;
 

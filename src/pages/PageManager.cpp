@@ -30,13 +30,6 @@ ui::Toggle* ToggleOf(ui::Element& indicator) {
   return nullptr;
 }
 
-// The dashboard created by copying the page template sits on the copy or below it.
-bool BelongsTo(const dashboard::BoxManager* boxManager, const ui::Element& view) {
-  if (boxManager == nullptr) return false;
-  const ui::Element& element = boxManager->GetElement();
-  return &element == &view || view.IsAncestorOf(element);
-}
-
 }  // namespace
 
 PageManager::PageManager() : readData(dashboard::StandardLayout) {
@@ -81,8 +74,9 @@ void PageManager::Start() {
 
 void PageManager::AddPage(std::shared_ptr<Page> page, bool loadState) {
   if (page == nullptr) return;
-  if (pageParent == nullptr) {
+  if (pageParent == nullptr || toggleParent == nullptr) {
     Log::Write("No page parent for page " + page->LayoutName);
+    strip.DropPendingSerialNumber(page->LayoutName);
     return;
   }
   ui::Element& view = GetRuntime().Instantiate(dashboardTemplate, *pageParent, "Page_" + page->LayoutName);
@@ -92,26 +86,25 @@ void PageManager::AddPage(std::shared_ptr<Page> page, bool loadState) {
   view.SetOffsetMin({0, 0});
   view.SetOffsetMax({0, 0});
 
-  auto& managers = dashboard::BoxManager::allBoxManagers;
-  dashboard::BoxManager* boxManager = managers.empty() ? nullptr : managers.back();
-  if (!BelongsTo(boxManager, view)) {
-    // A template without a dashboard would break the index alignment of every list.
+  // The copy's own dashboard, on the view or below it.
+  dashboard::BoxManager* boxManager = view.GetComponentInChildren<dashboard::BoxManager>();
+  if (boxManager == nullptr) {
     Log::Write("Page template carries no dashboard: " + page->LayoutName);
     GetRuntime().Destroy(view);
+    strip.DropPendingSerialNumber(page->LayoutName);
     return;
   }
   boxManager->SetIsStarted(loadState);
   boxManager->SetBoxManagerLayoutName(page->LayoutName);
   boxManager->SetBoxProductName("");
-  page->BoxManager = boxManager;
+  boxManager->OnSwipeEnded.Add(
+      [this](dashboard::BoxManager& swiped, float travel) { HandleDashboardSwipe(swiped, travel); });
   for (const auto& record : page->AllPageBoxes) {
     boxManager->AddLoadedBox(record);
   }
 
-  allPageViews.push_back(&view);
-  AddToggle();
-  int newIndex = static_cast<int>(allPageViews.size()) - 1;
-  boxManager->SetPageIndex(newIndex);
+  ui::Toggle* indicator = AddToggle();
+  int newIndex = strip.Add(std::move(page), &view, indicator, boxManager);
   for (int i = 0; i < newIndex; ++i) {
     SlidePageOutLeft(i);
   }
@@ -122,35 +115,23 @@ void PageManager::CreatePage() {
   if (DashboardCount() >= MaxPages) return;
   if (std::find(serialNumbers.begin(), serialNumbers.end(), currentSerialNumber) == serialNumbers.end()) {
     Log::Write("Add SN: " + currentSerialNumber);
-    serialNumbers.push_back(currentSerialNumber);
+    strip.AppendSerialNumber(currentSerialNumber);
   }
   tempList.clear();
   tempList = dashboard::DecodeRecords(standardLayout, dashboard::IconRule::AsIs).records;
   Log::Write("Create page with serial: " + currentSerialNumber);
-  auto page = Page::Create(tempList, currentSerialNumber);
-  AddPage(page, false);
+  AddPage(Page::Create(tempList, currentSerialNumber), false);
   isClose = true;
   ManagePageCreator();
 }
 
 void PageManager::RemovePage(int index) {
   if (!IsPageIndex(index)) return;
-  auto position = static_cast<std::size_t>(index);
-  GetRuntime().Destroy(*allPageViews[position]);
-  if (position < allToggles.size()) {
-    ui::Toggle* toggle = allToggles[position];
-    toggle->SetGroup(nullptr);
-    GetRuntime().Destroy(toggle->GetElement());
-    allToggles.erase(allToggles.begin() + index);
-  }
-  allPageViews.erase(allPageViews.begin() + index);
-  if (position < serialNumbers.size()) serialNumbers.erase(serialNumbers.begin() + index);
-  auto& managers = dashboard::BoxManager::allBoxManagers;
-  if (position < managers.size()) managers.erase(managers.begin() + index);
+  PageSlot removed = strip.Erase(static_cast<std::size_t>(index));
+  GetRuntime().Destroy(*removed.view);
+  removed.indicator->SetGroup(nullptr);
+  GetRuntime().Destroy(removed.indicator->GetElement());
 
-  for (std::size_t k = 0; k < managers.size(); ++k) {
-    managers[k]->SetPageIndex(static_cast<int>(k));
-  }
   for (int i = 1; i < static_cast<int>(allPageViews.size()); ++i) {
     SlidePageOutRight(i);
   }
@@ -263,8 +244,7 @@ void PageManager::HandleToggleAddPage(bool isOn) {
   }
 }
 
-void PageManager::AddToggle() {
-  if (toggleParent == nullptr) return;
+ui::Toggle* PageManager::AddToggle() {
   auto before = static_cast<float>(allToggles.size());
   ui::Element& indicator = GetRuntime().Instantiate(indicatorTemplate, *toggleParent, "PageIndicator");
   indicator.SetAnchoredPosition({(togglePadding + IndicatorWidth) * (before - 1), 0});
@@ -274,13 +254,21 @@ void PageManager::AddToggle() {
   if (toggle == nullptr) toggle = &indicator.AddToggle();
   toggle->SetGroup(toggleGroup);
   toggle->OnValueChanged.Add([this, toggle](bool isOn) { OnTogglePage.Raise(toggle, isOn); });
-  allToggles.push_back(toggle);
+  return toggle;
 }
 
 void PageManager::SortToggles() {
   for (std::size_t k = 0; k < allToggles.size(); ++k) {
     float x = (togglePadding + IndicatorWidth) * (static_cast<float>(k) - 1);
     allToggles[k]->GetElement().SetAnchoredPosition({x, 0});
+  }
+}
+
+void PageManager::HandleDashboardSwipe(dashboard::BoxManager& dashboard, float travel) {
+  if (travel > SwipeThreshold) {
+    SlidePageLeft(dashboard.PageIndex());
+  } else if (travel < -SwipeThreshold) {
+    SlidePageRight(dashboard.PageIndex());
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "dashboard/LayoutDocument.h"
 #include "pages/Page.h"
+#include "pages/PageStrip.h"
 #include "platform/ui/Component.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/HandlerList.h"
@@ -37,11 +38,15 @@ namespace vornik::pages {
 //
 // The page lists allPageViews, allToggles, serialNumbers, Pages::allPages and
 // dashboard::BoxManager::allBoxManagers stay index-aligned: entry k of each belongs to
-// page k, whose dashboard has PageIndex k.
+// page k, whose dashboard has PageIndex k. The page strip (PageStrip) owns them; this
+// controller builds a page's view and indicator and hands them to the strip.
 //
 // The references below without a default are given by the main screen description
 // (screens/MainScreen), which sets them right after adding the component.
 class PageManager : public ui::Component {
+  // Declared first: the lists below refer to it.
+  PageStrip strip;
+
  public:
   // A product may be added while fewer dashboards than this exist.
   static constexpr std::size_t MaxPages = 5;
@@ -68,12 +73,19 @@ class PageManager : public ui::Component {
   void Start() override;
 
   // ---- pages ----
+  // Builds the page's view, dashboard and indicator and adds them to the strip. A page
+  // whose view or dashboard cannot be built is not added, and nothing of it is left.
   void AddPage(std::shared_ptr<Page> page, bool loadState);
   void CreatePage();
+  // Takes page `index` out of every page list (its registry entry included) and shows
+  // page 0.
   void RemovePage(int index);
   void CheckPageCount();
-  std::vector<std::string>& SerialNumbers() { return serialNumbers; }
-  void SetSerialNumbers(std::vector<std::string> numbers) { serialNumbers = std::move(numbers); }
+  const std::vector<std::string>& SerialNumbers() const { return serialNumbers; }
+  // Appends a serial number whose page is built next (by a load or by CreatePage).
+  void AddSerialNumber(std::string serialNumber) { strip.AppendSerialNumber(std::move(serialNumber)); }
+  PageStrip& Strip() { return strip; }
+  const PageStrip& Strip() const { return strip; }
 
   // ---- navigation (index -1 is the add slide) ----
   void SlidePageIn(int index);
@@ -81,7 +93,6 @@ class PageManager : public ui::Component {
   void SlidePageRight(int index);
   void SlidePageOutLeft(int index);
   void SlidePageOutRight(int index);
-  void AddToggle();
   void SortToggles();
   // Swipe on the add slide: pointer x at begin and end of the drag.
   void DragStart();
@@ -103,7 +114,7 @@ class PageManager : public ui::Component {
   ui::TextInput* serialInput = nullptr;
   ui::HandlerList<std::string> OnInputSN;
   std::string currentSerialNumber;
-  std::vector<std::string> serialNumbers;
+  const std::vector<std::string>& serialNumbers = strip.SerialNumbers();
   bool isSerialAccepted = false;
   ui::Button* createButton = nullptr;
   ui::Button* checkButton = nullptr;
@@ -113,7 +124,7 @@ class PageManager : public ui::Component {
   ui::Image* checkImageInner = nullptr;
   ui::Sprite spriteAccepted;
   ui::Sprite spriteNotAvailible;
-  std::vector<ui::Element*> allPageViews;
+  const std::vector<ui::Element*>& allPageViews = strip.PageViews();
   int currentActivePageIndex = 0;
   float posX_Start = 0;
   float posX_End = 0;
@@ -121,7 +132,7 @@ class PageManager : public ui::Component {
   ui::ToggleGroup* toggleGroup = nullptr;
   ui::Element* toggleParent = nullptr;
   float togglePadding = 20;
-  std::vector<ui::Toggle*> allToggles;
+  const std::vector<ui::Toggle*>& allToggles = strip.Toggles();
   ui::HandlerList<ui::Toggle*, bool> OnTogglePage;
   ui::HandlerList<bool> OnToggleAddPage;
   ui::Toggle* addPage_Toggle = nullptr;
@@ -141,6 +152,10 @@ class PageManager : public ui::Component {
   void HandleSerialInput(const std::string& text);
   void HandleTogglePage(ui::Toggle* toggle, bool isOn);
   void HandleToggleAddPage(bool isOn);
+  // A swipe on a dashboard: on to the next page or back to the previous one.
+  void HandleDashboardSwipe(dashboard::BoxManager& dashboard, float travel);
+  // Creates the indicator of the page about to be added.
+  ui::Toggle* AddToggle();
   // Runs when the panel's closing move has ended.
   void HandlePageCreatorClosed();
 

@@ -10,7 +10,16 @@
 
 namespace vornik::pages {
 
-void SaveCloudManager::Awake() { pageManager = GetRuntime().FindComponent<PageManager>(); }
+void SaveCloudManager::Awake() {
+  pageManager = GetRuntime().FindComponent<PageManager>();
+  if (pageManager != nullptr) {
+    pageManager->Strip().OnPageAdded.Add([this](const PageSlot& slot) { Watch(*slot.dashboard); });
+  }
+}
+
+void SaveCloudManager::Watch(dashboard::BoxManager& boxManager) {
+  boxManager.OnSaveWanted.Add([this](dashboard::BoxManager& wanting) { SaveBoxLayouts(wanting); });
+}
 
 void SaveCloudManager::SaveBoxLayouts(dashboard::BoxManager& boxManager) {
   cloudBoxes = dashboard::CloudBox{};

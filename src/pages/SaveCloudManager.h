@@ -20,9 +20,16 @@ class PageManager;
 // Cloud storage of the pages' layout documents: encodes a dashboard into its document
 // and stores it as the backend object named by the page's serial number, and rebuilds a
 // page from a decoded document.
+//
+// It hears of every dashboard the page strip adds and subscribes to the dashboard's
+// OnSaveWanted, so a dashboard stores its layout without knowing who stores it.
 class SaveCloudManager : public ui::Component {
  public:
+  // Finds the page manager and watches the dashboards its strip adds.
   void Awake() override;
+
+  // Stores the dashboard's layout whenever its save trigger fires.
+  void Watch(dashboard::BoxManager& boxManager);
 
   // Encodes the dashboard's tiles (layout order) and hands the text to SaveJson as one
   // store entry named by the dashboard's layout name.

@@ -86,6 +86,7 @@ struct DashboardScene {
     save->SetEntityKey({"user-1", "title_player_account"});
     page = &runtime.Instantiate(screens::DashboardTemplate(), runtime.Root(), "page");
     manager = page->GetComponent<BoxManager>();
+    save->Watch(*manager);
   }
 
   void Frames(int n) {

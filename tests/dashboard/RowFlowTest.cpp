@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -154,7 +155,7 @@ TEST(SaveTriggerTest, NoSaveWithoutCloudStorageButTheSymbolStillFades) {
   LogCapture log;
   auto& page = runtime.Instantiate(screens::DashboardTemplate(), runtime.Root(), "page");
   auto* manager = page.GetComponent<BoxManager>();
-  ASSERT_EQ(manager->saveManager, nullptr);
+  ASSERT_EQ(manager->OnSaveWanted.Count(), 0u) << "no cloud storage listens";
   manager->AddLoadedBox(Record(980, 200));
   for (int i = 0; i < 700; ++i) runtime.Step(1.0f / 60);
   EXPECT_TRUE(log.Contains("No cloud storage; layout of  not saved"));
@@ -220,17 +221,52 @@ TEST(SwipeTest, DragStartAndEndRecordThePointerX) {
   EXPECT_EQ(scene.manager->posX_End, 400.0f);
 }
 
-TEST(BoxManagerRegistryTest, EveryDashboardRegistersItselfUntilDestroyed) {
-  const std::size_t before = BoxManager::allBoxManagers.size();
-  {
-    DashboardScene first;
-    DashboardScene second;
-    ASSERT_EQ(BoxManager::allBoxManagers.size(), before + 2);
-    EXPECT_EQ(BoxManager::allBoxManagers[before], first.manager);
-    EXPECT_EQ(BoxManager::allBoxManagers[before + 1], second.manager);
-    EXPECT_EQ(first.manager->saveManager, first.save);
-  }
-  EXPECT_EQ(BoxManager::allBoxManagers.size(), before);
+TEST(SwipeTest, DragEndHandsTheTravelToPageNavigation) {
+  DashboardScene scene;
+  scene.manager->SetPageIndex(3);
+  std::vector<std::pair<int, float>> heard;
+  scene.manager->OnSwipeEnded.Add(
+      [&heard](BoxManager& swiped, float travel) { heard.emplace_back(swiped.PageIndex(), travel); });
+  scene.Frames(1);
+  auto& input = scene.runtime.Input();
+  auto drag = [&](float from, float to) {
+    input.PointerDown({from, 1200});
+    for (int i = 1; i <= 8; ++i) {
+      input.PointerMove({from + (to - from) * static_cast<float>(i) / 8, 1200});
+      scene.Frames(1);
+    }
+    input.PointerUp({to, 1200});
+  };
+  drag(900, 400);
+  drag(300, 650);
+  // Leftward travel counts positive; page navigation decides what a travel means.
+  EXPECT_EQ(heard, (std::vector<std::pair<int, float>>{{3, 500.0f}, {3, -350.0f}}));
+}
+
+TEST(PageRemovalTest, RemovePageAsksForTheDeletionOfItsDocumentAndChangesNothing) {
+  DashboardScene scene;
+  scene.manager->SetBoxManagerLayoutName("DEL42");
+  scene.manager->AddLoadedBox(Record(980, 400));
+  std::vector<std::vector<backend::StoreEntry>> wanted;
+  scene.manager->OnPageRemovalWanted.Add(
+      [&wanted](const std::vector<backend::StoreEntry>& entries) { wanted.push_back(entries); });
+  scene.manager->RemovePage();
+  ASSERT_EQ(wanted.size(), 1u);
+  ASSERT_EQ(wanted[0].size(), 1u);
+  EXPECT_EQ(wanted[0][0].name, "DEL42");
+  EXPECT_TRUE(wanted[0][0].deleteFlag);
+  EXPECT_FALSE(wanted[0][0].data.has_value());
+  EXPECT_EQ(scene.manager->AllManagerBoxes().size(), 1u) << "the page goes only once the deletion is confirmed";
+  EXPECT_TRUE(scene.page->ActiveSelf());
+}
+
+TEST(PageRemovalTest, WithoutCloudStorageNothingIsAskedForAndALineIsLogged) {
+  DashboardScene scene;
+  scene.manager->SetBoxManagerLayoutName("DEL43");
+  LogCapture log;
+  scene.manager->RemovePage();
+  EXPECT_TRUE(log.Contains("No cloud storage; page DEL43 not removed"));
+  EXPECT_TRUE(scene.backend.stores.empty());
 }
 
 TEST(BoxManagerTest, ARecordWithFewerThanFourSlotsMakesNoTile) {

@@ -89,10 +89,11 @@ class MainScreenTest : public ::testing::Test {
     Frames(1);  // the controllers start
   }
 
+  // The page strip goes with the screen and takes its pages out of the registries.
   void Teardown() {
     runtime.reset();
-    Pages::allPages.clear();
-    dashboard::BoxManager::allBoxManagers.clear();
+    EXPECT_TRUE(Pages::allPages.empty());
+    EXPECT_TRUE(dashboard::BoxManager::allBoxManagers.empty());
     screen = nullptr;
     manager = nullptr;
   }

@@ -60,9 +60,43 @@ TEST_F(PageKeeping, FivePagesReachTheLimitAndAFurtherCreateChangesNothing) {
   ExpectStrip(-1);
 }
 
+TEST_F(PageKeeping, RemovingAPageAtTheLimitInvitesAnotherProductAgain) {
+  const std::vector<std::string> serials = {"L1", "L2", "L3", "L4", "L5"};
+  for (const auto& serial : serials) AddProduct(serial);
+  Tap("toggleGroup/addPage_Toggle");
+  Settle();
+  ASSERT_EQ(manager->pageMaxInfo->GetText(), Limit);
+  ASSERT_FALSE(manager->addPageButton->Interactable());
+
+  manager->RemovePage(2);
+  manager->CheckPageCount();
+  Settle();
+  ExpectAligned();
+  EXPECT_EQ(manager->serialNumbers, (std::vector<std::string>{"L1", "L2", "L4", "L5"}));
+  ExpectStrip(0);
+  // Pages are left, so the removal itself does not bring the add slide in.
+  EXPECT_EQ(manager->pageMaxInfo->GetText(), Limit);
+
+  Tap("toggleGroup/addPage_Toggle");
+  Settle();
+  ExpectStrip(-1);
+  EXPECT_EQ(manager->pageMaxInfo->GetText(), Invite);
+  EXPECT_TRUE(manager->addPageButton->Interactable());
+
+  // The freed place takes a new product, which is the limit again.
+  AddProduct("L6");
+  ExpectAligned();
+  ExpectStrip(4);
+  EXPECT_EQ(manager->serialNumbers, (std::vector<std::string>{"L1", "L2", "L4", "L5", "L6"}));
+  Tap("toggleGroup/addPage_Toggle");
+  Settle();
+  EXPECT_EQ(manager->pageMaxInfo->GetText(), Limit);
+  EXPECT_FALSE(manager->addPageButton->Interactable());
+}
+
 TEST_F(PageKeeping, CreatingWritesItsLogLinesAndDoesNotRepeatAKnownSerial) {
   // The loader collects the stored names before it builds their pages.
-  manager->SerialNumbers().push_back("KNOWN1");
+  manager->AddSerialNumber("KNOWN1");
   manager->currentSerialNumber = "KNOWN1";
   manager->isOpen = true;  // as after the plus button
   LogCapture log;
@@ -93,7 +127,7 @@ TEST_F(PageKeeping, AddedPageStandsAtZeroAtOnceWhileOlderPagesSlideOutLeft) {
   ASSERT_TRUE(document);
   auto records = dashboard::DecodeRecords(*document, dashboard::IconRule::AsIs).records;
   records.resize(2);
-  manager->SerialNumbers().push_back("P3");
+  manager->AddSerialNumber("P3");
   manager->AddPage(Page::Create(records, "P3"), true);
 
   ASSERT_EQ(manager->allPageViews.size(), 3u);
@@ -127,9 +161,9 @@ TEST_F(PageKeeping, RemovingPageOneOfFourRealignsEveryListAndShowsPageZero) {
   ui::Toggle* toggleThree = manager->allToggles[3];
   for (std::size_t k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(IndicatorX(k), -65.0f + 65.0f * static_cast<float>(k));
 
-  // What the deletion confirmation does: remove locally, then the registry entry.
+  // What the deletion confirmation does: remove the page (registry entry included),
+  // then show the add slide if no page is left.
   manager->RemovePage(1);
-  Pages::allPages.erase(Pages::allPages.begin() + 1);
   manager->CheckPageCount();
   Settle();
 
@@ -153,7 +187,6 @@ TEST_F(PageKeeping, RemovingTheOnlyPageEndsOnTheAddSlide) {
   ExpectStrip(0);
 
   manager->RemovePage(0);
-  Pages::allPages.erase(Pages::allPages.begin());
   manager->CheckPageCount();
   Settle();
 
