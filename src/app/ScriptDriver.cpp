@@ -97,7 +97,8 @@ const std::map<std::string, ScriptDriver::Handler>& ScriptDriver::Handlers() {
   static const std::map<std::string, Handler> handlers = {
       {"frames", &ScriptDriver::Frames},       {"seconds", &ScriptDriver::Seconds},
       {"wait-idle", &ScriptDriver::WaitIdle},  {"tap", &ScriptDriver::Tap},
-      {"toggle", &ScriptDriver::Tap},          {"type", &ScriptDriver::Type},
+      {"toggle", &ScriptDriver::Tap},          {"hold", &ScriptDriver::Hold},
+      {"type", &ScriptDriver::Type},
       {"key", &ScriptDriver::Key},             {"drag", &ScriptDriver::Drag},
       {"swipe", &ScriptDriver::Swipe},         {"pull", &ScriptDriver::Pull},
       {"scroll", &ScriptDriver::Scroll},       {"expect", &ScriptDriver::Expect},
@@ -190,6 +191,21 @@ std::string ScriptDriver::Tap(const ScriptCommand& c) {
   Vec2 p;
   if (auto why = TapPoint(*e, p); !why.empty()) return why;
   runtime_.Input().PointerDown(p);
+  runtime_.Input().PointerUp(p);
+  return {};
+}
+
+// A press held still at the element's centre for S seconds of frames, then released.
+std::string ScriptDriver::Hold(const ScriptCommand& c) {
+  float s = 0;
+  if (c.args.size() != 2 || !ToFloat(c.args[1], s) || s < 0 || s > MaxStepSeconds) return Usage(c, "PATH S (0..3600)");
+  std::string problem;
+  Element* e = Resolve(c.args[0], problem);
+  if (e == nullptr) return problem;
+  Vec2 p;
+  if (auto why = TapPoint(*e, p); !why.empty()) return why;
+  runtime_.Input().PointerDown(p);
+  StepFrames(static_cast<int>(std::lround(s / FrameTime)));
   runtime_.Input().PointerUp(p);
   return {};
 }

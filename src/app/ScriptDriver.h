@@ -47,6 +47,7 @@ class ScriptDriver {
   std::string Seconds(const ScriptCommand& c);
   std::string WaitIdle(const ScriptCommand& c);
   std::string Tap(const ScriptCommand& c);
+  std::string Hold(const ScriptCommand& c);
   std::string Type(const ScriptCommand& c);
   std::string Key(const ScriptCommand& c);
   std::string Drag(const ScriptCommand& c);

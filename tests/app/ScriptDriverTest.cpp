@@ -9,6 +9,7 @@
 #include "platform/ui/ElementTweens.h"
 #include "platform/ui/FadeGroup.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/LongPress.h"
 #include "platform/ui/Runtime.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/TextInput.h"
@@ -141,6 +142,17 @@ TEST_F(DriverFixture, WaitIdleWaitsWithoutFrameTimeAndGivesUpAtItsLimit) {
   busyFrames = 1 << 30;
   EXPECT_EQ(Run("wait-idle 0.2"), 1);
   EXPECT_EQ(out.str(), "test.vs:1: wait-idle 0.2: requests still pending after 0.2 s\n");
+}
+
+TEST_F(DriverFixture, HoldKeepsThePointerDownForTheFramesOfItsSeconds) {
+  ui::Element& button = *runtime.Root().Find("screen/button");
+  button.AddLongPress().OnLongPress.Add([](ui::Vec2) { Log::Write("held"); });
+  long long before = runtime.FrameCount();
+  EXPECT_EQ(Run("hold screen/button 0.5\nexpect-no-log \"held\"\nexpect screen/label text \"1\""), 0) << out.str();
+  EXPECT_EQ(runtime.FrameCount() - before, 30);
+  EXPECT_EQ(Run("hold screen/button 0.8\nexpect-log \"held\" 1\nexpect screen/label text \"1\""), 0) << out.str();
+  EXPECT_EQ(Run("hold screen/button"), 1);
+  EXPECT_EQ(out.str(), "test.vs:1: hold screen/button: usage: hold PATH S (0..3600)\n");
 }
 
 TEST_F(DriverFixture, DumpWritesTheSubtreeAsJson) {

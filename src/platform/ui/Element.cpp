@@ -7,6 +7,7 @@
 #include "platform/ui/Draggable.h"
 #include "platform/ui/FadeGroup.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/LongPress.h"
 #include "platform/ui/MeshRenderer.h"
 #include "platform/ui/Runtime.h"
 #include "platform/ui/ScrollView.h"
@@ -256,6 +257,7 @@ Slider& Element::AddSlider() { return AddFacet(slider_); }
 FadeGroup& Element::AddFadeGroup() { return AddFacet(fadeGroup_); }
 ScrollView& Element::AddScrollView() { return AddFacet(scrollView_); }
 Draggable& Element::AddDraggable() { return AddFacet(draggable_); }
+LongPress& Element::AddLongPress() { return AddFacet(longPress_); }
 MeshRenderer& Element::AddMeshRenderer() { return AddFacet(meshRenderer_); }
 
 void Element::AttachComponent(std::unique_ptr<Component> component) {

@@ -23,6 +23,7 @@ class Slider;
 class FadeGroup;
 class ScrollView;
 class Draggable;
+class LongPress;
 class MeshRenderer;
 
 // A node of the screen tree. Its rectangle follows from the parent's rectangle through
@@ -123,6 +124,7 @@ class Element {
   FadeGroup& AddFadeGroup();
   ScrollView& AddScrollView();
   Draggable& AddDraggable();
+  LongPress& AddLongPress();
   MeshRenderer& AddMeshRenderer();
   Image* GetImage() const { return image_.get(); }
   Text* GetText() const { return text_.get(); }
@@ -134,6 +136,7 @@ class Element {
   FadeGroup* GetFadeGroup() const { return fadeGroup_.get(); }
   ScrollView* GetScrollView() const { return scrollView_.get(); }
   Draggable* GetDraggable() const { return draggable_.get(); }
+  LongPress* GetLongPress() const { return longPress_.get(); }
   MeshRenderer* GetMeshRenderer() const { return meshRenderer_.get(); }
 
   // ---- components ----
@@ -207,6 +210,7 @@ class Element {
   std::unique_ptr<FadeGroup> fadeGroup_;
   std::unique_ptr<ScrollView> scrollView_;
   std::unique_ptr<Draggable> draggable_;
+  std::unique_ptr<LongPress> longPress_;
   std::unique_ptr<MeshRenderer> meshRenderer_;
   std::vector<std::unique_ptr<Component>> components_;
 };

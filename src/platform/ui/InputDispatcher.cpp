@@ -8,6 +8,7 @@
 #include "platform/ui/Element.h"
 #include "platform/ui/FadeGroup.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/LongPress.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/TextInput.h"
@@ -20,7 +21,7 @@ bool TakesInput(const Element& e) {
   return (e.GetImage() != nullptr && e.GetImage()->RaycastTarget()) ||
          (e.GetText() != nullptr && e.GetText()->RaycastTarget()) || e.GetButton() != nullptr ||
          e.GetToggle() != nullptr || e.GetTextInput() != nullptr || e.GetScrollView() != nullptr ||
-         e.GetDraggable() != nullptr;
+         e.GetDraggable() != nullptr || e.GetLongPress() != nullptr;
 }
 
 bool IsControl(const Element& e) { return e.GetButton() || e.GetToggle() || e.GetTextInput(); }
@@ -87,6 +88,13 @@ Element* InputDispatcher::DragHandlerAbove(Element* e) const {
   return nullptr;
 }
 
+Element* InputDispatcher::LongPressAbove(Element* e) {
+  for (; e != nullptr; e = e->Parent()) {
+    if (e->GetLongPress() != nullptr) return e;
+  }
+  return nullptr;
+}
+
 void InputDispatcher::PointerDown(Vec2 position) {
   auto hits = TargetsAt(position);
   pointer_ = position;
@@ -96,6 +104,18 @@ void InputDispatcher::PointerDown(Vec2 position) {
   pressHit_ = hits.empty() ? nullptr : hits.front();
   pressed_ = ControlAt(position);
   dragTarget_ = DragHandlerAbove(pressHit_);
+  longPressTarget_ = LongPressAbove(pressHit_);
+  heldSeconds_ = 0;
+}
+
+void InputDispatcher::Hold(float deltaTime) {
+  if (!pointerDown_ || dragging_ || longPressTarget_ == nullptr) return;
+  heldSeconds_ += deltaTime;
+  LongPress* longPress = longPressTarget_->GetLongPress();
+  if (heldSeconds_ < longPress->Seconds()) return;
+  longPressTarget_ = nullptr;
+  pressed_ = nullptr;  // the release after a long press clicks nothing
+  longPress->OnLongPress.Raise(pressPosition_);
 }
 
 void InputDispatcher::PointerMove(Vec2 position) {
@@ -106,6 +126,7 @@ void InputDispatcher::PointerMove(Vec2 position) {
   Vec2 travel = position - pressPosition_;
   if (!dragging_ && std::hypot(travel.x, travel.y) > DragThreshold) {
     pressed_ = nullptr;  // a drag is no click
+    longPressTarget_ = nullptr;  // nor a long press
     if (dragTarget_ != nullptr) {
       dragging_ = true;
       pointer_ = pressPosition_;
@@ -148,6 +169,7 @@ void InputDispatcher::PointerUp(Vec2 position) {
   pressed_ = nullptr;
   pressHit_ = nullptr;
   dragTarget_ = nullptr;
+  longPressTarget_ = nullptr;
 }
 
 void InputDispatcher::Click(Element& control) {
@@ -203,6 +225,7 @@ void InputDispatcher::FocusNext() {
 void InputDispatcher::Forget(const Element& element) {
   if (Within(pressed_, element)) pressed_ = nullptr;
   if (Within(pressHit_, element)) pressHit_ = nullptr;
+  if (Within(longPressTarget_, element)) longPressTarget_ = nullptr;
   if (Within(dragTarget_, element)) {
     dragTarget_ = nullptr;
     dragging_ = false;

@@ -26,7 +26,8 @@ class TextInput;
 //   a plain target with no control above it             | blocks: nothing gets the press
 //
 // A press becomes a click on release when the pointer has not moved more than
-// DragThreshold and is still over the same control. Moving further begins a drag on the
+// DragThreshold and is still over the same control, unless it was held long enough to be
+// a long press first (LongPress.h; Hold times it). Moving further begins a drag on the
 // nearest scroll view or draggable above the pressed element, which then receives every
 // move and the release instead.
 class InputDispatcher {
@@ -39,6 +40,8 @@ class InputDispatcher {
   void PointerMove(Vec2 position);
   void PointerUp(Vec2 position);
   void Wheel(Vec2 position, float deltaY);
+  // Adds the frame time to a press that is held still; the runtime calls it every frame.
+  void Hold(float deltaTime);
 
   void TypeText(std::string_view utf8);
   void Backspace();
@@ -60,12 +63,15 @@ class InputDispatcher {
 
  private:
   Element* DragHandlerAbove(Element* element) const;
+  static Element* LongPressAbove(Element* element);
   void Click(Element& control);
 
   Element& root_;
   Element* pressed_ = nullptr;     // control under the press
   Element* pressHit_ = nullptr;    // topmost target under the press
   Element* dragTarget_ = nullptr;  // scroll view or draggable receiving the drag
+  Element* longPressTarget_ = nullptr;  // long-press element above the press, until it fires
+  double heldSeconds_ = 0;  // summed in double: 48 frames of 1/60 s must reach 0.8 s
   Vec2 pressPosition_{};
   Vec2 pointer_{};
   bool pointerDown_ = false;

@@ -61,6 +61,7 @@ void Runtime::Step(float deltaTime) {
 
   PollIo();
   StartPending();
+  input_.Hold(deltaTime);
   UpdateComponents(deltaTime);
   StepScrollViews(*root_, deltaTime);
   ResumeRoutines(deltaTime);

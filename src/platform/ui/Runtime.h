@@ -25,7 +25,8 @@ class Renderer;
 //   ------|---------------------------------------------------------------------------
 //   1     | deliver finished I/O: every registered poller runs (HTTP, backend replies)
 //   2     | start the components created before this frame (Start)
-//   3     | per-frame steps of started components (Update), then scroll-view springs
+//   3     | held presses (long press), per-frame steps of started components (Update),
+//         | then scroll-view springs
 //   4     | resume the routines whose wait is over
 //   5     | advance the tweens (completion callbacks run here)
 //   6     | destroy the elements whose destruction was requested (OnDestroy first)

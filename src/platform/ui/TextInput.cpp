@@ -48,6 +48,7 @@ void TextInput::Type(std::string_view utf8) {
       continue;
     }
     if (characterLimit_ > 0 && count >= static_cast<std::size_t>(characterLimit_)) break;
+    if (byteLimit_ > 0 && next.size() + len > static_cast<std::size_t>(byteLimit_)) break;
     next.append(utf8.substr(i, len));
     ++count;
     i += len;

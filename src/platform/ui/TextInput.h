@@ -26,6 +26,10 @@ class TextInput : public Facet {
   void SetContentType(ContentType type);
   int CharacterLimit() const { return characterLimit_; }
   void SetCharacterLimit(int limit) { characterLimit_ = limit; }
+  // The most UTF-8 bytes typing may make the text (0: no byte limit); a character that
+  // would cross it is not taken, so the text never ends in a cut sequence.
+  int ByteLimit() const { return byteLimit_; }
+  void SetByteLimit(int limit) { byteLimit_ = limit; }
   bool Interactable() const { return interactable_; }
   void SetInteractable(bool interactable);
   float FontSize() const { return fontSize_; }
@@ -51,6 +55,7 @@ class TextInput : public Facet {
   std::string placeholder_;
   ContentType contentType_ = ContentType::Standard;
   int characterLimit_ = 256;
+  int byteLimit_ = 0;
   bool interactable_ = true;
   bool focused_ = false;
   float fontSize_ = 44;

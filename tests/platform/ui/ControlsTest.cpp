@@ -161,6 +161,34 @@ TEST(TextInput, EditingHandlesUtf8LimitsAndMasking) {
   EXPECT_EQ(input.GetText(), "Grü");
 }
 
+TEST(TextInput, AByteLimitTakesNoCharacterThatWouldCrossIt) {
+  struct Case {
+    const char* name;
+    int byteLimit;
+    std::string typed;
+    std::string kept;
+  };
+  const Case cases[] = {
+      {"ascii up to the limit", 5, "Hallo Welt", "Hallo"},
+      {"a two-byte letter that would cross it", 5, "Grüße", "Grü"},
+      {"a two-byte letter that ends on it", 6, "Grüße", "Grüß"},
+      {"a four-byte sign beyond it", 6, "Auto\xF0\x9F\x9A\x97", "Auto"},
+      {"no byte limit", 0, "Grüße", "Grüße"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Runtime runtime;
+    TextInput& input = runtime.Root().CreateChild("in").AddTextInput();
+    input.SetByteLimit(c.byteLimit);
+    input.Type(c.typed);
+    EXPECT_EQ(input.GetText(), c.kept);
+    if (c.kept.size() == static_cast<std::size_t>(c.byteLimit)) {
+      input.Type("x");  // a full input takes nothing more
+      EXPECT_EQ(input.GetText(), c.kept);
+    }
+  }
+}
+
 TEST(Slider, ValueIsClampedIntoItsRange) {
   Runtime runtime;
   Slider& s = runtime.Root().CreateChild("s").AddSlider();

@@ -6,6 +6,7 @@
 #include "platform/ui/Draggable.h"
 #include "platform/ui/FadeGroup.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/LongPress.h"
 #include "platform/ui/Runtime.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextInput.h"
@@ -164,6 +165,94 @@ TEST(TextEntry, TypedTextGoesToTheFocusedInputAndTabMovesOn) {
   EXPECT_TRUE(pwInput.Focused());
   Tap(runtime, {10, 10});  // a tap on nothing ends the focus
   EXPECT_EQ(runtime.Input().Focused(), nullptr);
+}
+
+// A long-press area with a button inside it (the button covers the area's centre). Each
+// case presses at a point, steps whole frames of 1/60 s (moving the pointer at one of
+// them if it says so) and releases.
+struct HoldCase {
+  const char* name;
+  Vec2 at;         // where the press goes down
+  int frames;      // frames stepped while held
+  int moveAt;      // the frame before which the pointer moves by `move` (-1: never)
+  Vec2 move;
+  int longPresses;  // raised on the area
+  int firedAtFrame;  // the frame in which it was raised (0: not raised)
+  int clicks;       // of the button
+};
+
+TEST(LongPressTest, AStillPressHeldLongEnoughIsALongPressAndNoClick) {
+  const HoldCase cases[] = {
+      {"held 0.8 s on the button", {540, 1200}, 48, -1, {}, 1, 48, 0},
+      {"held 47 frames, just short", {540, 1200}, 47, -1, {}, 0, 0, 1},
+      {"released at 0.5 s is a tap", {540, 1200}, 30, -1, {}, 0, 0, 1},
+      {"held 2 s fires once", {540, 1200}, 120, -1, {}, 1, 48, 0},
+      {"a wobble inside the drag threshold", {540, 1200}, 60, 10, {6, 6}, 1, 48, 0},
+      {"moved past the drag threshold first", {540, 1200}, 60, 10, {0, 40}, 0, 0, 0},
+      {"held on the area beside the button", {340, 1200}, 48, -1, {}, 1, 48, 0},
+      {"a press elsewhere", {100, 300}, 60, -1, {}, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Runtime runtime;
+    Element& area = runtime.Root().CreateChild("area");
+    area.SetSizeDelta({600, 400});
+    LongPress& hold = area.AddLongPress();
+    int longPresses = 0;
+    long long firedAt = 0;
+    Vec2 reported{};
+    hold.OnLongPress.Add([&](Vec2 p) {
+      ++longPresses;
+      firedAt = runtime.FrameCount();
+      reported = p;
+    });
+    int clicks = 0;
+    Element& button = area.CreateChild("button");
+    button.SetSizeDelta({200, 200});
+    button.AddButton().AddAction([&] { ++clicks; });
+
+    runtime.Input().PointerDown(c.at);
+    Vec2 pointer = c.at;
+    for (int frame = 0; frame < c.frames; ++frame) {
+      if (frame == c.moveAt) {
+        pointer = c.at + c.move;
+        runtime.Input().PointerMove(pointer);
+      }
+      runtime.Step(1.0f / 60);
+    }
+    runtime.Input().PointerUp(pointer);
+    EXPECT_EQ(longPresses, c.longPresses);
+    EXPECT_EQ(firedAt, c.firedAtFrame);
+    EXPECT_EQ(clicks, c.clicks);
+    if (c.longPresses > 0) {
+      EXPECT_EQ(reported, c.at);
+    }
+  }
+}
+
+TEST(LongPressTest, OnlyTheInnermostAreaFiresAndADestroyedAreaNever) {
+  Runtime runtime;
+  Element& outer = runtime.Root().CreateChild("outer");
+  outer.Stretch();
+  int outerPresses = 0;
+  outer.AddLongPress().OnLongPress.Add([&](Vec2) { ++outerPresses; });
+  Element& inner = Square(outer, "inner");
+  int innerPresses = 0;
+  inner.AddLongPress().OnLongPress.Add([&](Vec2) { ++innerPresses; });
+
+  runtime.Input().PointerDown({540, 1200});
+  for (int i = 0; i < 60; ++i) runtime.Step(1.0f / 60);
+  runtime.Input().PointerUp({540, 1200});
+  EXPECT_EQ(innerPresses, 1);
+  EXPECT_EQ(outerPresses, 0);
+
+  runtime.Input().PointerDown({540, 1200});
+  runtime.Step(1.0f / 60);
+  runtime.Destroy(inner);
+  for (int i = 0; i < 60; ++i) runtime.Step(1.0f / 60);
+  runtime.Input().PointerUp({540, 1200});
+  EXPECT_EQ(innerPresses, 1);
+  EXPECT_EQ(outerPresses, 0);  // the press began on the inner area, not on the outer one
 }
 
 }  // namespace
