@@ -1,35 +1,57 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "cloud/CloudService.h"
 
-namespace httplib {
-class Server;
-struct Request;
-struct Response;
-}  // namespace httplib
-
 namespace vornik::cloud {
 
-// The routes of vornik-server on a cpp-httplib server: JSON bodies in and out, the
-// session token from "Authorization: Bearer", one log line per request (method, path,
-// status, duration; never a body or a header), every error as {"code", "message"}.
+// One request as the routes see it, whatever HTTP front end read it.
+struct ApiRequest {
+  std::string_view method;
+  std::string_view path;  // without the query
+  std::string_view body;
+  std::string_view authorization;  // the Authorization header's value, empty when absent
+  std::string_view clientAddress;  // who asks, for rate limiting
+};
+
+// The answer: a status, a JSON body, and Retry-After in seconds when above 0.
+struct ApiResponse {
+  int status = 200;
+  std::string body;
+  int retryAfterSeconds = 0;
+};
+
+// Where a route's work runs. The front end never runs a route on an I/O thread: routes
+// that hash passwords go to the hashing pool, every other route touches the database and
+// goes to the store pool, and an unknown route is answered at once.
+enum class RouteWork { None, Store, Hashing };
+
+// The routes of vornik-server: JSON bodies in and out, the session token from
+// "Authorization: Bearer", every error as {"code", "message"}. Blocking (database and
+// hashing); safe to call from many threads at once.
 class HttpApi {
  public:
-  HttpApi(CloudService& service, std::string clientAddressHeader);
+  explicit HttpApi(CloudService& service);
 
-  void Install(httplib::Server& server);
+  static RouteWork WorkOf(std::string_view method, std::string_view path);
+  ApiResponse Handle(const ApiRequest& request);
 
  private:
-  std::string ClientAddress(const httplib::Request& request) const;
-
   CloudService& service_;
-  std::string clientAddressHeader_;
 };
+
+ApiResponse ErrorResponse(const ServiceError& error);
+// The answer when the worker pool for a route has no room left.
+ServiceError ServerBusy();
 
 // Makes a request path safe to write on one log line: control characters become '?'
 // and it is cut to a sane length.
-std::string LoggablePath(const std::string& path);
+std::string LoggablePath(std::string_view path);
+
+// The client address used for rate limiting: the last entry of the proxy's header when
+// the server is told to trust one (`headerValue` set), else the peer address.
+std::string ClientAddressOf(const std::string* headerValue, const std::string& peerAddress);
 
 }  // namespace vornik::cloud

@@ -14,7 +14,9 @@ struct ServerOptions {
   std::string database;  // "sqlite:PATH" or "postgresql://..."
   std::string listen = "127.0.0.1";
   int port = 7380;
-  int threads = 32;
+  int ioThreads = 2;        // threads that hold the connections
+  int threads = 32;         // threads that run database work
+  int maxConnections = 10'000;
   std::string tlsCert;
   std::string tlsKey;
   bool allowPlainHttp = false;
@@ -25,8 +27,13 @@ struct ServerOptions {
   ServiceSettings service;
 };
 
+// Exit codes of vornik-server, the same in every program of the system.
+inline constexpr int kExitSuccess = 0;
+inline constexpr int kExitFailure = 1;   // a failure while running
+inline constexpr int kExitBadUsage = 2;  // bad settings or usage, a port in use
+
 // Reads the command line. Answers the options, or the text to print and the exit code
-// (help, a bad flag, an insecure listen address).
+// (help: 0 on standard output; a bad flag or an insecure listen address: 2).
 struct ParsedOptions {
   std::optional<ServerOptions> options;
   std::string message;

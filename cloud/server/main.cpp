@@ -1,30 +1,22 @@
 // vornik-server: the backend service over HTTP(S).
-#include <httplib.h>
+#include <sys/resource.h>
 
 #include <csignal>
+#include <cstdio>
 #include <iostream>
 #include <memory>
 #include <thread>
 
 #include "cloud/CloudService.h"
-#include "cloud/server/HttpApi.h"
 #include "cloud/ServiceLog.h"
+#include "cloud/server/HttpApi.h"
+#include "cloud/server/HttpServer.h"
+#include "cloud/server/RequestDispatcher.h"
 #include "cloud/server/ServerOptions.h"
 
 namespace {
 
 using namespace vornik::cloud;
-
-std::unique_ptr<httplib::Server> MakeServer(const ServerOptions& options) {
-  if (options.tlsCert.empty()) {
-    return std::make_unique<httplib::Server>();
-  }
-  auto server = std::make_unique<httplib::SSLServer>(options.tlsCert.c_str(), options.tlsKey.c_str());
-  if (!server->is_valid()) {
-    throw std::runtime_error("cannot load the TLS certificate or key");
-  }
-  return server;
-}
 
 // SIGTERM and SIGINT stop the server cleanly; they are blocked in every thread and
 // taken by one waiting thread, so no handler state is needed.
@@ -36,47 +28,85 @@ sigset_t StopSignals() {
   return signals;
 }
 
+// Every open connection holds a descriptor; the soft limit is often 1,024, far below
+// the connection cap, so it is raised as far as the hard limit allows.
+void RaiseDescriptorLimit(std::size_t wanted) {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) {
+    return;
+  }
+  const rlim_t target = std::min<rlim_t>(limit.rlim_max, static_cast<rlim_t>(wanted));
+  if (limit.rlim_cur < target) {
+    limit.rlim_cur = target;
+    setrlimit(RLIMIT_NOFILE, &limit);
+  }
+}
+
+HttpServerOptions FrontEndOptions(const ServerOptions& options, const ServiceLog& log) {
+  HttpServerOptions front;
+  front.log = log;
+  front.listen = options.listen;
+  front.port = options.port;
+  front.tlsCert = options.tlsCert;
+  front.tlsKey = options.tlsKey;
+  front.ioThreads = options.ioThreads;
+  front.maxConnections = static_cast<std::size_t>(options.maxConnections);
+  front.clientAddressHeader = options.clientAddressHeader;
+  return front;
+}
+
+DispatchLimits PoolLimits(const ServerOptions& options) {
+  DispatchLimits limits;
+  limits.storeThreads = static_cast<std::size_t>(options.threads);
+  limits.storeQueue = static_cast<std::size_t>(options.maxConnections);
+  limits.hashingThreads = options.service.hashRunning;
+  limits.hashingQueue = options.service.hashWaiting;
+  return limits;
+}
+
 int Serve(const ServerOptions& options) {
   const sigset_t signals = StopSignals();
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+  RaiseDescriptorLimit(static_cast<std::size_t>(options.maxConnections) + 1024);
 
   const ServiceLog log = StderrLog();
   auto store = OpenStore(ParseStoreLocation(options.database), options.store, log);
   SystemClock clock;
   CloudService service(*store, clock, options.service, log);
-  auto server = MakeServer(options);
-  const auto threads = static_cast<std::size_t>(options.threads);
-  server->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-  server->set_tcp_nodelay(true);
-  server->set_keep_alive_max_count(100000);
-  server->set_keep_alive_timeout(5);
-  HttpApi api(service, options.clientAddressHeader);
-  api.Install(*server);
-
-  int port = options.port;
-  if (port == 0) {
-    port = server->bind_to_any_port(options.listen);
-  } else if (!server->bind_to_port(options.listen, port)) {
-    port = -1;
-  }
-  if (port <= 0) {
-    std::cerr << "vornik-server: cannot listen on " << options.listen << ":" << options.port << "\n";
-    return 1;
+  HttpApi api(service);
+  RequestDispatcher dispatcher(api, PoolLimits(options));
+  HttpServer server(FrontEndOptions(options, log), [&dispatcher](auto request, auto respond) {
+    dispatcher.Dispatch(std::move(request), std::move(respond));
+  });
+  int port = 0;
+  try {
+    port = server.Bind();
+  } catch (const ListenError& failure) {
+    std::cerr << "vornik-server: " << failure.what() << "\n";
+    return kExitBadUsage;
+  } catch (const TlsSetupError& failure) {
+    std::cerr << "vornik-server: " << failure.what() << "\n";
+    return kExitBadUsage;
   }
   std::thread stopper([&server, signals] {
     int signal = 0;
     sigwait(&signals, &signal);
-    server->stop();
+    server.Stop();
   });
   const char* scheme = options.tlsCert.empty() ? "http" : "https";
+  // The one line on standard output: scripts and tests read the port from it.
   std::cout << "vornik-server listening on " << scheme << "://" << options.listen << ":" << port << std::endl;
-  service.WriteLog("listening on " + options.listen + ":" + std::to_string(port));
-  const bool clean = server->listen_after_bind();
-  if (stopper.joinable()) {
-    pthread_kill(stopper.native_handle(), SIGTERM);
-    stopper.join();
-  }
-  return clean ? 0 : 1;
+  struct StopperJoin {
+    std::thread& thread;
+    ~StopperJoin() {
+      pthread_kill(thread.native_handle(), SIGTERM);  // wakes it when no signal came
+      thread.join();
+    }
+  } joinStopper{stopper};
+  server.Run();
+  dispatcher.Stop();
+  return kExitSuccess;
 }
 
 }  // namespace
@@ -84,15 +114,13 @@ int Serve(const ServerOptions& options) {
 int main(int argc, char** argv) {
   auto parsed = ParseServerOptions(argc, argv);
   if (!parsed.options) {
-    if (!parsed.message.empty()) {
-      std::cerr << parsed.message << "\n";
-    }
+    (parsed.exitCode == kExitSuccess ? std::cout : std::cerr) << parsed.message << "\n";
     return parsed.exitCode;
   }
   try {
     return Serve(*parsed.options);
   } catch (const std::exception& failure) {
     std::cerr << "vornik-server: " << failure.what() << "\n";
-    return 1;
+    return kExitFailure;
   }
 }

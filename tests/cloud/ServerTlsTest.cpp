@@ -116,7 +116,7 @@ TEST(ServerFlags, UnreadableTlsFilesAreRefusedAtStart) {
   EXPECT_EQ(RunServerToExit({"--db", "sqlite:" + dir.File("x.sqlite"), "--tls-cert", dir.File("missing-cert.pem"),
                              "--tls-key", dir.File("missing-key.pem"), "--port", "0"},
                             &output),
-            1);
+            2);
   EXPECT_NE(output.find("TLS certificate"), std::string::npos) << output;
 }
 

@@ -1,0 +1,552 @@
+#include "cloud/server/HttpServer.h"
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+
+#include <atomic>
+#include <cstdio>
+#include <limits>
+#include <optional>
+#include <thread>
+#include <type_traits>
+#include <vector>
+
+#include "cloud/server/RequestHead.h"
+
+namespace vornik::cloud {
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+using Steady = std::chrono::steady_clock;
+using beast::error_code;
+
+// Bytes of request bodies that all connections together may hold while they read them.
+// Every body is bounded on its own; this bounds their sum, so that many connections
+// sending large bodies at once meet 503 instead of exhausting memory.
+constexpr std::size_t kBodyBudgetBytes = 256u * 1024 * 1024;
+// Connections past the cap that are still being told so; beyond, they are closed at once.
+constexpr std::size_t kMaxRejecting = 256;
+// How long a closing connection may take to send what it still had in flight, so that
+// the client reads the error answer instead of a reset.
+constexpr auto kLingerTime = std::chrono::seconds(2);
+constexpr std::size_t kLingerBytes = 4u * 1024 * 1024;
+constexpr std::size_t kReadChunk = 16 * 1024;
+
+const std::string kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+
+// What every connection shares with the server; kept alive by the connections, so that
+// a connection ending after the server stopped still finds it.
+struct Shared {
+  HttpServerOptions options;
+  RequestHandler handler;
+  std::optional<asio::ssl::context> tls;
+  std::atomic<std::size_t> open{0};
+  std::atomic<std::size_t> rejecting{0};
+  std::atomic<std::size_t> bodyBytes{0};
+
+  bool ChargeBody(std::size_t bytes) {
+    std::size_t held = bodyBytes.load();
+    do {
+      if (held + bytes > kBodyBudgetBytes) {
+        return false;
+      }
+    } while (!bodyBytes.compare_exchange_weak(held, held + bytes));
+    return true;
+  }
+  void ReleaseBody(std::size_t bytes) { bodyBytes -= bytes; }
+};
+
+bool IsHttpError(const error_code& ec) { return &ec.category() == &http::make_error_code(http::error::end_of_stream).category(); }
+
+std::string DurationText(Steady::time_point since) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2fms", std::chrono::duration<double, std::milli>(Steady::now() - since).count());
+  return text;
+}
+
+// A string body that reserves nothing when the header announces a length. Beast's own
+// string body reserves the announced length while the header is still being read, that
+// is before anyone has checked it; this one grows only with the bytes that arrive.
+struct ArrivingStringBody {
+  using value_type = std::string;
+
+  class reader {
+   public:
+    template <bool isRequest, class Fields>
+    reader(http::header<isRequest, Fields>&, value_type& body) : body_(body) {}
+
+    void init(const boost::optional<std::uint64_t>&, error_code& ec) { ec = {}; }
+
+    template <class Buffers>
+    std::size_t put(const Buffers& buffers, error_code& ec) {
+      std::size_t taken = 0;
+      for (const auto buffer : beast::buffers_range_ref(buffers)) {
+        body_.append(static_cast<const char*>(buffer.data()), buffer.size());
+        taken += buffer.size();
+      }
+      ec = {};
+      return taken;
+    }
+
+    void finish(error_code& ec) { ec = {}; }
+
+   private:
+    value_type& body_;
+  };
+};
+
+using RequestParser = http::request_parser<ArrivingStringBody>;
+
+RequestHead HeadOf(const RequestParser::value_type& request) {
+  RequestHead head;
+  for (const auto& field : request) {
+    switch (field.name()) {
+      case http::field::content_length:
+        head.contentLength.push_back(field.value());
+        break;
+      case http::field::transfer_encoding:
+        head.transferEncoding.push_back(field.value());
+        break;
+      case http::field::content_encoding:
+        head.contentEncoding.push_back(field.value());
+        break;
+      case http::field::content_type:
+        head.contentType.push_back(field.value());
+        break;
+      default:
+        break;
+    }
+  }
+  return head;
+}
+
+// One client connection, plain (beast::tcp_stream) or TLS (ssl_stream over it). All its
+// handlers run on its own strand.
+template <class Stream>
+class Connection : public std::enable_shared_from_this<Connection<Stream>> {
+  static constexpr bool kTls = !std::is_same_v<Stream, beast::tcp_stream>;
+
+ public:
+  Connection(std::shared_ptr<Shared> shared, Stream stream, std::string peer, bool reject)
+      : shared_(std::move(shared)), stream_(std::move(stream)), peer_(std::move(peer)), reject_(reject),
+        buffer_(shared_->options.headerLimit + kReadChunk) {
+    (reject_ ? shared_->rejecting : shared_->open)++;
+  }
+  ~Connection() {
+    (reject_ ? shared_->rejecting : shared_->open)--;
+    ReleaseBody();
+  }
+
+  void Start() {
+    if constexpr (kTls) {
+      Lowest().expires_after(Options().headerTimeout);
+      stream_.async_handshake(asio::ssl::stream_base::server, Bind(&Connection::OnHandshake));
+    } else {
+      Begin();
+    }
+  }
+
+ private:
+  const HttpServerOptions& Options() const { return shared_->options; }
+  void WriteLog(const std::string& line) const {
+    if (Options().log) {
+      Options().log(line);
+    }
+  }
+  beast::tcp_stream& Lowest() { return beast::get_lowest_layer(stream_); }
+
+  template <class Member>
+  auto Bind(Member member) {
+    return beast::bind_front_handler(member, this->shared_from_this());
+  }
+
+  void OnHandshake(error_code ec) {
+    if (ec) {
+      return Close(false);
+    }
+    Begin();
+  }
+
+  void Begin() {
+    if (reject_) {
+      return Refuse({503, "busy", "the server has too many open connections; try again shortly", 1});
+    }
+    ReadRequest();
+  }
+
+  void ReadRequest() {
+    if (buffer_.size() > 0) {
+      firstByte_ = Steady::now();  // a pipelined request is already here
+      return ReadHeader();
+    }
+    Lowest().expires_after(Options().idleTimeout);
+    stream_.async_read_some(buffer_.prepare(kReadChunk), Bind(&Connection::OnFirstBytes));
+  }
+
+  void OnFirstBytes(error_code ec, std::size_t bytes) {
+    if (ec) {
+      return Close(false);
+    }
+    buffer_.commit(bytes);
+    firstByte_ = Steady::now();
+    ReadHeader();
+  }
+
+  void ReadHeader() {
+    parser_.emplace();
+    parser_->header_limit(static_cast<std::uint32_t>(Options().headerLimit));
+    // The head is checked first (OnHeader); only then does the body limit apply.
+    parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
+    method_ = "-";
+    path_ = "-";
+    Lowest().expires_at(firstByte_ + Options().headerTimeout);
+    http::async_read_header(stream_, buffer_, *parser_, Bind(&Connection::OnHeader));
+  }
+
+  void OnHeader(error_code ec, std::size_t) {
+    if (ec) {
+      if (IsHttpError(ec) && ec != http::error::end_of_stream) {
+        return Refuse(UnreadableRequest(ec == http::error::header_limit ? "the request header is too large"
+                                                                        : "the request could not be read"));
+      }
+      return Close(false);
+    }
+    headRead_ = Steady::now();
+    const auto& request = parser_->get();
+    method_.assign(request.method_string());
+    const std::string_view target = request.target();
+    path_.assign(target.substr(0, target.find('?')));
+    keepAlive_ = request.keep_alive();
+    version_ = request.version();
+    const RequestHead head = HeadOf(request);
+    if (auto refusal = CheckRequestHead(head, Options().bodyLimit)) {
+      return Refuse(*refusal);
+    }
+    const std::size_t announced = head.contentLength.empty() ? 0 : static_cast<std::size_t>(*parser_->content_length());
+    if (!Charge(announced)) {
+      return Refuse(ServerBusy());
+    }
+    parser_->body_limit(Options().bodyLimit);
+    parser_->get().body().reserve(announced);
+    if (!parser_->is_done() && beast::iequals(request[http::field::expect], "100-continue")) {
+      Lowest().expires_after(Options().writeTimeout);
+      return asio::async_write(stream_, asio::buffer(kContinue), Bind(&Connection::OnContinueSent));
+    }
+    ReadBody();
+  }
+
+  void OnContinueSent(error_code ec, std::size_t) {
+    if (ec) {
+      return Close(false);
+    }
+    ReadBody();
+  }
+
+  void ReadBody() {
+    if (parser_->is_done()) {
+      return Dispatch();
+    }
+    Lowest().expires_at(firstByte_ + Options().requestTimeout);
+    http::async_read_some(stream_, buffer_, *parser_, Bind(&Connection::OnBody));
+  }
+
+  void OnBody(error_code ec, std::size_t) {
+    if (ec == http::error::body_limit) {
+      return Refuse(BodyTooLarge(Options().bodyLimit));
+    }
+    if (ec) {
+      if (IsHttpError(ec) && ec != http::error::end_of_stream) {
+        return Refuse(UnreadableRequest("the request body could not be read"));
+      }
+      return Close(false);
+    }
+    // A chunked body grows as it arrives; what it holds is charged as it grows.
+    const std::size_t size = parser_->get().body().size();
+    if (size > charged_ && !Charge(size - charged_)) {
+      return Refuse(ServerBusy());
+    }
+    ReadBody();
+  }
+
+  bool Charge(std::size_t bytes) {
+    if (bytes == 0) {
+      return true;
+    }
+    if (!shared_->ChargeBody(bytes)) {
+      return false;
+    }
+    charged_ += bytes;
+    return true;
+  }
+
+  void ReleaseBody() {
+    shared_->ReleaseBody(charged_);
+    charged_ = 0;
+  }
+
+  void Dispatch() {
+    Lowest().expires_never();
+    auto request = std::make_shared<IncomingRequest>();
+    auto& message = parser_->get();
+    request->method = method_;
+    request->path = path_;
+    request->body = std::move(message.body());
+    request->authorization.assign(message[http::field::authorization]);
+    const std::string& header = Options().clientAddressHeader;
+    std::optional<std::string> forwarded;
+    if (!header.empty()) {
+      if (auto found = message.find(header); found != message.end()) {
+        forwarded.emplace(found->value());
+      }
+    }
+    request->clientAddress = ClientAddressOf(forwarded ? &*forwarded : nullptr, peer_);
+    parser_.reset();
+    auto self = this->shared_from_this();
+    shared_->handler(std::move(request), [self](ApiResponse response) {
+      asio::post(self->stream_.get_executor(),
+                 [self, response = std::move(response)]() mutable { self->Answer(std::move(response), false); });
+    });
+  }
+
+  void Refuse(const ServiceError& error) { Answer(ErrorResponse(error), true); }
+
+  void Answer(ApiResponse answer, bool close) {
+    ReleaseBody();
+    const bool keepAlive = keepAlive_ && !close;
+    WriteLog("request " + LoggablePath(method_) + " " + LoggablePath(path_) + " " + std::to_string(answer.status) +
+               " " + (headRead_ == Steady::time_point{} ? std::string("-") : DurationText(headRead_)));
+    headRead_ = {};
+    response_.emplace(static_cast<http::status>(answer.status), version_);
+    response_->set(http::field::content_type, "application/json");
+    if (answer.retryAfterSeconds > 0) {
+      response_->set(http::field::retry_after, std::to_string(answer.retryAfterSeconds));
+    }
+    response_->body() = std::move(answer.body);
+    response_->keep_alive(keepAlive);
+    response_->prepare_payload();
+    Lowest().expires_after(Options().writeTimeout);
+    http::async_write(stream_, *response_,
+                      beast::bind_front_handler(&Connection::OnWritten, this->shared_from_this(), !keepAlive, close));
+  }
+
+  void OnWritten(bool closeAfter, bool drain, error_code ec, std::size_t) {
+    response_.reset();
+    if (ec) {
+      return Close(false);
+    }
+    if (closeAfter) {
+      return Close(drain);
+    }
+    if (buffer_.size() == 0 && buffer_.capacity() > kReadChunk) {
+      buffer_.shrink_to_fit();  // an idle connection keeps no large buffer
+    }
+    ReadRequest();
+  }
+
+  // Ends the connection. With `drain`, the client may still be sending a request that
+  // was refused: the server stops sending, reads and drops what arrives for a moment,
+  // and closes then, so that the client sees the answer rather than a reset.
+  void Close(bool drain) {
+    error_code ignored;
+    if constexpr (kTls) {
+      if (drain) {
+        Lowest().expires_after(kLingerTime);
+        return stream_.async_shutdown(Bind(&Connection::OnTlsShutdown));
+      }
+    } else {
+      if (drain) {
+        Lowest().socket().shutdown(tcp::socket::shutdown_send, ignored);
+        Lowest().expires_after(kLingerTime);
+        buffer_.clear();
+        return stream_.async_read_some(buffer_.prepare(kReadChunk), Bind(&Connection::OnDrained));
+      }
+    }
+    Lowest().socket().shutdown(tcp::socket::shutdown_both, ignored);
+    Lowest().close();
+  }
+
+  void OnTlsShutdown(error_code) { Close(false); }
+
+  void OnDrained(error_code ec, std::size_t bytes) {
+    drained_ += bytes;
+    if (ec || drained_ > kLingerBytes) {
+      return Close(false);
+    }
+    stream_.async_read_some(buffer_.prepare(kReadChunk), Bind(&Connection::OnDrained));
+  }
+
+  std::shared_ptr<Shared> shared_;
+  Stream stream_;
+  std::string peer_;
+  const bool reject_;
+  beast::flat_buffer buffer_;
+  std::optional<RequestParser> parser_;
+  std::optional<http::response<http::string_body>> response_;
+  Steady::time_point firstByte_;
+  Steady::time_point headRead_;
+  std::string method_ = "-";
+  std::string path_ = "-";
+  bool keepAlive_ = true;
+  unsigned version_ = 11;
+  std::size_t charged_ = 0;
+  std::size_t drained_ = 0;
+};
+
+tcp::endpoint ResolveListen(asio::io_context& context, const std::string& listen, int port) {
+  error_code ec;
+  const auto address = asio::ip::make_address(listen, ec);
+  if (!ec) {
+    return {address, static_cast<unsigned short>(port)};
+  }
+  tcp::resolver resolver(context);
+  const auto found = resolver.resolve(listen, std::to_string(port), tcp::resolver::passive, ec);
+  if (ec || found.empty()) {
+    throw ListenError("cannot listen on " + listen + ": not an address of this machine");
+  }
+  return found.begin()->endpoint();
+}
+
+std::string ListenFailure(const std::string& where, const error_code& ec) {
+  if (ec == asio::error::address_in_use) {
+    return "cannot listen on " + where + ": the port is in use by another program";
+  }
+  if (ec == asio::error::access_denied) {
+    return "cannot listen on " + where + ": the port needs privileges this program does not have";
+  }
+  if (ec == boost::system::errc::address_not_available) {
+    return "cannot listen on " + where + ": not an address of this machine";
+  }
+  return "cannot listen on " + where + ": " + ec.message();
+}
+
+}  // namespace
+
+struct HttpServer::State {
+  std::shared_ptr<Shared> shared = std::make_shared<Shared>();
+  asio::io_context context;
+  tcp::acceptor acceptor;
+  asio::steady_timer acceptPause;
+
+  explicit State(int threads) : context(threads), acceptor(asio::make_strand(context)), acceptPause(acceptor.get_executor()) {}
+
+  void Accept() {
+    acceptor.async_accept(asio::make_strand(context), [this](error_code ec, tcp::socket socket) {
+      if (ec == asio::error::operation_aborted) {
+        return;
+      }
+      if (ec) {
+        // Out of descriptors or memory: wait a moment rather than spin.
+        if (shared->options.log) {
+          shared->options.log("accept failed: " + ec.message());
+        }
+        acceptPause.expires_after(std::chrono::milliseconds(100));
+        acceptPause.async_wait([this](error_code waited) {
+          if (!waited) {
+            Accept();
+          }
+        });
+        return;
+      }
+      Admit(std::move(socket));
+      Accept();
+    });
+  }
+
+  void Admit(tcp::socket socket) {
+    const bool overCap = shared->open.load() >= shared->options.maxConnections;
+    if (overCap && shared->rejecting.load() >= kMaxRejecting) {
+      return;  // the socket closes as it goes out of scope
+    }
+    error_code ec;
+    socket.set_option(tcp::no_delay(true), ec);
+    const auto peer = socket.remote_endpoint(ec);
+    std::string address = ec ? std::string("-") : peer.address().to_string();
+    if (shared->tls) {
+      using TlsStream = beast::ssl_stream<beast::tcp_stream>;
+      std::make_shared<Connection<TlsStream>>(shared, TlsStream(beast::tcp_stream(std::move(socket)), *shared->tls),
+                                              std::move(address), overCap)
+          ->Start();
+    } else {
+      std::make_shared<Connection<beast::tcp_stream>>(shared, beast::tcp_stream(std::move(socket)), std::move(address),
+                                                      overCap)
+          ->Start();
+    }
+  }
+};
+
+HttpServer::HttpServer(HttpServerOptions options, RequestHandler handler)
+    : state_(std::make_unique<State>(std::max(1, options.ioThreads))) {
+  state_->shared->options = std::move(options);
+  state_->shared->handler = std::move(handler);
+}
+
+HttpServer::~HttpServer() {
+  Stop();
+}
+
+int HttpServer::Bind() {
+  const auto& options = state_->shared->options;
+  if (!options.tlsCert.empty()) {
+    auto& tls = state_->shared->tls.emplace(asio::ssl::context::tls_server);
+    tls.set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
+                    asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 | asio::ssl::context::no_tlsv1_1 |
+                    asio::ssl::context::single_dh_use);
+    error_code ec;
+    tls.use_certificate_chain_file(options.tlsCert, ec);
+    if (!ec) {
+      tls.use_private_key_file(options.tlsKey, asio::ssl::context::pem, ec);
+    }
+    if (ec) {
+      throw TlsSetupError("cannot load the TLS certificate or key: " + ec.message());
+    }
+  }
+  const std::string where = options.listen + ":" + std::to_string(options.port);
+  const tcp::endpoint endpoint = ResolveListen(state_->context, options.listen, options.port);
+  auto& acceptor = state_->acceptor;
+  error_code ec;
+  acceptor.open(endpoint.protocol(), ec);
+  // SO_REUSEADDR lets a restarted server take its port while old connections linger in
+  // TIME_WAIT; on Linux it never lets two listening sockets share a port (that would be
+  // SO_REUSEPORT, which is left off on purpose).
+  if (!ec) {
+    acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
+  }
+  if (!ec) {
+    acceptor.bind(endpoint, ec);
+  }
+  if (!ec) {
+    acceptor.listen(asio::socket_base::max_listen_connections, ec);
+  }
+  if (ec) {
+    throw ListenError(ListenFailure(where, ec));
+  }
+  return acceptor.local_endpoint().port();
+}
+
+void HttpServer::Run() {
+  asio::post(state_->acceptor.get_executor(), [this] { state_->Accept(); });
+  const int extra = std::max(1, state_->shared->options.ioThreads) - 1;
+  std::vector<std::thread> threads;
+  threads.reserve(static_cast<std::size_t>(extra));
+  for (int i = 0; i < extra; ++i) {
+    threads.emplace_back([this] { state_->context.run(); });
+  }
+  state_->context.run();
+  for (auto& thread : threads) {
+    thread.join();
+  }
+}
+
+void HttpServer::Stop() { state_->context.stop(); }
+
+std::size_t HttpServer::OpenConnections() const { return state_->shared->open.load(); }
+
+}  // namespace vornik::cloud

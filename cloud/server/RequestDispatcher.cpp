@@ -1,0 +1,29 @@
+#include "cloud/server/RequestDispatcher.h"
+
+namespace vornik::cloud {
+
+RequestDispatcher::RequestDispatcher(HttpApi& api, const DispatchLimits& limits)
+    : api_(api),
+      store_("vornik-store", limits.storeThreads, limits.storeQueue),
+      hashing_("vornik-hashing", limits.hashingThreads, limits.hashingQueue) {}
+
+void RequestDispatcher::Dispatch(std::shared_ptr<const IncomingRequest> request, Responder respond) {
+  const RouteWork work = HttpApi::WorkOf(request->method, request->path);
+  if (work == RouteWork::None) {
+    return respond(api_.Handle(request->View()));
+  }
+  WorkerPool& pool = work == RouteWork::Hashing ? hashing_ : store_;
+  auto task = [this, request, respond] { respond(api_.Handle(request->View())); };
+  if (!pool.TryPost(task)) {
+    respond(ErrorResponse(work == RouteWork::Hashing
+                              ? ServiceError{503, "busy", "too many sign-ins at once; try again shortly", 1}
+                              : ServerBusy()));
+  }
+}
+
+void RequestDispatcher::Stop() {
+  store_.Stop();
+  hashing_.Stop();
+}
+
+}  // namespace vornik::cloud

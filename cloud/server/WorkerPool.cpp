@@ -1,0 +1,63 @@
+#include "cloud/server/WorkerPool.h"
+
+#include <pthread.h>
+
+#include <algorithm>
+
+namespace vornik::cloud {
+
+WorkerPool::WorkerPool(std::string name, std::size_t threads, std::size_t maxQueued)
+    : name_(std::move(name)), maxQueued_(maxQueued) {
+  const std::size_t count = std::max<std::size_t>(1, threads);
+  threads_.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    threads_.emplace_back([this] { Work(); });
+  }
+}
+
+WorkerPool::~WorkerPool() { Stop(); }
+
+bool WorkerPool::TryPost(std::function<void()> task) {
+  {
+    std::lock_guard lock(mutex_);
+    if (stopping_ || queue_.size() >= maxQueued_) {
+      return false;
+    }
+    queue_.push_back(std::move(task));
+  }
+  wake_.notify_one();
+  return true;
+}
+
+void WorkerPool::Stop() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  for (auto& thread : threads_) {
+    if (thread.joinable()) {
+      thread.join();
+    }
+  }
+}
+
+void WorkerPool::Work() {
+  // A name in `top -H` and in a debugger; the kernel keeps 15 characters.
+  pthread_setname_np(pthread_self(), name_.substr(0, 15).c_str());
+  for (;;) {
+    std::function<void()> task;
+    {
+      std::unique_lock lock(mutex_);
+      wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+      if (queue_.empty()) {
+        return;  // stopping, and nothing left to run
+      }
+      task = std::move(queue_.front());
+      queue_.pop_front();
+    }
+    task();
+  }
+}
+
+}  // namespace vornik::cloud

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace vornik::cloud {
+
+// A fixed set of threads that run blocking work (database calls, password hashing) for
+// the server, so that no I/O thread ever waits on them. The queue is bounded: a task
+// offered when `maxQueued` tasks already wait is refused at once, and the caller answers
+// the request as busy instead of letting the backlog grow without end.
+class WorkerPool {
+ public:
+  WorkerPool(std::string name, std::size_t threads, std::size_t maxQueued);
+  ~WorkerPool();  // runs what is queued, then joins
+  WorkerPool(const WorkerPool&) = delete;
+  WorkerPool& operator=(const WorkerPool&) = delete;
+
+  // Queues `task`; false when the queue is full or the pool is stopping.
+  bool TryPost(std::function<void()> task);
+  // Finishes the queued tasks and joins the threads; later posts are refused.
+  void Stop();
+
+  std::size_t Threads() const { return threads_.size(); }
+
+ private:
+  void Work();
+
+  std::string name_;
+  const std::size_t maxQueued_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::function<void()>> queue_;
+  bool stopping_ = false;
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace vornik::cloud
