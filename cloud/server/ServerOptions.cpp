@@ -47,6 +47,12 @@ void AddServingFlags(CLI::App& app, ServerOptions& options) {
   AddRanged(app, "--threads", options.threads, "threads that run database work", 1, 1024);
   AddRanged(app, "--max-connections", options.maxConnections,
             "open connections; past that a new one is answered 503 and closed", 1, 1'000'000);
+  AddRanged(app, "--keep-alive-seconds", options.keepAliveSeconds,
+            "a kept-alive connection that sends no new request is closed after this long", 1, 3600);
+  AddRanged(app, "--header-timeout-seconds", options.headerTimeoutSeconds,
+            "time from a request's first byte to the end of its header", 1, 3600);
+  AddRanged(app, "--request-timeout-seconds", options.requestTimeoutSeconds,
+            "time from a request's first byte to the end of its body", 1, 3600);
   AddRanged<std::size_t>(app, "--db-connections", options.store.connections,
                          "database connections (readers for SQLite)", 1, 256);
   AddRanged(app, "--busy-timeout-ms", options.store.busyTimeoutMs, "SQLite busy timeout", 1, 3'600'000);

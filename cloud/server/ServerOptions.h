@@ -17,6 +17,11 @@ struct ServerOptions {
   int ioThreads = 2;        // threads that hold the connections
   int threads = 32;         // threads that run database work
   int maxConnections = 10'000;
+  // Deadlines of a connection: no new request on a kept-alive connection, a request's
+  // header, and its whole body, each counted from the request's first byte.
+  int keepAliveSeconds = 5;
+  int headerTimeoutSeconds = 10;
+  int requestTimeoutSeconds = 30;
   std::string tlsCert;
   std::string tlsKey;
   bool allowPlainHttp = false;

@@ -52,6 +52,9 @@ HttpServerOptions FrontEndOptions(const ServerOptions& options, const ServiceLog
   front.ioThreads = options.ioThreads;
   front.maxConnections = static_cast<std::size_t>(options.maxConnections);
   front.clientAddressHeader = options.clientAddressHeader;
+  front.idleTimeout = std::chrono::seconds(options.keepAliveSeconds);
+  front.headerTimeout = std::chrono::seconds(options.headerTimeoutSeconds);
+  front.requestTimeout = std::chrono::seconds(options.requestTimeoutSeconds);
   return front;
 }
 

@@ -1,7 +1,13 @@
 #include "TestSupport.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -175,6 +181,140 @@ std::string TestServerProcess::Log() const {
   std::stringstream text;
   text << file.rdbuf();
   return text.str();
+}
+
+long TestServerProcess::PeakResidentKiB() const {
+  std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) {
+      return std::atol(line.c_str() + 6);
+    }
+  }
+  return 0;
+}
+
+long RaiseDescriptorLimit(long wanted) {
+  rlimit limit{};
+  getrlimit(RLIMIT_NOFILE, &limit);
+  const rlim_t target = std::min<rlim_t>(limit.rlim_max, static_cast<rlim_t>(wanted));
+  if (limit.rlim_cur < target) {
+    limit.rlim_cur = target;
+    setrlimit(RLIMIT_NOFILE, &limit);
+  }
+  return static_cast<long>(limit.rlim_cur);
+}
+
+RawConnection::RawConnection(int port) {
+  fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd_ < 0) {
+    throw std::runtime_error("socket failed");
+  }
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    close(fd_);
+    throw std::runtime_error("cannot connect to 127.0.0.1:" + std::to_string(port));
+  }
+  const int yes = 1;
+  setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+}
+
+RawConnection::~RawConnection() { close(fd_); }
+
+bool RawConnection::Send(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t sent = send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (sent <= 0) {
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(sent));
+  }
+  return true;
+}
+
+bool RawConnection::Readable() {
+  pollfd one{fd_, POLLIN, 0};
+  return !pending_.empty() || (poll(&one, 1, 0) == 1 && (one.revents & POLLIN) != 0);
+}
+
+// Appends what arrives before the deadline to `pending_`; false at the end of the stream,
+// on a reset or at the deadline.
+bool RawConnection::Fill(std::chrono::steady_clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+  pollfd one{fd_, POLLIN, 0};
+  if (left.count() <= 0 || poll(&one, 1, static_cast<int>(left.count())) != 1) {
+    return false;
+  }
+  char buffer[16384];
+  const ssize_t got = recv(fd_, buffer, sizeof buffer, 0);
+  if (got <= 0) {
+    return false;
+  }
+  pending_.append(buffer, static_cast<std::size_t>(got));
+  return true;
+}
+
+std::optional<RawResponse> RawConnection::Read(std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  std::size_t end = 0;
+  while ((end = pending_.find("\r\n\r\n")) == std::string::npos) {
+    if (!Fill(deadline)) {
+      return std::nullopt;
+    }
+  }
+  RawResponse response;
+  std::istringstream head(pending_.substr(0, end));
+  std::string line;
+  std::getline(head, line);
+  if (line.rfind("HTTP/1.", 0) != 0 || line.size() < 12) {
+    return std::nullopt;
+  }
+  response.status = std::atoi(line.c_str() + 9);
+  while (std::getline(head, line)) {
+    const auto colon = line.find(':');
+    if (colon == std::string::npos) {
+      continue;
+    }
+    std::string name = line.substr(0, colon);
+    for (char& c : name) {
+      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    std::string value = line.substr(colon + 1);
+    value.erase(0, value.find_first_not_of(' '));
+    while (!value.empty() && (value.back() == '\r' || value.back() == ' ')) {
+      value.pop_back();
+    }
+    response.headers[name] = value;
+  }
+  const std::size_t length = response.headers.count("content-length") ? std::stoul(response.headers["content-length"]) : 0;
+  while (pending_.size() < end + 4 + length) {
+    if (!Fill(deadline)) {
+      return std::nullopt;
+    }
+  }
+  response.body = pending_.substr(end + 4, length);
+  pending_.erase(0, end + 4 + length);
+  return response;
+}
+
+bool RawConnection::ClosedWithin(std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  pending_.clear();
+  while (std::chrono::steady_clock::now() < deadline) {
+    pollfd one{fd_, POLLIN, 0};
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (poll(&one, 1, static_cast<int>(std::max<long>(1, left.count()))) != 1) {
+      continue;
+    }
+    char buffer[16384];
+    if (recv(fd_, buffer, sizeof buffer, 0) <= 0) {
+      return true;
+    }
+  }
+  return false;
 }
 
 int RunServerToExit(const std::vector<std::string>& args, std::string* errorOutput) {

@@ -2,9 +2,13 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -40,11 +44,48 @@ class TestServerProcess {
   void Kill(int signal);  // sends the signal and waits for the process to end
   bool Running();         // false once the process has ended (it is then reaped)
   std::string Log() const;
+  // The most memory the process has held resident so far (VmHWM), in KiB; 0 if unknown.
+  long PeakResidentKiB() const;
 
  private:
   pid_t pid_ = -1;
   int port_ = 0;
   std::string logPath_;
+};
+
+// Raises this process's soft limit of open descriptors to at least `wanted` (as far as
+// the hard limit allows), for tests that hold many connections; answers the new limit.
+long RaiseDescriptorLimit(long wanted);
+
+// One TCP connection to 127.0.0.1 spoken to byte by byte, for framing, deadline and
+// connection checks that an HTTP client library would smooth over.
+struct RawResponse {
+  int status = 0;
+  std::map<std::string, std::string> headers;  // names in lower case
+  std::string body;
+};
+class RawConnection {
+ public:
+  explicit RawConnection(int port);  // throws when it cannot connect
+  ~RawConnection();
+  RawConnection(const RawConnection&) = delete;
+  RawConnection& operator=(const RawConnection&) = delete;
+
+  // False when the server no longer takes bytes (closed or reset).
+  bool Send(std::string_view bytes);
+  // Reads one answer (status line, header, Content-Length body); nothing when the
+  // connection ends or `timeout` passes first.
+  std::optional<RawResponse> Read(std::chrono::milliseconds timeout);
+  // True when the server closes the connection within `timeout` (any answer bytes still
+  // unread are dropped).
+  bool ClosedWithin(std::chrono::milliseconds timeout);
+  // True when an answer's first bytes can be read now.
+  bool Readable();
+
+ private:
+  bool Fill(std::chrono::steady_clock::time_point deadline);
+  int fd_ = -1;
+  std::string pending_;
 };
 
 // Runs vornik-server with `args` and answers its exit code, for flags it must refuse.
