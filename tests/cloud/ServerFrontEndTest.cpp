@@ -227,6 +227,7 @@ TEST(ServerStarvation, IdleAndTricklingConnectionsDoNotHoldUpOtherClients) {
   for (int i = 0; i < 100; ++i) {
     trickling.push_back(std::make_unique<RawConnection>(server.Port()));
   }
+  std::this_thread::sleep_for(500ms);  // the server has taken them from its listen queue
   std::atomic<bool> done{false};
   std::thread trickle([&] {
     const std::string request = Post("/v1/sign-in", kJson + "Content-Length: 100\r\n", std::string(100, ' '));
