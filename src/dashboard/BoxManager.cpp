@@ -10,6 +10,7 @@
 #include "platform/ui/Element.h"
 #include "platform/ui/ElementTweens.h"
 #include "platform/ui/FadeGroup.h"
+#include "platform/ui/Parts.h"
 #include "platform/ui/Runtime.h"
 
 namespace vornik::dashboard {
@@ -29,6 +30,19 @@ constexpr float SyncMaxSeconds = 5;
 
 }  // namespace
 
+BoxManager::Parts BoxManager::FindParts(const ui::Element& view, ui::Template tileTemplate) {
+  Parts found;
+  found.mainBoxContainer = ui::FindPart<ui::Element>(view, "mainBoxContainer");
+  found.boxTemplate = std::move(tileTemplate);
+  found.saveSymbol = ui::FindPart<ui::Element>(view, "saveSymbol");
+  found.saveSymbolFade = ui::FindPart<ui::FadeGroup>(view, "saveSymbolFade");
+  found.syncPage = ui::FindPart<ui::Element>(view, "syncPage");
+  found.syncLoad = ui::FindPart<ui::Element>(view, "syncLoad");
+  return found;
+}
+
+BoxManager::BoxManager(Parts withParts) : parts(std::move(withParts)) {}
+
 BoxManager::BoxManager() = default;
 
 BoxManager::~BoxManager() = default;
@@ -38,7 +52,7 @@ BoxManager::~BoxManager() = default;
 void BoxManager::Start() {
   StartRoutine(GetRequest(CarDataUrl()));
   canRefresh = true;
-  if (saveSymbolFade != nullptr) saveSymbolFade->SetAlpha(0);
+  if (parts.saveSymbolFade != nullptr) parts.saveSymbolFade->SetAlpha(0);
   premadeBoxes = MakePremadeBoxes();
 }
 
@@ -70,11 +84,11 @@ void BoxManager::AddLoadedBox(std::shared_ptr<BoxLoaded> loadedBox) {
     Log::Write("Tile record without four data slots, not added");
     return;
   }
-  if (mainBoxContainer == nullptr || !boxTemplate) {
+  if (parts.mainBoxContainer == nullptr || !parts.boxTemplate) {
     Log::Write("Dashboard has no tile container or tile template");
     return;
   }
-  ui::Element& view = GetRuntime().Instantiate(boxTemplate, *mainBoxContainer, "Box");
+  ui::Element& view = GetRuntime().Instantiate(parts.boxTemplate, *parts.mainBoxContainer, "Box");
   Box* box = view.GetComponent<Box>();
   if (box == nullptr) {
     Log::Write("Tile template carries no tile view");
@@ -120,10 +134,10 @@ float BoxManager::RowHeight(int tallCount) const {
 //   after                        | x += width; the tile is redrawn
 //   end                          | container height = top + D + paddings
 void BoxManager::SortBoxes() {
-  if (mainBoxContainer == nullptr) return;
+  if (parts.mainBoxContainer == nullptr) return;
   paddings = 0;
-  const ui::Rect rect = mainBoxContainer->LocalRect();
-  mainBoxContainer->SetSizeDelta({rect.x, 0});
+  const ui::Rect rect = parts.mainBoxContainer->LocalRect();
+  parts.mainBoxContainer->SetSizeDelta({rect.x, 0});
   StartRoutine(GetRequest(CarDataUrl()));
 
   const float containerWidth = rect.width;
@@ -151,7 +165,7 @@ void BoxManager::SortBoxes() {
     x += box->Width();
     box->RefreshBoxData();
   }
-  mainBoxContainer->SetSizeDelta({mainBoxContainer->SizeDelta().x, top + startDistance + paddings});
+  parts.mainBoxContainer->SetSizeDelta({parts.mainBoxContainer->SizeDelta().x, top + startDistance + paddings});
   SaveBoxManagerLayout();
 }
 
@@ -159,21 +173,21 @@ void BoxManager::SortBoxes() {
 // only the last change within 10 s saves.
 void BoxManager::SaveBoxManagerLayout() {
   if (isStarted) return;
-  if (saveSymbolFade == nullptr || saveSymbol == nullptr) {
+  if (parts.saveSymbolFade == nullptr || parts.saveSymbol == nullptr) {
     Log::Write("Dashboard has no save symbol; layout not saved");
     return;
   }
   auto& tweens = GetRuntime().Tweens();
-  tweens.Kill(saveSymbolFade);
-  ui::FadeTo(*saveSymbolFade, 1, SaveFadeSeconds);
-  tweens.Kill(saveSymbol);
-  ui::RotateBy(*saveSymbol, SaveSpinDegrees, SaveSpinSeconds).OnComplete([this] {
+  tweens.Kill(parts.saveSymbolFade);
+  ui::FadeTo(*parts.saveSymbolFade, 1, SaveFadeSeconds);
+  tweens.Kill(parts.saveSymbol);
+  ui::RotateBy(*parts.saveSymbol, SaveSpinDegrees, SaveSpinSeconds).OnComplete([this] {
     if (OnSaveWanted.Count() > 0) {
       OnSaveWanted.Raise(*this);
     } else {
       Log::Write("No cloud storage; layout of " + boxManagerLayoutName + " not saved");
     }
-    ui::FadeTo(*saveSymbolFade, 0, SaveFadeSeconds);
+    ui::FadeTo(*parts.saveSymbolFade, 0, SaveFadeSeconds);
   });
 }
 
@@ -238,21 +252,23 @@ void BoxManager::SetCarDataFromRequest(std::string carData) {
 // ---------------------------------------------------------------- sync overlay
 
 void BoxManager::ShowSync() {
-  if (syncPage == nullptr || syncLoad == nullptr || syncPage->GetFadeGroup() == nullptr) return;
-  syncPage->SetActive(true);
-  ui::KillTweens(*syncPage);
-  ui::FadeTo(*syncPage->GetFadeGroup(), 1, SyncFadeInSeconds);
+  if (parts.syncPage == nullptr || parts.syncLoad == nullptr || parts.syncPage->GetFadeGroup() == nullptr) return;
+  parts.syncPage->SetActive(true);
+  ui::KillTweens(*parts.syncPage);
+  ui::FadeTo(*parts.syncPage->GetFadeGroup(), 1, SyncFadeInSeconds);
   Random* random = GetRuntime().GetServices().random;
   float seconds = random != nullptr ? random->Range(SyncMinSeconds, SyncMaxSeconds)
                                     : (SyncMinSeconds + SyncMaxSeconds) / 2;
-  ui::RotateBy(*syncLoad, SyncSpinDegrees, seconds).OnComplete([this] { EndSync(); });
+  ui::RotateBy(*parts.syncLoad, SyncSpinDegrees, seconds).OnComplete([this] { EndSync(); });
 }
 
 void BoxManager::EndSync() {
-  if (syncPage == nullptr || syncLoad == nullptr || syncPage->GetFadeGroup() == nullptr) return;
-  ui::KillTweens(*syncLoad);
-  ui::KillTweens(*syncPage);
-  ui::FadeTo(*syncPage->GetFadeGroup(), 0, SyncFadeOutSeconds).OnComplete([this] { syncPage->SetActive(false); });
+  if (parts.syncPage == nullptr || parts.syncLoad == nullptr || parts.syncPage->GetFadeGroup() == nullptr) return;
+  ui::KillTweens(*parts.syncLoad);
+  ui::KillTweens(*parts.syncPage);
+  ui::FadeTo(*parts.syncPage->GetFadeGroup(), 0, SyncFadeOutSeconds).OnComplete([this] {
+    parts.syncPage->SetActive(false);
+  });
 }
 
 // ---------------------------------------------------------------- car panels

@@ -30,19 +30,20 @@ class Box;
 // The controller of one product page's dashboard: its tiles, their row-flow layout, the
 // delayed save, the start guard, the car values of the car-data feed with the refresh
 // lock, the sync overlay and the page swipes. The dashboard template (see
-// screens/DashboardTemplate) supplies the element references.
+// screens/DashboardTemplate) builds the elements with their names; FindParts looks them
+// up, and the controller gets them, as one Parts, when it is made.
 //
 // The dashboard knows nothing of the pages around it. What it needs from them it raises
 // as an event, synchronously, at the point where the page would be called:
 //
-//   event               | raised when                          | subscriber
-//   --------------------|--------------------------------------|---------------------------
+//   event               | raised when                           | subscriber
+//   --------------------|---------------------------------------|--------------------------
 //   OnSaveWanted        | the save symbol's 10 s spin completes | cloud storage: store the
 //                       | (before the symbol fades out)         | layout document now
 //   OnSwipeEnded        | DragEnd, with posX_Start - posX_End   | page navigation: slide on
 //                       | (positive: the pointer went left)     | beyond 300 pixels
-//   OnPageRemovalWanted | RemovePage, with the delete entry of | cloud storage: delete the
-//                       | this page's document                 | object, then the page goes
+//   OnPageRemovalWanted | RemovePage, with the delete entry of  | cloud storage: delete the
+//                       | this page's document                  | object, then the page goes
 class BoxManager : public ui::Component {
   // The storage behind allBoxManagers. The page strip, which adds and removes the pages,
   // is the only code that writes it.
@@ -64,6 +65,20 @@ class BoxManager : public ui::Component {
   // The gap between neighbouring tiles of a row.
   static constexpr float RowGap = 50;
 
+  // The dashboard's elements, each named after its member.
+  struct Parts {
+    ui::Element* mainBoxContainer = nullptr;  // the tiles' scrollable container
+    ui::Template boxTemplate;                 // the tile template (not an element)
+    ui::Element* saveSymbol = nullptr;
+    ui::FadeGroup* saveSymbolFade = nullptr;  // on the element "saveSymbolFade"
+    ui::Element* syncPage = nullptr;          // the sync overlay; carries a fade group
+    ui::Element* syncLoad = nullptr;
+  };
+  // Looks the parts up by name below a page view built by the dashboard template.
+  static Parts FindParts(const ui::Element& view, ui::Template tileTemplate);
+
+  explicit BoxManager(Parts parts);
+  // A dashboard without parts lays nothing out and logs what it cannot do.
   BoxManager();
   ~BoxManager() override;
 
@@ -142,13 +157,10 @@ class BoxManager : public ui::Component {
   void ManageContentAppointmentView();
   void ManageContentEFuelView();
 
-  // ---- scene-given references and settings ----
-  ui::Element* mainBoxContainer = nullptr;
-  ui::Template boxTemplate;  // the tile template
-  ui::Element* saveSymbol = nullptr;
-  ui::FadeGroup* saveSymbolFade = nullptr;
-  ui::Element* syncPage = nullptr;  // carries a fade group
-  ui::Element* syncLoad = nullptr;
+  // The elements it was made with; read-only.
+  const Parts& GetParts() const { return parts; }
+
+  // ---- scene-given settings ----
   float boxPadding = 50;
   float startDistance = 680;
 
@@ -167,6 +179,7 @@ class BoxManager : public ui::Component {
   void AdvanceStartGuard(float deltaTime);
   void AdvanceRefreshLock(float deltaTime);
 
+  Parts parts;
   std::vector<Box*> allManagerBoxes;
   std::string boxManagerLayoutName;
   std::string boxProductName;

@@ -11,6 +11,7 @@
 #include "platform/ui/ElementTweens.h"
 #include "platform/ui/FadeGroup.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Parts.h"
 #include "platform/ui/Runtime.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/TextInput.h"
@@ -32,26 +33,41 @@ ui::Toggle* ToggleOf(ui::Element& indicator) {
 
 }  // namespace
 
-PageManager::PageManager() : readData(dashboard::StandardLayout) {
+PageManager::Parts PageManager::FindParts(const ui::Element& screen) {
+  Parts found;
+  found.pageParent = ui::FindPart<ui::Element>(screen, "pageParent");
+  found.pageCreatorPanel = ui::FindPart<ui::Element>(screen, "pageCreatorPanel");
+  found.pageCreatorPanelAlpha = ui::FindPart<ui::FadeGroup>(screen, "pageCreatorPanel");
+  found.serialInput = ui::FindPart<ui::TextInput>(screen, "serialInput");
+  found.createButton = ui::FindPart<ui::Button>(screen, "createButton");
+  found.checkButton = ui::FindPart<ui::Button>(screen, "checkButton");
+  found.agbToggle = ui::FindPart<ui::Toggle>(screen, "agbToggle");
+  found.addSlide = ui::FindPart<ui::Element>(screen, "addSlide");
+  found.checkImage = ui::FindPart<ui::Image>(screen, "checkImage");
+  found.checkImageInner = ui::FindPart<ui::Image>(screen, "checkImageInner");
+  found.toggleGroup = ui::FindPart<ui::ToggleGroup>(screen, "toggleGroup");
+  found.toggleParent = ui::FindPart<ui::Element>(screen, "toggleParent");
+  found.addPage_Toggle = ui::FindPart<ui::Toggle>(screen, "addPage_Toggle");
+  found.check_feedback = ui::FindPart<ui::Text>(screen, "check_feedback");
+  found.addPageButton = ui::FindPart<ui::Button>(screen, "addPageButton");
+  found.pageMaxInfo = ui::FindPart<ui::Text>(screen, "pageMaxInfo");
+  return found;
+}
+
+PageManager::PageManager(Setup given) : readData(dashboard::StandardLayout), setup(std::move(given)) {
   OnInputSN.Add([](std::string) {});
   OnTogglePage.Add([](ui::Toggle*, bool) {});
   OnToggleAddPage.Add([](bool) {});
 }
 
+PageManager::PageManager() : PageManager(Setup{}) {}
+
 PageManager::~PageManager() = default;
 
-void PageManager::Awake() { TakePanelAlpha(); }
-
-// A manager added outside a template copy wakes before the screen sets its references.
-void PageManager::TakePanelAlpha() {
-  if (pageCreatorPanel != nullptr && pageCreatorPanelAlpha == nullptr) {
-    pageCreatorPanelAlpha = pageCreatorPanel->GetFadeGroup();
-  }
-}
-
 void PageManager::Start() {
-  TakePanelAlpha();
-  if (checkButton != nullptr) checkButton->SetInteractable(true);
+  const ui::Element& own = GetElement();
+  parts = FindParts(own.Parent() != nullptr ? *own.Parent() : own);
+  if (parts.checkButton != nullptr) parts.checkButton->SetInteractable(true);
   dashboard::CloudBoxParse parsed = dashboard::ParseCloudBox(readData);
   if (parsed.document) {
     standardLayout = std::move(*parsed.document);
@@ -60,12 +76,12 @@ void PageManager::Start() {
   }
   OnTogglePage.Add([this](ui::Toggle* toggle, bool isOn) { HandleTogglePage(toggle, isOn); });
   OnToggleAddPage.Add([this](bool isOn) { HandleToggleAddPage(isOn); });
-  if (addPage_Toggle != nullptr) {
-    addPage_Toggle->OnValueChanged.Add([this](bool isOn) { OnToggleAddPage.Raise(isOn); });
+  if (parts.addPage_Toggle != nullptr) {
+    parts.addPage_Toggle->OnValueChanged.Add([this](bool isOn) { OnToggleAddPage.Raise(isOn); });
   }
   OnInputSN.Add([this](std::string text) { HandleSerialInput(text); });
-  if (serialInput != nullptr) {
-    serialInput->OnValueChanged.Add([this](const std::string& text) { OnInputSN.Raise(text); });
+  if (parts.serialInput != nullptr) {
+    parts.serialInput->OnValueChanged.Add([this](const std::string& text) { OnInputSN.Raise(text); });
   }
 }
 
@@ -74,12 +90,13 @@ void PageManager::Start() {
 
 void PageManager::AddPage(std::shared_ptr<Page> page, bool loadState) {
   if (page == nullptr) return;
-  if (pageParent == nullptr || toggleParent == nullptr) {
+  if (parts.pageParent == nullptr || parts.toggleParent == nullptr) {
     Log::Write("No page parent for page " + page->LayoutName);
     strip.DropPendingSerialNumber(page->LayoutName);
     return;
   }
-  ui::Element& view = GetRuntime().Instantiate(dashboardTemplate, *pageParent, "Page_" + page->LayoutName);
+  ui::Element& view =
+      GetRuntime().Instantiate(setup.dashboardTemplate, *parts.pageParent, "Page_" + page->LayoutName);
   view.SetScale({1, 1});
   view.SetAnchoredPosition({0, 0});
   view.SetRotationZ(0);
@@ -146,14 +163,16 @@ void PageManager::CheckPageCount() {
 
 void PageManager::ShowLimitDisplay() {
   bool canAdd = DashboardCount() < MaxPages;
-  if (addPageButton != nullptr) addPageButton->SetInteractable(canAdd);
-  if (pageMaxInfo != nullptr) pageMaxInfo->SetText(canAdd ? InviteText : LimitText);
+  if (parts.addPageButton != nullptr) parts.addPageButton->SetInteractable(canAdd);
+  if (parts.pageMaxInfo != nullptr) parts.pageMaxInfo->SetText(canAdd ? InviteText : LimitText);
 }
 
 // ---------------------------------------------------------------------------------------
 // Navigation
 
-float PageManager::SlideWidth() const { return addSlide != nullptr ? addSlide->LocalRect().width : 0.0f; }
+float PageManager::SlideWidth() const {
+  return parts.addSlide != nullptr ? parts.addSlide->LocalRect().width : 0.0f;
+}
 
 void PageManager::SlideTo(ui::Element& element, float x) { ui::MoveX(element, x, SlideSeconds); }
 
@@ -173,10 +192,10 @@ void PageManager::SlidePageOutRight(int index) {
 
 void PageManager::SlidePageIn(int index) {
   if (index == -1) {
-    if (addSlide != nullptr) SlideTo(*addSlide, 0);
+    if (parts.addSlide != nullptr) SlideTo(*parts.addSlide, 0);
     // Switching it on runs the add-slide indicator handler, which calls this once more;
     // that inner call finds the indicator on already, so the nesting stops there.
-    if (addPage_Toggle != nullptr) addPage_Toggle->SetIsOn(true);
+    if (parts.addPage_Toggle != nullptr) parts.addPage_Toggle->SetIsOn(true);
     ShowLimitDisplay();
     return;
   }
@@ -209,7 +228,7 @@ void PageManager::SlidePageLeft(int index) {
 void PageManager::SlidePageRight(int index) {
   if (index == 0) return;
   if (index == -1) {
-    if (addSlide != nullptr) SlideTo(*addSlide, SlideWidth());
+    if (parts.addSlide != nullptr) SlideTo(*parts.addSlide, SlideWidth());
     // Leaving the add slide always ends with the panel closed.
     isOpen = true;
     ManagePageCreator();
@@ -246,13 +265,14 @@ void PageManager::HandleToggleAddPage(bool isOn) {
 
 ui::Toggle* PageManager::AddToggle() {
   auto before = static_cast<float>(allToggles.size());
-  ui::Element& indicator = GetRuntime().Instantiate(indicatorTemplate, *toggleParent, "PageIndicator");
+  ui::Element& indicator =
+      GetRuntime().Instantiate(setup.indicatorTemplate, *parts.toggleParent, "PageIndicator");
   indicator.SetAnchoredPosition({(togglePadding + IndicatorWidth) * (before - 1), 0});
   indicator.SetScale({1, 1});
   indicator.SetRotationZ(0);
   ui::Toggle* toggle = ToggleOf(indicator);
   if (toggle == nullptr) toggle = &indicator.AddToggle();
-  toggle->SetGroup(toggleGroup);
+  toggle->SetGroup(parts.toggleGroup);
   toggle->OnValueChanged.Add([this, toggle](bool isOn) { OnTogglePage.Raise(toggle, isOn); });
   return toggle;
 }
@@ -286,15 +306,17 @@ void PageManager::DragEnd() {
 void PageManager::ManagePageCreator() {
   int height = GetRuntime().ScreenHeight();
   if (!isOpen) {
-    if (pageCreatorPanelAlpha != nullptr) ui::FadeTo(*pageCreatorPanelAlpha, 1, PanelSeconds);
+    if (parts.pageCreatorPanelAlpha != nullptr) ui::FadeTo(*parts.pageCreatorPanelAlpha, 1, PanelSeconds);
     // Integer division: truncates toward zero, as the panel positions are whole numbers.
-    if (pageCreatorPanel != nullptr) ui::MoveY(*pageCreatorPanel, static_cast<float>(height / -20), PanelSeconds);
-    if (check_feedback != nullptr) check_feedback->SetText(" ");
-    if (serialInput != nullptr) serialInput->SetText("");
+    if (parts.pageCreatorPanel != nullptr) {
+      ui::MoveY(*parts.pageCreatorPanel, static_cast<float>(height / -20), PanelSeconds);
+    }
+    if (parts.check_feedback != nullptr) parts.check_feedback->SetText(" ");
+    if (parts.serialInput != nullptr) parts.serialInput->SetText("");
   } else {
-    if (pageCreatorPanelAlpha != nullptr) ui::FadeTo(*pageCreatorPanelAlpha, 0, PanelSeconds);
-    if (pageCreatorPanel != nullptr) {
-      ui::MoveY(*pageCreatorPanel, static_cast<float>(-height - 350), PanelSeconds)
+    if (parts.pageCreatorPanelAlpha != nullptr) ui::FadeTo(*parts.pageCreatorPanelAlpha, 0, PanelSeconds);
+    if (parts.pageCreatorPanel != nullptr) {
+      ui::MoveY(*parts.pageCreatorPanel, static_cast<float>(-height - 350), PanelSeconds)
           .OnComplete([this] { HandlePageCreatorClosed(); });
     }
   }
@@ -304,30 +326,30 @@ void PageManager::ManagePageCreator() {
 void PageManager::HandlePageCreatorClosed() {
   if (!isClose) return;
   isClose = false;
-  if (checkImage != nullptr) checkImage->SetFillAmount(0);
-  if (checkImageInner != nullptr) checkImageInner->GetElement().SetScale({0, 0});
+  if (parts.checkImage != nullptr) parts.checkImage->SetFillAmount(0);
+  if (parts.checkImageInner != nullptr) parts.checkImageInner->GetElement().SetScale({0, 0});
   SlidePageRight(-1);
-  if (check_feedback != nullptr) check_feedback->SetText(" ");
-  if (serialInput != nullptr) serialInput->SetText("");
+  if (parts.check_feedback != nullptr) parts.check_feedback->SetText(" ");
+  if (parts.serialInput != nullptr) parts.serialInput->SetText("");
 }
 
 void PageManager::HandleSerialInput(const std::string& text) {
   currentSerialNumber = text;
-  if (checkButton != nullptr) checkButton->SetInteractable(true);
-  if (createButton != nullptr) createButton->SetInteractable(false);
-  if (check_feedback != nullptr) check_feedback->SetText(" ");
+  if (parts.checkButton != nullptr) parts.checkButton->SetInteractable(true);
+  if (parts.createButton != nullptr) parts.createButton->SetInteractable(false);
+  if (parts.check_feedback != nullptr) parts.check_feedback->SetText(" ");
   isSerialAccepted = false;
 }
 
 void PageManager::Check() {
-  currentSerialNumber = serialInput != nullptr ? serialInput->GetText() : std::string();
-  if (check_feedback != nullptr) check_feedback->SetText("Überprüfe " + currentSerialNumber + " ...");
+  currentSerialNumber = parts.serialInput != nullptr ? parts.serialInput->GetText() : std::string();
+  if (parts.check_feedback != nullptr) parts.check_feedback->SetText("Überprüfe " + currentSerialNumber + " ...");
   isSerialAccepted = false;
-  if (checkImageInner != nullptr) checkImageInner->GetElement().SetScale({0, 0});
-  if (checkImage != nullptr) {
-    checkImage->SetFillAmount(0);
-    GetRuntime().Tweens().Kill(checkImage);
-    ui::FillTo(*checkImage, 1, CheckFillSeconds);
+  if (parts.checkImageInner != nullptr) parts.checkImageInner->GetElement().SetScale({0, 0});
+  if (parts.checkImage != nullptr) {
+    parts.checkImage->SetFillAmount(0);
+    GetRuntime().Tweens().Kill(parts.checkImage);
+    ui::FillTo(*parts.checkImage, 1, CheckFillSeconds);
   }
   // A number that is part of a known one counts as taken (the empty text is part of any).
   isAvailible = true;
@@ -342,23 +364,23 @@ void PageManager::Check() {
 void PageManager::CheckNetwork() {
   auto& tweens = GetRuntime().Tweens();
   const bool accepted = isSerialAccepted;
-  const ui::Color color = accepted ? acceptedColor : NotAvailableColor;
-  if (check_feedback != nullptr) {
-    check_feedback->SetText(accepted ? "Seriennummer '" + currentSerialNumber + "' ist verfügbar."
+  const ui::Color color = accepted ? setup.acceptedColor : NotAvailableColor;
+  if (parts.check_feedback != nullptr) {
+    parts.check_feedback->SetText(accepted ? "Seriennummer '" + currentSerialNumber + "' ist verfügbar."
                                      : "Du hast das Produkt mit dieser Seriennummer '" + currentSerialNumber +
                                            "' bereits hinzugefügt.");
   }
-  if (checkImageInner != nullptr) {
-    checkImageInner->SetSprite(accepted ? spriteAccepted : spriteNotAvailible);
-    checkImageInner->SetColor(color);
+  if (parts.checkImageInner != nullptr) {
+    parts.checkImageInner->SetSprite(accepted ? setup.spriteAccepted : setup.spriteNotAvailible);
+    parts.checkImageInner->SetColor(color);
   }
-  if (checkImage != nullptr) {
-    checkImage->SetColor(color);
-    tweens.Kill(checkImage);
-    ui::FillTo(*checkImage, 1, ResultSeconds);
+  if (parts.checkImage != nullptr) {
+    parts.checkImage->SetColor(color);
+    tweens.Kill(parts.checkImage);
+    ui::FillTo(*parts.checkImage, 1, ResultSeconds);
   }
-  if (checkImageInner != nullptr) {
-    ui::Element& symbol = checkImageInner->GetElement();
+  if (parts.checkImageInner != nullptr) {
+    ui::Element& symbol = parts.checkImageInner->GetElement();
     tweens.Kill(&symbol);
     ui::ScaleTo(symbol, {1, 1}, ResultSeconds).SetEase(tween::Ease::OutBounce);
   }
@@ -368,8 +390,8 @@ void PageManager::CheckNetwork() {
 void PageManager::SimpleCheck() { UpdateCreateButton(); }
 
 void PageManager::UpdateCreateButton() {
-  bool termsAccepted = agbToggle != nullptr && agbToggle->IsOn();
-  if (createButton != nullptr) createButton->SetInteractable(isSerialAccepted && termsAccepted);
+  bool termsAccepted = parts.agbToggle != nullptr && parts.agbToggle->IsOn();
+  if (parts.createButton != nullptr) parts.createButton->SetInteractable(isSerialAccepted && termsAccepted);
 }
 
 }  // namespace vornik::pages

@@ -41,8 +41,10 @@ namespace vornik::pages {
 // page k, whose dashboard has PageIndex k. The page strip (PageStrip) owns them; this
 // controller builds a page's view and indicator and hands them to the strip.
 //
-// The references below without a default are given by the main screen description
-// (screens/MainScreen), which sets them right after adding the component.
+// What the screen gives: the templates and pictures come with the manager when it is
+// made (Setup); the screen's elements, named after the fields they fill, the manager
+// looks up itself when it starts (Parts, found below the element its own element sits
+// in). Before its start the manager has no parts and its operations change nothing.
 class PageManager : public ui::Component {
   // Declared first: the lists below refer to it.
   PageStrip strip;
@@ -66,11 +68,48 @@ class PageManager : public ui::Component {
   // Ring and symbol colour of a number that is already on a page.
   static constexpr ui::Color NotAvailableColor = ui::Color::Rgba8(233, 200, 34);
 
+  // Given with the screen when the manager is made.
+  struct Setup {
+    ui::Template dashboardTemplate;  // a page view carrying a dashboard; copied once per page
+    ui::Template indicatorTemplate;  // one page indicator (a toggle)
+    ui::Sprite spriteAccepted;
+    ui::Sprite spriteNotAvailible;
+    // Colour of ring and symbol for an accepted number.
+    ui::Color acceptedColor = ui::Color::Rgba8(46, 170, 90);
+  };
+
+  // The screen's elements, found by the names of their fields.
+  struct Parts {
+    ui::Element* pageParent = nullptr;
+    ui::Element* pageCreatorPanel = nullptr;
+    ui::FadeGroup* pageCreatorPanelAlpha = nullptr;  // the panel's own fade group
+    ui::TextInput* serialInput = nullptr;
+    ui::Button* createButton = nullptr;
+    ui::Button* checkButton = nullptr;
+    ui::Toggle* agbToggle = nullptr;
+    ui::Element* addSlide = nullptr;
+    ui::Image* checkImage = nullptr;
+    ui::Image* checkImageInner = nullptr;
+    ui::ToggleGroup* toggleGroup = nullptr;
+    ui::Element* toggleParent = nullptr;
+    ui::Toggle* addPage_Toggle = nullptr;
+    ui::Text* check_feedback = nullptr;
+    ui::Button* addPageButton = nullptr;
+    ui::Text* pageMaxInfo = nullptr;
+  };
+  // Looks the parts up below `screen` by name.
+  static Parts FindParts(const ui::Element& screen);
+
+  explicit PageManager(Setup setup);
   PageManager();
   ~PageManager() override;
 
-  void Awake() override;
+  // Finds the parts and connects the handlers.
   void Start() override;
+
+  const Setup& GetSetup() const { return setup; }
+  // The parts found at the start; read-only.
+  const Parts& GetParts() const { return parts; }
 
   // ---- pages ----
   // Builds the page's view, dashboard and indicator and adds them to the strip. A page
@@ -104,48 +143,25 @@ class PageManager : public ui::Component {
   void CheckNetwork();
   void SimpleCheck();
 
-  // ---- fields, in the order of the page controller's table ----
-  ui::Element* pageParent = nullptr;
-  ui::Template dashboardTemplate;
-  ui::Element* pageCreatorPanel = nullptr;
-  ui::FadeGroup* pageCreatorPanelAlpha = nullptr;
+  // ---- the other fields, in the order of the page controller's table ----
   bool isOpen = false;
   bool isClose = false;
-  ui::TextInput* serialInput = nullptr;
   ui::HandlerList<std::string> OnInputSN;
   std::string currentSerialNumber;
   const std::vector<std::string>& serialNumbers = strip.SerialNumbers();
   bool isSerialAccepted = false;
-  ui::Button* createButton = nullptr;
-  ui::Button* checkButton = nullptr;
-  ui::Toggle* agbToggle = nullptr;
-  ui::Element* addSlide = nullptr;
-  ui::Image* checkImage = nullptr;
-  ui::Image* checkImageInner = nullptr;
-  ui::Sprite spriteAccepted;
-  ui::Sprite spriteNotAvailible;
   const std::vector<ui::Element*>& allPageViews = strip.PageViews();
   int currentActivePageIndex = 0;
   float posX_Start = 0;
   float posX_End = 0;
-  ui::Template indicatorTemplate;
-  ui::ToggleGroup* toggleGroup = nullptr;
-  ui::Element* toggleParent = nullptr;
   float togglePadding = 20;
   const std::vector<ui::Toggle*>& allToggles = strip.Toggles();
   ui::HandlerList<ui::Toggle*, bool> OnTogglePage;
   ui::HandlerList<bool> OnToggleAddPage;
-  ui::Toggle* addPage_Toggle = nullptr;
-  ui::Text* check_feedback = nullptr;
   bool isAvailible = false;
-  ui::Button* addPageButton = nullptr;
-  ui::Text* pageMaxInfo = nullptr;
   dashboard::CloudBox standardLayout;
   std::string readData;
   std::vector<std::shared_ptr<dashboard::BoxLoaded>> tempList;
-
-  // Colour of ring and symbol for an accepted number; the screen sets the theme's tone.
-  ui::Color acceptedColor = ui::Color::Rgba8(46, 170, 90);
 
  private:
   // Handlers connected when the manager starts.
@@ -159,13 +175,15 @@ class PageManager : public ui::Component {
   // Runs when the panel's closing move has ended.
   void HandlePageCreatorClosed();
 
-  void TakePanelAlpha();
   void ShowLimitDisplay();
   void UpdateCreateButton();
   void SlideTo(ui::Element& element, float x);
   float SlideWidth() const;
   bool IsPageIndex(int index) const;
   int LastPageIndex() const;
+
+  Setup setup;
+  Parts parts;
 };
 
 }  // namespace vornik::pages

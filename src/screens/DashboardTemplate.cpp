@@ -27,7 +27,7 @@ ui::Image& Picture(Element& e, const std::string& path) {
   return image;
 }
 
-Element& BuildScroll(Element& root, dashboard::BoxManager& manager) {
+ui::ScrollView& BuildScroll(Element& root) {
   Element& scroll = root.CreateChild("pageScroll");
   scroll.Stretch();
   scroll.AddImage().SetColor(theme::Background);
@@ -42,31 +42,31 @@ Element& BuildScroll(Element& root, dashboard::BoxManager& manager) {
   container.SetAnchoredPosition({0, 0});
   container.SetSizeDelta({0, 0});
   view.SetContent(&container);
+  return view;
+}
 
+// The page scroller's position and drags are the dashboard's pull and swipe gestures.
+void BindScroll(ui::ScrollView& view, dashboard::BoxManager& manager) {
   dashboard::BoxManager* owner = &manager;
   view.OnValueChanged.Add([owner](ui::Vec2 pos) { owner->RefreshPage(pos); });
   view.OnBeginDrag.Add([owner](ui::Vec2) { owner->DragStart(); });
   view.OnEndDrag.Add([owner](ui::Vec2) { owner->DragEnd(); });
-  manager.mainBoxContainer = &container;
-  return scroll;
 }
 
-void BuildSaveSymbol(Element& root, dashboard::BoxManager& manager) {
+void BuildSaveSymbol(Element& root) {
   Element& fade = root.CreateChild("saveSymbolFade");
   fade.SetAnchors({1, 1}, {1, 1});
   fade.SetPivot({1, 1});
   fade.SetAnchoredPosition({-40, -40});
   fade.SetSizeDelta({SaveSymbolSize, SaveSymbolSize});
-  manager.saveSymbolFade = &fade.AddFadeGroup();
-  manager.saveSymbolFade->SetBlocksInput(false);
+  fade.AddFadeGroup().SetBlocksInput(false);
 
   Element& symbol = fade.CreateChild("saveSymbol");
   symbol.Stretch();
   Picture(symbol, "Sprites/save");
-  manager.saveSymbol = &symbol;
 }
 
-void BuildSyncOverlay(Element& root, dashboard::BoxManager& manager) {
+void BuildSyncOverlay(Element& root) {
   Element& overlay = root.CreateChild("syncPage");
   overlay.Stretch();
   overlay.AddImage().SetColor(theme::Shade);
@@ -87,17 +87,15 @@ void BuildSyncOverlay(Element& root, dashboard::BoxManager& manager) {
   text.SetAlignment(ui::Text::HAlign::Center, ui::Text::VAlign::Middle);
 
   overlay.SetActive(false);
-  manager.syncPage = &overlay;
-  manager.syncLoad = &spinner;
 }
 
 void BuildDashboard(Element& root) {
   root.Stretch();
-  auto& manager = root.AddComponent<dashboard::BoxManager>();
-  manager.boxTemplate = TileTemplate();
-  BuildScroll(root, manager);
-  BuildSaveSymbol(root, manager);
-  BuildSyncOverlay(root, manager);
+  ui::ScrollView& scroll = BuildScroll(root);
+  BuildSaveSymbol(root);
+  BuildSyncOverlay(root);
+  auto& manager = root.AddComponent<dashboard::BoxManager>(dashboard::BoxManager::FindParts(root, TileTemplate()));
+  BindScroll(scroll, manager);
 }
 
 }  // namespace

@@ -81,23 +81,14 @@ void BuildAddSlide(ui::Element& root, pages::PageManager& manager) {
   ui::Element& info = addSlide.CreateChild("pageMaxInfo");
   info.SetAnchoredPosition({0, -200});
   info.SetSizeDelta({900, 260});
-  ui::Text& infoText = AddLabel(info, pages::PageManager::InviteText, theme::BodySize, theme::TextPrimary);
-
-  manager.addSlide = &addSlide;
-  manager.addPageButton = &plusButton;
-  manager.pageMaxInfo = &infoText;
+  AddLabel(info, pages::PageManager::InviteText, theme::BodySize, theme::TextPrimary);
 }
 
 // The strip's pages; later children are drawn above the add slide, so a page in view
 // covers it.
-void BuildPageStrip(ui::Element& root, pages::PageManager& manager) {
-  ui::Element& pageParent = root.CreateChild("pageParent");
-  pageParent.Stretch();
-  manager.pageParent = &pageParent;
-  manager.dashboardTemplate = DashboardTemplate();
-}
+void BuildPageStrip(ui::Element& root) { root.CreateChild("pageParent").Stretch(); }
 
-void BuildIndicatorRow(ui::Element& root, pages::PageManager& manager) {
+void BuildIndicatorRow(ui::Element& root) {
   ui::Element& row = root.CreateChild("toggleGroup");
   row.SetAnchors({0.5f, 0}, {0.5f, 0});
   row.SetAnchoredPosition({0, IndicatorRowY});
@@ -111,14 +102,9 @@ void BuildIndicatorRow(ui::Element& root, pages::PageManager& manager) {
   addIndicator.SetAnchoredPosition({AddIndicatorX, 0});
   ui::Toggle& addToggle = *addIndicator.GetToggle();
   addToggle.SetGroup(&group);
-
-  manager.toggleGroup = &group;
-  manager.toggleParent = &toggleParent;
-  manager.addPage_Toggle = &addToggle;
-  manager.indicatorTemplate = PageIndicatorTemplate();
 }
 
-void BuildCheckRing(ui::Element& panel, pages::PageManager& manager) {
+void BuildCheckRing(ui::Element& panel) {
   ui::Runtime& runtime = panel.GetRuntime();
   ui::Element& ring = TopCentred(panel, "checkImage", 620, {220, 220});
   ui::Image& ringImage = ring.AddImage();
@@ -136,11 +122,6 @@ void BuildCheckRing(ui::Element& panel, pages::PageManager& manager) {
   symbolImage.SetPreserveAspect(true);
   // Decoration only; at scale 0 it must not take presses meant for the panel.
   symbolImage.SetRaycastTarget(false);
-
-  manager.checkImage = &ringImage;
-  manager.checkImageInner = &symbolImage;
-  manager.spriteAccepted = runtime.LoadSprite("Sprites/check_ok");
-  manager.spriteNotAvailible = runtime.LoadSprite("Sprites/check_taken");
 }
 
 void BuildTerms(ui::Element& panel, pages::PageManager& manager) {
@@ -169,8 +150,6 @@ void BuildTerms(ui::Element& panel, pages::PageManager& manager) {
   text.SetOffsetMax({0, -110});
   AddLabel(text, TermsOfUse, theme::SmallSize, theme::TextSecondary)
       .SetAlignment(ui::Text::HAlign::Left, ui::Text::VAlign::Top);
-
-  manager.agbToggle = &agb;
 }
 
 // The add-product panel; it starts closed, below the screen and transparent.
@@ -202,7 +181,7 @@ void BuildPageCreatorPanel(ui::Element& root, pages::PageManager& manager) {
   ui::Button& checkButton = AddTextButton(TopCentred(panel, "checkButton", 420, {500, 120}), "Prüfen", theme::Accent);
   checkButton.AddAction([&manager] { manager.Check(); });
 
-  BuildCheckRing(panel, manager);
+  BuildCheckRing(panel);
   BuildTerms(panel, manager);
 
   ui::Button& createButton =
@@ -210,16 +189,7 @@ void BuildPageCreatorPanel(ui::Element& root, pages::PageManager& manager) {
   createButton.SetInteractable(false);
   createButton.AddAction([&manager] { manager.CreatePage(); });
 
-  ui::Text& feedback = AddLabel(TopCentred(panel, "check_feedback", 1440, {900, 200}), " ", theme::BodySize,
-                                theme::TextPrimary);
-
-  manager.pageCreatorPanel = &panel;
-  manager.pageCreatorPanelAlpha = &fade;
-  manager.serialInput = &serialInput;
-  manager.checkButton = &checkButton;
-  manager.createButton = &createButton;
-  manager.check_feedback = &feedback;
-  manager.acceptedColor = theme::Success;
+  AddLabel(TopCentred(panel, "check_feedback", 1440, {900, 200}), " ", theme::BodySize, theme::TextPrimary);
 }
 
 }  // namespace
@@ -235,18 +205,26 @@ ui::Template PageIndicatorTemplate() {
   };
 }
 
-ui::Template MainScreen() {
-  return [](ui::Element& root) {
+ui::Template MainScreen() { return MainScreen(DashboardTemplate()); }
+
+ui::Template MainScreen(ui::Template pageTemplate) {
+  return [pageTemplate](ui::Element& root) {
     root.Stretch();
     root.AddImage().SetColor(theme::Background);
 
-    ui::Element& controllers = root.CreateChild("PageManager");
-    auto& manager = controllers.AddComponent<pages::PageManager>();
+    ui::Runtime& runtime = root.GetRuntime();
+    pages::PageManager::Setup setup;
+    setup.dashboardTemplate = pageTemplate;
+    setup.indicatorTemplate = PageIndicatorTemplate();
+    setup.spriteAccepted = runtime.LoadSprite("Sprites/check_ok");
+    setup.spriteNotAvailible = runtime.LoadSprite("Sprites/check_taken");
+    setup.acceptedColor = theme::Success;
+    auto& manager = root.CreateChild("PageManager").AddComponent<pages::PageManager>(std::move(setup));
     root.CreateChild("SaveCloudManager").AddComponent<pages::SaveCloudManager>();
 
     BuildAddSlide(root, manager);
-    BuildPageStrip(root, manager);
-    BuildIndicatorRow(root, manager);
+    BuildPageStrip(root);
+    BuildIndicatorRow(root);
     BuildPageCreatorPanel(root, manager);
   };
 }

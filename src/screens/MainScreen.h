@@ -13,8 +13,11 @@ namespace vornik::screens {
 // Elements are named after the PageManager fields they fill ("pageParent", "addSlide",
 // "addPageButton", "pageMaxInfo", "toggleGroup", "toggleParent", "addPage_Toggle",
 // "pageCreatorPanel", "serialInput", "checkButton", "checkImage", "checkImageInner",
-// "agbToggle", "createButton", "check_feedback"), so scripts and tests find them by path.
+// "agbToggle", "createButton", "check_feedback"): the page manager finds its parts by
+// these names when it starts, and scripts and tests find them by path too.
 ui::Template MainScreen();
+// The same screen with another page view template (the default is DashboardTemplate).
+ui::Template MainScreen(ui::Template pageTemplate);
 
 // One page indicator: a 45-unit toggle that turns the accent colour while it is on.
 ui::Template PageIndicatorTemplate();

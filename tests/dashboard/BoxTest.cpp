@@ -155,7 +155,7 @@ TEST(BoxKindsTest, FacesBackgroundsAndWiring) {
          for (auto* b : box.entertainButtonsBig) clicks(b, "Entertainment panel requested");
          ASSERT_EQ(box.entertainButtons.size(), 3u);
          box.entertainButtons[0]->Click();
-         EXPECT_TRUE(scene.manager->syncPage->ActiveSelf()) << "small buttons show the sync overlay";
+         EXPECT_TRUE(scene.manager->GetParts().syncPage->ActiveSelf()) << "small buttons show the sync overlay";
        }},
       {2, grey, false, "", nullptr},
       {3, grey, false, "Car panel requested",

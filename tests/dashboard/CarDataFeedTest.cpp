@@ -224,11 +224,11 @@ TEST(CarDataFeedTest, PartialDocumentKeepsWhatWasReadAndLogsTheFault) {
 TEST(SyncOverlayTest, ShowSyncFadesInSpinsAndEndSyncHidesIt) {
   DashboardScene scene;
   scene.Frames(1);
-  ui::Element& overlay = *scene.manager->syncPage;
+  ui::Element& overlay = *scene.manager->GetParts().syncPage;
   ui::FadeGroup& fade = *overlay.GetFadeGroup();
   EXPECT_FALSE(overlay.ActiveSelf());
   EXPECT_EQ(fade.Alpha(), 0.0f);
-  const float rotation = scene.manager->syncLoad->RotationZ();
+  const float rotation = scene.manager->GetParts().syncLoad->RotationZ();
   scene.manager->ShowSync();
   scene.manager->ShowSync();
   EXPECT_TRUE(overlay.ActiveSelf());
@@ -241,10 +241,10 @@ TEST(SyncOverlayTest, ShowSyncFadesInSpinsAndEndSyncHidesIt) {
   }
   EXPECT_FALSE(overlay.ActiveSelf()) << "hidden after the shorter spin plus the fade-out";
   EXPECT_EQ(fade.Alpha(), 0.0f);
-  float turned = scene.manager->syncLoad->RotationZ() - rotation;
+  float turned = scene.manager->GetParts().syncLoad->RotationZ() - rotation;
   EXPECT_GE(turned, 1500.0f) << "the first spin completed";
   EXPECT_LT(turned, 3000.0f) << "the second spin was cancelled";
-  EXPECT_EQ(scene.runtime.Tweens().ActiveCount(scene.manager->syncLoad), 0u);
+  EXPECT_EQ(scene.runtime.Tweens().ActiveCount(scene.manager->GetParts().syncLoad), 0u);
 }
 
 }  // namespace

@@ -95,7 +95,7 @@ struct DashboardScene {
   void Seconds(float seconds) { Frames(static_cast<int>(seconds * 60 + 0.5f)); }
 
   Box& Tile(std::size_t i) const { return *manager->AllManagerBoxes().at(i); }
-  ui::Element& Container() const { return *manager->mainBoxContainer; }
+  ui::Element& Container() const { return *manager->GetParts().mainBoxContainer; }
 
   std::vector<std::string> StoredTexts() const {
     std::vector<std::string> texts;

@@ -95,7 +95,7 @@ TEST(SaveTriggerTest, TwoChangesFiveSecondsApartGiveOneSaveTenSecondsAfterTheSec
   scene.manager->AddLoadedBox(Record(980, 400));
   scene.Seconds(9.9f);
   EXPECT_TRUE(scene.backend.stores.empty()) << "the second change restarted the wait";
-  EXPECT_EQ(scene.manager->saveSymbolFade->Alpha(), 1.0f);
+  EXPECT_EQ(scene.manager->GetParts().saveSymbolFade->Alpha(), 1.0f);
   scene.Seconds(0.2f);
   ASSERT_EQ(scene.backend.stores.size(), 1u);
   EXPECT_EQ(scene.backend.stores[0].entries[0].data,
@@ -103,16 +103,16 @@ TEST(SaveTriggerTest, TwoChangesFiveSecondsApartGiveOneSaveTenSecondsAfterTheSec
                         R"("boxData":[{"dI":[-1,-1,-1,-1]},{"dI":[-1,-1,-1,-1]}],"types":[-1,-1],"colors":[-1,-1]})"));
   scene.Seconds(20);
   EXPECT_EQ(scene.backend.stores.size(), 1u);
-  EXPECT_EQ(scene.manager->saveSymbolFade->Alpha(), 0.0f) << "faded out after the save";
+  EXPECT_EQ(scene.manager->GetParts().saveSymbolFade->Alpha(), 0.0f) << "faded out after the save";
 }
 
 TEST(SaveTriggerTest, SaveSymbolSpinsTenTurns) {
   DashboardScene scene;
   scene.Frames(1);
-  float before = scene.manager->saveSymbol->RotationZ();
+  float before = scene.manager->GetParts().saveSymbol->RotationZ();
   scene.manager->AddLoadedBox(Record(980, 200));
   scene.Seconds(10.2f);
-  EXPECT_FLOAT_EQ(scene.manager->saveSymbol->RotationZ() - before, 3600.0f);
+  EXPECT_FLOAT_EQ(scene.manager->GetParts().saveSymbol->RotationZ() - before, 3600.0f);
 }
 
 TEST(SaveTriggerTest, LoadedPageDoesNotSaveDuringItsFirstTwoSeconds) {
@@ -159,7 +159,7 @@ TEST(SaveTriggerTest, NoSaveWithoutCloudStorageButTheSymbolStillFades) {
   manager->AddLoadedBox(Record(980, 200));
   for (int i = 0; i < 700; ++i) runtime.Step(1.0f / 60);
   EXPECT_TRUE(log.Contains("No cloud storage; layout of  not saved"));
-  EXPECT_EQ(manager->saveSymbolFade->Alpha(), 0.0f);
+  EXPECT_EQ(manager->GetParts().saveSymbolFade->Alpha(), 0.0f);
 }
 
 TEST(RefreshLockTest, PullPastTheTopRefreshesAtMostOncePerTenSeconds) {

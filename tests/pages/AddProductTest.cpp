@@ -15,7 +15,7 @@ constexpr ui::Color Taken = ui::Color::Rgba8(233, 200, 34);
 class AddProductPanel : public MainScreenTest {
  protected:
   void OpenPanel() {
-    if (!manager->addPage_Toggle->IsOn()) {
+    if (!manager->GetParts().addPage_Toggle->IsOn()) {
       Tap("toggleGroup/addPage_Toggle");
       Settle();
     }
@@ -25,14 +25,14 @@ class AddProductPanel : public MainScreenTest {
   }
 
   void Enter(const std::string& text) {
-    manager->serialInput->SetText("");
+    manager->GetParts().serialInput->SetText("");
     if (!text.empty()) TypeSerial(text);
   }
 
-  float PanelY() const { return manager->pageCreatorPanel->AnchoredPosition().y; }
-  float PanelAlpha() const { return manager->pageCreatorPanelAlpha->Alpha(); }
-  bool CreateEnabled() const { return manager->createButton->Interactable(); }
-  ui::Vec2 SymbolScale() const { return manager->checkImageInner->GetElement().Scale(); }
+  float PanelY() const { return manager->GetParts().pageCreatorPanel->AnchoredPosition().y; }
+  float PanelAlpha() const { return manager->GetParts().pageCreatorPanelAlpha->Alpha(); }
+  bool CreateEnabled() const { return manager->GetParts().createButton->Interactable(); }
+  ui::Vec2 SymbolScale() const { return manager->GetParts().checkImageInner->GetElement().Scale(); }
 };
 
 TEST_F(AddProductPanel, PanelOpensAndClosesAtItsPositions) {
@@ -49,16 +49,16 @@ TEST_F(AddProductPanel, PanelOpensAndClosesAtItsPositions) {
     EXPECT_FLOAT_EQ(PanelAlpha(), 0);
     EXPECT_FALSE(manager->isOpen);
     EXPECT_FALSE(CreateEnabled());
-    EXPECT_TRUE(manager->checkButton->Interactable());
+    EXPECT_TRUE(manager->GetParts().checkButton->Interactable());
 
-    manager->check_feedback->SetText("old");
-    manager->serialInput->SetText("old");
+    manager->GetParts().check_feedback->SetText("old");
+    manager->GetParts().serialInput->SetText("old");
     manager->CheckPageCount();
     Settle();
     Tap("addSlide/addPageButton");
     EXPECT_TRUE(manager->isOpen);
-    EXPECT_EQ(manager->check_feedback->GetText(), " ");
-    EXPECT_EQ(manager->serialInput->GetText(), "");
+    EXPECT_EQ(manager->GetParts().check_feedback->GetText(), " ");
+    EXPECT_EQ(manager->GetParts().serialInput->GetText(), "");
     Seconds(0.2f);
     EXPECT_GT(PanelY(), closed);
     EXPECT_LT(PanelY(), c.open);
@@ -101,22 +101,22 @@ TEST_F(AddProductPanel, CheckRefusesEveryNumberThatIsPartOfAKnownOne) {
     EXPECT_EQ(log.Count("AB1234"), 1u);
     EXPECT_EQ(log.Count("XY9"), 1u);
     if (c.accepted) {
-      EXPECT_EQ(manager->check_feedback->GetText(), "Seriennummer '" + number + "' ist verfügbar.");
-      EXPECT_EQ(manager->checkImageInner->GetSprite().path, "Sprites/check_ok");
-      EXPECT_EQ(manager->checkImage->GetColor(), screens::theme::Success);
-      EXPECT_EQ(manager->checkImageInner->GetColor(), screens::theme::Success);
+      EXPECT_EQ(manager->GetParts().check_feedback->GetText(), "Seriennummer '" + number + "' ist verfügbar.");
+      EXPECT_EQ(manager->GetParts().checkImageInner->GetSprite().path, "Sprites/check_ok");
+      EXPECT_EQ(manager->GetParts().checkImage->GetColor(), screens::theme::Success);
+      EXPECT_EQ(manager->GetParts().checkImageInner->GetColor(), screens::theme::Success);
     } else {
-      EXPECT_EQ(manager->check_feedback->GetText(),
+      EXPECT_EQ(manager->GetParts().check_feedback->GetText(),
                 "Du hast das Produkt mit dieser Seriennummer '" + number + "' bereits hinzugefügt.");
-      EXPECT_EQ(manager->checkImageInner->GetSprite().path, "Sprites/check_taken");
-      EXPECT_EQ(manager->checkImage->GetColor(), Taken);
-      EXPECT_EQ(manager->checkImageInner->GetColor(), Taken);
+      EXPECT_EQ(manager->GetParts().checkImageInner->GetSprite().path, "Sprites/check_taken");
+      EXPECT_EQ(manager->GetParts().checkImage->GetColor(), Taken);
+      EXPECT_EQ(manager->GetParts().checkImageInner->GetColor(), Taken);
     }
     // The result's 0.3 s fill replaces the slow one at once; the symbol bounces in.
-    EXPECT_FLOAT_EQ(manager->checkImage->FillAmount(), 0);
+    EXPECT_FLOAT_EQ(manager->GetParts().checkImage->FillAmount(), 0);
     EXPECT_EQ(SymbolScale(), (ui::Vec2{0, 0}));
     Seconds(0.35f);
-    EXPECT_FLOAT_EQ(manager->checkImage->FillAmount(), 1);
+    EXPECT_FLOAT_EQ(manager->GetParts().checkImage->FillAmount(), 1);
     EXPECT_EQ(SymbolScale(), (ui::Vec2{1, 1}));
   }
 }
@@ -125,14 +125,14 @@ TEST_F(AddProductPanel, EmptyEntryIsAcceptedOnlyWhileNoPageExists) {
   OpenPanel();
   Tap("pageCreatorPanel/checkButton");
   EXPECT_TRUE(manager->isSerialAccepted);
-  EXPECT_EQ(manager->check_feedback->GetText(), "Seriennummer '' ist verfügbar.");
+  EXPECT_EQ(manager->GetParts().check_feedback->GetText(), "Seriennummer '' ist verfügbar.");
 }
 
 TEST_F(AddProductPanel, CreateButtonFollowsEditsChecksAndTheTerms) {
   AddProduct("KNOWN7");
   OpenPanel();
-  if (manager->agbToggle->IsOn()) Tap("pageCreatorPanel/terms/agbToggle");
-  ASSERT_FALSE(manager->agbToggle->IsOn());
+  if (manager->GetParts().agbToggle->IsOn()) Tap("pageCreatorPanel/terms/agbToggle");
+  ASSERT_FALSE(manager->GetParts().agbToggle->IsOn());
   auto type = [this](const char* text) { return [this, text] { TypeSerial(text); }; };
   auto tap = [this](const char* path) { return [this, path] { Tap(path); }; };
   struct Step {
@@ -159,7 +159,7 @@ TEST_F(AddProductPanel, CreateButtonFollowsEditsChecksAndTheTerms) {
     SCOPED_TRACE(step.name);
     step.action();
     EXPECT_EQ(CreateEnabled(), step.createEnabled);
-    EXPECT_TRUE(manager->checkButton->Interactable());
+    EXPECT_TRUE(manager->GetParts().checkButton->Interactable());
   }
   EXPECT_EQ(manager->currentSerialNumber, "KNOWN");
   // A press on the disabled create button creates nothing.
@@ -178,7 +178,7 @@ TEST_F(AddProductPanel, EditingClearsTheAcceptanceAndTheFeedback) {
   runtime->Input().Backspace();
   EXPECT_FALSE(manager->isSerialAccepted);
   EXPECT_EQ(manager->currentSerialNumber, "Z");
-  EXPECT_EQ(manager->check_feedback->GetText(), " ");
+  EXPECT_EQ(manager->GetParts().check_feedback->GetText(), " ");
 }
 
 TEST_F(AddProductPanel, CreatingClosesAndResetsThePanelAndShowsTheNewPage) {
@@ -186,9 +186,9 @@ TEST_F(AddProductPanel, CreatingClosesAndResetsThePanelAndShowsTheNewPage) {
   OpenPanel();
   TypeSerial("SECOND2");
   Tap("pageCreatorPanel/checkButton");
-  if (!manager->agbToggle->IsOn()) Tap("pageCreatorPanel/terms/agbToggle");
+  if (!manager->GetParts().agbToggle->IsOn()) Tap("pageCreatorPanel/terms/agbToggle");
   Seconds(0.35f);
-  ASSERT_FLOAT_EQ(manager->checkImage->FillAmount(), 1);
+  ASSERT_FLOAT_EQ(manager->GetParts().checkImage->FillAmount(), 1);
   ASSERT_TRUE(CreateEnabled());
 
   Tap("pageCreatorPanel/createButton");
@@ -199,21 +199,21 @@ TEST_F(AddProductPanel, CreatingClosesAndResetsThePanelAndShowsTheNewPage) {
   EXPECT_FALSE(manager->isOpen);
   // Until the panel has closed, it keeps its state.
   Seconds(0.2f);
-  EXPECT_EQ(manager->serialInput->GetText(), "SECOND2");
-  EXPECT_FLOAT_EQ(manager->checkImage->FillAmount(), 1);
+  EXPECT_EQ(manager->GetParts().serialInput->GetText(), "SECOND2");
+  EXPECT_FLOAT_EQ(manager->GetParts().checkImage->FillAmount(), 1);
 
   Settle();
   EXPECT_FALSE(manager->isClose);
   EXPECT_FALSE(manager->isOpen);
   EXPECT_FLOAT_EQ(PanelY(), -2400.0f - 350.0f);
   EXPECT_FLOAT_EQ(PanelAlpha(), 0);
-  EXPECT_FLOAT_EQ(manager->checkImage->FillAmount(), 0);
+  EXPECT_FLOAT_EQ(manager->GetParts().checkImage->FillAmount(), 0);
   EXPECT_EQ(SymbolScale(), (ui::Vec2{0, 0}));
-  EXPECT_EQ(manager->serialInput->GetText(), "");
-  EXPECT_EQ(manager->check_feedback->GetText(), " ");
+  EXPECT_EQ(manager->GetParts().serialInput->GetText(), "");
+  EXPECT_EQ(manager->GetParts().check_feedback->GetText(), " ");
   EXPECT_FALSE(CreateEnabled());
   Settle();
-  EXPECT_FLOAT_EQ(X(manager->addSlide), W);
+  EXPECT_FLOAT_EQ(X(manager->GetParts().addSlide), W);
   ExpectStrip(1);
 }
 
@@ -224,9 +224,9 @@ TEST_F(AddProductPanel, PlainCloseKeepsTheCheckResult) {
   Settle();
   Tap("pageCreatorPanel/closeButton");
   Settle();
-  EXPECT_FLOAT_EQ(manager->checkImage->FillAmount(), 1);
+  EXPECT_FLOAT_EQ(manager->GetParts().checkImage->FillAmount(), 1);
   EXPECT_EQ(SymbolScale(), (ui::Vec2{1, 1}));
-  EXPECT_FLOAT_EQ(X(manager->addSlide), 0);
+  EXPECT_FLOAT_EQ(X(manager->GetParts().addSlide), 0);
   EXPECT_TRUE(manager->allPageViews.empty());
 }
 

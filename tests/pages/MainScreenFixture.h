@@ -21,6 +21,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/TextInput.h"
 #include "platform/ui/Toggle.h"
+#include "screens/DashboardTemplate.h"
 #include "screens/MainScreen.h"
 
 namespace vornik::pages::testing {
@@ -78,12 +79,12 @@ class MainScreenTest : public ::testing::Test {
 
   void TearDown() override { Teardown(); }
 
-  void Build(int screenHeight) {
+  void Build(int screenHeight, ui::Template pageTemplate = screens::DashboardTemplate()) {
     Teardown();
     runtime = std::make_unique<ui::Runtime>(screenHeight);
     runtime->GetServices().backend = &backend;
     backendPoller = runtime->AddPoller([this] { backend.Poll(); });
-    screen = &runtime->Instantiate(screens::MainScreen(), runtime->Root(), "MainScreen");
+    screen = &runtime->Instantiate(screens::MainScreen(std::move(pageTemplate)), runtime->Root(), "MainScreen");
     manager = runtime->FindComponent<PageManager>();
     ASSERT_NE(manager, nullptr);
     Frames(1);  // the controllers start
@@ -154,10 +155,10 @@ class MainScreenTest : public ::testing::Test {
     ASSERT_TRUE(manager->isOpen) << serial;
     TypeSerial(serial);
     Tap("pageCreatorPanel/checkButton");
-    if (!manager->agbToggle->IsOn()) Tap("pageCreatorPanel/terms/agbToggle");
-    ASSERT_TRUE(manager->createButton->Interactable())
-        << serial << " entry '" << manager->serialInput->GetText() << "' accepted " << manager->isSerialAccepted
-        << " terms " << manager->agbToggle->IsOn();
+    if (!manager->GetParts().agbToggle->IsOn()) Tap("pageCreatorPanel/terms/agbToggle");
+    ASSERT_TRUE(manager->GetParts().createButton->Interactable())
+        << serial << " entry '" << manager->GetParts().serialInput->GetText() << "' accepted " << manager->isSerialAccepted
+        << " terms " << manager->GetParts().agbToggle->IsOn();
     Tap("pageCreatorPanel/createButton");
     Settle();
   }
@@ -193,12 +194,12 @@ class MainScreenTest : public ::testing::Test {
       EXPECT_FLOAT_EQ(ViewX(k), expected);
     }
     if (active < 0) {
-      EXPECT_FLOAT_EQ(X(manager->addSlide), 0);
-      EXPECT_TRUE(manager->addPage_Toggle->IsOn());
+      EXPECT_FLOAT_EQ(X(manager->GetParts().addSlide), 0);
+      EXPECT_TRUE(manager->GetParts().addPage_Toggle->IsOn());
     } else {
       EXPECT_EQ(manager->currentActivePageIndex, active);
       EXPECT_TRUE(manager->allToggles.at(static_cast<std::size_t>(active))->IsOn());
-      EXPECT_FALSE(manager->addPage_Toggle->IsOn());
+      EXPECT_FALSE(manager->GetParts().addPage_Toggle->IsOn());
     }
   }
 

@@ -18,8 +18,8 @@ TEST_F(PageKeeping, EmptyStartShowsTheAddSlideWithTheInvitation) {
   manager->CheckPageCount();
   Settle();
   ExpectStrip(-1);
-  EXPECT_EQ(manager->pageMaxInfo->GetText(), Invite);
-  EXPECT_TRUE(manager->addPageButton->Interactable());
+  EXPECT_EQ(manager->GetParts().pageMaxInfo->GetText(), Invite);
+  EXPECT_TRUE(manager->GetParts().addPageButton->Interactable());
 }
 
 TEST_F(PageKeeping, FivePagesReachTheLimitAndAFurtherCreateChangesNothing) {
@@ -38,8 +38,8 @@ TEST_F(PageKeeping, FivePagesReachTheLimitAndAFurtherCreateChangesNothing) {
   Tap("toggleGroup/addPage_Toggle");
   Settle();
   ExpectStrip(-1);
-  EXPECT_EQ(manager->pageMaxInfo->GetText(), Limit);
-  EXPECT_FALSE(manager->addPageButton->Interactable());
+  EXPECT_EQ(manager->GetParts().pageMaxInfo->GetText(), Limit);
+  EXPECT_FALSE(manager->GetParts().addPageButton->Interactable());
 
   // At the limit the panel cannot be reached by the plus button, and a direct call of
   // CreatePage neither adds a page nor touches the lists or the panel.
@@ -65,8 +65,8 @@ TEST_F(PageKeeping, RemovingAPageAtTheLimitInvitesAnotherProductAgain) {
   for (const auto& serial : serials) AddProduct(serial);
   Tap("toggleGroup/addPage_Toggle");
   Settle();
-  ASSERT_EQ(manager->pageMaxInfo->GetText(), Limit);
-  ASSERT_FALSE(manager->addPageButton->Interactable());
+  ASSERT_EQ(manager->GetParts().pageMaxInfo->GetText(), Limit);
+  ASSERT_FALSE(manager->GetParts().addPageButton->Interactable());
 
   manager->RemovePage(2);
   manager->CheckPageCount();
@@ -75,13 +75,13 @@ TEST_F(PageKeeping, RemovingAPageAtTheLimitInvitesAnotherProductAgain) {
   EXPECT_EQ(manager->serialNumbers, (std::vector<std::string>{"L1", "L2", "L4", "L5"}));
   ExpectStrip(0);
   // Pages are left, so the removal itself does not bring the add slide in.
-  EXPECT_EQ(manager->pageMaxInfo->GetText(), Limit);
+  EXPECT_EQ(manager->GetParts().pageMaxInfo->GetText(), Limit);
 
   Tap("toggleGroup/addPage_Toggle");
   Settle();
   ExpectStrip(-1);
-  EXPECT_EQ(manager->pageMaxInfo->GetText(), Invite);
-  EXPECT_TRUE(manager->addPageButton->Interactable());
+  EXPECT_EQ(manager->GetParts().pageMaxInfo->GetText(), Invite);
+  EXPECT_TRUE(manager->GetParts().addPageButton->Interactable());
 
   // The freed place takes a new product, which is the limit again.
   AddProduct("L6");
@@ -90,8 +90,8 @@ TEST_F(PageKeeping, RemovingAPageAtTheLimitInvitesAnotherProductAgain) {
   EXPECT_EQ(manager->serialNumbers, (std::vector<std::string>{"L1", "L2", "L4", "L5", "L6"}));
   Tap("toggleGroup/addPage_Toggle");
   Settle();
-  EXPECT_EQ(manager->pageMaxInfo->GetText(), Limit);
-  EXPECT_FALSE(manager->addPageButton->Interactable());
+  EXPECT_EQ(manager->GetParts().pageMaxInfo->GetText(), Limit);
+  EXPECT_FALSE(manager->GetParts().addPageButton->Interactable());
 }
 
 TEST_F(PageKeeping, CreatingWritesItsLogLinesAndDoesNotRepeatAKnownSerial) {
@@ -197,8 +197,8 @@ TEST_F(PageKeeping, RemovingTheOnlyPageEndsOnTheAddSlide) {
   EXPECT_TRUE(manager->serialNumbers.empty());
   EXPECT_EQ(At("pageParent").ChildCount(), 0u);
   ExpectStrip(-1);
-  EXPECT_EQ(manager->pageMaxInfo->GetText(), Invite);
-  EXPECT_TRUE(manager->addPageButton->Interactable());
+  EXPECT_EQ(manager->GetParts().pageMaxInfo->GetText(), Invite);
+  EXPECT_TRUE(manager->GetParts().addPageButton->Interactable());
 }
 
 TEST_F(PageKeeping, NewPageSavesItsStandardLayoutTenSecondsLater) {

@@ -27,7 +27,7 @@ class PageNavigation : public MainScreenTest {
 
   // Running slides of the strip (dashboards run tweens of their own).
   std::size_t StripTweens() const {
-    std::size_t count = runtime->Tweens().ActiveCount(manager->addSlide);
+    std::size_t count = runtime->Tweens().ActiveCount(manager->GetParts().addSlide);
     for (ui::Element* view : manager->allPageViews) count += runtime->Tweens().ActiveCount(view);
     return count;
   }
@@ -57,16 +57,16 @@ TEST_F(PageNavigation, SwipesMoveOnlyBeyondThreeHundredPixels) {
   for (const SwipeCase& c : cases) {
     SCOPED_TRACE(c.name);
     Show(c.from);
-    float addSlideBefore = X(manager->addSlide);
+    float addSlideBefore = X(manager->GetParts().addSlide);
     Swipe(c.travel);
     Settle();
     if (c.from == -1 && c.to == 2) {
       // Leaving the add slide sends it to the right and leaves the panel closed.
-      EXPECT_FLOAT_EQ(X(manager->addSlide), W);
+      EXPECT_FLOAT_EQ(X(manager->GetParts().addSlide), W);
       EXPECT_FALSE(manager->isOpen);
-      EXPECT_FLOAT_EQ(manager->pageCreatorPanel->AnchoredPosition().y, -2400.0f - 350.0f);
+      EXPECT_FLOAT_EQ(manager->GetParts().pageCreatorPanel->AnchoredPosition().y, -2400.0f - 350.0f);
     } else if (c.to >= 0) {
-      EXPECT_FLOAT_EQ(X(manager->addSlide), addSlideBefore);
+      EXPECT_FLOAT_EQ(X(manager->GetParts().addSlide), addSlideBefore);
     }
     ExpectStrip(c.to);
   }
@@ -77,11 +77,11 @@ TEST_F(PageNavigation, LeavingTheAddSlideClosesAnOpenPanel) {
   Tap("addSlide/addPageButton");
   Settle();
   ASSERT_TRUE(manager->isOpen);
-  ASSERT_FLOAT_EQ(manager->pageCreatorPanelAlpha->Alpha(), 1);
+  ASSERT_FLOAT_EQ(manager->GetParts().pageCreatorPanelAlpha->Alpha(), 1);
   manager->SlidePageRight(-1);
   Settle();
   EXPECT_FALSE(manager->isOpen);
-  EXPECT_FLOAT_EQ(manager->pageCreatorPanelAlpha->Alpha(), 0);
+  EXPECT_FLOAT_EQ(manager->GetParts().pageCreatorPanelAlpha->Alpha(), 0);
   ExpectStrip(2);
 }
 
@@ -89,16 +89,16 @@ TEST_F(PageNavigation, IndicatorsStandInARowAndChoosePages) {
   AddProduct("N3");
   for (std::size_t k = 0; k < 4; ++k) {
     EXPECT_FLOAT_EQ(IndicatorX(k), -65.0f + 65.0f * static_cast<float>(k));
-    EXPECT_EQ(manager->allToggles[k]->Group(), manager->toggleGroup);
+    EXPECT_EQ(manager->allToggles[k]->Group(), manager->GetParts().toggleGroup);
   }
-  EXPECT_EQ(manager->addPage_Toggle->Group(), manager->toggleGroup);
+  EXPECT_EQ(manager->GetParts().addPage_Toggle->Group(), manager->GetParts().toggleGroup);
 
   // Choosing a page by its indicator leaves the add slide where it is.
   Show(-1);
   Tap(manager->allToggles[2]->GetElement());
   Settle();
   ExpectStrip(2);
-  EXPECT_FLOAT_EQ(X(manager->addSlide), 0);
+  EXPECT_FLOAT_EQ(X(manager->GetParts().addSlide), 0);
 
   // Tapping the indicator that is on already changes nothing.
   Tap(manager->allToggles[2]->GetElement());
@@ -132,7 +132,7 @@ TEST_F(PageNavigation, SlideOperationsAtTheEdges) {
 
 TEST_F(PageNavigation, SlideDistanceIsTheAddSlideWidthAtEveryMove) {
   Show(0);
-  manager->addSlide->Stretch(40, 0, 40, 0);  // now 1000 wide
+  manager->GetParts().addSlide->Stretch(40, 0, 40, 0);  // now 1000 wide
   Tap(manager->allToggles[2]->GetElement());
   Settle();
   EXPECT_FLOAT_EQ(ViewX(0), -1000);
@@ -147,8 +147,8 @@ TEST_F(EmptyStrip, SwipingRightOnTheAddSlideWithNoPagesKeepsItInView) {
   Settle();
   Swipe(-400);
   Settle();
-  EXPECT_FLOAT_EQ(X(manager->addSlide), 0);
-  EXPECT_TRUE(manager->addPage_Toggle->IsOn());
+  EXPECT_FLOAT_EQ(X(manager->GetParts().addSlide), 0);
+  EXPECT_TRUE(manager->GetParts().addPage_Toggle->IsOn());
   EXPECT_FALSE(manager->isOpen);
 }
 

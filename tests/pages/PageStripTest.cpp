@@ -17,7 +17,7 @@
 #include "platform/ui/Element.h"
 #include "platform/ui/Runtime.h"
 #include "platform/ui/Toggle.h"
-#include "screens/DashboardTemplate.h"
+#include "dashboard/LayoutDocument.h"
 
 namespace vornik::pages::testing {
 namespace {
@@ -198,29 +198,29 @@ TEST_F(PageBuilding, EveryPageDashboardIsRegisteredUntilTheScreenGoes) {
 }
 
 TEST_F(PageBuilding, APageWhoseViewCarriesNoDashboardLeavesNothingBehind) {
-  AddProduct("OK1");
-  const std::size_t viewsBefore = At("pageParent").ChildCount();
-  const std::size_t indicatorsBefore = At("toggleGroup/toggleParent").ChildCount();
-  manager->dashboardTemplate = [](ui::Element& root) { root.CreateChild("notADashboard"); };
-
+  Build(2400, [](ui::Element& root) { root.CreateChild("notADashboard"); });
+  auto records = dashboard::DecodeRecords(*dashboard::ParseCloudBox(dashboard::StandardLayout).document,
+                                          dashboard::IconRule::AsIs)
+                     .records;
   LogCapture log;
-  manager->AddSerialNumber("BAD2");  // as a load collects the name before it builds the page
-  manager->AddPage(Page::Create({}, "BAD2"), true);
+
+  // A load collects the name before it builds the page.
+  manager->AddSerialNumber("BAD1");
+  manager->AddPage(Page::Create(records, "BAD1"), true);
+  // The user's way: the panel accepts the number, the create button builds the page.
+  AddProduct("BAD2");
   Frames(1);
 
+  EXPECT_TRUE(log.Contains("Page template carries no dashboard: BAD1"));
   EXPECT_TRUE(log.Contains("Page template carries no dashboard: BAD2"));
   ExpectAligned();
-  EXPECT_EQ(Pages::allPages.size(), 1u) << "the page is not registered";
-  EXPECT_EQ(manager->serialNumbers, std::vector<std::string>{"OK1"}) << "its number does not stay waiting";
-  EXPECT_EQ(At("pageParent").ChildCount(), viewsBefore) << "its view is destroyed";
-  EXPECT_EQ(At("toggleGroup/toggleParent").ChildCount(), indicatorsBefore) << "no indicator was made";
-  ExpectStrip(0);
-
-  // The next page that can be built is added as usual.
-  manager->dashboardTemplate = screens::DashboardTemplate();
-  AddProduct("OK3");
-  ExpectAligned();
-  EXPECT_EQ(manager->serialNumbers, (std::vector<std::string>{"OK1", "OK3"}));
+  EXPECT_TRUE(Pages::allPages.empty()) << "no page is registered";
+  EXPECT_TRUE(manager->serialNumbers.empty()) << "no number stays waiting for a page";
+  EXPECT_EQ(At("pageParent").ChildCount(), 0u) << "the views are destroyed";
+  EXPECT_EQ(At("toggleGroup/toggleParent").ChildCount(), 0u) << "no indicator was made";
+  ExpectStrip(-1);
+  EXPECT_EQ(manager->GetParts().pageMaxInfo->GetText(),
+            "Klicke auf das<br><b>PLUS</b><br>um ein neues Produkt hinzuzufügen.");
 }
 
 }  // namespace
