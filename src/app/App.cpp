@@ -9,10 +9,15 @@
 #include "app/Script.h"
 #include "app/ScriptDriver.h"
 #include "backend/EmbeddedBackend.h"
+#include "platform/browser/Browser.h"
+#include "platform/location/GeoClueLocationService.h"
+#include "platform/location/LocationService.h"
+#include "platform/location/ScriptedLocationService.h"
 #include "platform/backend/RemoteBackend.h"
 #include "platform/http/CurlHttpClient.h"
 #include "screens/MainScreen.h"
 #include "screens/ScorePanel.h"
+#include "vehicle/GPSManager.h"
 
 namespace vornik::app {
 namespace {
@@ -54,6 +59,17 @@ std::vector<Log::SinkId> OpenLogSinks(const Settings& settings) {
   return sinks;
 }
 
+// `--location`: a fixed position, none ("off"), or the desktop's GeoClue, which counts as
+// not enabled when it does not answer on the bus.
+std::unique_ptr<location::LocationService> MakeLocation(const Settings& settings) {
+  if (settings.fixedLocation) {
+    return std::make_unique<location::FixedLocationService>(settings.fixedLocation->first,
+                                                            settings.fixedLocation->second);
+  }
+  if (settings.location == "off") return std::make_unique<location::NotEnabledLocationService>();
+  return std::make_unique<location::GeoClueLocationService>();
+}
+
 }  // namespace
 
 App::App(Settings settings)
@@ -62,14 +78,28 @@ App::App(Settings settings)
       sinks_(OpenLogSinks(settings_)),
       http_(std::make_unique<http::CurlHttpClient>(http::CurlHttpClientOptions{})),
       backend_(MakeBackend(settings_, backendHttp_)),
+      location_(MakeLocation(settings_)),
+      permission_(std::make_unique<location::DesktopPermissionService>()),
       runtime_(settings_.screenHeight) {
+  if (settings_.headless) {
+    auto recording = std::make_unique<browser::RecordingBrowser>();
+    recordingBrowser_ = recording.get();
+    browser_ = std::move(recording);
+  } else {
+    browser_ = std::make_unique<browser::DesktopBrowser>();
+  }
   Services& services = runtime_.GetServices();
   services.random = &random_;
   services.http = http_.get();
   services.backend = backend_.get();
+  services.location = location_.get();
+  services.permission = permission_.get();
+  services.browser = browser_.get();
   services.endpoints = {settings_.carDataUrl, settings_.fuelSiteUrl, settings_.mapServiceUrl};
   runtime_.AddPoller([this] { http_->Poll(); });
   runtime_.AddPoller([this] { backend_->Poll(); });
+  runtime_.AddPoller([this] { runtime_.GetServices().location->Poll(); });
+  runtime_.AddPoller([this] { browser_->Poll(); });
   InstallSpriteLoader(runtime_);
   BuildScreens();
 }
@@ -81,9 +111,23 @@ App::~App() {
 void App::BuildScreens() {
   runtime_.Instantiate(screens::MainScreen(), runtime_.Root(), "MainScreen");
   runtime_.Instantiate(screens::ScorePanel(), runtime_.Root(), "scorePanel");
+  // The location component has no looks; it only asks for the position once.
+  runtime_.Root().CreateChild("location").AddComponent<vehicle::GPSManager>();
 }
 
 bool App::Busy() const { return http_->Pending() > 0 || backend_->Pending() > 0; }
+
+location::ScriptedLocationService& App::ScriptedLocation() {
+  if (!scriptedLocation_) {
+    scriptedLocation_ = std::make_unique<location::ScriptedLocationService>();
+    runtime_.GetServices().location = scriptedLocation_.get();
+  }
+  return *scriptedLocation_;
+}
+
+const std::vector<std::string>* App::OpenedUrls() const {
+  return recordingBrowser_ != nullptr ? &recordingBrowser_->Urls() : nullptr;
+}
 
 int App::Run() {
   if (settings_.headless) return RunHeadless();
@@ -119,7 +163,9 @@ int App::RunHeadless() {
     }
     ScriptDriver::Hooks hooks{[this] { return Busy(); },
                               [&offscreen](const std::string& path) { return offscreen.Save(path); },
-                              [&offscreen] { offscreen.Draw(); }};
+                              [&offscreen] { offscreen.Draw(); },
+                              [this]() -> location::ScriptedLocationService* { return &ScriptedLocation(); },
+                              [this] { return OpenedUrls(); }};
     ScriptDriver driver(runtime_, *log_, hooks, std::cerr);
     result = driver.Run(parse.commands, settings_.scriptPath);
   } else {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/Settings.h"
 #include "platform/log/Log.h"
@@ -12,6 +14,15 @@ class CurlHttpClient;
 }
 namespace vornik::backend {
 class BackendClient;
+}
+namespace vornik::browser {
+class Browser;
+class RecordingBrowser;
+}
+namespace vornik::location {
+class LocationService;
+class PermissionService;
+class ScriptedLocationService;
 }
 
 namespace vornik::app {
@@ -31,6 +42,10 @@ class App {
   ui::Runtime& Runtime() { return runtime_; }
   // Whether HTTP transfers or backend calls are still pending.
   bool Busy() const;
+  // Replaces the location service by one a script sets (made on the first call).
+  location::ScriptedLocationService& ScriptedLocation();
+  // The URLs handed to the browser in a headless run (none in a window).
+  const std::vector<std::string>* OpenedUrls() const;
 
  private:
   int RunHeadless();
@@ -44,6 +59,11 @@ class App {
   std::unique_ptr<http::CurlHttpClient> http_;
   std::unique_ptr<http::CurlHttpClient> backendHttp_;  // only for a remote backend
   std::unique_ptr<backend::BackendClient> backend_;
+  std::unique_ptr<location::LocationService> location_;
+  std::unique_ptr<location::ScriptedLocationService> scriptedLocation_;
+  std::unique_ptr<location::PermissionService> permission_;
+  std::unique_ptr<browser::Browser> browser_;
+  browser::RecordingBrowser* recordingBrowser_ = nullptr;  // browser_ in a headless run
   ui::Runtime runtime_;
 };
 

@@ -1,5 +1,6 @@
 #include "app/ScriptDriver.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <thread>
@@ -8,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 
+#include "platform/location/ScriptedLocationService.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FadeGroup.h"
 #include "platform/ui/Image.h"
@@ -105,7 +107,8 @@ const std::map<std::string, ScriptDriver::Handler>& ScriptDriver::Handlers() {
       {"expect-log", &ScriptDriver::ExpectLog}, {"expect-no-log", &ScriptDriver::ExpectNoLog},
       {"dump", &ScriptDriver::Dump},           {"screenshot", &ScriptDriver::Screenshot},
       {"draw", &ScriptDriver::Draw},
-      {"echo", &ScriptDriver::Echo},
+      {"echo", &ScriptDriver::Echo},           {"location", &ScriptDriver::Location},
+      {"expect-url", &ScriptDriver::ExpectUrl},
   };
   return handlers;
 }
@@ -452,6 +455,64 @@ std::string ScriptDriver::Draw(const ScriptCommand& c) {
   if (!hooks_.draw) return "drawing needs the offscreen renderer";
   hooks_.draw();
   return {};
+}
+
+// location off | location status S... | location fix LAT LON [ALT ACCURACY TIMESTAMP]
+std::string ScriptDriver::Location(const ScriptCommand& c) {
+  const char* usage = "off | status stopped|initialising|running|failed... | fix LAT LON [ALT ACCURACY TIMESTAMP]";
+  if (c.args.empty()) return Usage(c, usage);
+  if (!hooks_.scriptedLocation) return "this run has no location service to set";
+  location::ScriptedLocationService* service = hooks_.scriptedLocation();
+  if (c.args[0] == "off" && c.args.size() == 1) {
+    service->SetEnabled(false);
+    return {};
+  }
+  if (c.args[0] == "status" && c.args.size() >= 2) {
+    using Status = location::LocationServiceStatus;
+    const std::map<std::string, Status> names = {{"stopped", Status::Stopped},
+                                                 {"initialising", Status::Initializing},
+                                                 {"running", Status::Running},
+                                                 {"failed", Status::Failed}};
+    std::vector<Status> statuses;
+    for (std::size_t i = 1; i < c.args.size(); ++i) {
+      auto it = names.find(c.args[i]);
+      if (it == names.end()) return Usage(c, usage);
+      statuses.push_back(it->second);
+    }
+    service->SetEnabled(true);
+    service->SetStatusSequence(std::move(statuses));
+    return {};
+  }
+  if (c.args[0] == "fix" && (c.args.size() == 3 || c.args.size() == 6)) {
+    location::LocationFix fix;
+    float timestamp = 0;
+    bool ok = ToFloat(c.args[1], fix.latitude) && ToFloat(c.args[2], fix.longitude);
+    if (c.args.size() == 6) {
+      ok = ok && ToFloat(c.args[3], fix.altitude) && ToFloat(c.args[4], fix.horizontalAccuracy) &&
+           ToFloat(c.args[5], timestamp);
+    }
+    if (!ok) return Usage(c, usage);
+    fix.timestamp = timestamp;
+    service->SetFix(fix);
+    return {};
+  }
+  return Usage(c, usage);
+}
+
+std::string ScriptDriver::ExpectUrl(const ScriptCommand& c) {
+  int expected = -1;
+  if ((c.args.size() != 1 && c.args.size() != 2) || (c.args.size() == 2 && (!ToInt(c.args[1], expected) || expected < 0))) {
+    return Usage(c, "\"URL\" [COUNT]");
+  }
+  const std::vector<std::string>* urls = hooks_.openedUrls ? hooks_.openedUrls() : nullptr;
+  if (urls == nullptr) return "this run records no opened URLs";
+  const auto found = static_cast<int>(std::count(urls->begin(), urls->end(), c.args[0]));
+  if (expected >= 0) {
+    if (found == expected) return {};
+    return "expected the URL opened " + std::to_string(expected) + " times, found it " + std::to_string(found) + " times";
+  }
+  if (found > 0) return {};
+  return "the URL was not opened" + (urls->empty() ? std::string(" (nothing was)") : "; last opened: " + Quote(urls->back()));
 }
 
 std::string ScriptDriver::Echo(const ScriptCommand& c) {

@@ -15,6 +15,10 @@ class Element;
 class Runtime;
 }  // namespace vornik::ui
 
+namespace vornik::location {
+class ScriptedLocationService;
+}
+
 namespace vornik::app {
 
 // Runs a headless script against the real app: steps frames of fixed time, drives the
@@ -30,6 +34,10 @@ class ScriptDriver {
     std::function<std::string(const std::string& path)> screenshot;
     // Draws the screen into the offscreen surface without saving it.
     std::function<void()> draw;
+    // The location service a script sets (replacing the app's own on the first call).
+    std::function<location::ScriptedLocationService*()> scriptedLocation;
+    // The URLs the app handed to the browser so far.
+    std::function<const std::vector<std::string>*()> openedUrls;
   };
 
   static constexpr float FrameTime = 1.0f / 60;
@@ -61,6 +69,8 @@ class ScriptDriver {
   std::string Screenshot(const ScriptCommand& c);
   std::string Draw(const ScriptCommand& c);
   std::string Echo(const ScriptCommand& c);
+  std::string Location(const ScriptCommand& c);
+  std::string ExpectUrl(const ScriptCommand& c);
 
   void StepFrames(int frames);
   // Finds the element of a path, or explains why not.

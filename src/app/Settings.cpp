@@ -1,7 +1,10 @@
 #include "app/Settings.h"
 
 #include <CLI/CLI.hpp>
+#include <charconv>
+#include <cmath>
 #include <filesystem>
+#include <string_view>
 
 namespace vornik::app {
 
@@ -26,6 +29,21 @@ std::string CheckBaseUrl(const std::string& url) {
   if (rest.empty() || rest.front() == '/' || rest.front() == ':') return "has no host";
   if (url.find_first_of("?#") != std::string::npos) return "must not carry a query or fragment";
   return {};
+}
+
+std::optional<std::pair<float, float>> ParseFixedLocation(const std::string& text) {
+  const auto comma = text.find(',');
+  if (comma == std::string::npos) return std::nullopt;
+  auto number = [](std::string_view part) -> std::optional<float> {
+    float value = 0;
+    auto [ptr, ec] = std::from_chars(part.data(), part.data() + part.size(), value);
+    if (part.empty() || ec != std::errc() || ptr != part.data() + part.size() || !std::isfinite(value)) return std::nullopt;
+    return value;
+  };
+  const auto lat = number(std::string_view(text).substr(0, comma));
+  const auto lon = number(std::string_view(text).substr(comma + 1));
+  if (!lat || !lon || *lat < -90 || *lat > 90 || *lon < -180 || *lon > 180) return std::nullopt;
+  return std::make_pair(*lat, *lon);
 }
 
 namespace {
@@ -63,6 +81,9 @@ SettingsOutcome ParseSettings(int argc, const char* const* argv) {
       ->check(CLI::ExistingFile);
   cli.add_option("--screenshot", s.screenshotPath, "save a PNG of the screen at the end (headless)");
   cli.add_option("--log-file", s.logFile, "append the debug log to FILE as well")->envname("VORNIK_LOG_FILE");
+  cli.add_option("--location", s.location,
+                 "the phone's position: LAT,LON for a fixed one, off for none; default: the desktop's GeoClue")
+      ->envname("VORNIK_LOCATION");
 
   SettingsOutcome outcome;
   try {
@@ -85,6 +106,10 @@ SettingsOutcome ParseSettings(int argc, const char* const* argv) {
   if (auto problem = CheckBaseUrl(s.carDataUrl); !problem.empty()) return fail("--car-data " + problem);
   if (auto problem = CheckBaseUrl(s.fuelSiteUrl); !problem.empty()) return fail("--fuel-site " + problem);
   if (auto problem = CheckBaseUrl(s.mapServiceUrl); !problem.empty()) return fail("--map-service " + problem);
+  if (!s.location.empty() && s.location != "off") {
+    s.fixedLocation = ParseFixedLocation(s.location);
+    if (!s.fixedLocation) return fail("--location must be LAT,LON (for instance 48.8143,11.4537) or off");
+  }
   if (!s.scriptPath.empty()) s.headless = true;
   if (!s.screenshotPath.empty() && !s.headless) return fail("--screenshot needs --headless");
   if (!s.screenshotPath.empty()) {

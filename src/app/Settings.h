@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vornik::app {
@@ -20,6 +21,11 @@ struct Settings {
   std::string scriptPath;
   std::string screenshotPath;
   std::string logFile;
+  // The location service: empty for the desktop's GeoClue (not enabled when it does not
+  // answer on the bus), "off" for one the user has not enabled, or "LAT,LON" for a fixed
+  // position, read into `fixedLocation`.
+  std::string location;
+  std::optional<std::pair<float, float>> fixedLocation;  // latitude, longitude
 
   bool UsesEmbeddedBackend() const { return backend == "embedded" || backend.starts_with("embedded:"); }
   // The SQLite file of the embedded backend; empty for the default in the data folder.
@@ -39,5 +45,9 @@ SettingsOutcome ParseSettings(int argc, const char* const* argv);
 // Checks a base URL of an outside service: http or https, a host, no query or fragment,
 // no spaces or control characters. Returns an error text, or empty when it is fine.
 std::string CheckBaseUrl(const std::string& url);
+
+// Reads a fixed position "LAT,LON" (decimal points, latitude -90..90, longitude
+// -180..180); nullopt when it is not one.
+std::optional<std::pair<float, float>> ParseFixedLocation(const std::string& text);
 
 }  // namespace vornik::app

@@ -6,6 +6,11 @@ namespace vornik {
 class Random;
 namespace http { class HttpClient; }
 namespace backend { class BackendClient; }
+namespace browser { class Browser; }
+namespace location {
+class LocationService;
+class PermissionService;
+}  // namespace location
 
 // Base URLs of the outside web services, from the settings.
 struct Endpoints {
@@ -21,6 +26,9 @@ struct Services {
   Random* random = nullptr;
   http::HttpClient* http = nullptr;
   backend::BackendClient* backend = nullptr;
+  location::LocationService* location = nullptr;
+  location::PermissionService* permission = nullptr;
+  browser::Browser* browser = nullptr;
   Endpoints endpoints;
 };
 

@@ -4,6 +4,7 @@
 
 #include "app/Script.h"
 #include "app/ScriptDriver.h"
+#include "platform/location/ScriptedLocationService.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Draggable.h"
 #include "platform/ui/ElementTweens.h"
@@ -67,7 +68,9 @@ class DriverFixture : public ::testing::Test {
     out.str("");
     ScriptParse parse = ParseScript(script);
     EXPECT_TRUE(parse.Ok()) << parse.error;
-    ScriptDriver driver(runtime, log, {[this] { return busyFrames-- > 0; }, {}, {}}, out);
+    ScriptDriver::Hooks hooks{[this] { return busyFrames-- > 0; }, {}, {}, [this] { return &location; },
+                              [this] { return &urls; }};
+    ScriptDriver driver(runtime, log, hooks, out);
     return driver.Run(parse.commands, "test.vs");
   }
 
@@ -78,6 +81,8 @@ class DriverFixture : public ::testing::Test {
   int taps = 0;
   int busyFrames = 0;
   float startX = 0;
+  location::ScriptedLocationService location;
+  std::vector<std::string> urls;
 };
 
 TEST_F(DriverFixture, DrivesTheScreenAndChecksWhatItShows) {
@@ -153,6 +158,34 @@ TEST_F(DriverFixture, HoldKeepsThePointerDownForTheFramesOfItsSeconds) {
   EXPECT_EQ(Run("hold screen/button 0.8\nexpect-log \"held\" 1\nexpect screen/label text \"1\""), 0) << out.str();
   EXPECT_EQ(Run("hold screen/button"), 1);
   EXPECT_EQ(out.str(), "test.vs:1: hold screen/button: usage: hold PATH S (0..3600)\n");
+}
+
+TEST_F(DriverFixture, SetsTheLocationServiceAScriptAsksFor) {
+  using Status = location::LocationServiceStatus;
+  EXPECT_EQ(Run("location status initialising failed\nlocation fix 52.52 13.405 34 8 1700000000"), 0) << out.str();
+  EXPECT_TRUE(location.IsEnabledByUser());
+  location.Start();
+  EXPECT_EQ(location.Status(), Status::Initializing);
+  EXPECT_EQ(location.Status(), Status::Failed);
+  EXPECT_FLOAT_EQ(location.LastFix().latitude, 52.52f);
+  EXPECT_FLOAT_EQ(location.LastFix().altitude, 34.0f);
+  EXPECT_DOUBLE_EQ(location.LastFix().timestamp, 1700000000.0);
+  EXPECT_EQ(Run("location off"), 0);
+  EXPECT_FALSE(location.IsEnabledByUser());
+  for (const char* bad : {"location", "location status flying", "location fix 1", "location on"}) {
+    EXPECT_EQ(Run(bad), 1) << bad;
+    EXPECT_NE(out.str().find("usage: location"), std::string::npos) << out.str();
+  }
+}
+
+TEST_F(DriverFixture, ExpectUrlChecksWhatWasHandedToTheBrowser) {
+  EXPECT_EQ(Run("expect-url \"https://maps.example/a\""), 1);
+  EXPECT_EQ(out.str(), "test.vs:1: expect-url https://maps.example/a: the URL was not opened (nothing was)\n");
+  urls = {"https://maps.example/a", "https://maps.example/b", "https://maps.example/a"};
+  EXPECT_EQ(Run("expect-url \"https://maps.example/a\" 2\nexpect-url \"https://maps.example/b\""), 0) << out.str();
+  EXPECT_EQ(Run("expect-url \"https://maps.example/c\""), 1);
+  EXPECT_EQ(out.str(),
+            "test.vs:1: expect-url https://maps.example/c: the URL was not opened; last opened: \"https://maps.example/a\"\n");
 }
 
 TEST_F(DriverFixture, DumpWritesTheSubtreeAsJson) {

@@ -62,6 +62,11 @@ TEST(Settings, ABadSettingStopsWithAClearMessage) {
       {{"--script", "/no/such/script.vs"}, "script"},
       {{"--screenshot", "/tmp/x.png"}, "--screenshot needs --headless"},
       {{"--no-such-flag"}, "no-such-flag"},
+      {{"--location", "48.8"}, "--location must be LAT,LON"},
+      {{"--location", "91,11"}, "--location must be LAT,LON"},
+      {{"--location", "48,-181"}, "--location must be LAT,LON"},
+      {{"--location", "48,11x"}, "--location must be LAT,LON"},
+      {{"--location", "on"}, "--location must be LAT,LON"},
   };
   for (const auto& c : cases) {
     auto outcome = Parse(c.args);
@@ -71,12 +76,30 @@ TEST(Settings, ABadSettingStopsWithAClearMessage) {
   }
 }
 
+TEST(Settings, LocationIsGeoClueOffOrAFixedPosition) {
+  auto byDefault = Parse({});
+  ASSERT_TRUE(byDefault.settings);
+  EXPECT_EQ(byDefault.settings->location, "");
+  EXPECT_FALSE(byDefault.settings->fixedLocation);
+  auto off = Parse({"--location", "off"});
+  ASSERT_TRUE(off.settings);
+  EXPECT_EQ(off.settings->location, "off");
+  EXPECT_FALSE(off.settings->fixedLocation);
+  ::setenv("VORNIK_LOCATION", "52.52,-13.405", 1);
+  auto fixed = Parse({});
+  ::unsetenv("VORNIK_LOCATION");
+  ASSERT_TRUE(fixed.settings) << fixed.message;
+  ASSERT_TRUE(fixed.settings->fixedLocation);
+  EXPECT_FLOAT_EQ(fixed.settings->fixedLocation->first, 52.52f);
+  EXPECT_FLOAT_EQ(fixed.settings->fixedLocation->second, -13.405f);
+}
+
 TEST(Settings, HelpListsEverySetting) {
   auto outcome = Parse({"--help"});
   EXPECT_FALSE(outcome.settings);
   EXPECT_EQ(outcome.exitCode, 0);
   for (const char* flag : {"--backend", "--car-data", "--fuel-site", "--map-service", "--screen-height", "--headless",
-                           "--script", "--screenshot", "--log-file"}) {
+                           "--script", "--screenshot", "--log-file", "--location"}) {
     EXPECT_NE(outcome.message.find(flag), std::string::npos) << flag;
   }
 }

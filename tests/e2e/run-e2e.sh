@@ -28,6 +28,9 @@ if [ -z "$url" ]; then
 fi
 
 export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
+# No machine's GeoClue takes part: the app finds no system bus, so its location service is
+# "not enabled" unless a script sets one (the command location).
+export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$work/no-system-bus"
 mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME"
 cd "$(dirname "$script")"
 exec_status=0

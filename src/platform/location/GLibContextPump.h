@@ -1,0 +1,44 @@
+#pragma once
+
+typedef struct _GMainContext GMainContext;
+
+namespace vornik::location {
+
+// A GLib main context of our own, iterated from the frame step instead of by a GLib main
+// loop. Work begun inside a Scope (D-Bus calls, proxies) delivers its callbacks to this
+// context, so they run only inside Pump, on the frame's thread.
+//
+//   | call    | effect                                                              |
+//   |---------|---------------------------------------------------------------------|
+//   | Pump()  | dispatches what is ready now, in at most `maxDispatches` rounds (a   |
+//   |         | source that is always ready cannot hold the frame); never waits,     |
+//   |         | also not when nothing is ready                                      |
+//   | Scope   | makes the context the thread's default while it lives (nested work  |
+//   |         | started from a callback inside Pump lands here too)                  |
+class GLibContextPump {
+ public:
+  GLibContextPump();
+  ~GLibContextPump();
+  GLibContextPump(const GLibContextPump&) = delete;
+  GLibContextPump& operator=(const GLibContextPump&) = delete;
+
+  // Returns the number of rounds that dispatched something.
+  int Pump(int maxDispatches = 64);
+  GMainContext* Context() const { return context_; }
+
+  class Scope {
+   public:
+    explicit Scope(const GLibContextPump& pump);
+    ~Scope();
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+   private:
+    GMainContext* context_;
+  };
+
+ private:
+  GMainContext* context_;
+};
+
+}  // namespace vornik::location
