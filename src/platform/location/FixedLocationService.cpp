@@ -1,6 +1,7 @@
+#include "platform/location/FixedLocationService.h"
+
 #include <chrono>
 
-#include "platform/location/LocationService.h"
 
 namespace vornik::location {
 

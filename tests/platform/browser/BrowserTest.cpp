@@ -7,7 +7,8 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/browser/Browser.h"
+#include "platform/browser/DesktopBrowser.h"
+#include "platform/browser/RecordingBrowser.h"
 #include "platform/log/Log.h"
 
 namespace vornik::browser {

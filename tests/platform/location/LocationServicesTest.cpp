@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "platform/location/FixedLocationService.h"
 #include "platform/location/LocationService.h"
 #include "platform/location/ScriptedLocationService.h"
 

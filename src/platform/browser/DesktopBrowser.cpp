@@ -1,4 +1,4 @@
-#include "platform/browser/Browser.h"
+#include "platform/browser/DesktopBrowser.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -61,12 +61,6 @@ void DesktopBrowser::Poll() {
     int status = 0;
     return ::waitpid(pid, &status, WNOHANG) != 0;
   });
-}
-
-bool RecordingBrowser::OpenUrl(const std::string& url) {
-  if (!IsOpenableUrl(url)) return false;
-  urls_.push_back(url);
-  return true;
 }
 
 }  // namespace vornik::browser
