@@ -20,7 +20,9 @@ function(vornik_add_subdirectories_here dir)
 endfunction()
 
 # vornik_test(NAME name LABEL unit|e2e|server SOURCES ... LIBS ...)
-# One GoogleTest program; every test case becomes a ctest test with the label.
+# One GoogleTest program; every test case becomes a ctest test with the label. A ctest
+# name is the test's googletest name (no printed parameter value appended), so a
+# parametrised case reads by the name its generator gave it (tests/support/CaseName.h).
 function(vornik_test)
   cmake_parse_arguments(T "" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT T_LABEL)
@@ -32,7 +34,7 @@ function(vornik_test)
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-  gtest_discover_tests(${T_NAME}
+  gtest_discover_tests(${T_NAME} NO_PRETTY_VALUES
     PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT}
     DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -130,8 +130,21 @@ TEST(BoxSlotsTest, RedrawPrintsTheCurrentCarValues) {
   EXPECT_EQ(SlotText(scene.Tile(0), 1), "450 l");
 }
 
+// The total score a started driver published, for as long as the object lives.
+class PublishedTotalScore {
+ public:
+  explicit PublishedTotalScore(int total) : saved_(score::Test::totalScore) { score::Test::totalScore = total; }
+  ~PublishedTotalScore() { score::Test::totalScore = saved_; }
+  PublishedTotalScore(const PublishedTotalScore&) = delete;
+  PublishedTotalScore& operator=(const PublishedTotalScore&) = delete;
+
+ private:
+  int saved_;
+};
+
 TEST(BoxKindsTest, FacesBackgroundsAndWiring) {
   const auto grey = ui::Color::Rgba8(240, 240, 240, 255);
+  const PublishedTotalScore published(1512);  // the score tile shows it, not a 0 of its own
   struct Case {
     int kind;
     ui::Color background;
@@ -170,7 +183,7 @@ TEST(BoxKindsTest, FacesBackgroundsAndWiring) {
          EXPECT_EQ(box.fuelSlider->Value(), 450.0f);
        }},
       {4, grey, true, "Score panel requested",
-       [](DashboardScene&, Box& box) { EXPECT_EQ(box.scoreText->GetText(), std::to_string(score::Test::totalScore)); }},
+       [](DashboardScene&, Box& box) { EXPECT_EQ(box.scoreText->GetText(), "1512"); }},
       {5, grey, false, "",
        [clicks](DashboardScene&, Box& box) {
          clicks(box.mapButton, "Map panel requested");

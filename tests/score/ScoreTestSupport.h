@@ -3,12 +3,28 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <ostream>
 #include <vector>
 
 #include "platform/random/Random.h"
 #include "platform/ui/MeshRenderer.h"
 #include "score/Statistics.h"
 #include "score/Test.h"
+
+namespace vornik::score {
+
+// A statistic selector prints by its name; one outside one..five as its number.
+inline void PrintTo(Statistics::Type type, std::ostream* os) {
+  static constexpr const char* Names[] = {"one", "two", "three", "four", "five"};
+  int index = static_cast<int>(type);
+  if (index >= 0 && index < 5) {
+    *os << Names[index];
+  } else {
+    *os << "Type(" << index << ")";
+  }
+}
+
+}  // namespace vornik::score
 
 namespace vornik::score::scoretest {
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "score/Statistics.h"
+#include "ScoreTestSupport.h"
 
 namespace vornik::score {
 namespace {
@@ -61,7 +62,7 @@ TEST(Statistics, SetStatAmountClampsIntoTheSelectedStatAndNotifiesOnce) {
       {static_cast<Type>(-1), 4, {4, 5, 5, 5, 5}},
   };
   for (const SetCase& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "type " << static_cast<int>(c.type) << " amount " << c.amount);
+    SCOPED_TRACE(::testing::Message() << "type " << ::testing::PrintToString(c.type) << " amount " << c.amount);
     Statistics stats(5, 5, 5, 5, 5);
     Recorder recorder(stats);
     stats.SetStatAmount(c.type, c.amount);

@@ -124,12 +124,25 @@ TEST_F(ChartFixture, ChartDestroyedFirstLeavesNoHandlerBehind) {
 }
 
 TEST_F(ChartFixture, StatisticsGoneFirstKeepsTheLastMesh) {
-  auto stats = std::make_shared<Statistics>(10, 10, 10, 10, 10);
+  auto stats = std::make_shared<Statistics>(10, 3, 10, 3, 10);
   chart->SetStats(stats);
+  const ui::Mesh drawn = Mesh();
+  const ui::Material material = renderer->GetMaterial();
+  const int version = renderer->MeshVersion();
   stats.reset();
+  // A notification that arrives late (from other statistics) finds nothing to draw.
+  Statistics other(3, 3, 3, 3, 3);
+  chart->ChartStatistics_OnStatsChanged(other, EventArgs{});
+  runtime.Step(1.0f / 60);
+  EXPECT_EQ(renderer->MeshVersion(), version) << "nothing drawn since";
+  ASSERT_EQ(Mesh().vertices, drawn.vertices);
+  EXPECT_EQ(Mesh().uv, drawn.uv);
+  EXPECT_EQ(Mesh().triangles, drawn.triangles);
+  EXPECT_EQ(renderer->GetMaterial(), material);
+  EXPECT_NEAR(Mesh().vertices[2].x, 62.77f, Tolerance) << "still the statistics' last shape";
   runtime.Destroy(*runtime.Root().Find("radarChart"));
   runtime.Step(1.0f / 60);  // the chart's clean-up meets no statistics
-  SUCCEED();
+  EXPECT_EQ(runtime.Root().Find("radarChart"), nullptr);
 }
 
 TEST(RadarMesh, BuildsInSinglePrecisionFromNormalizedValues) {

@@ -174,11 +174,22 @@ TEST_F(DriverFixture, TheLastDriverToStartWins) {
 
 TEST_F(DriverFixture, DriverDestroyedBeforeItsChartIsSafe) {
   runtime.Step(Frame);
+  const std::vector<int> shown = Values(*driver->Stats());
+  const std::vector<int> published = Published();
+  const int version = renderer->MeshVersion();
   runtime.Destroy(*runtime.Root().Find("Test"));
   runtime.Step(Frame);
+  ASSERT_EQ(runtime.Root().Find("Test"), nullptr);
+  // The driver's statistics went with it; the chart neither redraws nor clears its shape,
+  // and the published values stay.
+  EXPECT_EQ(renderer->MeshVersion(), version);
+  ExpectChartShows(shown);
+  EXPECT_EQ(Published(), published);
+  // The chart's own clean-up then finds its statistics gone and leaves them alone.
   runtime.Destroy(*runtime.Root().Find("radarChart"));
   runtime.Step(Frame);
   EXPECT_EQ(runtime.Root().ChildCount(), 0u);
+  EXPECT_EQ(Published(), published);
 }
 
 TEST(Driver, WithoutARandomServiceStillDrawsInRange) {

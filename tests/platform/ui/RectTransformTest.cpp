@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "platform/ui/Runtime.h"
+#include "support/CaseName.h"
 
 namespace vornik::ui {
 namespace {
@@ -12,6 +15,8 @@ struct RectCase {
   float rotation;
   Rect expected;  // world bounds on the 1080 × 2400 screen
 };
+
+void PrintTo(const RectCase& c, std::ostream* os) { *os << c.name; }
 
 class RectTransformTest : public ::testing::TestWithParam<RectCase> {};
 
@@ -49,7 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
         RectCase{"scale about a corner pivot", {0, 0}, {0, 0}, {0, 0}, {100, 100}, {100, 50}, {3, 2}, 0,
                  {100, 100, 300, 100}},
         RectCase{"quarter turn", {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {0, 0}, {200, 100}, {1, 1}, 90,
-                 {490, 1100, 100, 200}}));
+                 {490, 1100, 100, 200}}),
+    vornik::testing::ByName{});
 
 TEST(RectTransform, OffsetsSetTheCornersRelativeToTheAnchors) {
   Runtime runtime(2400);

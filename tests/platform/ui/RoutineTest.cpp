@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 
 #include "platform/ui/Runtime.h"
+#include "support/CaseName.h"
 
 namespace vornik::ui {
 namespace {
@@ -14,6 +16,8 @@ struct WaitCase {
   float seconds;
   int expectedFrame;  // the frame (1-based, counted from the start) in which the routine resumes
 };
+
+void PrintTo(const WaitCase& c, std::ostream* os) { *os << c.name; }
 
 class RoutineWaitTest : public ::testing::TestWithParam<WaitCase> {};
 
@@ -34,7 +38,8 @@ TEST_P(RoutineWaitTest, ResumesOnTheFirstFrameAtOrPastTheWait) {
 INSTANTIATE_TEST_SUITE_P(Waits, RoutineWaitTest,
                          ::testing::Values(WaitCase{"five seconds", 5.0f, 300}, WaitCase{"one frame", Frame, 1},
                                            WaitCase{"a bit more than a frame", 0.02f, 2},
-                                           WaitCase{"zero", 0.0f, 1}, WaitCase{"ten seconds", 10.0f, 600}));
+                                           WaitCase{"zero", 0.0f, 1}, WaitCase{"ten seconds", 10.0f, 600}),
+                         vornik::testing::ByName{});
 
 TEST(Routine, RunsToItsFirstAwaitAtOnceAndThenOncePerFrame) {
   Runtime runtime;
