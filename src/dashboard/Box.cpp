@@ -9,6 +9,7 @@
 #include "platform/ui/Element.h"
 #include "platform/ui/ElementTweens.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Parts.h"
 #include "platform/ui/Runtime.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
@@ -41,36 +42,83 @@ void SetIcon(ui::Image* image, const std::vector<ui::Sprite>& sprites, std::size
 
 }  // namespace
 
-Box::Box() : boxData(std::make_shared<std::vector<int32_t>>(SlotCount, ChannelNone)) {}
+Box::Parts Box::FindParts(const ui::Element& tile) {
+  Parts found;
+  found.nextArrow = ui::FindPart<ui::Element>(tile, "nextArrow");
+  found.boxEdit = ui::FindPart<ui::Element>(tile, "boxEdit");
+  found.SpriteIcon = ui::FindPart<ui::Image>(tile, "SpriteIcon");
+  found.boxName_Txt = ui::FindPart<ui::Text>(tile, "boxName_Txt");
+  found.backgroundImage = ui::FindPart<ui::Image>(tile, "backgroundImage");
+  for (int kind = 0; kind < KindCount; ++kind) {
+    found.types.push_back(ui::FindPart<ui::Element>(tile, "type_" + std::to_string(kind)));
+  }
+  for (int i = 0; i < SlotCount; ++i) {
+    ui::Element* slot = ui::FindPart<ui::Element>(tile, "dataImage_" + std::to_string(i));
+    found.dataImages.push_back(slot);
+    found.dataImagesIcons.push_back(slot != nullptr ? ui::FindPart<ui::Image>(*slot, "dataImagesIcon") : nullptr);
+    found.dataTexts.push_back(slot != nullptr ? ui::FindPart<ui::Text>(*slot, "dataText") : nullptr);
+  }
+  found.generellButton = ui::FindPart<ui::Button>(tile, "generellButton");
+  // The faces hold parts of the same role; each is looked up on its own face.
+  const ui::Element* largeFuel = found.types[KindFuelLarge];
+  const ui::Element* smallFuel = found.types[KindFuelSmall];
+  if (largeFuel != nullptr) {
+    found.fuelSlider = ui::FindPart<ui::Slider>(*largeFuel, "fuelSlider");
+    found.fuelAmountText = ui::FindPart<ui::Text>(*largeFuel, "fuelAmountText");
+    found.fuelButton = ui::FindPart<ui::Button>(*largeFuel, "fuelButton");
+  }
+  if (smallFuel != nullptr) {
+    found.fuelSlider_Small = ui::FindPart<ui::Slider>(*smallFuel, "fuelSlider_Small");
+    found.fuelAmountText_Small = ui::FindPart<ui::Text>(*smallFuel, "fuelAmountText_Small");
+    found.fuelButton_small = ui::FindPart<ui::Button>(*smallFuel, "fuelButton_small");
+  }
+  found.scoreText = ui::FindPart<ui::Text>(tile, "scoreText");
+  found.mapButton = ui::FindPart<ui::Button>(tile, "mapButton");
+  found.appointmentButton = ui::FindPart<ui::Button>(tile, "appointmentButton");
+  found.efuelButton_small = ui::FindPart<ui::Button>(tile, "efuelButton_small");
+  // The entertainment face has as many buttons of each size as the template gives it.
+  for (int i = 0; const ui::Element* e = tile.FindDescendant("entertainButton_" + std::to_string(i)); ++i) {
+    found.entertainButtons.push_back(e->GetButton());
+  }
+  for (int i = 0; const ui::Element* e = tile.FindDescendant("entertainButtonBig_" + std::to_string(i)); ++i) {
+    found.entertainButtonsBig.push_back(e->GetButton());
+  }
+  return found;
+}
+
+Box::Box(Parts withParts)
+    : parts(std::move(withParts)), boxData(std::make_shared<std::vector<int32_t>>(SlotCount, ChannelNone)) {}
+
+Box::Box() : Box(Parts{}) {}
 
 void Box::Awake() { boxTransform = &GetElement(); }
 
 void Box::Start() { EditableBoxes(); }
 
 void Box::InitBox(ui::Vec2 size) {
-  if (generellButton != nullptr) generellButton->GetElement().SetActive(false);
-  if (boxName_Txt != nullptr) boxName_Txt->GetElement().SetActive(size.x > 400);
+  if (parts.generellButton != nullptr) parts.generellButton->GetElement().SetActive(false);
+  if (parts.boxName_Txt != nullptr) parts.boxName_Txt->GetElement().SetActive(size.x > 400);
   width = size.x;
   height = size.y;
-  if (SpriteIcon != nullptr) SpriteIcon->SetSprite(GetRuntime().LoadSprite("Sprites/" + spritePath));
-  SetText(boxName_Txt, boxName);
+  if (parts.SpriteIcon != nullptr) parts.SpriteIcon->SetSprite(GetRuntime().LoadSprite("Sprites/" + spritePath));
+  SetText(parts.boxName_Txt, boxName);
   std::sort(boxData->begin(), boxData->end());
   std::reverse(boxData->begin(), boxData->end());
-  for (ui::Element* face : types) {
+  for (ui::Element* face : parts.types) {
     if (face != nullptr) face->SetActive(false);
   }
-  if (backgroundImage != nullptr) {
-    backgroundImage->ClearSprite();
+  if (parts.backgroundImage != nullptr) {
+    parts.backgroundImage->ClearSprite();
     const auto& colors = BoxData::AColors();
     if (colorInt >= 0 && static_cast<std::size_t>(colorInt) < colors.size()) {
-      backgroundImage->SetColor(colors[colorInt]);
+      parts.backgroundImage->SetColor(colors[colorInt]);
     }
   }
   RefreshBoxData();
 }
 
 void Box::RefreshBoxData() {
-  if (nextArrow != nullptr) nextArrow->SetActive(false);
+  if (parts.nextArrow != nullptr) parts.nextArrow->SetActive(false);
   if (typeInt != KindData) DrawKind();
   for (std::size_t slot = 0; slot < boxData->size() && slot < static_cast<std::size_t>(SlotCount); ++slot) {
     DrawSlot(slot, (*boxData)[slot]);
@@ -78,42 +126,42 @@ void Box::RefreshBoxData() {
 }
 
 void Box::DrawKind() {
-  if (backgroundImage != nullptr) backgroundImage->SetColor(KindBackground);
-  if (typeInt >= 0 && static_cast<std::size_t>(typeInt) < types.size() && types[typeInt] != nullptr) {
-    types[typeInt]->SetActive(true);
+  if (parts.backgroundImage != nullptr) parts.backgroundImage->SetColor(KindBackground);
+  if (typeInt >= 0 && static_cast<std::size_t>(typeInt) < parts.types.size() && parts.types[typeInt] != nullptr) {
+    parts.types[typeInt]->SetActive(true);
   }
   switch (typeInt) {
     case KindNavigation:
       ShowArrow();
-      if (backgroundImage != nullptr && !typeSprites.empty()) {
-        backgroundImage->SetSprite(typeSprites[0]);
-        backgroundImage->SetNativeSize();
+      if (parts.backgroundImage != nullptr && !parts.typeSprites.empty()) {
+        parts.backgroundImage->SetSprite(parts.typeSprites[0]);
+        parts.backgroundImage->SetNativeSize();
       }
       WireMain(&BoxManager::ManageContentMapsView);
       break;
     case KindEntertainment:
-      if (backgroundImage != nullptr) backgroundImage->SetColor(EntertainmentBackground);
-      if (SpriteIcon != nullptr) SpriteIcon->SetSprite(GetRuntime().LoadSprite("Sprites/icon_0"));
-      for (ui::Button* button : entertainButtons) Wire(button, &BoxManager::ShowSync);
-      for (ui::Button* button : entertainButtonsBig) Wire(button, &BoxManager::ManageContentEntertainmentView);
+      if (parts.backgroundImage != nullptr) parts.backgroundImage->SetColor(EntertainmentBackground);
+      if (parts.SpriteIcon != nullptr) parts.SpriteIcon->SetSprite(GetRuntime().LoadSprite("Sprites/icon_0"));
+      for (ui::Button* button : parts.entertainButtons) Wire(button, &BoxManager::ShowSync);
+      for (ui::Button* button : parts.entertainButtonsBig) Wire(button, &BoxManager::ManageContentEntertainmentView);
       break;
     case KindFuelLarge:
-      DrawFuel(fuelButton, fuelAmountText, fuelSlider);
+      DrawFuel(parts.fuelButton, parts.fuelAmountText, parts.fuelSlider);
       break;
     case KindScore:
-      SetText(scoreText, std::to_string(score::Test::totalScore));
+      SetText(parts.scoreText, std::to_string(score::Test::totalScore));
       ShowArrow();
       WireMain(&BoxManager::ManageContentScoreView);
       break;
     case KindMapAppointment:
-      Wire(mapButton, &BoxManager::ManageContentMapView);
-      Wire(appointmentButton, &BoxManager::ManageContentAppointmentView);
+      Wire(parts.mapButton, &BoxManager::ManageContentMapView);
+      Wire(parts.appointmentButton, &BoxManager::ManageContentAppointmentView);
       break;
     case KindFuelSmall:
-      DrawFuel(fuelButton_small, fuelAmountText_Small, fuelSlider_Small);
+      DrawFuel(parts.fuelButton_small, parts.fuelAmountText_Small, parts.fuelSlider_Small);
       break;
     case KindEFuel:
-      Wire(efuelButton_small, &BoxManager::ManageContentEFuelView);
+      Wire(parts.efuelButton_small, &BoxManager::ManageContentEFuelView);
       break;
     default:  // the static tile and anything else: its face only
       break;
@@ -132,10 +180,10 @@ void Box::DrawFuel(ui::Button* button, ui::Text* text, ui::Slider* slider) {
 }
 
 void Box::DrawSlot(std::size_t slot, int32_t channel) {
-  ui::Element* slotBox = At(dataImages, slot);
+  ui::Element* slotBox = At(parts.dataImages, slot);
   if (slotBox != nullptr) slotBox->SetActive(true);
-  ui::Image* icon = At(dataImagesIcons, slot);
-  ui::Text* text = At(dataTexts, slot);
+  ui::Image* icon = At(parts.dataImagesIcons, slot);
+  ui::Text* text = At(parts.dataTexts, slot);
   const BoxManager* owner = boxManager;
   auto value = [owner](float (BoxManager::*getter)() const) {
     return Whole(owner != nullptr ? (owner->*getter)() : 0.0f);
@@ -175,7 +223,7 @@ void Box::DrawSlot(std::size_t slot, int32_t channel) {
       Log::Write("No box data selected");
       return;
   }
-  SetIcon(icon, dataImagesSprites, static_cast<std::size_t>(channel));
+  SetIcon(icon, parts.dataImagesSprites, static_cast<std::size_t>(channel));
 }
 
 void Box::Wire(ui::Button* button, Operation operation) {
@@ -189,13 +237,13 @@ void Box::Wire(ui::Button* button, Operation operation) {
 }
 
 void Box::WireMain(Operation operation) {
-  if (generellButton == nullptr) return;
-  generellButton->GetElement().SetActive(true);
-  Wire(generellButton, operation);
+  if (parts.generellButton == nullptr) return;
+  parts.generellButton->GetElement().SetActive(true);
+  Wire(parts.generellButton, operation);
 }
 
 void Box::ShowArrow() {
-  if (nextArrow != nullptr) nextArrow->SetActive(true);
+  if (parts.nextArrow != nullptr) parts.nextArrow->SetActive(true);
 }
 
 void Box::RemoveBox() {
@@ -209,7 +257,7 @@ void Box::RemoveBox() {
 }
 
 void Box::EditableBoxes() {
-  if (boxEdit != nullptr) boxEdit->SetActive(edit);
+  if (parts.boxEdit != nullptr) parts.boxEdit->SetActive(edit);
 }
 
 }  // namespace vornik::dashboard

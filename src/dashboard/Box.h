@@ -22,8 +22,9 @@ namespace vornik::dashboard {
 class BoxManager;
 
 // The on-screen tile. Its owner copies a record's values in, then calls InitBox once;
-// every layout run of the page redraws it with RefreshBoxData. The template (see
-// screens/TileTemplate) supplies the element references below.
+// every layout run of the page redraws it with RefreshBoxData. The tile template (see
+// screens/TileTemplate) builds the elements with the names of the members below;
+// FindParts looks them up, and the tile gets them, as one Parts, when it is made.
 class Box : public ui::Component {
  public:
   // Process-wide edit mode: while true every tile shows its edit overlay.
@@ -31,6 +32,40 @@ class Box : public ui::Component {
 
   using Operation = void (BoxManager::*)();
 
+  // The tile's elements, each named after its member (the slot lists by
+  // "dataImage_<i>" with their "dataImagesIcon" and "dataText", the faces by "type_<k>",
+  // the entertainment buttons by "entertainButton_<i>" and "entertainButtonBig_<i>").
+  struct Parts {
+    ui::Element* nextArrow = nullptr;
+    ui::Element* boxEdit = nullptr;
+    ui::Image* SpriteIcon = nullptr;
+    ui::Text* boxName_Txt = nullptr;
+    ui::Image* backgroundImage = nullptr;
+    std::vector<ui::Element*> types;        // faces of kinds 0..7
+    std::vector<ui::Sprite> typeSprites;    // pictures, not elements; entry 0: the navigation background
+    std::vector<ui::Element*> dataImages;   // slot boxes 0..3
+    std::vector<ui::Image*> dataImagesIcons;
+    std::vector<ui::Sprite> dataImagesSprites;  // pictures, not elements: icons of channels 0..7
+    std::vector<ui::Text*> dataTexts;
+    ui::Button* generellButton = nullptr;
+    ui::Slider* fuelSlider = nullptr;
+    ui::Text* fuelAmountText = nullptr;
+    ui::Button* fuelButton = nullptr;
+    ui::Slider* fuelSlider_Small = nullptr;
+    ui::Text* fuelAmountText_Small = nullptr;
+    ui::Button* fuelButton_small = nullptr;
+    ui::Text* scoreText = nullptr;
+    ui::Button* mapButton = nullptr;
+    ui::Button* appointmentButton = nullptr;
+    ui::Button* efuelButton_small = nullptr;
+    std::vector<ui::Button*> entertainButtons;
+    std::vector<ui::Button*> entertainButtonsBig;
+  };
+  // Looks the elements up by name below a tile built by the tile template; the two
+  // picture lists stay empty for the template to fill.
+  static Parts FindParts(const ui::Element& tile);
+
+  explicit Box(Parts parts);
   Box();
 
   void Awake() override;
@@ -65,33 +100,10 @@ class Box : public ui::Component {
   BoxManager* GetBoxManager() const { return boxManager; }
   void SetBoxManager(BoxManager* owner) { boxManager = owner; }
   ui::Element* BoxTransform() const { return boxTransform; }
-  ui::Button* AppointmentButton() const { return appointmentButton; }
+  ui::Button* AppointmentButton() const { return parts.appointmentButton; }
 
-  // ---- template elements (given by the tile template) ----
-  ui::Element* nextArrow = nullptr;
-  ui::Element* boxEdit = nullptr;
-  ui::Image* SpriteIcon = nullptr;
-  ui::Text* boxName_Txt = nullptr;
-  ui::Image* backgroundImage = nullptr;
-  std::vector<ui::Element*> types;        // faces of kinds 0..7
-  std::vector<ui::Sprite> typeSprites;    // entry 0: the navigation tile's background
-  std::vector<ui::Element*> dataImages;   // slot boxes 0..3
-  std::vector<ui::Image*> dataImagesIcons;
-  std::vector<ui::Sprite> dataImagesSprites;  // icons of channels 0..7
-  std::vector<ui::Text*> dataTexts;
-  ui::Button* generellButton = nullptr;
-  ui::Slider* fuelSlider = nullptr;
-  ui::Text* fuelAmountText = nullptr;
-  ui::Button* fuelButton = nullptr;
-  ui::Slider* fuelSlider_Small = nullptr;
-  ui::Text* fuelAmountText_Small = nullptr;
-  ui::Button* fuelButton_small = nullptr;
-  ui::Text* scoreText = nullptr;
-  ui::Button* mapButton = nullptr;
-  ui::Button* appointmentButton = nullptr;
-  ui::Button* efuelButton_small = nullptr;
-  std::vector<ui::Button*> entertainButtons;
-  std::vector<ui::Button*> entertainButtonsBig;
+  // The elements it was made with; read-only.
+  const Parts& GetParts() const { return parts; }
 
  private:
   void DrawKind();
@@ -101,6 +113,7 @@ class Box : public ui::Component {
   void WireMain(Operation operation);
   void ShowArrow();
 
+  Parts parts;
   float width = 0;
   float height = 0;
   std::string spritePath = "icon_1";

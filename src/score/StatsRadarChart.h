@@ -2,6 +2,7 @@
 
 #include <array>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/Component.h"
@@ -31,6 +32,9 @@ ui::Mesh BuildRadarMesh(const std::array<float, 5>& normalized);
 class StatsRadarChart : public ui::Component {
  public:
   StatsRadarChart() = default;
+  // A chart drawn with the material and the texture its layout gives it.
+  StatsRadarChart(ui::Material material, ui::Sprite texture)
+      : radarMaterial(std::move(material)), radarTexture(std::move(texture)) {}
   ~StatsRadarChart() override;
 
   // Without a layout-given renderer the chart draws through its own element's one.

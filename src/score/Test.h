@@ -34,6 +34,10 @@ class Test : public ui::Component {
   inline static int score3 = 0;
   inline static int score4 = 0;
 
+  Test() = default;
+  // A driver that hands its statistics to `chart` when it starts.
+  explicit Test(StatsRadarChart* chart) : radarChart(chart) {}
+
   void Start() override;
 
   void StatPlus();

@@ -7,6 +7,7 @@
 #include "platform/ui/Runtime.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Text.h"
+#include "screens/ScreenBuilder.h"
 #include "screens/Theme.h"
 #include "screens/TileTemplate.h"
 
@@ -14,18 +15,11 @@ namespace vornik::screens {
 
 namespace {
 
+using build::Picture;
 using ui::Element;
 
 constexpr float SaveSymbolSize = 88;
 constexpr float SyncSpinnerSize = 220;
-
-ui::Image& Picture(Element& e, const std::string& path) {
-  ui::Image& image = e.AddImage();
-  image.SetSprite(e.GetRuntime().LoadSprite(path));
-  image.SetPreserveAspect(true);
-  image.SetRaycastTarget(false);
-  return image;
-}
 
 ui::ScrollView& BuildScroll(Element& root) {
   Element& scroll = root.CreateChild("pageScroll");
@@ -80,11 +74,7 @@ void BuildSyncOverlay(Element& root) {
   caption.SetAnchors({0, 0.5f}, {1, 0.5f});
   caption.SetAnchoredPosition({0, -SyncSpinnerSize});
   caption.SetSizeDelta({0, 80});
-  ui::Text& text = caption.AddText();
-  text.SetText("Synchronisiere mit dem Auto …");
-  text.SetFontSize(theme::BodySize);
-  text.SetColor(theme::Surface);
-  text.SetAlignment(ui::Text::HAlign::Center, ui::Text::VAlign::Middle);
+  build::Label(caption, "Synchronisiere mit dem Auto …", {.color = theme::Surface});
 
   overlay.SetActive(false);
 }

@@ -14,11 +14,17 @@
 #include "platform/ui/TextInput.h"
 #include "platform/ui/Toggle.h"
 #include "screens/DashboardTemplate.h"
+#include "screens/ScreenBuilder.h"
 #include "screens/Theme.h"
 
 namespace vornik::screens {
 
 namespace {
+
+using build::Label;
+using build::TextButton;
+using build::TextStyle;
+using build::TopCentred;
 
 constexpr float IndicatorSize = pages::PageManager::IndicatorWidth;
 // Distance of the indicator row's centre from the bottom edge.
@@ -31,34 +37,6 @@ constexpr const char* TermsOfUse =
     "Die Anordnung deiner Kacheln wird in deinem Konto gespeichert und nicht an Dritte "
     "weitergegeben. Die angezeigten Werte dienen der Information und ersetzen keine "
     "Prüfung in der Werkstatt.";
-
-// A child anchored at the parent's top centre, placed y units below the top edge.
-ui::Element& TopCentred(ui::Element& parent, const std::string& name, float y, ui::Vec2 size) {
-  ui::Element& element = parent.CreateChild(name);
-  element.SetAnchors({0.5f, 1}, {0.5f, 1});
-  element.SetPivot({0.5f, 1});
-  element.SetAnchoredPosition({0, -y});
-  element.SetSizeDelta(size);
-  return element;
-}
-
-ui::Text& AddLabel(ui::Element& element, const std::string& text, float size, ui::Color color) {
-  ui::Text& label = element.AddText();
-  label.SetText(text);
-  label.SetFontSize(size);
-  label.SetColor(color);
-  label.SetAlignment(ui::Text::HAlign::Center, ui::Text::VAlign::Middle);
-  return label;
-}
-
-ui::Button& AddTextButton(ui::Element& element, const std::string& text, ui::Color fill) {
-  ui::Image& background = element.AddImage();
-  background.SetColor(fill);
-  ui::Element& label = element.CreateChild("Label");
-  label.Stretch();
-  AddLabel(label, text, theme::BodySize, theme::Surface);
-  return element.AddButton();
-}
 
 // The add slide: in view when no page is, or when the user swipes past the last page.
 void BuildAddSlide(ui::Element& root, pages::PageManager& manager) {
@@ -81,7 +59,7 @@ void BuildAddSlide(ui::Element& root, pages::PageManager& manager) {
   ui::Element& info = addSlide.CreateChild("pageMaxInfo");
   info.SetAnchoredPosition({0, -200});
   info.SetSizeDelta({900, 260});
-  AddLabel(info, pages::PageManager::InviteText, theme::BodySize, theme::TextPrimary);
+  Label(info, pages::PageManager::InviteText);
 }
 
 // The strip's pages; later children are drawn above the add slide, so a page in view
@@ -141,15 +119,14 @@ void BuildTerms(ui::Element& panel, pages::PageManager& manager) {
   label.SetPivot({0, 1});
   label.SetOffsetMin({110, -80});
   label.SetOffsetMax({0, 0});
-  AddLabel(label, "Ich akzeptiere die <b>Nutzungsbedingungen</b>.", theme::BodySize, theme::TextPrimary)
-      .SetAlignment(ui::Text::HAlign::Left, ui::Text::VAlign::Middle);
+  Label(label, "Ich akzeptiere die <b>Nutzungsbedingungen</b>.", {.horizontal = ui::Text::HAlign::Left});
 
   ui::Element& text = terms.CreateChild("agbText");
   text.SetAnchors({0, 0}, {1, 1});
   text.SetOffsetMin({0, 0});
   text.SetOffsetMax({0, -110});
-  AddLabel(text, TermsOfUse, theme::SmallSize, theme::TextSecondary)
-      .SetAlignment(ui::Text::HAlign::Left, ui::Text::VAlign::Top);
+  Label(text, TermsOfUse,
+        {theme::SmallSize, theme::TextSecondary, false, ui::Text::HAlign::Left, ui::Text::VAlign::Top});
 }
 
 // The add-product panel; it starts closed, below the screen and transparent.
@@ -162,14 +139,13 @@ void BuildPageCreatorPanel(ui::Element& root, pages::PageManager& manager) {
   ui::FadeGroup& fade = panel.AddFadeGroup();
   fade.SetAlpha(0);
 
-  AddLabel(TopCentred(panel, "title", 90, {900, 100}), "Produkt hinzufügen", theme::TitleSize,
-           theme::TextPrimary);
+  Label(TopCentred(panel, "title", 90, {900, 100}), "Produkt hinzufügen", {.size = theme::TitleSize});
   ui::Element& close = panel.CreateChild("closeButton");
   close.SetAnchors({1, 1}, {1, 1});
   close.SetPivot({1, 1});
   close.SetAnchoredPosition({-40, -80});
   close.SetSizeDelta({120, 120});
-  AddTextButton(close, "X", theme::TextSecondary).AddAction([&manager] { manager.ManagePageCreator(); });
+  TextButton(close, "X", theme::TextSecondary).AddAction([&manager] { manager.ManagePageCreator(); });
 
   ui::Element& entry = TopCentred(panel, "serialInput", 250, {800, 130});
   entry.AddImage().SetColor(theme::TileGrey);
@@ -178,18 +154,18 @@ void BuildPageCreatorPanel(ui::Element& root, pages::PageManager& manager) {
   serialInput.SetFontSize(theme::BodySize);
   serialInput.SetTextColor(theme::TextPrimary);
 
-  ui::Button& checkButton = AddTextButton(TopCentred(panel, "checkButton", 420, {500, 120}), "Prüfen", theme::Accent);
+  ui::Button& checkButton = TextButton(TopCentred(panel, "checkButton", 420, {500, 120}), "Prüfen", theme::Accent);
   checkButton.AddAction([&manager] { manager.Check(); });
 
   BuildCheckRing(panel);
   BuildTerms(panel, manager);
 
   ui::Button& createButton =
-      AddTextButton(TopCentred(panel, "createButton", 1270, {700, 140}), "Produkt anlegen", theme::Accent);
+      TextButton(TopCentred(panel, "createButton", 1270, {700, 140}), "Produkt anlegen", theme::Accent);
   createButton.SetInteractable(false);
   createButton.AddAction([&manager] { manager.CreatePage(); });
 
-  AddLabel(TopCentred(panel, "check_feedback", 1440, {900, 200}), " ", theme::BodySize, theme::TextPrimary);
+  Label(TopCentred(panel, "check_feedback", 1440, {900, 200}), " ");
 }
 
 }  // namespace

@@ -11,11 +11,14 @@
 #include "platform/ui/Text.h"
 #include "score/StatsRadarChart.h"
 #include "score/Test.h"
+#include "screens/ScreenBuilder.h"
 #include "screens/Theme.h"
 
 namespace vornik::screens {
 
 namespace {
+
+using build::TopCentred;
 
 // The chart element is a square around the chart's centre with room for the tips.
 constexpr float ChartSide = 2 * score::ChartRadius + 100;
@@ -33,27 +36,6 @@ constexpr std::array<ui::Color, 3> GridColors{theme::TileGrey, theme::Surface, t
 
 constexpr ui::Color ChartColor{theme::Accent.r, theme::Accent.g, theme::Accent.b, 0.75f};
 
-ui::Element& TopCentred(ui::Element& parent, const std::string& name, float y, ui::Vec2 size, ui::Vec2 pivot) {
-  ui::Element& element = parent.CreateChild(name);
-  element.SetAnchors({0.5f, 1}, {0.5f, 1});
-  element.SetPivot(pivot);
-  element.SetAnchoredPosition({0, -y});
-  element.SetSizeDelta(size);
-  return element;
-}
-
-ui::Button& AddTextButton(ui::Element& element, const std::string& text) {
-  element.AddImage().SetColor(theme::Accent);
-  ui::Element& label = element.CreateChild("Label");
-  label.Stretch();
-  ui::Text& caption = label.AddText();
-  caption.SetText(text);
-  caption.SetFontSize(theme::HeadingSize);
-  caption.SetColor(theme::Surface);
-  caption.SetAlignment(ui::Text::HAlign::Center, ui::Text::VAlign::Middle);
-  return element.AddButton();
-}
-
 void BuildGrid(ui::Element& panel) {
   ui::Element& grid = TopCentred(panel, "radarGrid", ChartCentreY, {ChartSide, ChartSide}, {0.5f, 0.5f});
   for (std::size_t i = 0; i < GridRings.size(); ++i) {
@@ -66,16 +48,14 @@ void BuildGrid(ui::Element& panel) {
   }
 }
 
+// The chart draws through its own element's mesh renderer.
 score::StatsRadarChart& BuildChart(ui::Element& panel) {
   ui::Element& chartElement = TopCentred(panel, "radarChart", ChartCentreY, {ChartSide, ChartSide}, {0.5f, 0.5f});
-  ui::MeshRenderer& renderer = chartElement.AddMeshRenderer();
-  auto& chart = chartElement.AddComponent<score::StatsRadarChart>();
-  chart.radarMeshRenderer = &renderer;
-  chart.radarMaterial = {ui::Sprite{}, ChartColor};
+  chartElement.AddMeshRenderer();
   // Lighter at the centre, full colour at the rim: the chart's texture coordinates run
   // along the picture's diagonal from the centre (0, 0) to every tip (1, 1).
-  chart.radarTexture = panel.GetRuntime().LoadSprite("Sprites/radar_fill");
-  return chart;
+  return chartElement.AddComponent<score::StatsRadarChart>(ui::Material{ui::Sprite{}, ChartColor},
+                                                          panel.GetRuntime().LoadSprite("Sprites/radar_fill"));
 }
 
 void BuildButtons(ui::Element& panel, score::Test& driver) {
@@ -94,7 +74,8 @@ void BuildButtons(ui::Element& panel, score::Test& driver) {
     ui::Element& element = TopCentred(panel, button.name, ButtonRowY, ButtonSize, {0.5f, 1});
     element.SetAnchoredX(button.x);
     auto operation = button.operation;
-    AddTextButton(element, button.caption).AddAction([&driver, operation] { (driver.*operation)(); });
+    build::TextButton(element, button.caption, theme::Accent, {.size = theme::HeadingSize, .color = theme::Surface})
+        .AddAction([&driver, operation] { (driver.*operation)(); });
   }
 }
 
@@ -106,16 +87,12 @@ score::Test& BuildScorePanel(ui::Element& panel) {
   panel.SetAnchoredY(static_cast<float>(-height - 350));
   panel.AddImage().SetColor(theme::Surface);
 
-  ui::Element& title = TopCentred(panel, "title", 90, {900, 100}, {0.5f, 1});
-  ui::Text& titleText = title.AddText();
-  titleText.SetText("Fahrstil");
-  titleText.SetFontSize(theme::TitleSize);
-  titleText.SetColor(theme::TextPrimary);
-  titleText.SetAlignment(ui::Text::HAlign::Center, ui::Text::VAlign::Middle);
+  build::Label(TopCentred(panel, "title", 90, {900, 100}), "Fahrstil", {.size = theme::TitleSize});
 
-  auto& driver = panel.CreateChild("Test").AddComponent<score::Test>();
+  // The driver is made with the chart it draws on; its element comes first as before.
+  ui::Element& driverElement = panel.CreateChild("Test");
   BuildGrid(panel);
-  driver.SetRadarChart(&BuildChart(panel));
+  auto& driver = driverElement.AddComponent<score::Test>(&BuildChart(panel));
   BuildButtons(panel, driver);
   // The five score bars are filled by the car panels from the published values.
   TopCentred(panel, "scoreBars", ScoreBarsY, {900, 400}, {0.5f, 1});

@@ -34,10 +34,10 @@ void SetCarValues(BoxManager& m) {
   m.SetAverageSpeed_06(64);
 }
 
-std::string SlotText(const Box& box, std::size_t slot) { return box.dataTexts.at(slot)->GetText(); }
-bool SlotShown(const Box& box, std::size_t slot) { return box.dataImages.at(slot)->ActiveSelf(); }
-bool MainShown(const Box& box) { return box.generellButton->GetElement().ActiveSelf(); }
-bool ArrowShown(const Box& box) { return box.nextArrow->ActiveSelf(); }
+std::string SlotText(const Box& box, std::size_t slot) { return box.GetParts().dataTexts.at(slot)->GetText(); }
+bool SlotShown(const Box& box, std::size_t slot) { return box.GetParts().dataImages.at(slot)->ActiveSelf(); }
+bool MainShown(const Box& box) { return box.GetParts().generellButton->GetElement().ActiveSelf(); }
+bool ArrowShown(const Box& box) { return box.GetParts().nextArrow->ActiveSelf(); }
 
 void CollectButtons(const ui::Element& e, std::vector<ui::Button*>& out) {
   if (e.GetButton() != nullptr) out.push_back(e.GetButton());
@@ -69,13 +69,13 @@ TEST(BoxSlotsTest, EachChannelPrintsItsValue) {
     scene.manager->AddLoadedBox(Record(980, 400, {c.channel, -1, -1, -1}));
     const Box& box = scene.Tile(0);
     EXPECT_EQ(SlotText(box, 0), c.text);
-    EXPECT_EQ(box.dataImagesIcons[0]->GetSprite().path, "Sprites/channel_" + std::to_string(c.channel));
+    EXPECT_EQ(box.GetParts().dataImagesIcons[0]->GetSprite().path, "Sprites/channel_" + std::to_string(c.channel));
     EXPECT_TRUE(SlotShown(box, 0));
     for (std::size_t slot = 1; slot < 4; ++slot) EXPECT_FALSE(SlotShown(box, slot)) << "empty slot " << slot;
     EXPECT_EQ(ArrowShown(box), c.arrowAndCarPanel);
     EXPECT_EQ(MainShown(box), c.arrowAndCarPanel);
     if (c.arrowAndCarPanel) {
-      EXPECT_THAT(ClickLog(box.generellButton), ::testing::ElementsAre("Car panel requested"));
+      EXPECT_THAT(ClickLog(box.GetParts().generellButton), ::testing::ElementsAre("Car panel requested"));
     }
   }
 }
@@ -158,45 +158,45 @@ TEST(BoxKindsTest, FacesBackgroundsAndWiring) {
   const Case cases[] = {
       {0, grey, true, "Maps panel requested",
        [](DashboardScene&, Box& box) {
-         EXPECT_EQ(box.backgroundImage->GetSprite().path, "Sprites/nav_background");
-         EXPECT_EQ(box.backgroundImage->GetElement().LocalRect().width, 980.0f) << "fills its tile";
+         EXPECT_EQ(box.GetParts().backgroundImage->GetSprite().path, "Sprites/nav_background");
+         EXPECT_EQ(box.GetParts().backgroundImage->GetElement().LocalRect().width, 980.0f) << "fills its tile";
        }},
       {1, ui::Color::Rgba8(240, 240, 240, 0), false, "",
        [clicks](DashboardScene& scene, Box& box) {
-         EXPECT_EQ(box.SpriteIcon->GetSprite().path, "Sprites/icon_0");
-         ASSERT_EQ(box.entertainButtonsBig.size(), 2u);
-         for (auto* b : box.entertainButtonsBig) clicks(b, "Entertainment panel requested");
-         ASSERT_EQ(box.entertainButtons.size(), 3u);
-         box.entertainButtons[0]->Click();
+         EXPECT_EQ(box.GetParts().SpriteIcon->GetSprite().path, "Sprites/icon_0");
+         ASSERT_EQ(box.GetParts().entertainButtonsBig.size(), 2u);
+         for (auto* b : box.GetParts().entertainButtonsBig) clicks(b, "Entertainment panel requested");
+         ASSERT_EQ(box.GetParts().entertainButtons.size(), 3u);
+         box.GetParts().entertainButtons[0]->Click();
          EXPECT_TRUE(scene.manager->GetParts().syncPage->ActiveSelf()) << "small buttons show the sync overlay";
        }},
       {2, grey, false, "", nullptr},
       {3, grey, false, "Car panel requested",
        [clicks](DashboardScene& scene, Box& box) {
-         clicks(box.fuelButton, "Fuel panel requested");
-         EXPECT_EQ(box.fuelAmountText->GetText(), "450/750 km");
-         EXPECT_EQ(box.fuelSlider->MaxValue(), 750.0f);
+         clicks(box.GetParts().fuelButton, "Fuel panel requested");
+         EXPECT_EQ(box.GetParts().fuelAmountText->GetText(), "450/750 km");
+         EXPECT_EQ(box.GetParts().fuelSlider->MaxValue(), 750.0f);
          scene.Seconds(2.5f);
-         EXPECT_GT(box.fuelSlider->Value(), 0.0f);
-         EXPECT_LT(box.fuelSlider->Value(), 450.0f);
+         EXPECT_GT(box.GetParts().fuelSlider->Value(), 0.0f);
+         EXPECT_LT(box.GetParts().fuelSlider->Value(), 450.0f);
          scene.Seconds(3);
-         EXPECT_EQ(box.fuelSlider->Value(), 450.0f);
+         EXPECT_EQ(box.GetParts().fuelSlider->Value(), 450.0f);
        }},
       {4, grey, true, "Score panel requested",
-       [](DashboardScene&, Box& box) { EXPECT_EQ(box.scoreText->GetText(), "1512"); }},
+       [](DashboardScene&, Box& box) { EXPECT_EQ(box.GetParts().scoreText->GetText(), "1512"); }},
       {5, grey, false, "",
        [clicks](DashboardScene&, Box& box) {
-         clicks(box.mapButton, "Map panel requested");
+         clicks(box.GetParts().mapButton, "Map panel requested");
          clicks(box.AppointmentButton(), "Appointment panel requested");
        }},
       {6, grey, false, "Car panel requested",
        [clicks](DashboardScene& scene, Box& box) {
-         clicks(box.fuelButton_small, "Fuel panel requested");
-         EXPECT_EQ(box.fuelAmountText_Small->GetText(), "450/750 km");
+         clicks(box.GetParts().fuelButton_small, "Fuel panel requested");
+         EXPECT_EQ(box.GetParts().fuelAmountText_Small->GetText(), "450/750 km");
          scene.Seconds(5.5f);
-         EXPECT_EQ(box.fuelSlider_Small->Value(), 450.0f);
+         EXPECT_EQ(box.GetParts().fuelSlider_Small->Value(), 450.0f);
        }},
-      {7, grey, false, "", [clicks](DashboardScene&, Box& box) { clicks(box.efuelButton_small, "E-fuel panel requested"); }},
+      {7, grey, false, "", [clicks](DashboardScene&, Box& box) { clicks(box.GetParts().efuelButton_small, "E-fuel panel requested"); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.kind);
@@ -205,12 +205,12 @@ TEST(BoxKindsTest, FacesBackgroundsAndWiring) {
     scene.manager->AddLoadedBox(Record(980, 400, {-1, -1, -1, -1}, c.kind, 2, "icon_3"));
     scene.Frames(1);
     Box& box = scene.Tile(0);
-    for (int k = 0; k < 8; ++k) EXPECT_EQ(box.types[k]->ActiveSelf(), k == c.kind) << "face " << k;
-    EXPECT_EQ(box.types[c.kind]->Name(), "type_" + std::to_string(c.kind));
-    EXPECT_EQ(box.backgroundImage->GetColor(), c.background) << "kinds ignore their colour index";
+    for (int k = 0; k < 8; ++k) EXPECT_EQ(box.GetParts().types[k]->ActiveSelf(), k == c.kind) << "face " << k;
+    EXPECT_EQ(box.GetParts().types[c.kind]->Name(), "type_" + std::to_string(c.kind));
+    EXPECT_EQ(box.GetParts().backgroundImage->GetColor(), c.background) << "kinds ignore their colour index";
     EXPECT_EQ(ArrowShown(box), c.arrow);
     EXPECT_EQ(MainShown(box), !c.main.empty());
-    if (!c.main.empty()) clicks(box.generellButton, c.main.c_str());
+    if (!c.main.empty()) clicks(box.GetParts().generellButton, c.main.c_str());
     if (c.check) c.check(scene, box);
   }
 }
@@ -219,34 +219,34 @@ TEST(BoxKindsTest, DataTileColours) {
   DashboardScene scene;
   scene.manager->AddLoadedBox(Record(465, 200, {-1, -1, -1, -1}, KindData, 2));
   scene.manager->AddLoadedBox(Record(465, 200, {-1, -1, -1, -1}, KindData, -1));
-  EXPECT_EQ(scene.Tile(0).backgroundImage->GetColor(), BoxData::AColors()[2]);
-  EXPECT_EQ(scene.Tile(1).backgroundImage->GetColor(), screens::theme::Surface) << "the template's colour";
-  EXPECT_TRUE(scene.Tile(0).backgroundImage->GetSprite().Empty());
-  for (int k = 0; k < 8; ++k) EXPECT_FALSE(scene.Tile(0).types[k]->ActiveSelf());
+  EXPECT_EQ(scene.Tile(0).GetParts().backgroundImage->GetColor(), BoxData::AColors()[2]);
+  EXPECT_EQ(scene.Tile(1).GetParts().backgroundImage->GetColor(), screens::theme::Surface) << "the template's colour";
+  EXPECT_TRUE(scene.Tile(0).GetParts().backgroundImage->GetSprite().Empty());
+  for (int k = 0; k < 8; ++k) EXPECT_FALSE(scene.Tile(0).GetParts().types[k]->ActiveSelf());
 }
 
 TEST(BoxKindsTest, FuelTileBeforeAnyCarDataReadsZero) {
   DashboardScene scene;
   scene.manager->AddLoadedBox(Record(980, 400, {-1, -1, -1, -1}, KindFuelLarge));
   scene.Seconds(6);
-  EXPECT_EQ(scene.Tile(0).fuelAmountText->GetText(), "0/750 km");
-  EXPECT_EQ(scene.Tile(0).fuelSlider->Value(), 0.0f);
+  EXPECT_EQ(scene.Tile(0).GetParts().fuelAmountText->GetText(), "0/750 km");
+  EXPECT_EQ(scene.Tile(0).GetParts().fuelSlider->Value(), 0.0f);
 }
 
 TEST(BoxKindsTest, ChannelWiringComesAfterTheKindWiring) {
   DashboardScene scene;
   scene.manager->AddLoadedBox(Record(980, 400, {0, -1, -1, -1}, KindNavigation));
-  EXPECT_THAT(ClickLog(scene.Tile(0).generellButton), ::testing::ElementsAre("Car panel requested"));
+  EXPECT_THAT(ClickLog(scene.Tile(0).GetParts().generellButton), ::testing::ElementsAre("Car panel requested"));
 }
 
 TEST(BoxKindsTest, TitleOnlyOnTilesWiderThan400) {
   DashboardScene scene;
   scene.manager->AddLoadedBox(Record(207.5f, 200, {-1, -1, -1, -1}, KindData, -1, "icon_2", "Quarter"));
   scene.manager->AddLoadedBox(Record(465, 200, {-1, -1, -1, -1}, KindData, -1, "icon_2", "Half"));
-  EXPECT_FALSE(scene.Tile(0).boxName_Txt->GetElement().ActiveSelf());
-  EXPECT_TRUE(scene.Tile(1).boxName_Txt->GetElement().ActiveSelf());
-  EXPECT_EQ(scene.Tile(1).boxName_Txt->GetText(), "Half");
-  EXPECT_EQ(scene.Tile(1).SpriteIcon->GetSprite().path, "Sprites/icon_2");
+  EXPECT_FALSE(scene.Tile(0).GetParts().boxName_Txt->GetElement().ActiveSelf());
+  EXPECT_TRUE(scene.Tile(1).GetParts().boxName_Txt->GetElement().ActiveSelf());
+  EXPECT_EQ(scene.Tile(1).GetParts().boxName_Txt->GetText(), "Half");
+  EXPECT_EQ(scene.Tile(1).GetParts().SpriteIcon->GetSprite().path, "Sprites/icon_2");
 }
 
 TEST(BoxWiringTest, EveryControlKeepsExactlyOneActionAfterManyRedraws) {
@@ -262,16 +262,16 @@ TEST(BoxWiringTest, EveryControlKeepsExactlyOneActionAfterManyRedraws) {
       EXPECT_LE(button->ActionCount(), 1u) << "tile " << t << " " << button->GetElement().Path();
     }
     if (MainShown(box)) {
-      EXPECT_EQ(box.generellButton->ActionCount(), 1u) << "tile " << t;
+      EXPECT_EQ(box.GetParts().generellButton->ActionCount(), 1u) << "tile " << t;
     }
   }
   Box& entertainment = scene.Tile(2);
-  for (auto* b : entertainment.entertainButtons) EXPECT_EQ(b->ActionCount(), 1u);
-  for (auto* b : entertainment.entertainButtonsBig) EXPECT_EQ(b->ActionCount(), 1u);
-  EXPECT_EQ(scene.Tile(7).fuelButton->ActionCount(), 1u);
-  EXPECT_EQ(scene.Tile(3).fuelButton_small->ActionCount(), 1u);
-  EXPECT_EQ(scene.Tile(6).mapButton->ActionCount(), 1u);
-  EXPECT_EQ(scene.Tile(8).efuelButton_small->ActionCount(), 1u);
+  for (auto* b : entertainment.GetParts().entertainButtons) EXPECT_EQ(b->ActionCount(), 1u);
+  for (auto* b : entertainment.GetParts().entertainButtonsBig) EXPECT_EQ(b->ActionCount(), 1u);
+  EXPECT_EQ(scene.Tile(7).GetParts().fuelButton->ActionCount(), 1u);
+  EXPECT_EQ(scene.Tile(3).GetParts().fuelButton_small->ActionCount(), 1u);
+  EXPECT_EQ(scene.Tile(6).GetParts().mapButton->ActionCount(), 1u);
+  EXPECT_EQ(scene.Tile(8).GetParts().efuelButton_small->ActionCount(), 1u);
 }
 
 TEST(BoxEditTest, DeleteControlRemovesTheTileAndEditModeShowsTheOverlay) {
@@ -280,17 +280,17 @@ TEST(BoxEditTest, DeleteControlRemovesTheTileAndEditModeShowsTheOverlay) {
   scene.manager->AddLoadedBox(Record(980, 400));
   scene.manager->AddLoadedBox(Record(980, 200));
   scene.Frames(1);
-  EXPECT_FALSE(scene.Tile(0).boxEdit->ActiveSelf());
+  EXPECT_FALSE(scene.Tile(0).GetParts().boxEdit->ActiveSelf());
   Box::edit = true;
   scene.manager->AddLoadedBox(Record(465, 200));
   scene.Frames(1);
-  EXPECT_TRUE(scene.Tile(2).boxEdit->ActiveSelf()) << "a tile made in edit mode shows its overlay when it starts";
-  EXPECT_FALSE(scene.Tile(0).boxEdit->ActiveSelf());
+  EXPECT_TRUE(scene.Tile(2).GetParts().boxEdit->ActiveSelf()) << "a tile made in edit mode shows its overlay when it starts";
+  EXPECT_FALSE(scene.Tile(0).GetParts().boxEdit->ActiveSelf());
   scene.Tile(0).EditableBoxes();
-  EXPECT_TRUE(scene.Tile(0).boxEdit->ActiveSelf());
+  EXPECT_TRUE(scene.Tile(0).GetParts().boxEdit->ActiveSelf());
 
   Box* second = &scene.Tile(1);
-  ui::Element* deleteControl = scene.Tile(0).boxEdit->FindDescendant("deleteButton");
+  ui::Element* deleteControl = scene.Tile(0).GetParts().boxEdit->FindDescendant("deleteButton");
   ASSERT_NE(deleteControl, nullptr);
   deleteControl->GetButton()->Click();
   ASSERT_EQ(scene.manager->AllManagerBoxes().size(), 2u);

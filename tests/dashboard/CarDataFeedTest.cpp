@@ -119,7 +119,7 @@ struct NetworkScene : DashboardScene {
   }
 };
 
-std::string SlotTextOf(const Box& box, std::size_t slot) { return box.dataTexts.at(slot)->GetText(); }
+std::string SlotTextOf(const Box& box, std::size_t slot) { return box.GetParts().dataTexts.at(slot)->GetText(); }
 
 void ExpectValues(const BoxManager& m, std::vector<float> v) {
   EXPECT_EQ(m.FuelAmount_01(), v[0]);

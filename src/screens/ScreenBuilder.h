@@ -1,0 +1,61 @@
+#pragma once
+
+#include <string>
+
+#include "platform/ui/Element.h"
+#include "platform/ui/Geometry.h"
+#include "platform/ui/Text.h"
+#include "screens/Theme.h"
+
+namespace vornik::ui {
+class Button;
+class Image;
+}  // namespace vornik::ui
+
+// The words every screen description is written in: a few placements and the common
+// kinds of part. Each builds one named element (or one facet on a given element) and
+// returns it, so a description reads as a list of its parts.
+namespace vornik::screens::build {
+
+// How a label looks; the default is body text, centred both ways.
+struct TextStyle {
+  float size = theme::BodySize;
+  ui::Color color = theme::TextPrimary;
+  bool bold = false;
+  ui::Text::HAlign horizontal = ui::Text::HAlign::Center;
+  ui::Text::VAlign vertical = ui::Text::VAlign::Middle;
+};
+
+// Distances of an element's edges from its anchor region's edges, inwards.
+struct Insets {
+  float left = 0;
+  float bottom = 0;
+  float right = 0;
+  float top = 0;
+};
+
+// ---- placements ----
+
+// A child anchored at the parent's top centre, its pivot `y` units below the top edge.
+ui::Element& TopCentred(ui::Element& parent, std::string name, float y, ui::Vec2 size,
+                        ui::Vec2 pivot = {0.5f, 1});
+
+// A child spanning the anchor region anchorMin..anchorMax (fractions of the parent),
+// shrunk by the insets.
+ui::Element& Region(ui::Element& parent, std::string name, ui::Vec2 anchorMin, ui::Vec2 anchorMax,
+                    Insets insets = {});
+
+// ---- parts ----
+
+// A text on the element.
+ui::Text& Label(ui::Element& element, std::string text, TextStyle style = {});
+
+// A picture loaded by path ("Sprites/..."), kept in proportion; it takes no presses.
+ui::Image& Picture(ui::Element& element, const std::string& path);
+
+// A filled button with its caption on a child "Label" (inset `captionInset` on the left
+// and right). The caption defaults to body text in the surface colour.
+ui::Button& TextButton(ui::Element& element, std::string caption, ui::Color fill,
+                       TextStyle style = {.color = theme::Surface}, float captionInset = 0);
+
+}  // namespace vornik::screens::build
