@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "cloud/PostgresStore.h"
+#include "cloud/PostgresUrl.h"
 #include "cloud/SqliteStore.h"
 
 namespace vornik::cloud {
@@ -18,7 +19,7 @@ StoreLocation ParseStoreLocation(const std::string& text) {
     return {StoreLocation::Kind::Sqlite, path};
   }
   if (text.rfind("postgresql://", 0) == 0 || text.rfind("postgres://", 0) == 0) {
-    return {StoreLocation::Kind::Postgres, text};
+    return {StoreLocation::Kind::Postgres, WithVerifiedTls(text)};
   }
   throw std::invalid_argument("the database location must be sqlite:PATH or postgresql://...");
 }

@@ -28,6 +28,12 @@ SimServer::SimServer(const SimOptions& options)
       carData_(std::make_unique<CarDataRoute>(options.seed, options.frozen)),
       stationList_(std::make_unique<StationListRoute>(options.seed, options.frozen)) {
   server_->set_tcp_nodelay(true);
+  // The library's default sets SO_REUSEPORT, with which a second demo car on a taken port
+  // would share it; SO_REUSEADDR alone still lets a restart take a port in TIME_WAIT.
+  server_->set_socket_options([](socket_t socket) {
+    const int yes = 1;
+    setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
   server_->set_payload_max_length(4096);  // the routes take no body
   server_->set_read_timeout(5, 0);
   server_->set_write_timeout(5, 0);

@@ -1,7 +1,9 @@
 // vornik-sim: a demo car on loopback, so the app runs offline with live-looking data.
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <cstdio>
 #include <iostream>
 #include <pthread.h>
@@ -24,28 +26,59 @@ sigset_t BlockStopSignals() {
   return signals;
 }
 
+// Exit codes, the same in every program of the system.
+constexpr int kExitFailure = 1;   // a failure while running
+constexpr int kExitBadUsage = 2;  // bad settings or usage, a port in use
+
+// A seed is a whole number that fits 64 bits; the argument library alone would wrap a
+// negative or too large one around.
+CLI::Validator SeedRange() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        const std::string largest = "18446744073709551615";
+        const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+        const bool fits = text.size() < largest.size() || (text.size() == largest.size() && text <= largest);
+        return digits && fits ? "" : "Value " + text + " not in range 0 to " + largest;
+      },
+      "in [0 - 18446744073709551615]");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   vornik::sim::SimOptions options;
-  CLI::App app{"vornik-sim: a demo car serving the car-data document and a fuel-station page on loopback"};
-  app.add_option("--listen", options.listen, "address to listen on")->capture_default_str();
-  app.add_option("--port", options.port, "port to listen on (0: any free port)")
-      ->check(CLI::Range(0, 65535))
-      ->capture_default_str();
-  app.add_option("--seed", options.seed, "seed of the simulated drive")->capture_default_str();
+  CLI::App app{"vornik-sim: a demo car serving the car-data document and a fuel-station page on loopback",
+               "vornik-sim"};
+  app.option_defaults()->always_capture_default();
+  app.add_option("--listen", options.listen, "address to listen on");
+  app.add_option("--port", options.port, "port to listen on (0: any free port)")->check(CLI::Range(0, 65535));
+  app.add_option("--seed", options.seed, "seed of the simulated drive")->check(SeedRange());
   app.add_flag("--frozen", options.frozen,
                "always serve the start reading (fuel 450, speed 87, position 48:11, temperature 21, "
                "km 86033, average speed 64) and the stations' start prices");
-  CLI11_PARSE(app, argc, argv);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::cout << app.help();
+    return 0;
+  } catch (const CLI::ParseError& error) {
+    std::cerr << "vornik-sim: " << error.what() << " (see --help)\n";
+    return kExitBadUsage;
+  }
 
   const sigset_t signals = BlockStopSignals();
   vornik::AddStderrSink();
   vornik::sim::SimServer server(options);
+  errno = 0;
   const int port = server.Bind();
   if (port < 0) {
-    std::cerr << "vornik-sim: cannot listen on " << options.listen << ":" << options.port << "\n";
-    return 1;
+    const int error = errno;
+    std::cerr << "vornik-sim: cannot listen on " << options.listen << ":" << options.port << ": "
+              << (error == EADDRINUSE ? "the port is in use by another program"
+                  : error != 0        ? std::strerror(error)
+                                      : "not an address of this machine")
+              << "\n";
+    return kExitBadUsage;
   }
   // The first line on stdout tells scripts and tests where the car is.
   std::cout << "vornik-sim listening on http://" << options.listen << ":" << port << std::endl;
@@ -55,5 +88,5 @@ int main(int argc, char** argv) {
     sigwait(&signals, &signal);
     server.Stop();
   }).detach();
-  return server.Serve() ? 0 : 1;
+  return server.Serve() ? 0 : kExitFailure;
 }

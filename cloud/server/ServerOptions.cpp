@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include <stdexcept>
+
 #include "cloud/DataFolder.h"
 
 namespace vornik::cloud {
@@ -89,6 +91,11 @@ std::optional<std::string> CheckCombinations(ServerOptions& options) {
   }
   if (options.database.empty()) {
     options.database = "sqlite:" + UserDataFolder() + "/server.sqlite";
+  }
+  try {
+    ParseStoreLocation(options.database);
+  } catch (const std::invalid_argument& bad) {
+    return std::string("--db: ") + bad.what();
   }
   if (options.store.sqliteMaxPages > 0 && options.database.rfind("sqlite:", 0) != 0) {
     return "--max-db-pages applies to SQLite databases only";

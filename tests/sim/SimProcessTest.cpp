@@ -2,6 +2,7 @@
 // app's own HTTP client.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -116,11 +117,61 @@ TEST(SimProcess, StationPageListsTheStationsAroundTheAskedPosition) {
   EXPECT_EQ(sim.Stop(), 0);
 }
 
-TEST(SimProcess, RefusesABadPort) {
-  const std::string command = std::string(VORNIK_SIM_PATH) + " --port 70000 >/dev/null 2>&1";
+// Runs vornik-sim to its end with `args`; answers the exit code and what it printed.
+int RunToExit(const std::string& args, std::string& output) {
+  const auto file = std::filesystem::temp_directory_path() / ("vornik-sim-exit-" + std::to_string(getpid()));
+  const std::string command = std::string(VORNIK_SIM_PATH) + " " + args + " >'" + file.string() + "' 2>&1";
   const int status = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_NE(WEXITSTATUS(status), 0);
+  std::ifstream in(file);
+  std::stringstream text;
+  text << in.rdbuf();
+  output = text.str();
+  std::filesystem::remove(file);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(SimProcess, SettingsAreCheckedWithOneClearLineAndExitCode2) {
+  struct Case {
+    const char* args;
+    int exitCode;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"--port 70000", 2, "--port: Value 70000 not in range 0 to 65535"},
+      {"--port -1", 2, "--port"},
+      {"--port many", 2, "--port"},
+      {"--seed -1", 2, "--seed: Value -1 not in range 0 to 18446744073709551615"},
+      {"--seed 18446744073709551616", 2, "--seed"},
+      {"--no-such-flag", 2, "--no-such-flag"},
+      {"--listen 192.0.2.1 --port 0", 2, "cannot listen on 192.0.2.1:0"},
+      {"--help", 0, "--port INT:INT in [0 - 65535]=8471"},
+  };
+  for (const auto& c : cases) {
+    std::string output;
+    EXPECT_EQ(RunToExit(c.args, output), c.exitCode) << c.args << ": " << output;
+    EXPECT_THAT(output, HasSubstr(c.says)) << c.args;
+    if (c.exitCode != 0) {
+      EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << c.args << ": " << output;
+    }
+  }
+}
+
+TEST(SimProcess, APortInUseStopsTheSecondCarWithExitCode2) {
+  SimProcess first(VORNIK_SIM_PATH, {"--frozen"});
+  ASSERT_GT(first.Port(), 0) << first.Log();
+  std::string output;
+  EXPECT_EQ(RunToExit("--port " + std::to_string(first.Port()), output), 2);
+  EXPECT_THAT(output, HasSubstr("the port is in use"));
+  EXPECT_THAT(output, ::testing::Not(HasSubstr("listening on")));
+  // The first car still has the port to itself.
+  auto client = std::make_unique<http::CurlHttpClient>();
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(Get(*client, first.Url("/zelvana")).status, 200);
+  }
+  client.reset();
+  EXPECT_EQ(first.Stop(), 0);
+  const std::string log = first.Log();
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 4) << log;
 }
 
 }  // namespace

@@ -1,0 +1,88 @@
+// The pure parts of the server's edge: the request-head verdict and the PostgreSQL URL's
+// TLS default. Each is a table of cases over exactly the table its header states.
+#include <gtest/gtest.h>
+
+#include "cloud/PostgresUrl.h"
+#include "cloud/StoreFactory.h"
+#include "cloud/server/RequestHead.h"
+
+namespace vornik::cloud {
+namespace {
+
+constexpr std::size_t kLimit = 1000;
+
+struct HeadCase {
+  const char* name;
+  RequestHead head;
+  int status;  // 0: accepted
+};
+
+TEST(RequestHead, TableOfVerdicts) {
+  const std::vector<std::string_view> json{"application/json"};
+  const HeadCase cases[] = {
+      {"no_body", {}, 0},
+      {"json_by_length", {{"12"}, {}, {}, json}, 0},
+      {"json_chunked", {{}, {"chunked"}, {}, json}, 0},
+      {"chunked_any_case", {{}, {"Chunked"}, {}, json}, 0},
+      {"json_with_charset", {{"2"}, {}, {}, {"Application/JSON; charset=utf-8"}}, 0},
+      {"identity_encoding", {{"2"}, {}, {"identity"}, json}, 0},
+      {"length_at_limit", {{"1000"}, {}, {}, json}, 0},
+      {"empty_body_of_any_type", {{"0"}, {}, {}, {"text/plain"}}, 0},
+      {"length_and_chunked", {{"2"}, {"chunked"}, {}, json}, 400},
+      {"two_lengths", {{"2", "2"}, {}, {}, json}, 400},
+      {"length_list", {{"2, 2"}, {}, {}, json}, 400},
+      {"signed_length", {{"+2"}, {}, {}, json}, 400},
+      {"negative_length", {{"-2"}, {}, {}, json}, 400},
+      {"empty_length", {{""}, {}, {}, json}, 400},
+      {"length_past_64_bits", {{"18446744073709551616"}, {}, {}, json}, 400},
+      {"gzip_then_chunked", {{}, {"gzip, chunked"}, {}, json}, 400},
+      {"chunked_twice", {{}, {"chunked", "chunked"}, {}, json}, 400},
+      {"identity_transfer", {{}, {"identity"}, {}, json}, 400},
+      {"gzip_content", {{"2"}, {}, {"gzip"}, json}, 415},
+      {"identity_then_br", {{"2"}, {}, {"identity, br"}, json}, 415},
+      {"gzip_before_size", {{"999999"}, {}, {"gzip"}, json}, 415},
+      {"length_over_limit", {{"1001"}, {}, {}, json}, 413},
+      {"over_limit_before_type", {{"5000"}, {}, {}, {"text/plain"}}, 413},
+      {"plain_text", {{"2"}, {}, {}, {"text/plain"}}, 415},
+      {"json_prefix_only", {{"2"}, {}, {}, {"application/jsonx"}}, 415},
+      {"no_type", {{"2"}, {}, {}, {}}, 415},
+      {"two_types", {{"2"}, {}, {}, {"application/json", "application/json"}}, 415},
+      {"chunked_plain_text", {{}, {"chunked"}, {}, {"text/plain"}}, 415},
+  };
+  for (const auto& c : cases) {
+    const auto verdict = CheckRequestHead(c.head, kLimit);
+    EXPECT_EQ(verdict ? verdict->status : 0, c.status) << c.name;
+    if (verdict) {
+      EXPECT_FALSE(verdict->message.empty()) << c.name;
+    }
+  }
+}
+
+TEST(PostgresUrl, RemoteHostsGetVerifiedTlsUnlessTheUrlSaysOtherwise) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"postgresql://vornik@db.internal/vornik", "postgresql://vornik@db.internal/vornik?sslmode=verify-full"},
+      {"postgres://db.internal:5433/vornik", "postgres://db.internal:5433/vornik?sslmode=verify-full"},
+      {"postgresql://u:p@10.0.0.5/v?connect_timeout=5", "postgresql://u:p@10.0.0.5/v?connect_timeout=5&sslmode=verify-full"},
+      {"postgresql://db.internal/v?", "postgresql://db.internal/v?sslmode=verify-full"},
+      {"postgresql://a.example,localhost/v", "postgresql://a.example,localhost/v?sslmode=verify-full"},
+      {"postgresql://[2001:db8::1]:5432/v", "postgresql://[2001:db8::1]:5432/v?sslmode=verify-full"},
+      {"postgresql://localhost/v?host=db.internal", "postgresql://localhost/v?host=db.internal&sslmode=verify-full"},
+      {"postgresql://db.internal/v?sslmode=require", "postgresql://db.internal/v?sslmode=require"},
+      {"postgresql://db.internal/v?a=1&sslmode=disable", "postgresql://db.internal/v?a=1&sslmode=disable"},
+      {"postgresql://localhost/v", "postgresql://localhost/v"},
+      {"postgresql://127.0.0.1:5432/v", "postgresql://127.0.0.1:5432/v"},
+      {"postgresql://[::1]/v", "postgresql://[::1]/v"},
+      {"postgresql://vornik@%2Ftmp%2Fpg:5432/v", "postgresql://vornik@%2Ftmp%2Fpg:5432/v"},
+      {"postgresql:///v", "postgresql:///v"},
+      {"postgresql://db.internal/v?host=/var/run/postgresql", "postgresql://db.internal/v?host=/var/run/postgresql"},
+  };
+  for (const auto& [url, expected] : cases) {
+    EXPECT_EQ(WithVerifiedTls(url), expected) << url;
+  }
+  EXPECT_EQ(ParseStoreLocation("postgresql://db.internal/vornik").target,
+            "postgresql://db.internal/vornik?sslmode=verify-full");
+  EXPECT_EQ(ParseStoreLocation("postgresql:///vornik").target, "postgresql:///vornik");
+}
+
+}  // namespace
+}  // namespace vornik::cloud
