@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "platform/ui/Text.h"
 #include "score/Test.h"
 #include "screens/Theme.h"
+#include "support/CaseName.h"
 
 namespace vornik::dashboard {
 namespace {
@@ -51,73 +53,102 @@ std::vector<std::string> ClickLog(ui::Button* button) {
   return log.Lines();
 }
 
-TEST(BoxSlotsTest, EachChannelPrintsItsValue) {
-  struct Case {
-    int channel;
-    std::string text;
-    bool arrowAndCarPanel;
-  };
-  const Case cases[] = {
-      {0, "450 l", true},          {1, "87<br> km/h", false}, {2, "120", false},
-      {3, "48lat.<br>11long.", false}, {4, "21<br> °C", true},  {5, "86033<br> km", false},
-      {6, "64<br> km/h", false},   {7, "64<br> km/h", false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.channel);
-    DashboardScene scene;
-    SetCarValues(*scene.manager);
-    scene.manager->AddLoadedBox(Record(980, 400, {c.channel, -1, -1, -1}));
-    const Box& box = scene.Tile(0);
-    EXPECT_EQ(SlotText(box, 0), c.text);
-    EXPECT_EQ(box.GetParts().dataImagesIcons[0]->GetSprite().path, "Sprites/channel_" + std::to_string(c.channel));
-    EXPECT_TRUE(SlotShown(box, 0));
-    for (std::size_t slot = 1; slot < 4; ++slot) EXPECT_FALSE(SlotShown(box, slot)) << "empty slot " << slot;
-    EXPECT_EQ(ArrowShown(box), c.arrowAndCarPanel);
-    EXPECT_EQ(MainShown(box), c.arrowAndCarPanel);
-    if (c.arrowAndCarPanel) {
-      EXPECT_THAT(ClickLog(box.GetParts().generellButton), ::testing::ElementsAre("Car panel requested"));
+struct ChannelCase {
+  const char* name;
+  int channel;
+  std::string text;
+  bool arrowAndCarPanel;
+};
+void PrintTo(const ChannelCase& c, std::ostream* os) { *os << c.name; }
+
+class BoxChannels : public ::testing::TestWithParam<ChannelCase> {};
+
+TEST_P(BoxChannels, EachChannelPrintsItsValue) {
+  const ChannelCase& c = GetParam();
+  DashboardScene scene;
+  SetCarValues(*scene.manager);
+  scene.manager->AddLoadedBox(Record(980, 400, {c.channel, -1, -1, -1}));
+  const Box& box = scene.Tile(0);
+  EXPECT_EQ(SlotText(box, 0), c.text);
+  EXPECT_EQ(box.GetParts().dataImagesIcons[0]->GetSprite().path, "Sprites/channel_" + std::to_string(c.channel));
+  EXPECT_TRUE(SlotShown(box, 0));
+  for (std::size_t slot = 1; slot < 4; ++slot) EXPECT_FALSE(SlotShown(box, slot)) << "empty slot " << slot;
+  EXPECT_EQ(ArrowShown(box), c.arrowAndCarPanel);
+  EXPECT_EQ(MainShown(box), c.arrowAndCarPanel);
+  if (c.arrowAndCarPanel) {
+    EXPECT_THAT(ClickLog(box.GetParts().generellButton), ::testing::ElementsAre("Car panel requested"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BoxSlotsTest, BoxChannels,
+                         ::testing::Values(ChannelCase{"fuel", 0, "450 l", true},
+                                           ChannelCase{"current_speed", 1, "87<br> km/h", false},
+                                           ChannelCase{"fixed_120", 2, "120", false},
+                                           ChannelCase{"position", 3, "48lat.<br>11long.", false},
+                                           ChannelCase{"temperature", 4, "21<br> °C", true},
+                                           ChannelCase{"total_distance", 5, "86033<br> km", false},
+                                           ChannelCase{"average_speed", 6, "64<br> km/h", false},
+                                           ChannelCase{"average_speed_again", 7, "64<br> km/h", false}),
+                         vornik::testing::ByName{});
+
+struct SortCase {
+  const char* name;
+  std::vector<int32_t> slots;
+  std::vector<int32_t> sorted;
+  std::vector<std::string> texts;  // "" for a hidden slot
+};
+void PrintTo(const SortCase& c, std::ostream* os) { *os << c.name; }
+
+class BoxSlotOrder : public ::testing::TestWithParam<SortCase> {};
+
+TEST_P(BoxSlotOrder, SlotsAreSortedDescendingBeforeDrawing) {
+  const SortCase& c = GetParam();
+  DashboardScene scene;
+  SetCarValues(*scene.manager);
+  auto record = Record(980, 400, c.slots);
+  scene.manager->AddLoadedBox(record);
+  const Box& box = scene.Tile(0);
+  EXPECT_EQ(*box.BoxDataArray(), c.sorted);
+  EXPECT_EQ(*record->boxData, c.slots) << "the record keeps its own order";
+  for (std::size_t slot = 0; slot < 4; ++slot) {
+    EXPECT_EQ(SlotShown(box, slot), !c.texts[slot].empty()) << "slot " << slot;
+    if (!c.texts[slot].empty()) {
+      EXPECT_EQ(SlotText(box, slot), c.texts[slot]) << "slot " << slot;
     }
   }
 }
 
-TEST(BoxSlotsTest, SlotsAreSortedDescendingBeforeDrawing) {
-  struct Case {
-    std::vector<int32_t> slots;
-    std::vector<int32_t> sorted;
-    std::vector<std::string> texts;  // "" for a hidden slot
-  };
-  const Case cases[] = {
-      {{0, 1, 2, 5}, {5, 2, 1, 0}, {"86033<br> km", "120", "87<br> km/h", "450 l"}},
-      {{3, -1, -1, -1}, {3, -1, -1, -1}, {"48lat.<br>11long.", "", "", ""}},
-      {{0, 2, -1, -1}, {2, 0, -1, -1}, {"120", "450 l", "", ""}},
-      {{-1, -1, 1, -1}, {1, -1, -1, -1}, {"87<br> km/h", "", "", ""}},
-      {{2, -1, 2, -1}, {2, 2, -1, -1}, {"120", "120", "", ""}},
-  };
-  for (const auto& c : cases) {
-    DashboardScene scene;
-    SetCarValues(*scene.manager);
-    auto record = Record(980, 400, c.slots);
-    scene.manager->AddLoadedBox(record);
-    const Box& box = scene.Tile(0);
-    EXPECT_EQ(*box.BoxDataArray(), c.sorted);
-    EXPECT_EQ(*record->boxData, c.slots) << "the record keeps its own order";
-    for (std::size_t slot = 0; slot < 4; ++slot) {
-      EXPECT_EQ(SlotShown(box, slot), !c.texts[slot].empty()) << "slot " << slot;
-      if (!c.texts[slot].empty()) {
-        EXPECT_EQ(SlotText(box, slot), c.texts[slot]) << "slot " << slot;
-      }
-    }
-  }
-}
+INSTANTIATE_TEST_SUITE_P(
+    BoxSlotsTest, BoxSlotOrder,
+    ::testing::Values(
+        SortCase{"four_channels", {0, 1, 2, 5}, {5, 2, 1, 0}, {"86033<br> km", "120", "87<br> km/h", "450 l"}},
+        SortCase{"position_alone", {3, -1, -1, -1}, {3, -1, -1, -1}, {"48lat.<br>11long.", "", "", ""}},
+        SortCase{"two_channels_ahead_of_empty_slots", {0, 2, -1, -1}, {2, 0, -1, -1}, {"120", "450 l", "", ""}},
+        SortCase{"channel_behind_empty_slots_comes_first", {-1, -1, 1, -1}, {1, -1, -1, -1},
+                 {"87<br> km/h", "", "", ""}},
+        SortCase{"one_channel_twice", {2, -1, 2, -1}, {2, 2, -1, -1}, {"120", "120", "", ""}}),
+    vornik::testing::ByName{});
 
 TEST(BoxSlotsTest, UnknownChannelLogsAndLeavesTheSlotShown) {
   DashboardScene scene;
+  SetCarValues(*scene.manager);
   LogCapture log;
   scene.manager->AddLoadedBox(Record(980, 400, {9, -1, -1, -1}));
   const Box& box = scene.Tile(0);
   EXPECT_TRUE(SlotShown(box, 0));
-  EXPECT_EQ(SlotText(box, 0), "");
-  EXPECT_GE(log.Count("No box data selected"), 1u);
+  const std::size_t drawings = log.Count("No box data selected");
+  EXPECT_GE(drawings, 1u);
+
+  // What the slot showed before stays: neither the text nor the icon is touched.
+  box.GetParts().dataTexts[0]->SetText("earlier<br> text");
+  const ui::Sprite earlierIcon = scene.runtime.LoadSprite("Sprites/channel_2");
+  box.GetParts().dataImagesIcons[0]->SetSprite(earlierIcon);
+  scene.manager->SortBoxes();
+  EXPECT_TRUE(SlotShown(box, 0));
+  EXPECT_EQ(SlotText(box, 0), "earlier<br> text");
+  EXPECT_EQ(box.GetParts().dataImagesIcons[0]->GetSprite().path, earlierIcon.path);
+  EXPECT_EQ(log.Count("No box data selected"), drawings + 1) << "one line per drawing";
+  for (std::size_t slot = 1; slot < 4; ++slot) EXPECT_FALSE(SlotShown(box, slot)) << "empty slot " << slot;
 }
 
 TEST(BoxSlotsTest, RedrawPrintsTheCurrentCarValues) {
@@ -142,78 +173,89 @@ class PublishedTotalScore {
   int saved_;
 };
 
-TEST(BoxKindsTest, FacesBackgroundsAndWiring) {
-  const auto grey = ui::Color::Rgba8(240, 240, 240, 255);
+void Clicks(ui::Button* button, const char* line) { EXPECT_THAT(ClickLog(button), ::testing::ElementsAre(line)); }
+
+constexpr ui::Color KindGrey = ui::Color::Rgba8(240, 240, 240, 255);
+
+struct KindCase {
+  const char* name;
+  int kind;
+  ui::Color background;
+  bool arrow;
+  std::string main;  // log line of the main button, "" when hidden
+  std::function<void(DashboardScene&, Box&)> check;
+};
+void PrintTo(const KindCase& c, std::ostream* os) { *os << c.name; }
+
+class BoxKinds : public ::testing::TestWithParam<KindCase> {};
+
+TEST_P(BoxKinds, FacesBackgroundsAndWiring) {
+  const KindCase& c = GetParam();
   const PublishedTotalScore published(1512);  // the score tile shows it, not a 0 of its own
-  struct Case {
-    int kind;
-    ui::Color background;
-    bool arrow;
-    std::string main;  // log line of the main button, "" when hidden
-    std::function<void(DashboardScene&, Box&)> check;
-  };
-  auto clicks = [](ui::Button* button, const char* line) {
-    EXPECT_THAT(ClickLog(button), ::testing::ElementsAre(line));
-  };
-  const Case cases[] = {
-      {0, grey, true, "Maps panel requested",
-       [](DashboardScene&, Box& box) {
-         EXPECT_EQ(box.GetParts().backgroundImage->GetSprite().path, "Sprites/nav_background");
-         EXPECT_EQ(box.GetParts().backgroundImage->GetElement().LocalRect().width, 980.0f) << "fills its tile";
-       }},
-      {1, ui::Color::Rgba8(240, 240, 240, 0), false, "",
-       [clicks](DashboardScene& scene, Box& box) {
-         EXPECT_EQ(box.GetParts().SpriteIcon->GetSprite().path, "Sprites/icon_0");
-         ASSERT_EQ(box.GetParts().entertainButtonsBig.size(), 2u);
-         for (auto* b : box.GetParts().entertainButtonsBig) clicks(b, "Entertainment panel requested");
-         ASSERT_EQ(box.GetParts().entertainButtons.size(), 3u);
-         box.GetParts().entertainButtons[0]->Click();
-         EXPECT_TRUE(scene.manager->GetParts().syncPage->ActiveSelf()) << "small buttons show the sync overlay";
-       }},
-      {2, grey, false, "", nullptr},
-      {3, grey, false, "Car panel requested",
-       [clicks](DashboardScene& scene, Box& box) {
-         clicks(box.GetParts().fuelButton, "Fuel panel requested");
-         EXPECT_EQ(box.GetParts().fuelAmountText->GetText(), "450/750 km");
-         EXPECT_EQ(box.GetParts().fuelSlider->MaxValue(), 750.0f);
-         scene.Seconds(2.5f);
-         EXPECT_GT(box.GetParts().fuelSlider->Value(), 0.0f);
-         EXPECT_LT(box.GetParts().fuelSlider->Value(), 450.0f);
-         scene.Seconds(3);
-         EXPECT_EQ(box.GetParts().fuelSlider->Value(), 450.0f);
-       }},
-      {4, grey, true, "Score panel requested",
-       [](DashboardScene&, Box& box) { EXPECT_EQ(box.GetParts().scoreText->GetText(), "1512"); }},
-      {5, grey, false, "",
-       [clicks](DashboardScene&, Box& box) {
-         clicks(box.GetParts().mapButton, "Map panel requested");
-         clicks(box.AppointmentButton(), "Appointment panel requested");
-       }},
-      {6, grey, false, "Car panel requested",
-       [clicks](DashboardScene& scene, Box& box) {
-         clicks(box.GetParts().fuelButton_small, "Fuel panel requested");
-         EXPECT_EQ(box.GetParts().fuelAmountText_Small->GetText(), "450/750 km");
-         scene.Seconds(5.5f);
-         EXPECT_EQ(box.GetParts().fuelSlider_Small->Value(), 450.0f);
-       }},
-      {7, grey, false, "", [clicks](DashboardScene&, Box& box) { clicks(box.GetParts().efuelButton_small, "E-fuel panel requested"); }},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.kind);
-    DashboardScene scene;
-    SetCarValues(*scene.manager);
-    scene.manager->AddLoadedBox(Record(980, 400, {-1, -1, -1, -1}, c.kind, 2, "icon_3"));
-    scene.Frames(1);
-    Box& box = scene.Tile(0);
-    for (int k = 0; k < 8; ++k) EXPECT_EQ(box.GetParts().types[k]->ActiveSelf(), k == c.kind) << "face " << k;
-    EXPECT_EQ(box.GetParts().types[c.kind]->Name(), "type_" + std::to_string(c.kind));
-    EXPECT_EQ(box.GetParts().backgroundImage->GetColor(), c.background) << "kinds ignore their colour index";
-    EXPECT_EQ(ArrowShown(box), c.arrow);
-    EXPECT_EQ(MainShown(box), !c.main.empty());
-    if (!c.main.empty()) clicks(box.GetParts().generellButton, c.main.c_str());
-    if (c.check) c.check(scene, box);
-  }
+  DashboardScene scene;
+  SetCarValues(*scene.manager);
+  scene.manager->AddLoadedBox(Record(980, 400, {-1, -1, -1, -1}, c.kind, 2, "icon_3"));
+  scene.Frames(1);
+  Box& box = scene.Tile(0);
+  for (int k = 0; k < 8; ++k) EXPECT_EQ(box.GetParts().types[k]->ActiveSelf(), k == c.kind) << "face " << k;
+  EXPECT_EQ(box.GetParts().types[c.kind]->Name(), "type_" + std::to_string(c.kind));
+  EXPECT_EQ(box.GetParts().backgroundImage->GetColor(), c.background) << "kinds ignore their colour index";
+  EXPECT_EQ(ArrowShown(box), c.arrow);
+  EXPECT_EQ(MainShown(box), !c.main.empty());
+  if (!c.main.empty()) Clicks(box.GetParts().generellButton, c.main.c_str());
+  if (c.check) c.check(scene, box);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    BoxKindsTest, BoxKinds,
+    ::testing::Values(
+        KindCase{"navigation", 0, KindGrey, true, "Maps panel requested",
+                 [](DashboardScene&, Box& box) {
+                   EXPECT_EQ(box.GetParts().backgroundImage->GetSprite().path, "Sprites/nav_background");
+                   EXPECT_EQ(box.GetParts().backgroundImage->GetElement().LocalRect().width, 980.0f)
+                       << "fills its tile";
+                 }},
+        KindCase{"entertainment", 1, ui::Color::Rgba8(240, 240, 240, 0), false, "",
+                 [](DashboardScene& scene, Box& box) {
+                   EXPECT_EQ(box.GetParts().SpriteIcon->GetSprite().path, "Sprites/icon_0");
+                   ASSERT_EQ(box.GetParts().entertainButtonsBig.size(), 2u);
+                   for (auto* b : box.GetParts().entertainButtonsBig) Clicks(b, "Entertainment panel requested");
+                   ASSERT_EQ(box.GetParts().entertainButtons.size(), 3u);
+                   box.GetParts().entertainButtons[0]->Click();
+                   EXPECT_TRUE(scene.manager->GetParts().syncPage->ActiveSelf())
+                       << "small buttons show the sync overlay";
+                 }},
+        KindCase{"static", 2, KindGrey, false, "", nullptr},
+        KindCase{"large_fuel", 3, KindGrey, false, "Car panel requested",
+                 [](DashboardScene& scene, Box& box) {
+                   Clicks(box.GetParts().fuelButton, "Fuel panel requested");
+                   EXPECT_EQ(box.GetParts().fuelAmountText->GetText(), "450/750 km");
+                   EXPECT_EQ(box.GetParts().fuelSlider->MaxValue(), 750.0f);
+                   scene.Seconds(2.5f);
+                   EXPECT_GT(box.GetParts().fuelSlider->Value(), 0.0f);
+                   EXPECT_LT(box.GetParts().fuelSlider->Value(), 450.0f);
+                   scene.Seconds(3);
+                   EXPECT_EQ(box.GetParts().fuelSlider->Value(), 450.0f);
+                 }},
+        KindCase{"score", 4, KindGrey, true, "Score panel requested",
+                 [](DashboardScene&, Box& box) { EXPECT_EQ(box.GetParts().scoreText->GetText(), "1512"); }},
+        KindCase{"map_and_appointment", 5, KindGrey, false, "",
+                 [](DashboardScene&, Box& box) {
+                   Clicks(box.GetParts().mapButton, "Map panel requested");
+                   Clicks(box.AppointmentButton(), "Appointment panel requested");
+                 }},
+        KindCase{"small_fuel", 6, KindGrey, false, "Car panel requested",
+                 [](DashboardScene& scene, Box& box) {
+                   Clicks(box.GetParts().fuelButton_small, "Fuel panel requested");
+                   EXPECT_EQ(box.GetParts().fuelAmountText_Small->GetText(), "450/750 km");
+                   scene.Seconds(5.5f);
+                   EXPECT_EQ(box.GetParts().fuelSlider_Small->Value(), 450.0f);
+                 }},
+        KindCase{"e_fuel", 7, KindGrey, false, "",
+                 [](DashboardScene&, Box& box) {
+                   Clicks(box.GetParts().efuelButton_small, "E-fuel panel requested");
+                 }}),
+    vornik::testing::ByName{});
 
 TEST(BoxKindsTest, DataTileColours) {
   DashboardScene scene;

@@ -2,10 +2,12 @@
 // create button's state, and what creating a page does to the panel and the strip.
 
 #include <functional>
+#include <ostream>
 
 #include "MainScreenFixture.h"
 #include "platform/log/Log.h"
 #include "screens/Theme.h"
+#include "support/CaseName.h"
 
 namespace vornik::pages::testing {
 namespace {
@@ -35,46 +37,54 @@ class AddProductPanel : public MainScreenTest {
   ui::Vec2 SymbolScale() const { return manager->GetParts().checkImageInner->GetElement().Scale(); }
 };
 
-TEST_F(AddProductPanel, PanelOpensAndClosesAtItsPositions) {
-  struct Case {
-    int height;
-    float open;  // H / (-20), truncated toward zero
-  };
-  const Case cases[] = {{2400, -120}, {1920, -96}, {2410, -120}, {2430, -121}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.height);
-    Build(c.height);
-    const float closed = static_cast<float>(-c.height - 350);
-    EXPECT_FLOAT_EQ(PanelY(), closed);
-    EXPECT_FLOAT_EQ(PanelAlpha(), 0);
-    EXPECT_FALSE(manager->isOpen);
-    EXPECT_FALSE(CreateEnabled());
-    EXPECT_TRUE(manager->GetParts().checkButton->Interactable());
+struct HeightCase {
+  const char* name;
+  int height;
+  float open;  // H / (-20), truncated toward zero
+};
+void PrintTo(const HeightCase& c, std::ostream* os) { *os << c.name; }
 
-    manager->GetParts().check_feedback->SetText("old");
-    manager->GetParts().serialInput->SetText("old");
-    manager->CheckPageCount();
-    Settle();
-    Tap("addSlide/addPageButton");
-    EXPECT_TRUE(manager->isOpen);
-    EXPECT_EQ(manager->GetParts().check_feedback->GetText(), " ");
-    EXPECT_EQ(manager->GetParts().serialInput->GetText(), "");
-    Seconds(0.2f);
-    EXPECT_GT(PanelY(), closed);
-    EXPECT_LT(PanelY(), c.open);
-    Settle();
-    EXPECT_FLOAT_EQ(PanelY(), c.open);
-    EXPECT_FLOAT_EQ(PanelAlpha(), 1);
+class PanelPositions : public AddProductPanel, public ::testing::WithParamInterface<HeightCase> {};
 
-    Tap("pageCreatorPanel/closeButton");
-    EXPECT_FALSE(manager->isOpen);
-    Settle();
-    EXPECT_FLOAT_EQ(PanelY(), closed);
-    EXPECT_FLOAT_EQ(PanelAlpha(), 0);
-    // A plain close leaves the strip where it is.
-    ExpectStrip(-1);
-  }
+TEST_P(PanelPositions, PanelOpensAndClosesAtItsPositions) {
+  const HeightCase& c = GetParam();
+  Build(c.height);
+  const float closed = static_cast<float>(-c.height - 350);
+  EXPECT_FLOAT_EQ(PanelY(), closed);
+  EXPECT_FLOAT_EQ(PanelAlpha(), 0);
+  EXPECT_FALSE(manager->isOpen);
+  EXPECT_FALSE(CreateEnabled());
+  EXPECT_TRUE(manager->GetParts().checkButton->Interactable());
+
+  manager->GetParts().check_feedback->SetText("old");
+  manager->GetParts().serialInput->SetText("old");
+  manager->CheckPageCount();
+  Settle();
+  Tap("addSlide/addPageButton");
+  EXPECT_TRUE(manager->isOpen);
+  EXPECT_EQ(manager->GetParts().check_feedback->GetText(), " ");
+  EXPECT_EQ(manager->GetParts().serialInput->GetText(), "");
+  Seconds(0.2f);
+  EXPECT_GT(PanelY(), closed);
+  EXPECT_LT(PanelY(), c.open);
+  Settle();
+  EXPECT_FLOAT_EQ(PanelY(), c.open);
+  EXPECT_FLOAT_EQ(PanelAlpha(), 1);
+
+  Tap("pageCreatorPanel/closeButton");
+  EXPECT_FALSE(manager->isOpen);
+  Settle();
+  EXPECT_FLOAT_EQ(PanelY(), closed);
+  EXPECT_FLOAT_EQ(PanelAlpha(), 0);
+  // A plain close leaves the strip where it is.
+  ExpectStrip(-1);
 }
+
+INSTANTIATE_TEST_SUITE_P(AddProductPanel, PanelPositions,
+                         ::testing::Values(HeightCase{"height_2400", 2400, -120}, HeightCase{"height_1920", 1920, -96},
+                                           HeightCase{"height_2410_truncates", 2410, -120},
+                                           HeightCase{"height_2430_truncates_toward_zero", 2430, -121}),
+                         vornik::testing::ByName{});
 
 TEST_F(AddProductPanel, CheckRefusesEveryNumberThatIsPartOfAKnownOne) {
   AddProduct("AB1234");

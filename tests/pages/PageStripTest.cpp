@@ -17,6 +17,7 @@
 #include "platform/ui/Element.h"
 #include "platform/ui/Runtime.h"
 #include "platform/ui/Toggle.h"
+#include "support/CaseName.h"
 #include "dashboard/LayoutDocument.h"
 
 namespace vornik::pages::testing {
@@ -94,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
         SerialCase{"number_without_a_page_waits_behind_the_pages", {"A1", "B2"}, {"B2"}, {"B2", "A1"}},
         SerialCase{"created_number_moves_before_waiting_ones", {"K1", "N2"}, {"N2"}, {"N2", "K1"}},
         SerialCase{"second_page_of_one_number_gets_its_own_entry", {"A1"}, {"A1", "A1"}, {"A1", "A1"}}),
-    [](const ::testing::TestParamInfo<SerialCase>& param) { return std::string(param.param.name); });
+    vornik::testing::ByName{});
 
 TEST(PageStrip, EraseTakesThePageOutOfEveryListAndRenumbers) {
   StripParts parts;
