@@ -162,11 +162,22 @@ Result<SignInResult> CloudService::SignIn(const std::string& email, const std::s
       return Result<SignInResult>::Fail(WrongCredentials());
     }
     store_.ClearFailures(addressKey);
+    StrengthenHash(*account, password);
     store_.DeleteExpiredSessions(now);
     SignInResult result{{account->entityId, account->entityType}, NewSessionToken(), now + settings_.sessionLifetimeMs};
     store_.CreateSession(HashSessionToken(result.sessionToken), account->entityId, result.expiresAtMs);
     return Result<SignInResult>::Success(std::move(result));
   });
+}
+
+void CloudService::StrengthenHash(const AccountRecord& account, const std::string& password) {
+  if (!hasher_.WeakerThanLimits(account.passwordHash)) {
+    return;
+  }
+  // With every hashing turn taken the sign-in goes on; a later one makes the hash.
+  if (auto stronger = hasher_.Hash(password)) {
+    store_.ReplacePasswordHash(account.entityId, account.passwordHash, *stronger);
+  }
 }
 
 Result<std::string> CloudService::Authenticate(const std::string& token) {

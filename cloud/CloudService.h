@@ -51,6 +51,10 @@ class CloudService {
   Result<T> Guarded(Work&& work);
   Result<std::string> Owner(const std::string& token, const EntityKey& entity);
   Result<Nothing> CheckRateLimits(const std::string& addressKey, const std::string& clientKey, std::int64_t now);
+  // After a matching sign-in: a hash made with a lower cost than the settings' is made
+  // anew from the password and stored, so raising --hash-limits reaches every account
+  // that signs in.
+  void StrengthenHash(const AccountRecord& account, const std::string& password);
   void CountFailure(const std::string& addressKey, const std::string& clientKey, std::int64_t now);
 
   Store& store_;

@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 
+#include <charconv>
 #include <stdexcept>
 
 namespace vornik::cloud {
@@ -42,7 +43,49 @@ std::string RandomEncodedHash(const PasswordHashLimits& limits) {
          ",p=1$" + saltText + "$" + digestText;
 }
 
+// Reads "KEY=NUMBER" at the front of `text` and moves past it.
+template <class Number>
+bool ReadField(std::string_view& text, std::string_view key, Number& value) {
+  if (text.substr(0, key.size()) != key) {
+    return false;
+  }
+  const char* begin = text.data() + key.size();
+  const auto [stop, error] = std::from_chars(begin, text.data() + text.size(), value);
+  if (error != std::errc() || stop == begin) {
+    return false;
+  }
+  text.remove_prefix(static_cast<std::size_t>(stop - text.data()));
+  return true;
+}
+
+// Moves past `separator` at the front of `text`.
+bool Skip(std::string_view& text, char separator) {
+  if (text.empty() || text.front() != separator) {
+    return false;
+  }
+  text.remove_prefix(1);
+  return true;
+}
+
 }  // namespace
+
+std::optional<HashCost> ReadHashCost(std::string_view encoded) {
+  constexpr std::string_view kPrefix = "$argon2id$";
+  if (encoded.substr(0, kPrefix.size()) != kPrefix) {
+    return std::nullopt;
+  }
+  std::string_view rest = encoded.substr(kPrefix.size());
+  unsigned version = 0;
+  if (ReadField(rest, "v=", version) && !Skip(rest, '$')) {
+    return std::nullopt;
+  }
+  HashCost cost;
+  if (ReadField(rest, "m=", cost.memKiB) && Skip(rest, ',') && ReadField(rest, "t=", cost.ops) && Skip(rest, ',') &&
+      ReadField(rest, "p=", cost.parallelism) && Skip(rest, '$')) {
+    return cost;
+  }
+  return std::nullopt;
+}
 
 PasswordHasher::PasswordHasher(PasswordHashLimits limits, HashingGate& gate)
     : limits_(limits), gate_(gate), dummyHash_((InitialiseSodium(), RandomEncodedHash(limits))) {}
@@ -77,6 +120,11 @@ PasswordHasher::Verdict PasswordHasher::Verify(const std::string& encodedHash, s
   }
   const bool match = crypto_pwhash_str_verify(encodedHash.c_str(), password.data(), password.size()) == 0;
   return match ? Verdict::Match : Verdict::Mismatch;
+}
+
+bool PasswordHasher::WeakerThanLimits(std::string_view encodedHash) const {
+  const auto cost = ReadHashCost(encodedHash);
+  return cost && (cost->memKiB * 1024 < limits_.memLimit || cost->ops < limits_.opsLimit);
 }
 
 PasswordHasher::Verdict PasswordHasher::VerifyDummy(std::string_view password) {

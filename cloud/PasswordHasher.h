@@ -20,6 +20,16 @@ struct PasswordHashLimits {
   static PasswordHashLimits Minimum();
 };
 
+// The cost written in an encoded Argon2id hash ("$argon2id$v=19$m=65536,t=2,p=1$...").
+struct HashCost {
+  std::size_t memKiB = 0;
+  unsigned long long ops = 0;
+  unsigned parallelism = 0;
+  bool operator==(const HashCost&) const = default;
+};
+// Reads the cost of an encoded Argon2id hash; nothing for any other text.
+std::optional<HashCost> ReadHashCost(std::string_view encoded);
+
 // Hashes and verifies passwords with Argon2id (libsodium's crypto_pwhash_str), one
 // bounded gate for all hashing. The password itself is never kept.
 class PasswordHasher {
@@ -34,6 +44,9 @@ class PasswordHasher {
   // Spends the time of one verification against a hash that matches no password, so that
   // an unknown address costs as much as a wrong password.
   Verdict VerifyDummy(std::string_view password);
+  // True when `encodedHash` is an Argon2id hash made with less memory or fewer passes
+  // than this hasher's limits: a sign-in that matched it hashes the password anew.
+  bool WeakerThanLimits(std::string_view encodedHash) const;
   // The never-matching hash that VerifyDummy checks against, with this hasher's cost.
   const std::string& DummyHash() const;
 

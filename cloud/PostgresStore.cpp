@@ -170,6 +170,14 @@ std::optional<AccountRecord> PostgresStore::FindAccount(const std::string& norma
   });
 }
 
+void PostgresStore::ReplacePasswordHash(const std::string& entityId, const std::string& oldHash,
+                                        const std::string& newHash) {
+  WithConnection([&](PostgresConnection& db) {
+    return db.Run("UPDATE accounts SET password_hash = $1 WHERE entity_id = $2 AND password_hash = $3",
+                  {newHash, entityId, oldHash});
+  });
+}
+
 void PostgresStore::CreateSession(const std::string& tokenHash, const std::string& entityId,
                                   std::int64_t expiresAtMs) {
   WithConnection([&](PostgresConnection& db) {

@@ -28,6 +28,8 @@ class PostgresStore final : public Store {
 
   CreateAccountOutcome CreateAccount(const NewAccount& account) override;
   std::optional<AccountRecord> FindAccount(const std::string& normalisedEmail) override;
+  void ReplacePasswordHash(const std::string& entityId, const std::string& oldHash,
+                           const std::string& newHash) override;
   void CreateSession(const std::string& tokenHash, const std::string& entityId, std::int64_t expiresAtMs) override;
   std::optional<std::string> FindSession(const std::string& tokenHash, std::int64_t nowMs) override;
   void DeleteExpiredSessions(std::int64_t nowMs) override;

@@ -220,6 +220,15 @@ std::optional<AccountRecord> SqliteStore::FindAccount(const std::string& normali
   });
 }
 
+void SqliteStore::ReplacePasswordHash(const std::string& entityId, const std::string& oldHash,
+                                      const std::string& newHash) {
+  Write([&](SqliteConnection& db) {
+    db.Execute("UPDATE accounts SET password_hash = ? WHERE entity_id = ? AND password_hash = ?",
+               {newHash, entityId, oldHash});
+    return 0;
+  });
+}
+
 void SqliteStore::CreateSession(const std::string& tokenHash, const std::string& entityId, std::int64_t expiresAtMs) {
   Write([&](SqliteConnection& db) {
     db.Execute("INSERT INTO sessions (token_hash, entity_id, expires_at_ms) VALUES (?, ?, ?)",

@@ -50,6 +50,9 @@ class Store {
   // Creates the account and the entity's default character (its own id).
   virtual CreateAccountOutcome CreateAccount(const NewAccount& account) = 0;
   virtual std::optional<AccountRecord> FindAccount(const std::string& normalisedEmail) = 0;
+  // Sets the account's password hash to `newHash` if it is still `oldHash`.
+  virtual void ReplacePasswordHash(const std::string& entityId, const std::string& oldHash,
+                                   const std::string& newHash) = 0;
 
   virtual void CreateSession(const std::string& tokenHash, const std::string& entityId,
                              std::int64_t expiresAtMs) = 0;

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "TestSupport.h"
+#include "cloud/PasswordHasher.h"
 
 namespace vornik::cloud::testing {
 namespace {
@@ -175,6 +176,61 @@ TEST(ServerFlags, PlainHttpOffLoopbackAndHalfTlsAreRefused) {
   EXPECT_NE(output.find("--tls-key"), std::string::npos) << output;
   EXPECT_NE(RunServerToExit({"--db", "mysql://nowhere", "--port", "0"}, &output), 0);
   EXPECT_NE(output.find("sqlite:PATH"), std::string::npos) << output;
+}
+
+std::string StoredHash(const std::string& path, const std::string& email) {
+  sqlite3* db = nullptr;
+  std::string hash;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* query = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT password_hash FROM accounts WHERE email = ?", -1, &query, nullptr) ==
+        SQLITE_OK) {
+      sqlite3_bind_text(query, 1, email.c_str(), -1, SQLITE_TRANSIENT);
+      if (sqlite3_step(query) == SQLITE_ROW) {
+        hash = reinterpret_cast<const char*>(sqlite3_column_text(query, 0));
+      }
+    }
+    sqlite3_finalize(query);
+  }
+  sqlite3_close(db);
+  return hash;
+}
+
+// --hash-limits raised between two runs: the first sign-in on the new setting stores a
+// hash of the new cost, and the password still signs in with it.
+TEST(ServerHashCost, ASignInAfterRaisingTheCostReplacesTheHash) {
+  TempDir dir;
+  const std::string path = dir.File("cost.sqlite");
+  const std::string email = "cost@example.org";
+  const std::string password = "correct horse";
+  const json credentials{{"email", email}, {"password", password}};
+  {
+    TestServerProcess server({"--db", "sqlite:" + path, "--hash-limits", "minimum"}, dir.File("log"));
+    SignUpOnWire(server.Port(), email, password);
+  }
+  const std::string weak = StoredHash(path, email);
+  const auto weakCost = ReadHashCost(weak);
+  ASSERT_TRUE(weakCost) << weak;
+  EXPECT_EQ(weakCost->memKiB * 1024, PasswordHashLimits::Minimum().memLimit);
+
+  TestServerProcess server({"--db", "sqlite:" + path, "--hash-limits", "interactive"}, dir.File("log"));
+  const auto first = PostJson(server.Port(), "/v1/sign-in", credentials.dump());
+  ASSERT_EQ(first.status, 200) << first.body.dump();
+  const std::string strong = StoredHash(path, email);
+  const auto strongCost = ReadHashCost(strong);
+  ASSERT_TRUE(strongCost) << strong;
+  EXPECT_EQ(strongCost->memKiB * 1024, PasswordHashLimits::Interactive().memLimit);
+  EXPECT_EQ(strongCost->ops, PasswordHashLimits::Interactive().opsLimit);
+
+  const auto second = PostJson(server.Port(), "/v1/sign-in", credentials.dump());
+  ASSERT_EQ(second.status, 200) << second.body.dump();
+  EXPECT_EQ(StoredHash(path, email), strong);
+  auto read = PostJson(server.Port(), "/v1/objects/read", json{{"entity", second.body["entity"]}}.dump(),
+                       second.body.value("sessionToken", ""));
+  EXPECT_EQ(read.status, 200) << read.body.dump();
+  const auto wrong = PostJson(server.Port(), "/v1/sign-in", json{{"email", email}, {"password", "wrong horse"}}.dump());
+  EXPECT_EQ(wrong.status, 401);
+  EXPECT_EQ(server.Log().find(password), std::string::npos);
 }
 
 // Writers that each own an account and store fresh objects until told to stop; every

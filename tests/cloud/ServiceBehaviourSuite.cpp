@@ -408,4 +408,55 @@ TEST_P(ServiceBehaviour, OpeningTwiceKeepsSchemaAndData) {
   EXPECT_TRUE(service_->Health().Ok());
 }
 
+// Raising the hash cost reaches an account at its next sign-in: the matching password is
+// hashed at the new cost and stored at once; nothing else moves a stored hash.
+TEST_P(ServiceBehaviour, SignInStrengthensAHashMadeWithALowerCost) {
+  struct Case {
+    std::string label;
+    PasswordHashLimits madeWith;
+    PasswordHashLimits signInWith;
+    std::string password;
+    bool rehashed;
+  };
+  const auto minimum = PasswordHashLimits::Minimum();
+  const auto interactive = PasswordHashLimits::Interactive();
+  const PasswordHashLimits moreMemory{minimum.opsLimit, minimum.memLimit * 4};
+  const PasswordHashLimits morePasses{minimum.opsLimit + 1, minimum.memLimit};
+  const std::vector<Case> cases = {
+      {"raised", minimum, interactive, "correct horse", true},
+      {"more memory only", minimum, moreMemory, "correct horse", true},
+      {"more passes only", minimum, morePasses, "correct horse", true},
+      {"unchanged", minimum, minimum, "correct horse", false},
+      {"lowered", interactive, minimum, "correct horse", false},
+      {"wrong password", minimum, interactive, "wrong horse", false},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string email = "cost" + std::to_string(n++) + "@example.org";
+    ServiceSettings before = settings_;
+    before.hashLimits = c.madeWith;
+    ASSERT_TRUE(CloudService(*store_, clock_, before).Register(email, "correct horse", false).Ok()) << c.label;
+    const std::string oldHash = store_->FindAccount(email)->passwordHash;
+
+    ServiceSettings after = settings_;
+    after.hashLimits = c.signInWith;
+    CloudService raised(*store_, clock_, after);
+    EXPECT_EQ(raised.SignIn(email, c.password, "c").Ok(), c.password == "correct horse") << c.label;
+    const std::string newHash = store_->FindAccount(email)->passwordHash;
+    if (!c.rehashed) {
+      EXPECT_EQ(newHash, oldHash) << c.label;
+      continue;
+    }
+    EXPECT_NE(newHash, oldHash) << c.label;
+    const auto cost = ReadHashCost(newHash);
+    ASSERT_TRUE(cost) << c.label << ": " << newHash;
+    EXPECT_EQ(cost->memKiB * 1024, c.signInWith.memLimit) << c.label;
+    EXPECT_EQ(cost->ops, c.signInWith.opsLimit) << c.label;
+    // The new hash takes the same password, and only that one; it is not made again.
+    EXPECT_TRUE(raised.SignIn(email, "correct horse", "c").Ok()) << c.label;
+    EXPECT_EQ(store_->FindAccount(email)->passwordHash, newHash) << c.label;
+    ExpectError(raised.SignIn(email, "wrong horse", "c"), 401, "wrong_credentials");
+  }
+}
+
 }  // namespace vornik::cloud::testing
