@@ -18,6 +18,13 @@ ServiceError Unavailable(const std::string& message, int retryAfterSeconds) {
   return {503, "unavailable", message, retryAfterSeconds};
 }
 
+ServiceError OutcomeUnknown(int retryAfterSeconds) {
+  return {503, "outcome_unknown",
+          "the connection to the database broke while the change was being committed, so it may or may not have "
+          "been applied; repeating the request is safe",
+          retryAfterSeconds};
+}
+
 namespace {
 
 ServiceError WrongCredentials() { return {401, "wrong_credentials", "wrong e-mail address or password", 0}; }
@@ -78,6 +85,9 @@ template <class T, class Work>
 Result<T> CloudService::Guarded(Work&& work) {
   try {
     return work();
+  } catch (const StoreOutcomeUnknown& failure) {
+    WriteLog(std::string("store outcome unknown: ") + failure.what());
+    return Result<T>::Fail(OutcomeUnknown(settings_.busyRetryAfterSeconds));
   } catch (const StoreUnavailable& failure) {
     WriteLog(std::string("store unavailable: ") + failure.what());
     return Result<T>::Fail(Unavailable("the database is not available; try again later", settings_.busyRetryAfterSeconds));

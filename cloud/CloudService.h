@@ -70,5 +70,7 @@ ServiceError BadRequest(const std::string& message);
 ServiceError Unauthenticated(const std::string& message);
 ServiceError Forbidden(const std::string& message);
 ServiceError Unavailable(const std::string& message, int retryAfterSeconds);
+// 503 `outcome_unknown`: a write whose commit may or may not have happened.
+ServiceError OutcomeUnknown(int retryAfterSeconds);
 
 }  // namespace vornik::cloud

@@ -120,6 +120,23 @@ void PostgresConnection::Simple(const std::string& sql) {
   }
 }
 
+void PostgresConnection::Commit() {
+  if (connection_ == nullptr || PQstatus(connection_) != CONNECTION_OK) {
+    Fail("COMMIT", "the connection is closed");
+  }
+  ResultHolder holder{PQexec(connection_, "COMMIT")};
+  if (PQresultStatus(holder.result) == PGRES_COMMAND_OK) {
+    return;
+  }
+  if (PQstatus(connection_) != CONNECTION_OK) {
+    // The COMMIT may have reached the server and been carried out before the connection
+    // went; the answer that would tell is lost.
+    throw StoreOutcomeUnknown("PostgreSQL COMMIT: the connection broke before the answer: " +
+                              Trimmed(PQerrorMessage(connection_)));
+  }
+  Fail("COMMIT", Trimmed(PQerrorMessage(connection_)));
+}
+
 void PostgresConnection::Rollback() noexcept {
   if (connection_ != nullptr && PQstatus(connection_) == CONNECTION_OK &&
       PQtransactionStatus(connection_) != PQTRANS_IDLE) {

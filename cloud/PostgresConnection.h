@@ -37,6 +37,10 @@ class PostgresConnection {
   Outcome Run(std::string_view sql, const std::vector<Param>& params = {}, bool allowUnique = false);
   // Runs parameterless text, possibly several statements (transaction control, schema).
   void Simple(const std::string& sql);
+  // Commits the open transaction on this very connection (never a re-opened one). Throws
+  // StoreOutcomeUnknown when the connection breaks before the server's answer arrives,
+  // StoreUnavailable when the server refused the commit (then nothing was applied).
+  void Commit();
   void Rollback() noexcept;
 
  private:

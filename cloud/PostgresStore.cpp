@@ -111,7 +111,7 @@ auto PostgresStore::Transaction(Work&& work) {
   try {
     auto result = work(db);
     if (result) {
-      db.Simple("COMMIT");
+      db.Commit();
     } else {
       db.Rollback();
     }

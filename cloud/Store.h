@@ -17,6 +17,14 @@ class StoreUnavailable : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The connection to the database broke while a transaction was being committed: the
+// change may or may not have been applied, and nobody can tell from here. The service
+// answers 503 `outcome_unknown`; every write it makes is safe to repeat.
+class StoreOutcomeUnknown : public StoreUnavailable {
+ public:
+  using StoreUnavailable::StoreUnavailable;
+};
+
 struct AccountRecord {
   std::string entityId;
   std::string entityType;
@@ -42,7 +50,8 @@ enum class UpdateStatisticsOutcome { Updated, NotOwner };
 
 // Everything the service keeps, sessions and rate-limit counters included, so that the
 // server holds no state of its own. Every operation is atomic; a failure throws
-// StoreUnavailable and changes nothing. Implementations are safe to use from many threads.
+// StoreUnavailable and changes nothing, except StoreOutcomeUnknown, after which the
+// operation may have been applied as a whole. Implementations are safe to use from many threads.
 class Store {
  public:
   virtual ~Store() = default;

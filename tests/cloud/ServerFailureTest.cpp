@@ -15,6 +15,7 @@
 #include <cstring>
 #include <map>
 
+#include "PostgresCutProxy.h"
 #include "TestSupport.h"
 
 namespace vornik::cloud::testing {
@@ -296,6 +297,72 @@ TEST(ServerFailure, PostgresDownAnswers503AndThePoolReconnectsWhenItIsBack) {
   const auto present = ReadObjects(server.Port(), s);
   ExpectIntact(acknowledged, present, "after the outages");
   EXPECT_EQ(present.size(), acknowledged.size());
+  EXPECT_TRUE(server.Running());
+}
+
+// The connection breaks while a write is being committed, once after the server has
+// committed it and once before: either way the answer is 503 `outcome_unknown` (the
+// server cannot tell which), and repeating the very same request makes the outcome the
+// one that was asked for, with exactly one object or none.
+TEST(ServerFailure, ABrokenCommitIsOutcomeUnknownAndRepeatingTheRequestIsSafe) {
+  const std::string reason = PostgresUnavailableReason();
+  ASSERT_TRUE(reason.empty()) << reason;
+  struct Case {
+    std::string label;
+    PostgresCutProxy::Cut cut;
+    bool deletes;
+    bool presentBeforeRepeat;
+    std::string repeatMessage;
+    bool presentAtTheEnd;
+  };
+  using Cut = PostgresCutProxy::Cut;
+  const std::vector<Case> cases = {
+      {"store committed", Cut::AfterCommit, false, true, "replaced", true},
+      {"store not committed", Cut::BeforeCommit, false, false, "created", true},
+      {"delete committed", Cut::AfterCommit, true, false, "not found", false},
+      {"delete not committed", Cut::BeforeCommit, true, true, "deleted", false},
+  };
+  TempDir dir;
+  PostgresTestDatabase db;
+  PostgresCutProxy proxy(TestPostgresSocket(), dir.Path().string());
+  TestServerProcess server(ServerArgs(proxy.Url(db.Url().substr(db.Url().rfind('/') + 1))), dir.File("log"));
+  const auto s = SignUpOnWire(server.Port(), "commit@example.org");
+
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string name = "P" + std::to_string(n++);
+    const std::string data = R"({"case":")" + c.label + "\"}";
+    const std::string storeBody = StoreOneBody(s.entity, name, data).dump();
+    const std::string deleteBody =
+        json{{"entity", s.entity}, {"entries", json::array({json{{"name", name}, {"delete", true}}})}}.dump();
+    if (c.deletes) {
+      ASSERT_EQ(PostJson(server.Port(), "/v1/objects/store", storeBody, s.token).status, 200) << c.label;
+    }
+    const std::string& body = c.deletes ? deleteBody : storeBody;
+
+    const int cutsBefore = proxy.Cuts();
+    proxy.Arm(c.cut);
+    const auto cut = PostJson(server.Port(), "/v1/objects/store", body, s.token);
+    ASSERT_EQ(proxy.Cuts(), cutsBefore + 1) << c.label << ": the relay saw no COMMIT";
+    EXPECT_EQ(cut.status, 503) << c.label << ": " << cut.body.dump();
+    EXPECT_EQ(cut.body.value("code", ""), "outcome_unknown") << c.label << ": " << cut.body.dump();
+    EXPECT_NE(cut.body.value("message", "").find("repeating the request is safe"), std::string::npos) << c.label;
+    EXPECT_FALSE(cut.retryAfter.empty()) << c.label;
+    EXPECT_EQ(ReadObjects(server.Port(), s).count(name), c.presentBeforeRepeat ? 1u : 0u) << c.label;
+
+    const auto repeated = PostJson(server.Port(), "/v1/objects/store", body, s.token);
+    ASSERT_EQ(repeated.status, 200) << c.label << ": " << repeated.body.dump();
+    EXPECT_EQ(repeated.body["results"][0]["message"], c.repeatMessage) << c.label;
+    const auto objects = ReadObjects(server.Port(), s);
+    EXPECT_EQ(objects.count(name), c.presentAtTheEnd ? 1u : 0u) << c.label;
+    if (c.presentAtTheEnd && objects.count(name) == 1) {
+      EXPECT_EQ(objects.at(name), data) << c.label;
+    }
+  }
+  // Exactly one object stands per store case, and none of the deleted ones.
+  const auto read = PostJson(server.Port(), "/v1/objects/read", json{{"entity", s.entity}}.dump(), s.token);
+  ASSERT_EQ(read.status, 200);
+  EXPECT_EQ(read.body["objects"].size(), 2u) << read.body.dump();
   EXPECT_TRUE(server.Running());
 }
 
