@@ -99,7 +99,10 @@ ApiResponse HttpApi::Handle(const ApiRequest& request) {
       return ErrorResponse({404, "not_found", "no such route", 0});
     }
     if (path == "/v1/health") {
-      return Reply(service_.Health(), 200, [](const Nothing&) { return json{{"status", "ok"}}; });
+      const auto health = service_.Health();
+      ApiResponse response = JsonResponse(health.Ok() ? 200 : health.error->status, wire::HealthJson(health));
+      response.retryAfterSeconds = health.Ok() ? 0 : health.error->retryAfterSeconds;
+      return response;
     }
     const std::string token = BearerToken(request.authorization);
     const std::string text(body);

@@ -209,6 +209,16 @@ Parsed<StatisticsBody> ParseStatistics(const std::string& body) {
 
 json ErrorJson(const ServiceError& error) { return json{{"code", error.code}, {"message", error.message}}; }
 
+json HealthJson(const Result<Nothing>& health) {
+  if (health.Ok()) {
+    return json{{"status", "ok"}};
+  }
+  json body = ErrorJson(*health.error);
+  body["status"] = "unavailable";
+  body["missing"] = json::array({"database"});
+  return body;
+}
+
 json SignInJson(const SignInResult& result) {
   return json{{"entity", {{"id", result.entity.id}, {"type", result.entity.type}}},
               {"sessionToken", result.sessionToken},

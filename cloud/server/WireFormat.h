@@ -48,6 +48,10 @@ Parsed<LeaderboardBody> ParseLeaderboard(const std::string& body);
 Parsed<StatisticsBody> ParseStatistics(const std::string& body);
 
 nlohmann::json ErrorJson(const ServiceError& error);
+// The health answer: {"status":"ok"}, or the error with the dependency that does not
+// answer, {"status":"unavailable","missing":["database"],"code":...,"message":...}. The
+// database is the one thing the service depends on.
+nlohmann::json HealthJson(const Result<Nothing>& health);
 nlohmann::json SignInJson(const SignInResult& result);
 nlohmann::json StoreResultJson(const std::vector<ObjectEntryResult>& results);
 nlohmann::json ObjectsJson(const std::vector<StoredObject>& objects);

@@ -35,11 +35,26 @@ void ExpectUnavailable(const WireAnswer& answer, const std::string& label) {
   EXPECT_FALSE(answer.retryAfter.empty()) << label;
 }
 
-int HealthStatus(int port) {
+WireAnswer Health(int port) {
   httplib::Client client("127.0.0.1", port);
   client.set_read_timeout(30, 0);
   auto result = client.Get("/v1/health");
-  return result ? result->status : 0;
+  WireAnswer answer;
+  if (result) {
+    answer.status = result->status;
+    answer.body = json::parse(result->body, nullptr, false);
+    answer.retryAfter = result->get_header_value("Retry-After");
+  }
+  return answer;
+}
+
+int HealthStatus(int port) { return Health(port).status; }
+
+// While the database is away, health says so and names it.
+void ExpectDatabaseMissing(const WireAnswer& health, const std::string& label) {
+  ExpectUnavailable(health, label);
+  EXPECT_EQ(health.body.value("status", ""), "unavailable") << label << ": " << health.body.dump();
+  EXPECT_EQ(health.body.value("missing", json()), json::array({"database"})) << label << ": " << health.body.dump();
 }
 
 // One request of the app, with the answer it gets from a healthy server.
@@ -272,7 +287,7 @@ TEST(ServerFailure, PostgresDownAnswers503AndThePoolReconnectsWhenItIsBack) {
     for (const auto& call : AppCalls(s, email, round)) {
       ExpectUnavailable(Send(server.Port(), call, s), round + ": " + call.label);
     }
-    EXPECT_EQ(HealthStatus(server.Port()), 503) << round;
+    ExpectDatabaseMissing(Health(server.Port()), round + ": health");
   }
   ASSERT_TRUE(server.Running()) << server.Log();
 
@@ -282,7 +297,9 @@ TEST(ServerFailure, PostgresDownAnswers503AndThePoolReconnectsWhenItIsBack) {
     EXPECT_EQ(answer.status, call.okStatus) << "back: " << call.label << ": " << answer.body.dump();
   }
   acknowledged["Nback"] = R"({"tag":"back"})";
-  EXPECT_EQ(HealthStatus(server.Port()), 200);
+  const auto healthy = Health(server.Port());
+  EXPECT_EQ(healthy.status, 200);
+  EXPECT_EQ(healthy.body, json({{"status", "ok"}}));
 
   // A restart that no request saw: the first request after it must not fail on the
   // connection the old server closed.
