@@ -130,7 +130,7 @@ void PostgresStore::Migrate() {
     const int current = rows.empty() ? 0 : std::stoi(rows[0][0]);
     const auto& migrations = PostgresMigrations();
     if (current > static_cast<int>(migrations.size())) {
-      throw StoreUnavailable("the database has schema version " + std::to_string(current) +
+      throw StoreIncompatible("the database has schema version " + std::to_string(current) +
                              ", newer than this program knows (" + std::to_string(migrations.size()) + ")");
     }
     for (std::size_t k = static_cast<std::size_t>(current); k < migrations.size(); ++k) {

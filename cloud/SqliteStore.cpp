@@ -181,7 +181,7 @@ void SqliteStore::Migrate() {
     const int current = rows.empty() ? 0 : static_cast<int>(AsInt(rows.front(), 0));
     const auto& migrations = SqliteMigrations();
     if (current > static_cast<int>(migrations.size())) {
-      throw StoreUnavailable("the database has schema version " + std::to_string(current) +
+      throw StoreIncompatible("the database has schema version " + std::to_string(current) +
                              ", newer than this program knows (" + std::to_string(migrations.size()) + ")");
     }
     for (std::size_t k = static_cast<std::size_t>(current); k < migrations.size(); ++k) {

@@ -25,6 +25,13 @@ class StoreOutcomeUnknown : public StoreUnavailable {
   using StoreUnavailable::StoreUnavailable;
 };
 
+// The database was written by a newer version of this program (a schema this build
+// does not know). Nothing can be done with it, and waiting does not help.
+class StoreIncompatible : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 struct AccountRecord {
   std::string entityId;
   std::string entityType;

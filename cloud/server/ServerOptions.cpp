@@ -57,6 +57,8 @@ void AddServingFlags(CLI::App& app, ServerOptions& options) {
             "time from a request's first byte to the end of its body", 1, 3600);
   AddRanged<std::size_t>(app, "--db-connections", options.store.connections,
                          "database connections (readers for SQLite)", 1, 256);
+  AddRanged(app, "--db-wait-seconds", options.dbWaitSeconds,
+            "how long to wait at start for PostgreSQL to answer (0: exit at once)", 0, 24 * 3600);
   AddRanged(app, "--busy-timeout-ms", options.store.busyTimeoutMs, "SQLite busy timeout", 1, 3'600'000);
   AddRanged<std::int64_t>(app, "--max-db-pages", options.store.sqliteMaxPages,
                           "SQLite only: database pages (4 KiB by default) the file may grow to; "

@@ -28,6 +28,8 @@ struct ServerOptions {
   // Header that carries the client address when the server runs behind a trusted proxy
   // (e.g. X-Forwarded-For); empty to use the peer address.
   std::string clientAddressHeader;
+  // How long to wait at start for a PostgreSQL database that does not answer; 0: not.
+  int dbWaitSeconds = 60;
   StoreTuning store;
   ServiceSettings service;
 };

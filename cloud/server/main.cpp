@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "cloud/CloudService.h"
+#include "cloud/server/DatabaseWait.h"
 #include "cloud/ServiceLog.h"
 #include "cloud/server/HttpApi.h"
 #include "cloud/server/HttpServer.h"
@@ -74,7 +75,17 @@ int Serve(const ServerOptions& options) {
   RaiseDescriptorLimit(static_cast<std::size_t>(options.maxConnections) + 1024);
 
   const ServiceLog log = StderrLog();
-  auto store = OpenStore(ParseStoreLocation(options.database), options.store, log);
+  auto opened =
+      OpenStoreAtStart(ParseStoreLocation(options.database), options.store, options.dbWaitSeconds, signals, log);
+  if (opened.stopped) {
+    std::cerr << "vornik-server: stopped while waiting for the database\n";
+    return 0;
+  }
+  if (!opened.store) {
+    std::cerr << "vornik-server: " << opened.failure << "\n";
+    return 1;
+  }
+  auto store = std::move(opened.store);
   SystemClock clock;
   CloudService service(*store, clock, options.service, log);
   HttpApi api(service);

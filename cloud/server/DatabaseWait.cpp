@@ -1,0 +1,109 @@
+#include "cloud/server/DatabaseWait.h"
+
+#include <cerrno>
+#include <cstdio>
+
+
+namespace vornik::cloud {
+namespace {
+
+constexpr WaitDuration kFirstPause{500};
+constexpr WaitDuration kLongestPause{10000};
+
+// A database's reason may span lines (libpq's messages do, indented with tabs); the log
+// takes one line, with one space for each run of line breaks and tabs.
+std::string OneLine(const std::string& text) {
+  std::string line;
+  bool inBreak = false;
+  for (char c : text) {
+    const bool breaks = c == '\n' || c == '\r' || c == '\t';
+    if (breaks && !inBreak) {
+      line.push_back(' ');
+    } else if (!breaks) {
+      line.push_back(c);
+    }
+    inBreak = breaks;
+  }
+  return line;
+}
+
+std::string Seconds(WaitDuration duration) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g s", static_cast<double>(duration.count()) / 1000.0);
+  return text;
+}
+
+// Sleeps for `duration` unless one of the blocked `signals` arrives first.
+bool PauseUnlessStopped(const sigset_t& signals, WaitDuration duration) {
+  const auto end = std::chrono::steady_clock::now() + duration;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(end - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      return true;
+    }
+    const timespec timeout{static_cast<time_t>(left.count() / 1'000'000'000),
+                           static_cast<long>(left.count() % 1'000'000'000)};
+    if (sigtimedwait(&signals, nullptr, &timeout) > 0) {
+      return false;
+    }
+    if (errno == EAGAIN) {
+      return true;
+    }
+  }
+}
+
+}  // namespace
+
+std::optional<WaitDuration> NextPause(int failedTries, WaitDuration elapsed, WaitDuration limit) {
+  if (elapsed >= limit) {
+    return std::nullopt;
+  }
+  WaitDuration pause = kFirstPause;
+  for (int k = 1; k < failedTries && pause < kLongestPause; ++k) {
+    pause *= 2;
+  }
+  return std::min({pause, kLongestPause, limit - elapsed});
+}
+
+OpenedStore OpenWhenReachable(const StoreOpening& opening) {
+  for (int failed = 1;; ++failed) {
+    std::string reason;
+    try {
+      return {opening.open(), false, ""};
+    } catch (const StoreUnavailable& failure) {
+      reason = OneLine(failure.what());
+    }
+    const auto pause = NextPause(failed, opening.elapsed(), opening.limit);
+    if (!pause) {
+      if (opening.limit.count() == 0) {
+        return {nullptr, false, "cannot reach the database (not waiting: --db-wait-seconds 0): " + reason};
+      }
+      return {nullptr, false,
+              "the database did not answer within " + Seconds(opening.limit) + " (" + std::to_string(failed) +
+                  " tries): " + reason};
+    }
+    if (opening.log) {
+      opening.log("waiting for the database: try " + std::to_string(failed) + " failed: " + reason + "; next try in " +
+                  Seconds(*pause));
+    }
+    if (!opening.pause(*pause)) {
+      return {nullptr, true, ""};
+    }
+  }
+}
+
+OpenedStore OpenStoreAtStart(const StoreLocation& location, const StoreTuning& tuning, int waitSeconds,
+                             const sigset_t& stopSignals, const ServiceLog& log) {
+  if (location.kind != StoreLocation::Kind::Postgres) {
+    return {OpenStore(location, tuning, log), false, ""};
+  }
+  const auto start = std::chrono::steady_clock::now();
+  StoreOpening opening{
+      [&] { return OpenStore(location, tuning, log); },
+      std::chrono::duration_cast<WaitDuration>(std::chrono::seconds(waitSeconds)),
+      [start] { return std::chrono::duration_cast<WaitDuration>(std::chrono::steady_clock::now() - start); },
+      [&stopSignals](WaitDuration pause) { return PauseUnlessStopped(stopSignals, pause); }, log};
+  return OpenWhenReachable(opening);
+}
+
+}  // namespace vornik::cloud
