@@ -7,6 +7,7 @@
 
 #include "TestSupport.h"
 #include "platform/backend/BackendFlow.h"
+#include "platform/backend/BackendLogChecks.h"
 
 namespace vornik::backend::testing {
 namespace {
@@ -100,6 +101,24 @@ TEST(EmbeddedBackend, DefaultDatabaseLivesInTheUserDataFolder) {
   ASSERT_EQ(setenv("XDG_DATA_HOME", dir.Path().c_str(), 1), 0);
   EXPECT_EQ(EmbeddedBackend::DefaultDatabasePath(), dir.File("vornik/backend.sqlite"));
   EXPECT_TRUE(std::filesystem::is_directory(dir.Path() / "vornik"));
+}
+
+TEST(BackendLogs, NoSecretsInTheAppsLogFileWithTheEmbeddedBackend) {
+  TempDir dir;
+  const std::string logPath = dir.File("app.log");
+  const Log::SinkId sink = AddFileSink(logPath);
+  ASSERT_GE(sink, 0);
+  {
+    EmbeddedBackendOptions options;
+    options.databasePath = dir.File("embedded.sqlite");
+    options.settings.hashLimits = cloud::PasswordHashLimits::Minimum();
+    EmbeddedBackend backend(options);
+    RunCallsThatFail(backend);
+  }
+  Log::RemoveSink(sink);
+  const std::string log = Contents(logPath);
+  EXPECT_NE(log.find("Error On Load Data service error 409 account_exists"), std::string::npos) << log;
+  ExpectNoSecrets(log, "the app's log file");
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ TEST_F(SqliteStoreTest, FileIsWalWithSchemaVersion) {
   // A file from a newer program is refused rather than misread.
   ASSERT_EQ(sqlite3_exec(db, "PRAGMA user_version = 99", nullptr, nullptr, nullptr), SQLITE_OK);
   sqlite3_close(db);
-  EXPECT_THROW(SqliteStore({Path(), 1000, 1}), StoreUnavailable);
+  EXPECT_THROW(SqliteStore({Path(), 1000, 1}), StoreIncompatible);
 }
 
 TEST_F(SqliteStoreTest, LockedDatabaseAnswersUnavailableAndRecovers) {
