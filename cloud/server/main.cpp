@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "cloud/CloudService.h"
-#include "cloud/server/DatabaseWait.h"
 #include "cloud/ServiceLog.h"
+#include "cloud/server/DatabaseWait.h"
 #include "cloud/server/HttpApi.h"
 #include "cloud/server/HttpServer.h"
 #include "cloud/server/RequestDispatcher.h"
@@ -79,11 +79,11 @@ int Serve(const ServerOptions& options) {
       OpenStoreAtStart(ParseStoreLocation(options.database), options.store, options.dbWaitSeconds, signals, log);
   if (opened.stopped) {
     std::cerr << "vornik-server: stopped while waiting for the database\n";
-    return 0;
+    return kExitSuccess;
   }
   if (!opened.store) {
     std::cerr << "vornik-server: " << opened.failure << "\n";
-    return 1;
+    return kExitFailure;
   }
   auto store = std::move(opened.store);
   SystemClock clock;
