@@ -19,12 +19,14 @@ function(vornik_add_subdirectories_here dir)
   endif()
 endfunction()
 
-# vornik_test(NAME name LABEL unit|e2e|server SOURCES ... LIBS ...)
+# vornik_test(NAME name LABEL unit|e2e|server SOURCES ... LIBS ... [LAUNCHER script])
 # One GoogleTest program; every test case becomes a ctest test with the label. A ctest
 # name is the test's googletest name (no printed parameter value appended), so a
 # parametrised case reads by the name its generator gave it (tests/support/CaseName.h).
+# A LAUNCHER runs the program (for listing and for every case) as `script program args`,
+# e.g. inside a private session the tests need.
 function(vornik_test)
-  cmake_parse_arguments(T "" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;LABEL;TIMEOUT;LAUNCHER" "SOURCES;LIBS" ${ARGN})
   if(NOT T_LABEL)
     set(T_LABEL unit)
   endif()
@@ -34,6 +36,10 @@ function(vornik_test)
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  if(T_LAUNCHER)
+    # gtest_discover_tests runs the program through this property, also natively.
+    set_target_properties(${T_NAME} PROPERTIES CROSSCOMPILING_EMULATOR ${T_LAUNCHER})
+  endif()
   gtest_discover_tests(${T_NAME} NO_PRETTY_VALUES
     PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT}
     DISCOVERY_TIMEOUT 60)

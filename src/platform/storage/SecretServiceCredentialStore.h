@@ -1,0 +1,30 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/storage/CredentialStore.h"
+
+namespace vornik::storage {
+
+// Credentials in the desktop's Secret Service (GNOME Keyring, KWallet, KeePassXC, ...)
+// through libsecret: one item per key in the default collection, under the app's own
+// attribute schema "org.vornik.Dashboard.Credential" with the attribute "key". The
+// service encrypts the items and unlocks them with the user's session. Calls go over
+// the session bus and wait for its answer.
+class SecretServiceCredentialStore final : public CredentialStore {
+ public:
+  // Null with `error` set when there is no session bus or no Secret Service on it; the
+  // check is one lookup, which also starts a service that the bus activates on demand.
+  static std::unique_ptr<SecretServiceCredentialStore> Connect(std::string& error);
+
+  Read Get(std::string_view key) override;
+  std::string Set(std::string_view key, std::string_view value) override;
+  std::string Remove(std::string_view key) override;
+  std::string Description() const override { return "the Secret Service of the session bus"; }
+
+ private:
+  SecretServiceCredentialStore() = default;
+};
+
+}  // namespace vornik::storage

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace vornik::storage {
+
+// The folders of this program under the user's XDG base folders. Each is the XDG
+// variable's value followed by "vornik" when the variable holds an absolute path, and
+// otherwise the usual default under $HOME:
+//
+//   kind   | variable         | default under $HOME
+//   -------|------------------|---------------------
+//   Config | XDG_CONFIG_HOME  | .config
+//   Data   | XDG_DATA_HOME    | .local/share
+//   State  | XDG_STATE_HOME   | .local/state
+//
+// A relative value counts as unset, as the XDG rules say. When neither the variable nor
+// HOME is absolute, the answer is empty and `error` tells why. Nothing is created here.
+enum class UserFolder { Config, Data, State };
+
+std::filesystem::path UserFolderPath(UserFolder kind, std::string& error);
+
+}  // namespace vornik::storage
