@@ -11,6 +11,10 @@ namespace location {
 class LocationService;
 class PermissionService;
 }  // namespace location
+namespace storage {
+class Preferences;
+class CredentialStore;
+}  // namespace storage
 
 // Base URLs of the outside web services, from the settings.
 struct Endpoints {
@@ -29,6 +33,8 @@ struct Services {
   location::LocationService* location = nullptr;
   location::PermissionService* permission = nullptr;
   browser::Browser* browser = nullptr;
+  storage::Preferences* preferences = nullptr;
+  storage::CredentialStore* credentials = nullptr;
   Endpoints endpoints;
 };
 

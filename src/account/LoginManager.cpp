@@ -1,0 +1,334 @@
+#include "account/LoginManager.h"
+
+#include "account/CloudStorage.h"
+#include "account/SignInRules.h"
+#include "platform/backend/BackendClient.h"
+#include "platform/log/Log.h"
+#include "platform/storage/CredentialStore.h"
+#include "platform/storage/Preferences.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Element.h"
+#include "platform/ui/FadeGroup.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Runtime.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/TextInput.h"
+#include "platform/ui/Toggle.h"
+
+namespace vornik::account {
+namespace {
+
+constexpr const char* AgbKey = "agb";
+constexpr const char* DsgvoKey = "dsgvo";
+constexpr const char* RemKey = "rem";
+constexpr const char* MailKey = "mail";
+constexpr const char* PasswordKey = "password";
+
+// The facet of the named element of `root`'s subtree, or null (logged) when it is missing.
+template <class Facet>
+Facet* FindFacet(const ui::Element& root, const char* name, Facet* (ui::Element::*get)() const) {
+  ui::Element* element = root.FindDescendant(name);
+  Facet* facet = element != nullptr ? (element->*get)() : nullptr;
+  if (facet == nullptr) Log::Write(std::string("Sign-in screen: part ") + name + " is missing");
+  return facet;
+}
+
+ui::Element* FindElement(const ui::Element& root, const char* name) {
+  ui::Element* element = root.FindDescendant(name);
+  if (element == nullptr) Log::Write(std::string("Sign-in screen: part ") + name + " is missing");
+  return element;
+}
+
+}  // namespace
+
+LoginManager::LoginManager() {
+  // Raising a list never meets an empty one.
+  OnInputPw.Add([](const std::string&) {});
+  OnInputMail.Add([](const std::string&) {});
+  OnAGBTog.Add([](bool) {});
+  OnDSGVOTog.Add([](bool) {});
+  OnRemTog.Add([](bool) {});
+}
+
+LoginManager::~LoginManager() = default;
+
+void LoginManager::Awake() { saveManager = GetRuntime().FindComponent<CloudStorage>(); }
+
+bool LoginManager::FindParts() {
+  const ui::Element& root = GetElement();
+  Parts p;
+  p.password_Input = FindFacet(root, "password_Input", &ui::Element::GetTextInput);
+  p.mail_Input = FindFacet(root, "mail_Input", &ui::Element::GetTextInput);
+  p.login_text = FindFacet(root, "login_text", &ui::Element::GetText);
+  p.feedback = FindFacet(root, "feedback", &ui::Element::GetText);
+  p.login = FindElement(root, "login");
+  p.loginButton = FindFacet(root, "loginButton", &ui::Element::GetImage);
+  p.loginButton_b = FindFacet(root, "loginButton", &ui::Element::GetButton);
+  p.startUpPage = FindElement(root, "startUpPage");
+  p.agbPanel = FindElement(root, "agbPanel");
+  p.dsgvoPanel = FindElement(root, "dsgvoPanel");
+  p.agbTog = FindFacet(root, "agbTog", &ui::Element::GetToggle);
+  p.dsgvoTog = FindFacet(root, "dsgvoTog", &ui::Element::GetToggle);
+  p.remTog = FindFacet(root, "remTog", &ui::Element::GetToggle);
+  parts_ = p;
+  return p.password_Input && p.mail_Input && p.login_text && p.feedback && p.login && p.loginButton &&
+         p.loginButton_b && p.startUpPage && p.agbPanel && p.dsgvoPanel && p.agbTog && p.dsgvoTog && p.remTog;
+}
+
+void LoginManager::Start() {
+  ready_ = FindParts();
+  if (!ready_) return;
+  MoveLegacyPassword();  // 1
+  RestoreValues();       // 2-4, before any handler of this controller is attached
+  ConnectToggles();      // 5-7
+  agbOpen = true;        // 8: both panels slide out of view
+  dsgvoOpen = true;
+  OpenPanelDSGVO();
+  OpenPanelAGB();
+  parts_.feedback->SetText("");  // 9
+  parts_.loginButton->SetColor(DisabledBackground);
+  parts_.login_text->SetColor(DisabledLabel);
+  parts_.loginButton_b->SetInteractable(false);
+  ConnectFields();     // 10
+  CheckLoginButton();  // 11
+}
+
+void LoginManager::Update(float /*deltaTime*/) {
+  if (!StartUp) return;
+  StartUp = false;
+  StartLogin();
+}
+
+// A password kept in the preferences by an earlier version goes to the protected
+// storage and leaves the preferences file, whatever "rem" holds. It leaves the file
+// also when the protected storage refuses it: a remembered password is worth less than
+// one lying in the clear.
+void LoginManager::MoveLegacyPassword() {
+  storage::Preferences* preferences = GetRuntime().GetServices().preferences;
+  if (preferences == nullptr) return;
+  std::optional<std::string> legacy = preferences->GetString(PasswordKey);
+  if (!legacy) return;
+  storage::CredentialStore* credentials = GetRuntime().GetServices().credentials;
+  std::string problem = credentials != nullptr ? credentials->Set(PasswordKey, *legacy) : "no credential storage";
+  if (!problem.empty()) Log::Write("The remembered password could not be moved: " + problem);
+  if (std::string deleted = preferences->DeleteKey(PasswordKey); !deleted.empty()) {
+    Log::Write("Preferences not written: " + deleted);
+  }
+}
+
+void LoginManager::RestoreValues() {
+  storage::Preferences* preferences = GetRuntime().GetServices().preferences;
+  if (preferences == nullptr) return;
+  if (preferences->GetInt(AgbKey).value_or(0) == 1) {
+    parts_.agbTog->SetIsOn(true);
+    agb = true;
+  }
+  if (preferences->GetInt(DsgvoKey).value_or(0) == 1) {
+    parts_.dsgvoTog->SetIsOn(true);
+    dsgvo = true;
+  }
+  if (preferences->GetInt(RemKey).value_or(0) != 1) return;
+  parts_.remTog->SetIsOn(true);
+  i_mail = preferences->GetString(MailKey).value_or("");
+  i_password.clear();
+  if (storage::CredentialStore* credentials = GetRuntime().GetServices().credentials) {
+    storage::CredentialStore::Read read = credentials->Get(PasswordKey);
+    if (!read.error.empty()) Log::Write("The remembered password could not be read: " + read.error);
+    i_password = read.value.value_or("");
+  }
+  parts_.mail_Input->SetText(i_mail);
+  parts_.password_Input->SetText(i_password);
+}
+
+void LoginManager::ConnectToggles() {
+  OnRemTog.Add([this](bool on) { WritePreference(RemKey, on ? 1 : 0); });
+  parts_.remTog->OnValueChanged.Add([this](bool on) { OnRemTog.Raise(on); });
+  OnAGBTog.Add([this](bool on) { OnTermsToggled(on); });
+  parts_.agbTog->OnValueChanged.Add([this](bool on) { OnAGBTog.Raise(on); });
+  OnDSGVOTog.Add([this](bool on) { OnPrivacyToggled(on); });
+  parts_.dsgvoTog->OnValueChanged.Add([this](bool on) { OnDSGVOTog.Raise(on); });
+}
+
+void LoginManager::ConnectFields() {
+  OnInputPw.Add([this](const std::string& text) { OnPasswordChanged(text); });
+  OnInputMail.Add([this](const std::string& text) { OnMailChanged(text); });
+  parts_.mail_Input->OnValueChanged.Add([this](const std::string& text) { OnInputMail.Raise(text); });
+  parts_.password_Input->OnValueChanged.Add([this](const std::string& text) { OnInputPw.Raise(text); });
+}
+
+void LoginManager::CheckLoginButton() {
+  const bool enabled = LoginButtonEnabled(i_mail, i_password, agb, dsgvo);
+  parts_.loginButton->SetColor(enabled ? EnabledBackground : DisabledBackground);
+  parts_.login_text->SetColor(enabled ? EnabledLabel : DisabledLabel);
+  parts_.loginButton_b->SetInteractable(enabled);
+}
+
+void LoginManager::ChangeListeners(bool isRegister, const std::string& buttonText) {
+  parts_.loginButton_b->RemoveAllActions();
+  parts_.login_text->SetText(buttonText);
+  if (isRegister) {
+    parts_.loginButton_b->AddAction([this] { CreateAccount(); });
+  } else {
+    parts_.loginButton_b->AddAction([this] { LoginWithAccount(); });
+  }
+}
+
+void LoginManager::OnPasswordChanged(const std::string& text) {
+  i_password = text;
+  parts_.feedback->SetText("");
+  ChangeListeners(false, LoginLabel);
+  CheckLoginButton();
+}
+
+void LoginManager::OnMailChanged(const std::string& text) {
+  i_mail = text;
+  parts_.feedback->SetText("");
+  ChangeListeners(false, LoginLabel);
+  CheckLoginButton();
+}
+
+void LoginManager::OnTermsToggled(bool value) {
+  if (value) OpenPanelAGB();
+  WritePreference(AgbKey, value ? 1 : 0);
+  agb = value;
+  CheckLoginButton();
+}
+
+void LoginManager::OnPrivacyToggled(bool value) {
+  if (value) OpenPanelDSGVO();
+  WritePreference(DsgvoKey, value ? 1 : 0);
+  dsgvo = value;
+  CheckLoginButton();
+}
+
+void LoginManager::AGB(bool accept) {
+  if (!ready_) return;
+  parts_.agbTog->SetIsOn(accept);
+  agbOpen = true;
+  OpenPanelAGB();
+}
+
+void LoginManager::DSGVO(bool accept) {
+  if (!ready_) return;
+  parts_.dsgvoTog->SetIsOn(accept);
+  dsgvoOpen = true;
+  OpenPanelDSGVO();
+}
+
+void LoginManager::OpenPanelAGB() { SlidePanel(*parts_.agbPanel, agbOpen); }
+
+void LoginManager::OpenPanelDSGVO() { SlidePanel(*parts_.dsgvoPanel, dsgvoOpen); }
+
+void LoginManager::SlidePanel(ui::Element& panel, bool& markedOpen) {
+  tween::TweenEngine& tweens = GetRuntime().Tweens();
+  tweens.Kill(&panel);  // stopped where it is, not completed
+  const int target = PanelTargetY(markedOpen, GetRuntime().ScreenHeight());
+  tweens.MoveY(panel, static_cast<float>(target), PanelSlideSeconds);
+  markedOpen = !markedOpen;
+}
+
+void LoginManager::ChangePasswordVisibility(bool visible) {
+  if (!ready_) return;
+  parts_.password_Input->SetContentType(visible ? ui::TextInput::ContentType::Standard
+                                                : ui::TextInput::ContentType::Password);
+}
+
+void LoginManager::StartLogin() {
+  if (!ready_) return;
+  ui::Element* page = parts_.startUpPage;
+  ui::FadeGroup* fade = page->GetFadeGroup();
+  if (fade == nullptr) {
+    page->SetActive(false);
+    return;
+  }
+  GetRuntime().Tweens().Fade(*fade, 0, StartUpFadeSeconds).OnComplete([page] { page->SetActive(false); });
+}
+
+void LoginManager::LoginWithAccount() {
+  if (!ready_) return;
+  backend::BackendClient* client = GetRuntime().GetServices().backend;
+  if (client == nullptr) {
+    Log::Write("No backend client; cannot sign in");
+    return;
+  }
+  std::weak_ptr<int> alive = lifetime_;
+  client->SignIn(
+      i_mail, i_password,
+      [this, alive](const backend::EntityKey& key) {
+        if (!alive.expired()) OnLoginSuccess(key);
+      },
+      [this, alive](const backend::BackendError& error) {
+        if (!alive.expired()) OnLoginFailed(error);
+      });
+}
+
+void LoginManager::CreateAccount() {
+  if (!ready_) return;
+  backend::BackendClient* client = GetRuntime().GetServices().backend;
+  if (client == nullptr) {
+    Log::Write("No backend client; cannot register");
+    return;
+  }
+  backend::RegisterRequest request;
+  request.email = i_mail;
+  request.password = i_password;
+  request.requireBothUserNameAndEmail = false;
+  std::weak_ptr<int> alive = lifetime_;
+  client->Register(
+      request,
+      [this, alive] {
+        if (!alive.expired()) OnCreatedSuccess();
+      },
+      [this, alive](const backend::BackendError& error) {
+        if (!alive.expired()) OnCreateFailed(error);
+      });
+}
+
+void LoginManager::OnLoginSuccess(const backend::EntityKey& key) {
+  parts_.feedback->SetText(LoggedInText);
+  entityId = key.id;
+  entityType = key.type;
+  parts_.login->SetActive(false);
+  if (saveManager != nullptr) {
+    saveManager->LoadJsonPageContent();
+  } else {
+    Log::Write("No cloud storage; pages not loaded");
+  }
+  if (parts_.remTog->IsOn()) RememberCredentials();
+}
+
+void LoginManager::RememberCredentials() {
+  if (storage::Preferences* preferences = GetRuntime().GetServices().preferences) {
+    if (std::string problem = preferences->SetString(MailKey, i_mail); !problem.empty()) {
+      Log::Write("Preferences not written: " + problem);
+    }
+  }
+  storage::CredentialStore* credentials = GetRuntime().GetServices().credentials;
+  std::string problem = credentials != nullptr ? credentials->Set(PasswordKey, i_password) : "no credential storage";
+  if (!problem.empty()) Log::Write("The password could not be remembered: " + problem);
+}
+
+void LoginManager::OnLoginFailed(const backend::BackendError& error) {
+  SignInFailure failure = DescribeSignInFailure(error);
+  parts_.feedback->SetText(failure.feedback);
+  if (failure.offerRegistration) ChangeListeners(true, RegisterLabel);
+}
+
+void LoginManager::OnCreatedSuccess() {
+  parts_.feedback->SetText(CreatedText);
+  ChangeListeners(false, LoginLabel);
+}
+
+void LoginManager::OnCreateFailed(const backend::BackendError& error) {
+  parts_.feedback->SetText(DescribeRegistrationFailure(error));
+}
+
+void LoginManager::WritePreference(const char* key, int value) {
+  storage::Preferences* preferences = GetRuntime().GetServices().preferences;
+  if (preferences == nullptr) return;
+  if (std::string problem = preferences->SetInt(key, value); !problem.empty()) {
+    Log::Write("Preferences not written: " + problem);
+  }
+}
+
+}  // namespace vornik::account

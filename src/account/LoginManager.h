@@ -1,0 +1,147 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/ui/Component.h"
+#include "platform/ui/Geometry.h"
+#include "platform/ui/HandlerList.h"
+
+namespace vornik::ui {
+class Button;
+class Element;
+class Image;
+class Text;
+class TextInput;
+class Toggle;
+}  // namespace vornik::ui
+
+namespace vornik::backend {
+struct BackendError;
+struct EntityKey;
+}  // namespace vornik::backend
+
+namespace vornik::account {
+
+class CloudStorage;
+
+// The sign-in screen's controller: restores the remembered acceptances and credentials,
+// keeps the button's enabling rule and its two modes (sign in / register), signs in or
+// registers at the backend, keeps the signed-in entity key, hides the screen and asks
+// cloud storage for the user's pages. It also fades the start-up page out once the
+// intro has ended (StartUp).
+//
+// Its parts are the elements of its own subtree named after its fields ("mail_Input",
+// "password_Input", "login_text", "feedback", "login", "loginButton" with the image and
+// the button, "startUpPage" with a fade group, "agbPanel", "dsgvoPanel", "agbTog",
+// "dsgvoTog", "remTog"); it looks them up when it starts. The screen binds the button's
+// first action (LoginWithAccount), the panels' answers and the show-password toggle.
+//
+// Button modes (ChangeListeners): the button always carries exactly one action.
+//   from          | event                 | to            | label
+//   --------------|-----------------------|---------------|-----------
+//   sign-in       | credentials refused   | registration  | "Register?"
+//   sign-in       | unreachable / 429     | sign-in       | "Login"
+//   registration  | registration succeeds | sign-in       | "Login"
+//   registration  | registration fails    | registration  | "Register?"
+//   either        | either field changes  | sign-in       | "Login"
+//   sign-in       | sign-in succeeds      | screen hidden | "Login"
+class LoginManager : public ui::Component {
+ public:
+  // Colours of the sign-in button, 8-bit RGBA.
+  static constexpr ui::Color EnabledBackground = ui::Color::Rgba8(24, 5, 219, 255);
+  static constexpr ui::Color EnabledLabel = ui::Color::Rgba8(255, 255, 255, 255);
+  static constexpr ui::Color DisabledBackground = ui::Color::Rgba8(255, 255, 255, 255);
+  static constexpr ui::Color DisabledLabel = ui::Color::Rgba8(50, 50, 50, 255);
+  static constexpr float PanelSlideSeconds = 0.4f;
+  static constexpr float StartUpFadeSeconds = 0.3f;
+
+  LoginManager();
+  ~LoginManager() override;
+
+  void Awake() override;
+  void Start() override;
+  void Update(float deltaTime) override;
+
+  // Bound to the button by ChangeListeners (and by the screen for the first press).
+  void LoginWithAccount();
+  void CreateAccount();
+  // The answers of the terms and privacy panels (accept / decline).
+  void AGB(bool accept);
+  void DSGVO(bool accept);
+  // The show-password toggle: plain text when visible, masked otherwise.
+  void ChangePasswordVisibility(bool visible);
+
+  // Raised with the field's new text / the toggle's new value. Each starts with one
+  // handler that does nothing; the controller adds its own when the screen starts.
+  ui::HandlerList<const std::string&> OnInputPw;
+  ui::HandlerList<const std::string&> OnInputMail;
+  ui::HandlerList<bool> OnAGBTog;
+  ui::HandlerList<bool> OnDSGVOTog;
+  ui::HandlerList<bool> OnRemTog;
+
+  // The signed-in entity's key; empty until a sign-in succeeds. Cloud storage reads both
+  // at every request.
+  std::string entityId;
+  std::string entityType;
+
+  // Set when the intro animation has ended; read and cleared once per frame.
+  inline static bool StartUp = false;
+
+ private:
+  struct Parts {
+    ui::TextInput* password_Input = nullptr;
+    ui::TextInput* mail_Input = nullptr;
+    ui::Text* login_text = nullptr;
+    ui::Text* feedback = nullptr;
+    ui::Element* login = nullptr;
+    ui::Image* loginButton = nullptr;
+    ui::Button* loginButton_b = nullptr;
+    ui::Element* startUpPage = nullptr;
+    ui::Element* agbPanel = nullptr;
+    ui::Element* dsgvoPanel = nullptr;
+    ui::Toggle* agbTog = nullptr;
+    ui::Toggle* dsgvoTog = nullptr;
+    ui::Toggle* remTog = nullptr;
+  };
+
+  bool FindParts();
+  void MoveLegacyPassword();
+  void RestoreValues();
+  void ConnectToggles();
+  void ConnectFields();
+
+  void CheckLoginButton();
+  void ChangeListeners(bool isRegister, const std::string& buttonText);
+  void OpenPanelAGB();
+  void OpenPanelDSGVO();
+  void SlidePanel(ui::Element& panel, bool& markedOpen);
+  void StartLogin();
+
+  void OnPasswordChanged(const std::string& text);
+  void OnMailChanged(const std::string& text);
+  void OnTermsToggled(bool value);
+  void OnPrivacyToggled(bool value);
+
+  void OnLoginSuccess(const backend::EntityKey& key);
+  void OnLoginFailed(const backend::BackendError& error);
+  void OnCreatedSuccess();
+  void OnCreateFailed(const backend::BackendError& error);
+
+  void WritePreference(const char* key, int value);
+  void RememberCredentials();
+
+  Parts parts_;
+  bool ready_ = false;  // every part was found when the screen started
+  std::string i_password;
+  std::string i_mail;
+  CloudStorage* saveManager = nullptr;
+  bool agbOpen = false;
+  bool dsgvoOpen = false;
+  bool agb = false;
+  bool dsgvo = false;
+  // Backend replies may arrive after the controller is gone; they check this first.
+  std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
+};
+
+}  // namespace vornik::account

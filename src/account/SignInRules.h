@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "platform/backend/BackendClient.h"
+
+namespace vornik::account {
+
+// The sign-in screen's texts that the system fixes.
+inline constexpr const char* LoginLabel = "Login";
+inline constexpr const char* RegisterLabel = "Register?";
+inline constexpr const char* LoggedInText = "Logged in.";
+inline constexpr const char* WrongCredentialsText = "Wrong username or password.";
+inline constexpr const char* CreatedText = "Successfully created new account.";
+inline constexpr const char* AccountExistsText = "Account already exists.";
+inline constexpr const char* NotAcceptedText = "E-mail address or password not accepted.";
+inline constexpr const char* NotReachableText = "Server not reachable. Please try again.";
+inline constexpr const char* TooManyAttemptsText = "Too many attempts. Please try again later.";
+
+// Shortest password that enables the button, in UTF-16 code units.
+inline constexpr std::size_t MinPasswordLength = 7;
+
+// The length of a UTF-8 text in UTF-16 code units: one per code point below U+10000, two
+// above. A byte that does not start a well-formed sequence counts as one unit (the
+// replacement character it decodes to).
+std::size_t Utf16Length(std::string_view utf8);
+
+// The enabling rule of the sign-in button (both modes):
+//   mail contains "@"  and  mail contains "." (anywhere)  and
+//   password >= 7 UTF-16 code units  and  terms accepted  and  privacy notice accepted
+bool LoginButtonEnabled(std::string_view mail, std::string_view password, bool agb, bool dsgvo);
+
+// Anchored y a sliding panel moves to: out of view below the screen when it is marked
+// open (−(H + 350)), else in view just below its anchor (H ÷ −20, truncated toward zero).
+int PanelTargetY(bool markedOpen, int screenHeight);
+
+// What a failed sign-in tells the user. Only a refusal of the address or the password
+// counts as wrong credentials and offers registration; a service that cannot be reached
+// or is busy, and a rate limit, keep the sign-in mode so the user simply tries again.
+//
+//   failure                                    | feedback                 | registration
+//   -------------------------------------------|--------------------------|-------------
+//   no answer (transport), 5xx (503 busy, ...) | NotReachableText         | no
+//   429 (too many attempts)                    | TooManyAttemptsText      | no
+//   any other refusal (400, 401, 403, 404 ...) | WrongCredentialsText     | offered
+struct SignInFailure {
+  std::string feedback;
+  bool offerRegistration = false;
+};
+SignInFailure DescribeSignInFailure(const backend::BackendError& error);
+
+// What a failed registration tells the user; the button stays in registration mode.
+//
+//   failure                                    | feedback
+//   -------------------------------------------|--------------------------
+//   409 (the account exists)                   | AccountExistsText
+//   no answer (transport), 5xx                 | NotReachableText
+//   429                                        | TooManyAttemptsText
+//   any other refusal (400, ...)               | NotAcceptedText
+std::string DescribeRegistrationFailure(const backend::BackendError& error);
+
+}  // namespace vornik::account
