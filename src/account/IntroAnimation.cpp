@@ -3,6 +3,7 @@
 #include "account/OnIntroComplete.h"
 #include "platform/log/Log.h"
 #include "platform/ui/Element.h"
+#include "platform/ui/ElementTweens.h"
 #include "platform/ui/FadeGroup.h"
 #include "platform/ui/Runtime.h"
 
@@ -30,23 +31,21 @@ void IntroAnimation::Start() {
   name->GetFadeGroup()->SetAlpha(0);
   logo->GetFadeGroup()->SetAlpha(0);
   logo->SetScale({0.6f, 0.6f});
-  tween::TweenEngine& tweens = GetRuntime().Tweens();
-  tweens.Fade(*logo->GetFadeGroup(), 1, LogoSeconds);
-  tweens.Scale(*logo, {1, 1}, LogoSeconds).OnComplete([this] { ShowName(); });
+  ui::FadeTo(*logo->GetFadeGroup(), 1, LogoSeconds);
+  ui::ScaleTo(*logo, {1, 1}, LogoSeconds).OnComplete([this] { ShowName(); });
 }
 
 void IntroAnimation::ShowName() {
   ui::Element* name = GetElement().FindDescendant("appName");
-  tween::TweenEngine& tweens = GetRuntime().Tweens();
   ui::Vec2 place = name->AnchoredPosition();
   name->SetAnchoredY(place.y - NameRise);
-  tweens.Fade(*name->GetFadeGroup(), 1, NameSeconds);
-  tweens.MoveY(*name, place.y, NameSeconds).OnComplete([this] { Hold(); });
+  ui::FadeTo(*name->GetFadeGroup(), 1, NameSeconds);
+  ui::MoveY(*name, place.y, NameSeconds).OnComplete([this] { Hold(); });
 }
 
 void IntroAnimation::Hold() {
   ui::Element* logo = GetElement().FindDescendant("logo");
-  GetRuntime().Tweens().Scale(*logo, {1.04f, 1.04f}, HoldSeconds).OnComplete([this] { End(); });
+  ui::ScaleTo(*logo, {1.04f, 1.04f}, HoldSeconds).OnComplete([this] { End(); });
 }
 
 void IntroAnimation::End() {

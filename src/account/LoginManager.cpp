@@ -8,6 +8,7 @@
 #include "platform/storage/Preferences.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Element.h"
+#include "platform/ui/ElementTweens.h"
 #include "platform/ui/FadeGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Runtime.h"
@@ -220,10 +221,9 @@ void LoginManager::OpenPanelAGB() { SlidePanel(*parts_.agbPanel, agbOpen); }
 void LoginManager::OpenPanelDSGVO() { SlidePanel(*parts_.dsgvoPanel, dsgvoOpen); }
 
 void LoginManager::SlidePanel(ui::Element& panel, bool& markedOpen) {
-  tween::TweenEngine& tweens = GetRuntime().Tweens();
-  tweens.Kill(&panel);  // stopped where it is, not completed
+  GetRuntime().Tweens().Kill(&panel);  // stopped where it is, not completed
   const int target = PanelTargetY(markedOpen, GetRuntime().ScreenHeight());
-  tweens.MoveY(panel, static_cast<float>(target), PanelSlideSeconds);
+  ui::MoveY(panel, static_cast<float>(target), PanelSlideSeconds);
   markedOpen = !markedOpen;
 }
 
@@ -241,7 +241,7 @@ void LoginManager::StartLogin() {
     page->SetActive(false);
     return;
   }
-  GetRuntime().Tweens().Fade(*fade, 0, StartUpFadeSeconds).OnComplete([page] { page->SetActive(false); });
+  ui::FadeTo(*fade, 0, StartUpFadeSeconds).OnComplete([page] { page->SetActive(false); });
 }
 
 void LoginManager::LoginWithAccount() {
