@@ -19,6 +19,7 @@
 #include "platform/ui/TextInput.h"
 #include "platform/ui/Toggle.h"
 #include "screens/LegalTexts.h"
+#include "screens/ScreenBuilder.h"
 #include "screens/Theme.h"
 
 namespace vornik::screens {
@@ -33,38 +34,10 @@ constexpr float RowHeight = 100;
 // A panel that slides in stands H ÷ 20 below the top and leaves as much room below.
 constexpr float PanelShare = 0.9f;
 constexpr float PanelButtonHeight = 130;
-
-Element& TopCentred(Element& parent, const std::string& name, float y, ui::Vec2 size) {
-  Element& element = parent.CreateChild(name);
-  element.SetAnchors({0.5f, 1}, {0.5f, 1});
-  element.SetPivot({0.5f, 1});
-  element.SetAnchoredPosition({0, -y});
-  element.SetSizeDelta(size);
-  return element;
-}
-
-ui::Text& AddLabel(Element& element, const std::string& text, float size, ui::Color color,
-                   ui::Text::HAlign align = ui::Text::HAlign::Center) {
-  ui::Text& label = element.AddText();
-  label.SetText(text);
-  label.SetFontSize(size);
-  label.SetColor(color);
-  label.SetAlignment(align, ui::Text::VAlign::Middle);
-  return label;
-}
-
-ui::Button& AddTextButton(Element& element, const std::string& text, ui::Color fill, ui::Color textColor) {
-  ui::Image& background = element.AddImage();
-  background.SetColor(fill);
-  background.SetKind(ui::Image::Kind::Sliced);
-  Element& label = element.CreateChild("Label");
-  label.Stretch();
-  AddLabel(label, text, theme::BodySize, textColor);
-  return element.AddButton();
-}
+constexpr float PanelButtonBottom = 60;
 
 ui::TextInput& AddField(Element& form, const std::string& name, float y, const std::string& placeholder) {
-  Element& field = TopCentred(form, name, y, {FormWidth, FieldHeight});
+  Element& field = build::TopCentred(form, name, y, {FormWidth, FieldHeight});
   ui::Image& background = field.AddImage();
   background.SetColor(theme::TileGrey);
   background.SetKind(ui::Image::Kind::Sliced);
@@ -78,7 +51,7 @@ ui::TextInput& AddField(Element& form, const std::string& name, float y, const s
 // A row with a check box on the left and its label beside it; the box shows the state.
 ui::Toggle& AddToggleRow(Element& form, const std::string& rowName, const std::string& toggleName, float y,
                          const std::string& text) {
-  Element& row = TopCentred(form, rowName, y, {FormWidth, RowHeight});
+  Element& row = build::TopCentred(form, rowName, y, {FormWidth, RowHeight});
   Element& box = row.CreateChild(toggleName);
   box.SetAnchors({0, 0.5f}, {0, 0.5f});
   box.SetPivot({0, 0.5f});
@@ -88,11 +61,8 @@ ui::Toggle& AddToggleRow(Element& form, const std::string& rowName, const std::s
   ui::Toggle& toggle = box.AddToggle();
   toggle.OnValueChanged.Add([&boxImage](bool isOn) { boxImage.SetColor(isOn ? theme::Accent : theme::Disabled); });
 
-  Element& label = row.CreateChild(toggleName + "Label");
-  label.SetAnchors({0, 0}, {1, 1});
-  label.SetOffsetMin({ToggleSide + 30, 0});
-  label.SetOffsetMax({0, 0});
-  AddLabel(label, text, theme::BodySize, theme::TextPrimary, ui::Text::HAlign::Left);
+  Element& label = build::Region(row, toggleName + "Label", {0, 0}, {1, 1}, {.left = ToggleSide + 30});
+  build::Label(label, text, {.horizontal = ui::Text::HAlign::Left});
   return toggle;
 }
 
@@ -112,6 +82,15 @@ float TextHeight(std::string_view text, float width, float fontSize) {
   return lines * fontSize * 1.3f + fontSize;
 }
 
+// One of a panel's answers along its bottom edge, rounded.
+ui::Button& AnswerButton(Element& element, const std::string& caption, ui::Color fill, ui::Color captionColor) {
+  element.SetOffsetMin({element.OffsetMin().x, PanelButtonBottom});
+  element.SetOffsetMax({element.OffsetMax().x, PanelButtonBottom + PanelButtonHeight});
+  ui::Button& button = build::TextButton(element, caption, fill, {.color = captionColor});
+  element.GetImage()->SetKind(ui::Image::Kind::Sliced);
+  return button;
+}
+
 // A panel that slides up from below the screen: a title, the scrolling text and the
 // two answers. It waits out of view (−H − 350); the controller slides it.
 void BuildPanel(Element& form, account::LoginManager& manager, const std::string& name, const std::string& title,
@@ -126,11 +105,11 @@ void BuildPanel(Element& form, account::LoginManager& manager, const std::string
   background.SetColor(theme::Surface);
   background.SetKind(ui::Image::Kind::Sliced);
 
-  Element& heading = TopCentred(panel, "title", 50, {FormWidth, 110});
-  AddLabel(heading, "<b>" + title + "</b>", theme::HeadingSize, theme::TextPrimary);
+  build::Label(build::TopCentred(panel, "title", 50, {FormWidth, 110}), title,
+               {.size = theme::HeadingSize, .bold = true});
 
-  Element& viewport = panel.CreateChild("text");
-  viewport.Stretch(50, 60 + PanelButtonHeight + 40, 50, 190);
+  Element& viewport = build::Region(panel, "text", {0, 0}, {1, 1},
+                                    {.left = 50, .bottom = 60 + PanelButtonHeight + 40, .right = 50, .top = 190});
   ui::ScrollView& scroll = viewport.AddScrollView();
   scroll.SetVertical(true);
   Element& content = viewport.CreateChild("content");
@@ -139,28 +118,18 @@ void BuildPanel(Element& form, account::LoginManager& manager, const std::string
   content.SetAnchoredPosition({0, 0});
   const float width = 1080 - 60 - 100;
   content.SetSizeDelta({0, TextHeight(text, width, theme::SmallSize)});
-  ui::Text& body = content.AddText();
-  body.SetText(text);
-  body.SetFontSize(theme::SmallSize);
-  body.SetColor(theme::TextSecondary);
-  body.SetAlignment(ui::Text::HAlign::Left, ui::Text::VAlign::Top);
+  build::Label(content, text,
+               {.size = theme::SmallSize, .color = theme::TextSecondary, .horizontal = ui::Text::HAlign::Left,
+                .vertical = ui::Text::VAlign::Top});
   scroll.SetContent(&content);
 
   account::LoginManager* owner = &manager;
-  Element& decline = panel.CreateChild("decline");
-  decline.SetAnchors({0, 0}, {0.5f, 0});
-  decline.SetPivot({0.5f, 0});
-  decline.SetOffsetMin({50, 60});
-  decline.SetOffsetMax({-20, 60 + PanelButtonHeight});
-  AddTextButton(decline, "Ablehnen", theme::TileGrey, theme::TextPrimary).AddAction([owner, answer] {
+  Element& decline = build::Region(panel, "decline", {0, 0}, {0.5f, 0}, {.left = 50, .right = 20});
+  AnswerButton(decline, "Ablehnen", theme::TileGrey, theme::TextPrimary).AddAction([owner, answer] {
     (owner->*answer)(false);
   });
-  Element& accept = panel.CreateChild("accept");
-  accept.SetAnchors({0.5f, 0}, {1, 0});
-  accept.SetPivot({0.5f, 0});
-  accept.SetOffsetMin({20, 60});
-  accept.SetOffsetMax({-50, 60 + PanelButtonHeight});
-  AddTextButton(accept, "Akzeptieren", theme::Accent, theme::Surface).AddAction([owner, answer] {
+  Element& accept = build::Region(panel, "accept", {0.5f, 0}, {1, 0}, {.left = 20, .right = 50});
+  AnswerButton(accept, "Akzeptieren", theme::Accent, theme::Surface).AddAction([owner, answer] {
     (owner->*answer)(true);
   });
 }
@@ -170,10 +139,10 @@ void BuildForm(Element& root, account::LoginManager& manager) {
   form.Stretch();
   form.AddImage().SetColor(theme::Background);
 
-  AddLabel(TopCentred(form, "title", 230, {FormWidth, 120}), "<b>Willkommen bei Vornik</b>", theme::TitleSize,
-           theme::TextPrimary);
-  AddLabel(TopCentred(form, "subtitle", 360, {FormWidth, 90}), "Melde dich an oder lege ein neues Konto an.",
-           theme::BodySize, theme::TextSecondary);
+  build::Label(build::TopCentred(form, "title", 230, {FormWidth, 120}), "Willkommen bei Vornik",
+               {.size = theme::TitleSize, .bold = true});
+  build::Label(build::TopCentred(form, "subtitle", 360, {FormWidth, 90}), "Melde dich an oder lege ein neues Konto an.",
+               {.color = theme::TextSecondary});
 
   AddField(form, "mail_Input", 500, "E-Mail-Adresse");
   AddField(form, "password_Input", 660, "Passwort").SetContentType(ui::TextInput::ContentType::Password);
@@ -185,18 +154,18 @@ void BuildForm(Element& root, account::LoginManager& manager) {
   AddToggleRow(form, "dsgvoRow", "dsgvoTog", 1070, "Ich akzeptiere die <b>Datenschutzhinweise</b>.");
   AddToggleRow(form, "remRow", "remTog", 1190, "Angemeldet bleiben");
 
-  Element& button = TopCentred(form, "loginButton", 1350, {FormWidth, 140});
+  Element& button = build::TopCentred(form, "loginButton", 1350, {FormWidth, 140});
   ui::Image& buttonImage = button.AddImage();
   buttonImage.SetColor(account::LoginManager::DisabledBackground);
   buttonImage.SetKind(ui::Image::Kind::Sliced);
   Element& label = button.CreateChild("login_text");
   label.Stretch();
-  AddLabel(label, account::LoginLabel, theme::HeadingSize, account::LoginManager::DisabledLabel);
+  build::Label(label, account::LoginLabel, {.size = theme::HeadingSize, .color = account::LoginManager::DisabledLabel});
   ui::Button& loginButton = button.AddButton();
   loginButton.SetInteractable(false);
   loginButton.AddAction([owner] { owner->LoginWithAccount(); });
 
-  AddLabel(TopCentred(form, "feedback", 1530, {FormWidth, 120}), "", theme::BodySize, theme::TextPrimary);
+  build::Label(build::TopCentred(form, "feedback", 1530, {FormWidth, 120}), "");
 
   BuildPanel(form, manager, "agbPanel", legal::TermsTitle, legal::Terms, &account::LoginManager::AGB);
   BuildPanel(form, manager, "dsgvoPanel", legal::PrivacyTitle, legal::Privacy, &account::LoginManager::DSGVO);
@@ -213,15 +182,13 @@ void BuildStartUpPage(Element& root) {
   logo.SetAnchoredPosition({0, 120});
   logo.SetSizeDelta({720, 240});
   logo.AddFadeGroup().SetBlocksInput(false);
-  ui::Image& picture = logo.AddImage();
-  picture.SetSprite(root.GetRuntime().LoadSprite("Sprites/logo"));
-  picture.SetPreserveAspect(true);
+  build::Picture(logo, "Sprites/logo");
 
   Element& name = page.CreateChild("appName");
   name.SetAnchoredPosition({0, -90});
   name.SetSizeDelta({FormWidth, 120});
   name.AddFadeGroup().SetBlocksInput(false);
-  AddLabel(name, "<b>Vornik Dashboard</b>", theme::TitleSize, theme::TextPrimary);
+  build::Label(name, "Vornik Dashboard", {.size = theme::TitleSize, .bold = true});
 
   page.AddComponent<account::OnIntroComplete>();
   page.AddComponent<account::IntroAnimation>();
