@@ -57,6 +57,7 @@ inline constexpr int ChannelAverageSpeed = 6;
 inline constexpr int ChannelAverageSpeedAlt = 7;
 inline constexpr int ChannelCount = 8;
 inline constexpr int SlotCount = 4;
+inline constexpr int PremadeCount = 9;  // the ready-made tiles below
 
 // The nine ready-made tiles a dashboard offers, as fresh records (all full width):
 //

@@ -4,6 +4,7 @@
 
 #include "dashboard/Box.h"
 #include "dashboard/BoxData.h"
+#include "dashboard/CreatorSelection.h"
 #include "platform/http/HttpClient.h"
 #include "platform/log/Log.h"
 #include "platform/random/Random.h"
@@ -38,27 +39,38 @@ BoxManager::Parts BoxManager::FindParts(const ui::Element& view, ui::Template ti
   found.saveSymbolFade = ui::FindPart<ui::FadeGroup>(view, "saveSymbolFade");
   found.syncPage = ui::FindPart<ui::Element>(view, "syncPage");
   found.syncLoad = ui::FindPart<ui::Element>(view, "syncLoad");
+  found.editor = FindEditorParts(view);
   return found;
 }
 
-BoxManager::BoxManager(Parts withParts) : parts(std::move(withParts)) {}
+BoxManager::BoxManager(Parts withParts) : BoxManager() { parts = std::move(withParts); }
 
-BoxManager::BoxManager() = default;
+BoxManager::BoxManager()
+    : currentCustomBox(CreatorSelection::NewWorkingRecord()), dataInts(CreatorSelection::EmptySlots()) {
+  // Raising a handler list always meets at least this one handler.
+  OnDataToggle.Add([](ui::Toggle*, bool) {});
+  OnInputName.Add([](const std::string&) {});
+}
 
 BoxManager::~BoxManager() = default;
 
-// Start-up: car data requested and the refresh lock opened, save symbol hidden,
-// ready-made tiles built.
+// Start-up, in this order: car data requested and the refresh lock opened, the pull-up
+// armed, the data-select toggles wired, the save symbol hidden, the title input wired and
+// the creator's fade groups looked up, the ready-made tiles built.
 void BoxManager::Start() {
   StartRoutine(GetRequest(CarDataUrl()));
   canRefresh = true;
+  isPanelUp = true;
+  StartEditorToggles();
   if (parts.saveSymbolFade != nullptr) parts.saveSymbolFade->SetAlpha(0);
+  StartEditorTitle();
   premadeBoxes = MakePremadeBoxes();
 }
 
 void BoxManager::Update(float deltaTime) {
   AdvanceStartGuard(deltaTime);
   AdvanceRefreshLock(deltaTime);
+  AdvanceCreatorRearm(deltaTime);
 }
 
 void BoxManager::AdvanceStartGuard(float deltaTime) {
@@ -84,22 +96,8 @@ void BoxManager::AddLoadedBox(std::shared_ptr<BoxLoaded> loadedBox) {
     Log::Write("Tile record without four data slots, not added");
     return;
   }
-  if (parts.mainBoxContainer == nullptr || !parts.boxTemplate) {
-    Log::Write("Dashboard has no tile container or tile template");
-    return;
-  }
-  ui::Element& view = GetRuntime().Instantiate(parts.boxTemplate, *parts.mainBoxContainer, "Box");
-  Box* box = view.GetComponent<Box>();
-  if (box == nullptr) {
-    Log::Write("Tile template carries no tile view");
-    GetRuntime().Destroy(view);
-    return;
-  }
-  view.SetAnchors({0, 1}, {0, 1});
-  view.SetPivot({0, 1});
-  view.SetAnchoredPosition({0, 0});
-  view.SetSizeDelta({loadedBox->width, loadedBox->height});
-  view.SetScale({1, 1});
+  Box* box = CreateTileView({loadedBox->width, loadedBox->height});
+  if (box == nullptr) return;
 
   box->SetBoxName(loadedBox->boxName);
   box->SetSpritePath(loadedBox->spritePath);
@@ -111,6 +109,26 @@ void BoxManager::AddLoadedBox(std::shared_ptr<BoxLoaded> loadedBox) {
   box->InitBox({loadedBox->width, loadedBox->height});
   AddBox(box);
   SortBoxes();
+}
+
+Box* BoxManager::CreateTileView(ui::Vec2 size) {
+  if (parts.mainBoxContainer == nullptr || !parts.boxTemplate) {
+    Log::Write("Dashboard has no tile container or tile template");
+    return nullptr;
+  }
+  ui::Element& view = GetRuntime().Instantiate(parts.boxTemplate, *parts.mainBoxContainer, "Box");
+  Box* box = view.GetComponent<Box>();
+  if (box == nullptr) {
+    Log::Write("Tile template carries no tile view");
+    GetRuntime().Destroy(view);
+    return nullptr;
+  }
+  view.SetAnchors({0, 1}, {0, 1});
+  view.SetPivot({0, 1});
+  view.SetAnchoredPosition({0, 0});
+  view.SetSizeDelta(size);
+  view.SetScale({1, 1});
+  return box;
 }
 
 void BoxManager::AddBox(Box* box) { allManagerBoxes.push_back(box); }
@@ -166,6 +184,7 @@ void BoxManager::SortBoxes() {
     box->RefreshBoxData();
   }
   parts.mainBoxContainer->SetSizeDelta({parts.mainBoxContainer->SizeDelta().x, top + startDistance + paddings});
+  UpdateTileLimit();
   SaveBoxManagerLayout();
 }
 
@@ -191,10 +210,18 @@ void BoxManager::SaveBoxManagerLayout() {
   });
 }
 
+// Both pulls are tested on every call: past the top refreshes (at most once per lock),
+// past the bottom toggles the tile creator sheet (at most once per re-arm, never in edit
+// mode).
 void BoxManager::RefreshPage(ui::Vec2 pos) {
   if (pos.y > 1 && canRefresh) {
     canRefresh = false;
     SortBoxes();
+  }
+  if (pos.y < -0.5f && !Box::edit && isPanelUp) {
+    isPanelUp = false;
+    Log::Write("OpenPanel");
+    BoxCreator();
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,12 +12,17 @@
 #include "platform/ui/Geometry.h"
 #include "platform/ui/HandlerList.h"
 #include "platform/ui/Routine.h"
+#include "platform/ui/Sprite.h"
 #include "platform/ui/Template.h"
 #include "vehicle/CarDataParser.h"
 
 namespace vornik::ui {
+class Button;
 class Element;
 class FadeGroup;
+class Image;
+class TextInput;
+class Toggle;
 }  // namespace vornik::ui
 
 namespace vornik::pages {
@@ -29,7 +35,8 @@ class Box;
 
 // The controller of one product page's dashboard: its tiles, their row-flow layout, the
 // delayed save, the start guard, the car values of the car-data feed with the refresh
-// lock, the sync overlay and the page swipes. The dashboard template (see
+// lock, the sync overlay, the page swipes and the tile editor (BoxManagerEditor.cpp). The
+// dashboard template (see
 // screens/DashboardTemplate) builds the elements with their names; FindParts looks them
 // up, and the controller gets them, as one Parts, when it is made.
 //
@@ -65,6 +72,33 @@ class BoxManager : public ui::Component {
   // The gap between neighbouring tiles of a row.
   static constexpr float RowGap = 50;
 
+  // The tile editor's elements (screens/EditControls, TileCreatorSheet,
+  // CustomTileCreatorPanel), each named after its member; a list's entries are named
+  // "<member without s>_<i>" (xButton_0, dataToggle_7, previewDataImage_3, ...).
+  struct EditorParts {
+    ui::Element* boxCreator = nullptr;             // the tile creator sheet
+    ui::Element* customBoxCreatorPanel = nullptr;  // carries the panel's fade group
+    ui::Element* dataSelectPanel = nullptr;
+    std::vector<ui::Toggle*> allDataToggles;       // "dataToggle_k": toggle k selects channel k
+    ui::TextInput* customBoxNameInputField = nullptr;  // carries the title's fade group
+    std::vector<ui::Button*> xButtons;             // widths in XSize order
+    std::vector<ui::Button*> yButtons;             // heights in YSize order
+    ui::Element* customBoxPreview = nullptr;       // its image shows the colour
+    ui::Image* customBoxPreviewImage = nullptr;
+    std::vector<ui::Image*> previewDataImages;
+    std::vector<ui::Element*> previewDataImagesBackground;  // "previewDataBackground_i"
+    ui::Sprite emptySlotSprite;                    // the picture preview slot 0 is built with
+    std::vector<ui::Sprite> allDataSprites;        // by channel: the data toggles' icons
+    ui::Element* deleteButton = nullptr;
+    ui::Element* addButton = nullptr;
+    ui::Element* doneButton = nullptr;
+    // What adds a tile: "premadeButton_0".."_8", "customButton", "randomButton",
+    // "createCustomBoxButton"; disabled at the tile limit, when "tileLimitInfo" shows.
+    std::vector<ui::Button*> tileAddButtons;
+    ui::Element* tileLimitInfo = nullptr;
+  };
+  static EditorParts FindEditorParts(const ui::Element& view);
+
   // The dashboard's elements, each named after its member.
   struct Parts {
     ui::Element* mainBoxContainer = nullptr;  // the tiles' scrollable container
@@ -73,6 +107,7 @@ class BoxManager : public ui::Component {
     ui::FadeGroup* saveSymbolFade = nullptr;  // on the element "saveSymbolFade"
     ui::Element* syncPage = nullptr;          // the sync overlay; carries a fade group
     ui::Element* syncLoad = nullptr;
+    EditorParts editor;
   };
   // Looks the parts up by name below a page view built by the dashboard template.
   static Parts FindParts(const ui::Element& view, ui::Template tileTemplate);
@@ -157,6 +192,42 @@ class BoxManager : public ui::Component {
   void ManageContentAppointmentView();
   void ManageContentEFuelView();
 
+  // ---- tile editor (BoxManagerEditor.cpp) ----
+  // Flips the process-wide edit mode and shows or hides this dashboard's edit controls
+  // and the edit overlays of its tiles.
+  void EnableBoxEditor();
+  // Moves the tile creator sheet up to (-H) / 40 or down to -H - 350 over 0.4 s.
+  void BoxCreator();
+  // Adds a copy of ready-made tile `index` (0..8) and closes the sheet.
+  void AddPremadeBox(int index);
+  // Shows or hides the custom tile creator panel (fade and move together).
+  void ManageCreatorPanel();
+  void SetCustomWidth(float width);
+  void SetCustomHeight(float height);
+  void SetCustomColor(int color);
+  void SetCustomIcon(std::string icon);
+  // Sets the working title; no preview update.
+  void SetCustomName(std::string name);
+  void ManageDataSelectPanel();
+  // Adds the working record as a data tile, hides the panel, closes the sheet, resets.
+  void CreateCustomBox();
+  void ResetCreator();
+  // A tile of random width, height and icon, owned by this dashboard.
+  void AddRandomBox();
+  // Whether the page holds as many tiles as one layout document may.
+  bool AtTileLimit() const;
+
+  bool isBoxCreatorOpen = false;
+  ui::FadeGroup* creatorPanel = nullptr;  // looked up on the panel at start-up
+  bool isCreatorPanel = false;
+  std::shared_ptr<BoxLoaded> currentCustomBox;
+  std::shared_ptr<std::vector<int32_t>> dataInts;
+  ui::HandlerList<ui::Toggle*, bool> OnDataToggle;
+  ui::FadeGroup* customBoxNameInput = nullptr;  // looked up on the title input at start-up
+  ui::HandlerList<const std::string&> OnInputName;
+  bool isPanelUp = false;
+  float creatorTimer = 0;
+
   // The elements it was made with; read-only.
   const Parts& GetParts() const { return parts; }
 
@@ -176,8 +247,18 @@ class BoxManager : public ui::Component {
 
  private:
   float RowHeight(int tallCount) const;
+  // A fresh tile view under the container at (0, 0) with the size and scale 1.
+  Box* CreateTileView(ui::Vec2 size);
   void AdvanceStartGuard(float deltaTime);
   void AdvanceRefreshLock(float deltaTime);
+  // Tile editor internals (BoxManagerEditor.cpp).
+  void StartEditorToggles();
+  void StartEditorTitle();
+  void AdvanceCreatorRearm(float deltaTime);
+  void UpdateVisualCustomBox();
+  void HandleDataToggle(ui::Toggle* toggle, bool isOn);
+  void HandleInputName(const std::string& text);
+  void UpdateTileLimit();
 
   Parts parts;
   std::vector<Box*> allManagerBoxes;

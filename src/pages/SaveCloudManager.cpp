@@ -4,6 +4,7 @@
 #include "dashboard/BoxManager.h"
 #include "pages/Page.h"
 #include "pages/PageManager.h"
+#include "pages/Pages.h"
 #include "platform/log/Log.h"
 #include "platform/ui/Element.h"
 #include "platform/ui/Runtime.h"
@@ -19,6 +20,8 @@ void SaveCloudManager::Awake() {
 
 void SaveCloudManager::Watch(dashboard::BoxManager& boxManager) {
   boxManager.OnSaveWanted.Add([this](dashboard::BoxManager& wanting) { SaveBoxLayouts(wanting); });
+  boxManager.OnPageRemovalWanted.Add(
+      [this](const std::vector<backend::StoreEntry>& entries) { RemoveObject(entries); });
 }
 
 void SaveCloudManager::SaveBoxLayouts(dashboard::BoxManager& boxManager) {
@@ -43,6 +46,36 @@ void SaveCloudManager::SaveJson(std::vector<backend::StoreEntry> entries) {
   client->StoreObjects(
       entityKey, entries, [this](const backend::StoreResult& result) { OnSaveSuccessfull(result); },
       [this](const backend::BackendError& error) { OnServiceError(error); });
+}
+
+void SaveCloudManager::RemoveObject(std::vector<backend::StoreEntry> entries) {
+  if (entries.empty()) return;
+  currentRemovedPage = entries.front().name;
+  backend::BackendClient* client = GetRuntime().GetServices().backend;
+  if (client == nullptr) {
+    Log::Write("No backend client; page " + currentRemovedPage + " not deleted");
+    return;
+  }
+  client->StoreObjects(
+      entityKey, entries, [this](const backend::StoreResult& result) { OnDeleteSuccess(result); },
+      [this](const backend::BackendError& error) { OnServiceError(error); });
+}
+
+// The page is found by its exact name: a name that merely contains another page's name
+// ("B12" holds "B1") must not take that page away.
+void SaveCloudManager::OnDeleteSuccess(const backend::StoreResult& result) {
+  Log::Write("Delete response: " + result.ToString());
+  int index = -1;
+  for (std::size_t i = 0; i < Pages::allPages.size(); ++i) {
+    if (Pages::allPages[i]->LayoutName == currentRemovedPage) index = static_cast<int>(i);
+  }
+  if (index < 0 || pageManager == nullptr) {
+    Log::Write("Deleted object \"" + currentRemovedPage + "\" names no page; nothing removed");
+    return;
+  }
+  pageManager->RemovePage(index);
+  currentRemovedPage.clear();
+  pageManager->CheckPageCount();
 }
 
 void SaveCloudManager::OnSaveSuccessfull(const backend::StoreResult& result) { Log::Write(result.ToString()); }

@@ -22,13 +22,16 @@ class PageManager;
 // page from a decoded document.
 //
 // It hears of every dashboard the page strip adds and subscribes to the dashboard's
-// OnSaveWanted, so a dashboard stores its layout without knowing who stores it.
+// OnSaveWanted and OnPageRemovalWanted, so a dashboard stores its layout and asks for its
+// page's removal without knowing who does it. A page goes only once the backend has
+// confirmed the deletion of its object (OnDeleteSuccess).
 class SaveCloudManager : public ui::Component {
  public:
   // Finds the page manager and watches the dashboards its strip adds.
   void Awake() override;
 
-  // Stores the dashboard's layout whenever its save trigger fires.
+  // Stores the dashboard's layout whenever its save trigger fires and deletes its page's
+  // object when the dashboard asks for it.
   void Watch(dashboard::BoxManager& boxManager);
 
   // Encodes the dashboard's tiles (layout order) and hands the text to SaveJson as one
@@ -40,7 +43,15 @@ class SaveCloudManager : public ui::Component {
   // that cannot be turned into tiles is rejected as a whole with one log line.
   void InitializeLoadedBoxes(const dashboard::CloudBox& boxes, const std::string& layoutName);
 
+  // Sends one store request that deletes the entries' objects; remembers the first
+  // entry's name in currentRemovedPage. An empty list sends nothing.
+  void RemoveObject(std::vector<backend::StoreEntry> entries);
+
   void OnSaveSuccessfull(const backend::StoreResult& result);
+  // The deletion is confirmed: the page whose LayoutName is currentRemovedPage goes and
+  // page 0 (or the add slide) comes into view. A confirmation that names no page changes
+  // nothing.
+  void OnDeleteSuccess(const backend::StoreResult& result);
   void OnServiceError(const backend::BackendError& error);
 
   // The signed-in user's entity key, sent with every object request.
@@ -48,6 +59,7 @@ class SaveCloudManager : public ui::Component {
   void SetEntityKey(backend::EntityKey key) { entityKey = std::move(key); }
 
   PageManager* pageManager = nullptr;
+  std::string currentRemovedPage;  // the object whose deletion was asked for last
   dashboard::CloudBox cloudBoxes;  // the document written last
   std::vector<std::shared_ptr<dashboard::BoxLoaded>> tempList;
 

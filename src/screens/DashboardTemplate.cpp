@@ -7,8 +7,11 @@
 #include "platform/ui/Runtime.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Text.h"
+#include "screens/CustomTileCreatorPanel.h"
+#include "screens/EditControls.h"
 #include "screens/ScreenBuilder.h"
 #include "screens/Theme.h"
+#include "screens/TileCreatorSheet.h"
 #include "screens/TileTemplate.h"
 
 namespace vornik::screens {
@@ -84,8 +87,16 @@ void BuildDashboard(Element& root) {
   ui::ScrollView& scroll = BuildScroll(root);
   BuildSaveSymbol(root);
   BuildSyncOverlay(root);
+  const EditControls editControls = BuildEditControls(root);
+  const TileCreatorSheet sheet = BuildTileCreatorSheet(root);
+  const CustomTileCreatorPanel creator = BuildCustomTileCreatorPanel(root);
+  // The delete confirmation stands above everything else of the page.
+  editControls.deleteConfirm->SetAsLastSibling();
   auto& manager = root.AddComponent<dashboard::BoxManager>(dashboard::BoxManager::FindParts(root, TileTemplate()));
   BindScroll(scroll, manager);
+  BindEditControls(editControls, manager);
+  BindTileCreatorSheet(sheet, manager);
+  BindCustomTileCreatorPanel(creator, manager);
 }
 
 }  // namespace

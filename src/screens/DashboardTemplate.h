@@ -13,6 +13,10 @@ namespace vornik::screens {
 //   pageScroll/mainBoxContainer      | the tiles' container: top-stretch, pivot top-left
 //   saveSymbolFade/saveSymbol        | the spinning save symbol (top right) in its fade group
 //   syncPage/syncLoad                | the sync overlay (inactive, alpha 0) with its spinner
+//   headerRow, editControls,         | the edit controls (screens/EditControls)
+//   deleteConfirm                    |
+//   boxCreator                       | the tile creator sheet (screens/TileCreatorSheet)
+//   customBoxCreatorPanel            | the custom tile creator (screens/CustomTileCreatorPanel)
 //
 // The root is what the page manager moves along x.
 ui::Template DashboardTemplate();

@@ -17,6 +17,15 @@ ui::Element& TopCentred(ui::Element& parent, std::string name, float y, ui::Vec2
   return element;
 }
 
+ui::Element& Pinned(ui::Element& parent, std::string name, ui::Vec2 anchor, ui::Vec2 position, ui::Vec2 size) {
+  ui::Element& element = parent.CreateChild(std::move(name));
+  element.SetAnchors(anchor, anchor);
+  element.SetPivot(anchor);
+  element.SetAnchoredPosition(position);
+  element.SetSizeDelta(size);
+  return element;
+}
+
 ui::Element& Region(ui::Element& parent, std::string name, ui::Vec2 anchorMin, ui::Vec2 anchorMax, Insets insets) {
   ui::Element& element = parent.CreateChild(std::move(name));
   element.SetAnchors(anchorMin, anchorMax);

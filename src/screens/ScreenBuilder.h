@@ -40,6 +40,11 @@ struct Insets {
 ui::Element& TopCentred(ui::Element& parent, std::string name, float y, ui::Vec2 size,
                         ui::Vec2 pivot = {0.5f, 1});
 
+// A child of the given size pinned to one point of the parent: anchor and pivot are both
+// `anchor` (fractions of the parent, {0, 1} the top-left corner), and its pivot stands
+// `position` units from that point.
+ui::Element& Pinned(ui::Element& parent, std::string name, ui::Vec2 anchor, ui::Vec2 position, ui::Vec2 size);
+
 // A child spanning the anchor region anchorMin..anchorMax (fractions of the parent),
 // shrunk by the insets.
 ui::Element& Region(ui::Element& parent, std::string name, ui::Vec2 anchorMin, ui::Vec2 anchorMax,

@@ -5,10 +5,12 @@
 
 #include "dashboard/Box.h"
 #include "dashboard/BoxData.h"
+#include "dashboard/BoxManager.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Element.h"
 #include "platform/ui/FadeGroup.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/LongPress.h"
 #include "platform/ui/Runtime.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
@@ -31,6 +33,8 @@ constexpr float Inset = 32;
 constexpr float IconSize = 88;
 constexpr float FuelRange = 750;
 constexpr ui::Color SlotBackground = ui::Color::Rgba8(255, 255, 255, 150);
+// Holding a tile this long switches its page into edit mode.
+constexpr float EditHoldSeconds = 0.8f;
 
 constexpr auto Left = ui::Text::HAlign::Left;
 constexpr auto Centre = ui::Text::HAlign::Center;
@@ -211,6 +215,14 @@ void BuildTile(Element& root) {
   }
   auto& box = root.AddComponent<dashboard::Box>(std::move(parts));
   root.Find("boxEdit/deleteButton")->GetButton()->AddAction([&box] { box.RemoveBox(); });
+
+  ui::LongPress& hold = root.AddLongPress();
+  hold.SetSeconds(EditHoldSeconds);
+  dashboard::Box* tile = &box;
+  hold.OnLongPress.Add([tile](ui::Vec2) {
+    dashboard::BoxManager* owner = tile->GetBoxManager();
+    if (owner != nullptr && !dashboard::Box::edit) owner->EnableBoxEditor();
+  });
 }
 
 }  // namespace

@@ -262,9 +262,12 @@ TEST(PageRemovalTest, RemovePageAsksForTheDeletionOfItsDocumentAndChangesNothing
 
 TEST(PageRemovalTest, WithoutCloudStorageNothingIsAskedForAndALineIsLogged) {
   DashboardScene scene;
-  scene.manager->SetBoxManagerLayoutName("DEL43");
+  // A dashboard that cloud storage does not watch (the scene's own one is watched).
+  ui::Element& lone = scene.runtime.Instantiate(screens::DashboardTemplate(), scene.runtime.Root(), "lone");
+  BoxManager& unwatched = *lone.GetComponent<BoxManager>();
+  unwatched.SetBoxManagerLayoutName("DEL43");
   LogCapture log;
-  scene.manager->RemovePage();
+  unwatched.RemovePage();
   EXPECT_TRUE(log.Contains("No cloud storage; page DEL43 not removed"));
   EXPECT_TRUE(scene.backend.stores.empty());
 }

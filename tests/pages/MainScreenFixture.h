@@ -41,11 +41,22 @@ class RecordingBackend final : public backend::BackendClient {
   void SignIn(const std::string&, const std::string&, std::function<void(const backend::EntityKey&)>,
               ErrorCallback) override {}
   void Register(const backend::RegisterRequest&, std::function<void()>, ErrorCallback) override {}
+  // While set, store requests fail with a service error.
+  bool failStores = false;
+
   void StoreObjects(const backend::EntityKey& entity, const std::vector<backend::StoreEntry>& entries,
-                    std::function<void(const backend::StoreResult&)> onSuccess, ErrorCallback) override {
+                    std::function<void(const backend::StoreResult&)> onSuccess, ErrorCallback onError) override {
     storeCalls.push_back({entity, entries});
+    if (failStores) {
+      replies_.push_back([onError] {
+        if (onError) onError(backend::BackendError{backend::BackendError::Kind::Service, 503, "unavailable", "down"});
+      });
+      return;
+    }
     backend::StoreResult result;
-    for (const auto& entry : entries) result.entries.push_back({entry.name, true, "created"});
+    for (const auto& entry : entries) {
+      result.entries.push_back({entry.name, true, entry.deleteFlag ? "deleted" : "created"});
+    }
     replies_.push_back([onSuccess, result] {
       if (onSuccess) onSuccess(result);
     });

@@ -1,0 +1,362 @@
+// The tile editor of a dashboard: edit mode, the tile creator sheet, the custom tile
+// creator with its live preview, random tiles and the removal of the page.
+#include <algorithm>
+#include <string>
+
+#include "dashboard/Box.h"
+#include "dashboard/BoxData.h"
+#include "dashboard/BoxLoaded.h"
+#include "dashboard/BoxManager.h"
+#include "dashboard/CreatorSelection.h"
+#include "dashboard/LayoutDocument.h"
+#include "platform/log/Log.h"
+#include "platform/random/Random.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Element.h"
+#include "platform/ui/ElementTweens.h"
+#include "platform/ui/FadeGroup.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Parts.h"
+#include "platform/ui/Runtime.h"
+#include "platform/ui/TextInput.h"
+#include "platform/ui/Toggle.h"
+
+namespace vornik::dashboard {
+
+namespace {
+
+constexpr float MoveSeconds = 0.4f;
+constexpr float TitleFadeSeconds = 0.2f;
+constexpr float WhiteSeconds = 0.1f;
+constexpr float ColourSeconds = 0.4f;
+constexpr float RearmSeconds = 1;
+constexpr int ClosedBelow = 350;  // a closed sheet or panel stands at -H - 350
+constexpr int SheetOpenDivisor = 40;
+
+template <class T>
+T* At(const std::vector<T*>& list, std::size_t index) {
+  return index < list.size() ? list[index] : nullptr;
+}
+
+void SetShown(ui::Element* element, bool shown) {
+  if (element != nullptr) element->SetActive(shown);
+}
+
+// The parts "stem_0" .. "stem_<count - 1>", in that order.
+template <class T>
+std::vector<T*> FindList(const ui::Element& view, const std::string& stem, std::size_t count) {
+  std::vector<T*> list;
+  for (std::size_t i = 0; i < count; ++i) list.push_back(ui::FindPart<T>(view, stem + "_" + std::to_string(i)));
+  return list;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- parts, start-up, re-arm
+
+BoxManager::EditorParts BoxManager::FindEditorParts(const ui::Element& view) {
+  EditorParts found;
+  found.boxCreator = ui::FindPart<ui::Element>(view, "boxCreator");
+  found.customBoxCreatorPanel = ui::FindPart<ui::Element>(view, "customBoxCreatorPanel");
+  found.dataSelectPanel = ui::FindPart<ui::Element>(view, "dataSelectPanel");
+  found.allDataToggles = FindList<ui::Toggle>(view, "dataToggle", ChannelCount);
+  found.customBoxNameInputField = ui::FindPart<ui::TextInput>(view, "customBoxNameInputField");
+  found.xButtons = FindList<ui::Button>(view, "xButton", BoxData::XSize().size());
+  found.yButtons = FindList<ui::Button>(view, "yButton", BoxData::YSize().size());
+  found.customBoxPreview = ui::FindPart<ui::Element>(view, "customBoxPreview");
+  found.customBoxPreviewImage = ui::FindPart<ui::Image>(view, "customBoxPreviewImage");
+  found.previewDataImages = FindList<ui::Image>(view, "previewDataImage", SlotCount);
+  found.previewDataImagesBackground = FindList<ui::Element>(view, "previewDataBackground", SlotCount);
+  if (!found.previewDataImages.empty() && found.previewDataImages[0] != nullptr) {
+    found.emptySlotSprite = found.previewDataImages[0]->GetSprite();
+  }
+  // Each data toggle shows its channel's icon; the preview uses the same pictures.
+  for (ui::Toggle* toggle : found.allDataToggles) {
+    ui::Element* icon = toggle != nullptr ? toggle->GetElement().Find("icon") : nullptr;
+    found.allDataSprites.push_back(icon != nullptr && icon->GetImage() != nullptr ? icon->GetImage()->GetSprite()
+                                                                                  : ui::Sprite{});
+  }
+  found.deleteButton = ui::FindPart<ui::Element>(view, "deleteButton");
+  found.addButton = ui::FindPart<ui::Element>(view, "addButton");
+  found.doneButton = ui::FindPart<ui::Element>(view, "doneButton");
+  found.tileAddButtons = FindList<ui::Button>(view, "premadeButton", PremadeCount);
+  for (const char* name : {"customButton", "randomButton", "createCustomBoxButton"}) {
+    found.tileAddButtons.push_back(ui::FindPart<ui::Button>(view, name));
+  }
+  found.tileLimitInfo = ui::FindPart<ui::Element>(view, "tileLimitInfo");
+  return found;
+}
+
+void BoxManager::StartEditorToggles() {
+  OnDataToggle.Add([this](ui::Toggle* toggle, bool isOn) { HandleDataToggle(toggle, isOn); });
+}
+
+void BoxManager::StartEditorTitle() {
+  OnInputName.Add([this](const std::string& text) { HandleInputName(text); });
+  if (parts.editor.customBoxCreatorPanel != nullptr) creatorPanel = parts.editor.customBoxCreatorPanel->GetFadeGroup();
+  if (ui::TextInput* title = parts.editor.customBoxNameInputField) {
+    customBoxNameInput = title->GetElement().GetFadeGroup();
+  }
+}
+
+// While the pull-up is disarmed the frame time adds up; more than 1 s re-arms it.
+void BoxManager::AdvanceCreatorRearm(float deltaTime) {
+  if (isPanelUp) return;
+  creatorTimer += deltaTime;
+  if (creatorTimer > RearmSeconds) {
+    creatorTimer = 0;
+    isPanelUp = true;
+  }
+}
+
+// ---------------------------------------------------------------- edit mode and sheet
+
+void BoxManager::EnableBoxEditor() {
+  Box::edit = !Box::edit;
+  SetShown(parts.editor.deleteButton, Box::edit);
+  SetShown(parts.editor.addButton, Box::edit);
+  SetShown(parts.editor.doneButton, Box::edit);
+  for (Box* box : allManagerBoxes) box->EditableBoxes();
+}
+
+// The closed sheet below the screen is also inactive, so the frames and the hit tests do
+// not walk its previews; it becomes active when it starts to open and inactive when a
+// closing move ends with the sheet still closed.
+void BoxManager::BoxCreator() {
+  if (parts.editor.boxCreator == nullptr) {
+    Log::Write("Dashboard has no tile creator sheet");
+    return;
+  }
+  const int h = GetRuntime().ScreenHeight();
+  if (isBoxCreatorOpen) {
+    ui::MoveY(*parts.editor.boxCreator, static_cast<float>(-h - ClosedBelow), MoveSeconds).OnComplete([this] {
+      if (!isBoxCreatorOpen) parts.editor.boxCreator->SetActive(false);
+    });
+  } else {
+    parts.editor.boxCreator->SetActive(true);
+    ui::MoveY(*parts.editor.boxCreator, static_cast<float>((-h) / SheetOpenDivisor), MoveSeconds);
+  }
+  isBoxCreatorOpen = !isBoxCreatorOpen;
+}
+
+bool BoxManager::AtTileLimit() const { return allManagerBoxes.size() >= MaxTilesPerPage; }
+
+void BoxManager::UpdateTileLimit() {
+  const bool full = AtTileLimit();
+  for (ui::Button* button : parts.editor.tileAddButtons) {
+    if (button != nullptr) button->SetInteractable(!full);
+  }
+  SetShown(parts.editor.tileLimitInfo, full);
+}
+
+void BoxManager::AddPremadeBox(int index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= premadeBoxes.size()) {
+    Log::Write("No ready-made tile " + std::to_string(index));
+    return;
+  }
+  if (AtTileLimit()) {
+    Log::Write("Page " + boxManagerLayoutName + " holds the most tiles a page may; tile not added");
+    return;
+  }
+  AddLoadedBox(premadeBoxes[static_cast<std::size_t>(index)]);
+  BoxCreator();
+}
+
+// ---------------------------------------------------------------- custom tile creator
+
+void BoxManager::ManageCreatorPanel() {
+  if (parts.editor.customBoxCreatorPanel == nullptr || creatorPanel == nullptr) {
+    Log::Write("Dashboard has no custom tile creator");
+    return;
+  }
+  if (isCreatorPanel) {
+    ui::FadeTo(*creatorPanel, 0, MoveSeconds);
+    const auto closed = static_cast<float>(-GetRuntime().ScreenHeight() - ClosedBelow);
+    ui::MoveY(*parts.editor.customBoxCreatorPanel, closed, MoveSeconds);
+  } else {
+    ui::FadeTo(*creatorPanel, 1, MoveSeconds);
+    ui::MoveY(*parts.editor.customBoxCreatorPanel, 0, MoveSeconds);
+    UpdateVisualCustomBox();
+  }
+  isCreatorPanel = !isCreatorPanel;
+}
+
+void BoxManager::SetCustomWidth(float width) {
+  currentCustomBox->width = width;
+  UpdateVisualCustomBox();
+}
+
+void BoxManager::SetCustomHeight(float height) {
+  currentCustomBox->height = height;
+  UpdateVisualCustomBox();
+}
+
+void BoxManager::SetCustomColor(int color) {
+  currentCustomBox->color = color;
+  UpdateVisualCustomBox();
+}
+
+void BoxManager::SetCustomIcon(std::string icon) {
+  currentCustomBox->spritePath = std::move(icon);
+  UpdateVisualCustomBox();
+}
+
+void BoxManager::SetCustomName(std::string name) { currentCustomBox->boxName = std::move(name); }
+
+void BoxManager::ManageDataSelectPanel() {
+  if (parts.editor.dataSelectPanel == nullptr) return;
+  parts.editor.dataSelectPanel->SetActive(!parts.editor.dataSelectPanel->ActiveSelf());
+}
+
+void BoxManager::HandleDataToggle(ui::Toggle* toggle, bool isOn) {
+  auto position = std::find(parts.editor.allDataToggles.begin(), parts.editor.allDataToggles.end(), toggle);
+  if (position == parts.editor.allDataToggles.end()) return;
+  const auto channel = static_cast<int32_t>(position - parts.editor.allDataToggles.begin());
+  if (isOn) {
+    CreatorSelection::SelectChannel(*dataInts, channel);
+  } else {
+    CreatorSelection::DeselectChannel(*dataInts, channel);
+  }
+  UpdateVisualCustomBox();
+}
+
+void BoxManager::HandleInputName(const std::string& text) { SetCustomName(text); }
+
+// The preview update. Step 6 may switch toggles off, whose notification runs this update
+// again inside itself; the nested run finds the same selection and leaves the same state.
+void BoxManager::UpdateVisualCustomBox() {
+  BoxLoaded& record = *currentCustomBox;
+  const auto& widths = BoxData::XSize();
+  const auto& heights = BoxData::YSize();
+  auto& tweens = GetRuntime().Tweens();
+
+  // 1. Every size button but the chosen one can be pressed.
+  for (std::size_t i = 0; i < parts.editor.xButtons.size() && i < widths.size(); ++i) {
+    if (parts.editor.xButtons[i] != nullptr) parts.editor.xButtons[i]->SetInteractable(record.width != widths[i]);
+  }
+  for (std::size_t i = 0; i < parts.editor.yButtons.size() && i < heights.size(); ++i) {
+    if (parts.editor.yButtons[i] != nullptr) parts.editor.yButtons[i]->SetInteractable(record.height != heights[i]);
+  }
+
+  // 2. A tile too narrow for a title fades the title input out.
+  if (customBoxNameInput != nullptr) {
+    if (!CreatorSelection::ShowsTitle(record.width)) {
+      ui::FadeTo(*customBoxNameInput, 0, TitleFadeSeconds);
+    } else if (customBoxNameInput->Alpha() == 0) {
+      ui::FadeTo(*customBoxNameInput, 1, TitleFadeSeconds);
+    }
+  }
+
+  // 3 and 4. The slots the size allows are shown, the others emptied.
+  const std::size_t shown = CreatorSelection::ShownPreviewSlots(record.width, record.height);
+  for (std::size_t i = 0; i < static_cast<std::size_t>(SlotCount); ++i) {
+    if (ui::Image* image = At(parts.editor.previewDataImages, i)) image->GetElement().SetActive(i < shown);
+    SetShown(At(parts.editor.previewDataImagesBackground, i), i < shown);
+  }
+  CreatorSelection::LimitToSize(*dataInts, record.width, record.height);
+
+  // 5. Empty pictures first, then the selected channels' icons in slot order.
+  for (ui::Image* image : parts.editor.previewDataImages) {
+    if (image != nullptr) image->SetSprite(parts.editor.emptySlotSprite);
+  }
+  std::size_t next = 0;
+  for (int32_t channel : CreatorSelection::PreviewChannels(*dataInts)) {
+    ui::Image* image = At(parts.editor.previewDataImages, next++);
+    if (image != nullptr && channel >= 0 && static_cast<std::size_t>(channel) < parts.editor.allDataSprites.size()) {
+      image->SetSprite(parts.editor.allDataSprites[static_cast<std::size_t>(channel)]);
+    }
+  }
+
+  // 6. Each toggle shows whether its channel is selected (switching one off notifies).
+  for (std::size_t k = 0; k < parts.editor.allDataToggles.size(); ++k) {
+    if (parts.editor.allDataToggles[k] != nullptr) {
+      parts.editor.allDataToggles[k]->SetIsOn(CreatorSelection::HoldsChannel(*dataInts, static_cast<int32_t>(k)));
+    }
+  }
+
+  // 7. The working record's slots are the selection itself.
+  record.boxData = dataInts;
+
+  // 8. The preview takes the working size.
+  if (ui::Element* preview = parts.editor.customBoxPreview) {
+    tweens.Kill(preview);
+    ui::SizeTo(*preview, {CreatorSelection::PreviewWidth(record.width), record.height}, MoveSeconds);
+  }
+
+  // 9. The working icon.
+  if (parts.editor.customBoxPreviewImage != nullptr) {
+    parts.editor.customBoxPreviewImage->SetSprite(GetRuntime().LoadSprite("Sprites/" + record.spritePath));
+  }
+
+  // 10. White first, then the chosen colour.
+  ui::Image* colour = parts.editor.customBoxPreview != nullptr ? parts.editor.customBoxPreview->GetImage() : nullptr;
+  if (colour != nullptr) {
+    tweens.Kill(colour);
+    ui::TintTo(*colour, ui::Color::Rgba8(255, 255, 255), WhiteSeconds);
+    const auto& colours = BoxData::AColors();
+    if (record.color != -1) {
+      tweens.Kill(colour);
+      if (record.color >= 0 && static_cast<std::size_t>(record.color) < colours.size()) {
+        ui::TintTo(*colour, colours[static_cast<std::size_t>(record.color)], ColourSeconds);
+      }
+    }
+  }
+}
+
+void BoxManager::CreateCustomBox() {
+  if (AtTileLimit()) {
+    Log::Write("Page " + boxManagerLayoutName + " holds the most tiles a page may; tile not added");
+    return;
+  }
+  BoxLoaded& working = *currentCustomBox;
+  working.type = KindData;
+  auto record = std::make_shared<BoxLoaded>(working.width, working.height, working.spritePath, working.boxName,
+                                            working.boxData, working.type, working.color);
+  AddLoadedBox(record);
+  ManageCreatorPanel();
+  BoxCreator();
+  ResetCreator();
+}
+
+void BoxManager::ResetCreator() {
+  currentCustomBox = CreatorSelection::NewWorkingRecord();
+  for (ui::Toggle* toggle : parts.editor.allDataToggles) {
+    if (toggle != nullptr) toggle->SetIsOn(false);
+  }
+  SetShown(parts.editor.dataSelectPanel, false);
+  if (parts.editor.customBoxNameInputField != nullptr) parts.editor.customBoxNameInputField->SetText("");
+  UpdateVisualCustomBox();
+}
+
+// ---------------------------------------------------------------- random tile and page
+
+void BoxManager::AddRandomBox() {
+  Random* random = GetRuntime().GetServices().random;
+  if (random == nullptr) {
+    Log::Write("No random source; random tile not added");
+    return;
+  }
+  if (AtTileLimit()) {
+    Log::Write("Page " + boxManagerLayoutName + " holds the most tiles a page may; tile not added");
+    return;
+  }
+  const auto& widths = BoxData::XSize();
+  const auto& heights = BoxData::YSize();
+  const int widthIndex = random->Range(0, static_cast<int>(widths.size()) - 1);
+  const int heightIndex = random->Range(0, static_cast<int>(heights.size()) - 1);
+  const int iconIndex = random->Range(0, 2);
+  const ui::Vec2 size{widths[static_cast<std::size_t>(widthIndex)], heights[static_cast<std::size_t>(heightIndex)]};
+
+  Box* box = CreateTileView(size);
+  if (box == nullptr) return;
+  const std::string& icon = BoxData::SpriteNames()[static_cast<std::size_t>(iconIndex)];
+  box->SetSpritePath(icon);
+  Log::Write("Random Name " + icon);
+  // Owned like every other tile, so its main button and delete control reach this page.
+  box->SetBoxManager(this);
+  box->InitBox(size);
+  AddBox(box);
+  SortBoxes();
+}
+
+}  // namespace vornik::dashboard

@@ -1,0 +1,259 @@
+#include "screens/CustomTileCreatorPanel.h"
+
+#include <array>
+#include <string>
+
+#include "dashboard/BoxData.h"
+#include "dashboard/BoxManager.h"
+#include "dashboard/LayoutDocument.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Element.h"
+#include "platform/ui/FadeGroup.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Runtime.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/TextInput.h"
+#include "platform/ui/Toggle.h"
+#include "screens/ScreenBuilder.h"
+#include "screens/Theme.h"
+
+namespace vornik::screens {
+
+namespace {
+
+using ui::Element;
+using ui::Vec2;
+
+constexpr int ClosedBelow = 350;
+constexpr float PreviewTop = 210;
+constexpr Vec2 PreviewSize{860, 400};
+// A preview slot per quarter of the preview's full width (215 of 860).
+constexpr float SlotPitch = 215;
+constexpr Vec2 SlotSize{191, 150};
+constexpr float RowHeight = 110;
+constexpr float SectionGap = 150;  // from one section's label to the next
+
+// The names of the data channels 0..7 as the data-select panel lists them.
+constexpr std::array<const char*, dashboard::ChannelCount> ChannelNames{
+    "Tankinhalt", "Geschwindigkeit", "Festwert 120", "Position", "Temperatur", "Kilometerstand",
+    "Ø Geschwindigkeit", "Ø Geschwindigkeit (2)"};
+constexpr std::array<const char*, 4> WidthNames{"¼ Breite", "½ Breite", "¾ Breite", "Volle Breite"};
+constexpr std::array<const char*, 2> HeightNames{"Niedrig", "Hoch"};
+
+using build::Picture;
+using build::Pinned;
+
+ui::Text& Caption(Element& e, std::string text, float size, ui::Color color,
+                  ui::Text::HAlign align = ui::Text::HAlign::Center) {
+  return build::Label(e, std::move(text), {.size = size, .color = color, .horizontal = align});
+}
+
+// A rounded button with a bold caption.
+ui::Button& TextButton(Element& e, std::string text, ui::Color fill, ui::Color textColor = theme::Surface) {
+  ui::Button& button = build::TextButton(e, std::move(text), fill, {.size = theme::SmallSize, .color = textColor, .bold = true});
+  e.GetImage()->SetKind(ui::Image::Kind::Sliced);
+  return button;
+}
+
+// A child pinned to the top-left corner, `top` units below the parent's top edge.
+Element& AtTopLeft(Element& parent, std::string name, float left, float top, Vec2 size) {
+  return Pinned(parent, std::move(name), {0, 1}, {left, -top}, size);
+}
+
+void SectionLabel(Element& panel, const std::string& name, const std::string& text, float top) {
+  Caption(AtTopLeft(panel, name, 60, top, {600, 50}), text, theme::SmallSize, theme::TextSecondary,
+          ui::Text::HAlign::Left);
+}
+
+// The slot pictures start empty; the editor takes that picture as its empty-slot picture.
+void BuildPreview(Element& panel) {
+  Element& preview = Pinned(panel, "customBoxPreview", {0.5f, 1}, {0, -PreviewTop}, PreviewSize);
+  ui::Image& colour = preview.AddImage();
+  colour.SetColor(theme::Surface);
+  colour.SetKind(ui::Image::Kind::Sliced);
+  colour.SetRaycastTarget(false);
+
+  Element& icon = AtTopLeft(preview, "customBoxPreviewImage", 32, 32, {88, 88});
+  Picture(icon, "Sprites/icon_1");
+  for (int i = 0; i < dashboard::SlotCount; ++i) {
+    Element& slot = Pinned(preview, "previewDataBackground_" + std::to_string(i), {0, 0},
+                           {12 + SlotPitch * static_cast<float>(i), 12}, SlotSize);
+    ui::Image& slotImage = slot.AddImage();
+    slotImage.SetColor(ui::Color::Rgba8(0, 0, 0, 18));  // a light shade on any colour
+    slotImage.SetRaycastTarget(false);
+    Element& image = Pinned(slot, "previewDataImage_" + std::to_string(i), {0.5f, 0.5f}, {0, 0}, {96, 96});
+    Picture(image, "Sprites/slot_empty");
+  }
+}
+
+ui::TextInput& BuildTitleInput(Element& panel, float top) {
+  Element& field = Pinned(panel, "customBoxNameInputField", {0.5f, 1}, {0, -top}, {860, 120});
+  ui::Image& background = field.AddImage();
+  background.SetColor(theme::TileGrey);
+  background.SetKind(ui::Image::Kind::Sliced);
+  ui::TextInput& input = field.AddTextInput();
+  input.SetPlaceholder("Titel der Kachel");
+  input.SetFontSize(theme::BodySize);
+  input.SetTextColor(theme::TextPrimary);
+  input.SetCharacterLimit(0);  // the byte limit is the one that matters
+  input.SetByteLimit(static_cast<int>(dashboard::MaxTitleBytes));
+  field.AddFadeGroup();
+  return input;
+}
+
+// Four buttons of 200 in a row of 860, centred.
+Vec2 RowPlace(std::size_t index, std::size_t count, float width, float top) {
+  const float gap = count > 1 ? (860 - width * static_cast<float>(count)) / static_cast<float>(count - 1) : 0;
+  return {-430 + static_cast<float>(index) * (width + gap), -top};
+}
+
+void BuildSizeButtons(Element& panel, CustomTileCreatorPanel& built, float top) {
+  SectionLabel(panel, "widthLabel", "Breite", top);
+  const auto& widths = dashboard::BoxData::XSize();
+  for (std::size_t i = 0; i < widths.size(); ++i) {
+    Element& e = Pinned(panel, "xButton_" + std::to_string(i), {0.5f, 1}, RowPlace(i, widths.size(), 200, top + 55),
+                        {200, RowHeight});
+    e.SetPivot({0, 1});
+    built.xButtons.push_back(&TextButton(e, WidthNames[i], theme::Accent));
+  }
+  top += SectionGap + 10;
+  SectionLabel(panel, "heightLabel", "Höhe", top);
+  const auto& heights = dashboard::BoxData::YSize();
+  for (std::size_t i = 0; i < heights.size(); ++i) {
+    Element& e = Pinned(panel, "yButton_" + std::to_string(i), {0.5f, 1},
+                        RowPlace(i, heights.size(), 420, top + 55), {420, RowHeight});
+    e.SetPivot({0, 1});
+    built.yButtons.push_back(&TextButton(e, HeightNames[i], theme::Accent));
+  }
+}
+
+void BuildColourAndIconButtons(Element& panel, CustomTileCreatorPanel& built, float top) {
+  SectionLabel(panel, "colorLabel", "Farbe", top);
+  const auto& colours = dashboard::BoxData::AColors();
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    Element& e = Pinned(panel, "colorButton_" + std::to_string(i), {0.5f, 1},
+                        RowPlace(i, colours.size(), 200, top + 55), {200, RowHeight});
+    e.SetPivot({0, 1});
+    ui::Image& swatch = e.AddImage();
+    swatch.SetColor(colours[i]);
+    swatch.SetKind(ui::Image::Kind::Sliced);
+    built.colorButtons.push_back(&e.AddButton());
+  }
+  top += SectionGap + 10;
+  SectionLabel(panel, "iconLabel", "Symbol", top);
+  const auto& icons = dashboard::BoxData::SpriteNames();
+  for (std::size_t k = 0; k < icons.size(); ++k) {
+    Element& e = Pinned(panel, "iconButton_" + std::to_string(k), {0.5f, 1}, RowPlace(k, icons.size(), 72, top + 55),
+                        {72, 100});
+    e.SetPivot({0, 1});
+    ui::Image& background = e.AddImage();
+    background.SetColor(theme::TileGrey);
+    background.SetKind(ui::Image::Kind::Sliced);
+    Element& picture = e.CreateChild("icon");
+    picture.Stretch(6, 14, 6, 14);
+    Picture(picture, "Sprites/" + icons[k]);
+    built.iconButtons.push_back(&e.AddButton());
+  }
+}
+
+// One toggle per data channel, in channel order: a toggle's position is its channel.
+void BuildDataSelectPanel(Element& panel, CustomTileCreatorPanel& built, float top) {
+  Element& card = Pinned(panel, "dataSelectPanel", {0.5f, 1}, {0, -top}, {1000, 800});
+  ui::Image& background = card.AddImage();
+  background.SetColor(theme::Background);
+  background.SetKind(ui::Image::Kind::Sliced);
+  Caption(Pinned(card, "title", {0.5f, 1}, {0, -24}, {900, 80}), "Daten wählen (bis zu vier)", theme::BodySize,
+          theme::TextPrimary)
+      .SetBold(true);
+  for (int k = 0; k < dashboard::ChannelCount; ++k) {
+    const auto column = static_cast<float>(k % 2);
+    const auto row = static_cast<float>(k / 2);
+    Element& e = AtTopLeft(card, "dataToggle_" + std::to_string(k), 30 + column * 480, 120 + row * 130, {460, 110});
+    ui::Image& box = e.AddImage();
+    box.SetColor(theme::Surface);
+    box.SetKind(ui::Image::Kind::Sliced);
+    Element& icon = Pinned(e, "icon", {0, 0.5f}, {16, 0}, {72, 72});
+    Picture(icon, "Sprites/channel_" + std::to_string(k));
+    Element& label = e.CreateChild("label");
+    label.Stretch(104, 0, 12, 0);
+    Caption(label, ChannelNames[static_cast<std::size_t>(k)], theme::SmallSize, theme::TextPrimary,
+            ui::Text::HAlign::Left);
+    ui::Toggle& toggle = e.AddToggle();
+    ui::Image* shade = &box;
+    toggle.OnValueChanged.Add([shade](bool isOn) { shade->SetColor(isOn ? theme::Accent : theme::Surface); });
+    built.dataToggles.push_back(&toggle);
+  }
+  Element& done = Pinned(card, "dataDoneButton", {0.5f, 0}, {0, 24}, {400, 100});
+  built.dataDoneButton = &TextButton(done, "Fertig", theme::Success);
+  card.SetActive(false);
+}
+
+}  // namespace
+
+CustomTileCreatorPanel BuildCustomTileCreatorPanel(Element& page) {
+  CustomTileCreatorPanel built;
+  const int height = page.GetRuntime().ScreenHeight();
+  Element& panel = page.CreateChild("customBoxCreatorPanel");
+  panel.Stretch();
+  panel.SetAnchoredY(static_cast<float>(-height - ClosedBelow));
+  panel.AddImage().SetColor(theme::Background);  // the white preview stands out on it
+  panel.AddFadeGroup().SetAlpha(0);
+
+  Caption(Pinned(panel, "title", {0.5f, 1}, {0, -80}, {800, 100}), "Eigene Kachel", theme::TitleSize,
+          theme::TextPrimary)
+      .SetBold(true);
+  Element& close = Pinned(panel, "closeCreatorButton", {1, 1}, {-40, -70}, {120, 120});
+  built.closeCreatorButton = &TextButton(close, "X", theme::TextSecondary);
+
+  BuildPreview(panel);
+  float top = PreviewTop + PreviewSize.y + 30;
+  built.customBoxNameInputField = &BuildTitleInput(panel, top);
+  top += 150;
+  BuildSizeButtons(panel, built, top);
+  top += 2 * (SectionGap + 10);
+  BuildColourAndIconButtons(panel, built, top);
+  top += 2 * (SectionGap + 10);
+
+  Element& data = Pinned(panel, "dataButton", {0.5f, 1}, {-220, -top}, {420, 130});
+  built.dataButton = &TextButton(data, "Daten wählen", theme::AccentDark);
+  Element& create = Pinned(panel, "createCustomBoxButton", {0.5f, 1}, {220, -top}, {420, 130});
+  built.createCustomBoxButton = &TextButton(create, "Erstellen", theme::Success);
+
+  BuildDataSelectPanel(panel, built, PreviewTop + PreviewSize.y + 180);
+  return built;
+}
+
+void BindCustomTileCreatorPanel(const CustomTileCreatorPanel& panel, dashboard::BoxManager& manager) {
+  dashboard::BoxManager* owner = &manager;
+  panel.closeCreatorButton->AddAction([owner] { owner->ManageCreatorPanel(); });
+  panel.customBoxNameInputField->OnValueChanged.Add(
+      [owner](const std::string& text) { owner->OnInputName.Raise(text); });
+  const auto& widths = dashboard::BoxData::XSize();
+  for (std::size_t i = 0; i < panel.xButtons.size(); ++i) {
+    const float width = widths[i];
+    panel.xButtons[i]->AddAction([owner, width] { owner->SetCustomWidth(width); });
+  }
+  const auto& heights = dashboard::BoxData::YSize();
+  for (std::size_t i = 0; i < panel.yButtons.size(); ++i) {
+    const float height = heights[i];
+    panel.yButtons[i]->AddAction([owner, height] { owner->SetCustomHeight(height); });
+  }
+  for (std::size_t i = 0; i < panel.colorButtons.size(); ++i) {
+    const int colour = static_cast<int>(i);
+    panel.colorButtons[i]->AddAction([owner, colour] { owner->SetCustomColor(colour); });
+  }
+  const auto& icons = dashboard::BoxData::SpriteNames();
+  for (std::size_t k = 0; k < panel.iconButtons.size(); ++k) {
+    const std::string name = icons[k];
+    panel.iconButtons[k]->AddAction([owner, name] { owner->SetCustomIcon(name); });
+  }
+  // Every data-select toggle tells the dashboard's list which toggle changed.
+  for (ui::Toggle* toggle : panel.dataToggles) {
+    toggle->OnValueChanged.Add([owner, toggle](bool isOn) { owner->OnDataToggle.Raise(toggle, isOn); });
+  }
+  panel.dataButton->AddAction([owner] { owner->ManageDataSelectPanel(); });
+  panel.dataDoneButton->AddAction([owner] { owner->ManageDataSelectPanel(); });
+  panel.createCustomBoxButton->AddAction([owner] { owner->CreateCustomBox(); });
+}
+
+}  // namespace vornik::screens

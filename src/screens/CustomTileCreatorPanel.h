@@ -1,0 +1,50 @@
+#pragma once
+
+#include <vector>
+
+namespace vornik::ui {
+class Button;
+class Element;
+class TextInput;
+class Toggle;
+}  // namespace vornik::ui
+namespace vornik::dashboard {
+class BoxManager;
+}
+
+namespace vornik::screens {
+
+// The custom tile creator panel of a page view (`customBoxCreatorPanel`, fade group at 0,
+// closed at -H - 350):
+//
+//   element                                   | role
+//   ------------------------------------------|------------------------------------------
+//   closeCreatorButton                        | hides the panel
+//   customBoxPreview                          | the live preview (its image: the colour)
+//   customBoxPreview/customBoxPreviewImage    | the working icon
+//   customBoxPreview/previewDataBackground_i  | channel slot i, with previewDataImage_i
+//   customBoxNameInputField                   | the title (fade group; at most the bytes a
+//                                             | layout document holds)
+//   xButton_0 .. _3, yButton_0 .. _1          | the widths of XSize, the heights 200 and 400
+//   colorButton_0 .. _3                       | the colours 0..3 of AColors
+//   iconButton_0 .. _10                       | the icons of SpriteNames
+//   dataButton                                | shows or hides dataSelectPanel
+//   dataSelectPanel/dataToggle_0 .. _7        | channel k on or off, with its icon and name
+//   createCustomBoxButton                     | "Erstellen": adds the tile
+struct CustomTileCreatorPanel {
+  ui::Button* closeCreatorButton = nullptr;
+  ui::TextInput* customBoxNameInputField = nullptr;
+  std::vector<ui::Button*> xButtons;      // XSize order
+  std::vector<ui::Button*> yButtons;      // YSize order
+  std::vector<ui::Button*> colorButtons;  // AColors order
+  std::vector<ui::Button*> iconButtons;   // SpriteNames order
+  std::vector<ui::Toggle*> dataToggles;   // channel order
+  ui::Button* dataButton = nullptr;
+  ui::Button* dataDoneButton = nullptr;
+  ui::Button* createCustomBoxButton = nullptr;
+};
+
+CustomTileCreatorPanel BuildCustomTileCreatorPanel(ui::Element& page);
+void BindCustomTileCreatorPanel(const CustomTileCreatorPanel& panel, dashboard::BoxManager& manager);
+
+}  // namespace vornik::screens

@@ -1,0 +1,124 @@
+#include "screens/EditControls.h"
+
+#include <string>
+
+#include "dashboard/Box.h"
+#include "dashboard/BoxManager.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Element.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "screens/ScreenBuilder.h"
+#include "screens/Theme.h"
+
+namespace vornik::screens {
+
+namespace {
+
+using ui::Element;
+using ui::Vec2;
+
+constexpr float HeaderHeight = 140;
+constexpr Vec2 EditButtonSize{320, 96};
+constexpr float ControlBarY = 190;  // above the page indicators
+constexpr Vec2 ControlSize{310, 120};
+constexpr Vec2 ConfirmCardSize{900, 620};
+
+using build::Pinned;
+
+ui::Text& Caption(Element& e, std::string text, float size, ui::Color color, bool bold = false) {
+  return build::Label(e, std::move(text), {.size = size, .color = color, .bold = bold});
+}
+
+// A rounded button with a small bold caption.
+ui::Button& TextButton(Element& e, std::string text, ui::Color fill) {
+  ui::Button& button =
+      build::TextButton(e, std::move(text), fill, {.size = theme::SmallSize, .color = theme::Surface, .bold = true});
+  e.GetImage()->SetKind(ui::Image::Kind::Sliced);
+  return button;
+}
+
+void BuildHeaderRow(Element& page, EditControls& built) {
+  Element& row = page.CreateChild("headerRow");
+  row.SetAnchors({0, 1}, {1, 1});
+  row.SetPivot({0.5f, 1});
+  row.SetSizeDelta({0, HeaderHeight});
+  Element& edit = Pinned(row, "editButton", {0, 1}, {40, -24}, EditButtonSize);
+  built.editButton = &TextButton(edit, "Bearbeiten", theme::AccentDark);
+}
+
+// Asked by the delete button; the page goes only after "Löschen".
+void BuildDeleteConfirm(Element& page, EditControls& built) {
+  Element& overlay = page.CreateChild("deleteConfirm");
+  overlay.Stretch();
+  overlay.AddImage().SetColor(theme::Shade);  // takes the presses meant for the page below
+
+  Element& card = Pinned(overlay, "card", {0.5f, 0.5f}, {0, 0}, ConfirmCardSize);
+  ui::Image& cardImage = card.AddImage();
+  cardImage.SetColor(theme::Surface);
+  cardImage.SetKind(ui::Image::Kind::Sliced);
+
+  Element& question = Pinned(card, "question", {0.5f, 1}, {0, -70}, {820, 100});
+  Caption(question, "Seite wirklich löschen?", theme::HeadingSize, theme::TextPrimary, true);
+  Element& serial = Pinned(card, "deleteConfirmSerial", {0.5f, 1}, {0, -190}, {820, 90});
+  built.deleteConfirmSerial = &Caption(serial, "", theme::BodySize, theme::TextSecondary);
+  Element& note = Pinned(card, "note", {0.5f, 1}, {0, -280}, {820, 110});
+  Caption(note, "Die Kacheln dieser Seite werden aus deinem Konto entfernt.", theme::SmallSize,
+          theme::TextSecondary);
+
+  Element& confirm = Pinned(card, "confirmDeleteButton", {0, 0}, {50, 50}, {380, 130});
+  built.confirmDeleteButton = &TextButton(confirm, "Löschen", theme::Danger);
+  Element& cancel = Pinned(card, "cancelDeleteButton", {1, 0}, {-50, 50}, {380, 130});
+  built.cancelDeleteButton = &TextButton(cancel, "Abbrechen", theme::TextSecondary);
+
+  overlay.SetActive(false);
+  built.deleteConfirm = &overlay;
+}
+
+// Shown only in edit mode.
+void BuildControlBar(Element& page, EditControls& built) {
+  Element& bar = page.CreateChild("editControls");
+  bar.SetAnchors({0, 0}, {1, 0});
+  bar.SetPivot({0.5f, 0});
+  bar.SetAnchoredPosition({0, ControlBarY});
+  bar.SetSizeDelta({0, ControlSize.y});
+  Element& remove = Pinned(bar, "deleteButton", {0, 0.5f}, {40, 0}, ControlSize);
+  built.deleteButton = &TextButton(remove, "Seite löschen", theme::Danger);
+  Element& add = Pinned(bar, "addButton", {0.5f, 0.5f}, {0, 0}, ControlSize);
+  built.addButton = &TextButton(add, "Kachel +", theme::Accent);
+  Element& done = Pinned(bar, "doneButton", {1, 0.5f}, {-40, 0}, ControlSize);
+  built.doneButton = &TextButton(done, "Fertig", theme::Success);
+  for (Element* control : {&remove, &add, &done}) control->SetActive(false);
+}
+
+}  // namespace
+
+EditControls BuildEditControls(Element& page) {
+  EditControls built;
+  BuildHeaderRow(page, built);
+  BuildControlBar(page, built);
+  BuildDeleteConfirm(page, built);
+  return built;
+}
+
+void BindEditControls(const EditControls& controls, dashboard::BoxManager& manager) {
+  dashboard::BoxManager* owner = &manager;
+  Element* confirm = controls.deleteConfirm;
+  ui::Text* serial = controls.deleteConfirmSerial;
+  controls.editButton->AddAction([owner] { owner->EnableBoxEditor(); });
+  controls.deleteButton->AddAction([owner, confirm, serial] {
+    serial->SetText("Seriennummer " + owner->BoxManagerLayoutName());
+    confirm->SetActive(true);
+  });
+  controls.addButton->AddAction([owner] { owner->BoxCreator(); });
+  controls.doneButton->AddAction([owner] { owner->EnableBoxEditor(); });
+  controls.confirmDeleteButton->AddAction([owner, confirm] {
+    confirm->SetActive(false);
+    // The page is on its way out: its edit mode ends with it.
+    if (dashboard::Box::edit) owner->EnableBoxEditor();
+    owner->RemovePage();
+  });
+  controls.cancelDeleteButton->AddAction([confirm] { confirm->SetActive(false); });
+}
+
+}  // namespace vornik::screens

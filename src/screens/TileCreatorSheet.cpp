@@ -1,0 +1,160 @@
+#include "screens/TileCreatorSheet.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <string>
+
+#include "dashboard/Box.h"
+#include "dashboard/BoxData.h"
+#include "dashboard/BoxLoaded.h"
+#include "dashboard/BoxManager.h"
+#include "dashboard/LayoutDocument.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Element.h"
+#include "platform/ui/FadeGroup.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Runtime.h"
+#include "platform/ui/Text.h"
+#include "screens/ScreenBuilder.h"
+#include "screens/Theme.h"
+#include "screens/TileTemplate.h"
+
+namespace vornik::screens {
+
+namespace {
+
+using ui::Element;
+using ui::Vec2;
+
+constexpr int ClosedBelow = 350;
+constexpr int Columns = 3;
+constexpr Vec2 CellSize{320, 200};
+constexpr float CellGap = 20;
+constexpr float GridTop = 230;
+// A ready-made tile (980 wide) drawn at this scale fits its cell: 294 x 120 at most.
+constexpr float PreviewScale = 0.3f;
+constexpr float CaptionHeight = 56;
+
+// What each ready-made tile is, in the order of the dashboard's ready-made list.
+constexpr std::array<const char*, 9> PremadeCaptions{
+    "Navigation", "Dein Auto", "Unterhaltung", "Tank klein", "Status", "Vornik Score", "Karte & Termine",
+    "Tank groß",  "E-Fuel"};
+
+using build::Picture;
+using build::Pinned;
+
+ui::Text& Caption(Element& e, std::string text, float size, ui::Color color,
+                  ui::Text::HAlign align = ui::Text::HAlign::Center) {
+  return build::Label(e, std::move(text), {.size = size, .color = color, .horizontal = align});
+}
+
+// A rounded button with a bold caption.
+ui::Button& TextButton(Element& e, std::string text, ui::Color fill, ui::Color textColor = theme::Surface) {
+  ui::Button& button = build::TextButton(e, std::move(text), fill, {.size = theme::BodySize, .color = textColor, .bold = true});
+  e.GetImage()->SetKind(ui::Image::Kind::Sliced);
+  return button;
+}
+
+// The real tile template with the record's values, scaled down. It takes no presses (the
+// cell's button gets them) and never shows the edit overlay.
+void DrawPreview(Element& cell, const dashboard::BoxLoaded& record) {
+  Element& holder = Pinned(cell, "preview", {0.5f, 1}, {0, -12}, {record.width, record.height});
+  holder.SetScale({PreviewScale, PreviewScale});
+  holder.AddFadeGroup().SetBlocksInput(false);
+  ui::Runtime& runtime = cell.GetRuntime();
+  Element& tile = runtime.Instantiate(TileTemplate(), holder, "tile");
+  tile.SetAnchors({0, 1}, {0, 1});
+  tile.SetPivot({0, 1});
+  tile.SetSizeDelta({record.width, record.height});
+  dashboard::Box* box = tile.GetComponent<dashboard::Box>();
+  if (box == nullptr) return;
+  box->SetBoxName(record.boxName);
+  box->SetSpritePath(record.spritePath);
+  std::copy_n(record.boxData->begin(), dashboard::SlotCount, box->BoxDataArray()->begin());
+  box->SetTypeInt(record.type);
+  box->SetColorInt(record.color);
+  // Edit mode shows a tile's overlay; a preview's overlay stands under an inactive
+  // element, so it never shows.
+  if (Element* overlay = box->GetParts().boxEdit) {
+    Element& shelf = holder.CreateChild("hiddenOverlay");
+    shelf.SetActive(false);
+    overlay->SetParent(shelf);
+  }
+  box->InitBox({record.width, record.height});
+}
+
+void BuildPremadeGrid(Element& sheet, TileCreatorSheet& built) {
+  const auto records = dashboard::MakePremadeBoxes();
+  const float rowWidth = Columns * CellSize.x + (Columns - 1) * CellGap;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const auto column = static_cast<float>(i % Columns);
+    const auto row = static_cast<float>(i / Columns);
+    Vec2 position{-rowWidth / 2 + column * (CellSize.x + CellGap), -(GridTop + row * (CellSize.y + CellGap))};
+    Element& cell = Pinned(sheet, "premadeButton_" + std::to_string(i), {0.5f, 1}, position, CellSize);
+    cell.SetPivot({0, 1});
+    ui::Image& background = cell.AddImage();
+    background.SetColor(theme::Background);
+    background.SetKind(ui::Image::Kind::Sliced);
+    built.premadeButtons.push_back(&cell.AddButton());
+
+    DrawPreview(cell, *records[i]);
+    Element& caption = Pinned(cell, "caption", {0.5f, 0}, {0, 4}, {CellSize.x, CaptionHeight});
+    Caption(caption, i < PremadeCaptions.size() ? PremadeCaptions[i] : "", theme::SmallSize * 0.8f,
+            theme::TextPrimary);
+  }
+}
+
+}  // namespace
+
+TileCreatorSheet BuildTileCreatorSheet(Element& page) {
+  TileCreatorSheet built;
+  const int height = page.GetRuntime().ScreenHeight();
+  Element& sheet = page.CreateChild("boxCreator");
+  sheet.Stretch();
+  sheet.SetAnchoredY(static_cast<float>(-height - ClosedBelow));
+  ui::Image& background = sheet.AddImage();
+  background.SetColor(theme::Surface);
+  background.SetKind(ui::Image::Kind::Sliced);
+
+  Caption(Pinned(sheet, "title", {0.5f, 1}, {0, -90}, {800, 100}), "Kachel hinzufügen", theme::TitleSize,
+          theme::TextPrimary)
+      .SetBold(true);
+  Element& close = Pinned(sheet, "closeSheetButton", {1, 1}, {-40, -80}, {120, 120});
+  built.closeSheetButton = &TextButton(close, "X", theme::TextSecondary);
+
+  BuildPremadeGrid(sheet, built);
+
+  const float actionsTop = GridTop + 3 * (CellSize.y + CellGap) + 30;
+  Element& custom = Pinned(sheet, "customButton", {0.5f, 1}, {-250, -actionsTop}, {460, 140});
+  built.customButton = &TextButton(custom, "Eigene Kachel", theme::Accent);
+  Element& random = Pinned(sheet, "randomButton", {0.5f, 1}, {250, -actionsTop}, {460, 140});
+  built.randomButton = &TextButton(random, "Zufällige Kachel", theme::AccentDark);
+
+  Element& limit = Pinned(sheet, "tileLimitInfo", {0.5f, 1}, {0, -(actionsTop + 170)}, {940, 150});
+  Caption(limit,
+          "Diese Seite hat die größte Zahl an Kacheln (" + std::to_string(dashboard::MaxTilesPerPage) +
+              "). Entferne eine Kachel, um eine neue hinzuzufügen.",
+          theme::SmallSize, theme::Danger);
+  limit.SetActive(false);
+
+  sheet.SetActive(false);  // closed; opening the sheet activates it
+  return built;
+}
+
+void BindTileCreatorSheet(const TileCreatorSheet& sheet, dashboard::BoxManager& manager) {
+  dashboard::BoxManager* owner = &manager;
+  sheet.closeSheetButton->AddAction([owner] { owner->BoxCreator(); });
+  for (std::size_t i = 0; i < sheet.premadeButtons.size(); ++i) {
+    const int index = static_cast<int>(i);
+    sheet.premadeButtons[i]->AddAction([owner, index] { owner->AddPremadeBox(index); });
+  }
+  sheet.customButton->AddAction([owner] { owner->ManageCreatorPanel(); });
+  // The new tile is on the page below: the sheet makes way for it.
+  sheet.randomButton->AddAction([owner] {
+    owner->AddRandomBox();
+    owner->BoxCreator();
+  });
+}
+
+}  // namespace vornik::screens
