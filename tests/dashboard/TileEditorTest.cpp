@@ -322,6 +322,22 @@ TEST_F(TileEditorTest, ACustomTileShowsItsChannelsInDescendingOrderAndIsStoredSo
   ASSERT_EQ(scene.StoredTexts().size(), 1u);
   EXPECT_THAT(scene.StoredTexts()[0], ::testing::HasSubstr(R"("boxData":[{"dI":[5,0,-1,-1]}])"));
   EXPECT_THAT(scene.StoredTexts()[0], ::testing::HasSubstr(R"("types":[-1],"colors":[3])"));
+
+  // What a later sign-in reads back makes the same tile again.
+  CloudBoxParse parse = ParseCloudBox(scene.StoredTexts()[0]);
+  ASSERT_TRUE(parse.document.has_value()) << parse.error;
+  RecordsDecode decoded = DecodeRecords(*parse.document, IconRule::SubstituteMissing);
+  ASSERT_EQ(decoded.records.size(), 1u);
+  DashboardScene reloaded;
+  reloaded.manager->AddLoadedBox(decoded.records[0]);
+  Box& again = reloaded.Tile(0);
+  EXPECT_EQ(again.Width(), Full);
+  EXPECT_EQ(again.Height(), 400);
+  EXPECT_EQ(again.SpritePath(), "icon_9");
+  EXPECT_EQ(again.BoxName(), "Meine Werte");
+  EXPECT_EQ(*again.BoxDataArray(), (std::vector<int32_t>{5, 0, -1, -1}));
+  EXPECT_EQ(again.TypeInt(), KindData);
+  EXPECT_EQ(again.ColorInt(), 3);
 }
 
 TEST_F(TileEditorTest, TheCreatorKeepsItsChoicesWhenClosedWithoutATile) {
