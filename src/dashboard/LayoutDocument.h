@@ -53,14 +53,15 @@ inline constexpr std::size_t MaxSlotsPerTile = 16;
 
 // Appends one tile to the columns of a document being written. Width, height and icon
 // name become their table positions (-1 when not in the table); the slots are referred
-// to, not copied.
-void AppendTile(CloudBox& document, const std::string& boxName, float width, float height,
+// to, not copied. A document that holds MaxTilesPerPage tiles takes no more: false, and
+// nothing is appended.
+bool AppendTile(CloudBox& document, const std::string& boxName, float width, float height,
                 const std::string& spritePath, std::shared_ptr<std::vector<int32_t>> slots, int32_t type,
                 int32_t color);
 
 // Compact JSON: no white space, members in declaration order, titles escaped (quote,
-// backslash, control characters; invalid UTF-8 bytes become U+FFFD so the text always
-// reads back).
+// backslash, control characters; invalid UTF-8 bytes become U+FFFD) and cut at the last
+// whole character within MaxTitleBytes as read back, so that the text always reads back.
 std::string ToCompactJson(const CloudBox& document);
 
 struct CloudBoxParse {

@@ -27,8 +27,14 @@ void SaveCloudManager::Watch(dashboard::BoxManager& boxManager) {
 void SaveCloudManager::SaveBoxLayouts(dashboard::BoxManager& boxManager) {
   cloudBoxes = dashboard::CloudBox{};
   for (const dashboard::Box* box : boxManager.AllManagerBoxes()) {
-    dashboard::AppendTile(cloudBoxes, box->BoxName(), box->Width(), box->Height(), box->SpritePath(),
-                          box->BoxDataArray(), box->TypeInt(), box->ColorInt());
+    // A document holds at most MaxTilesPerPage tiles, so that it reads back.
+    if (!dashboard::AppendTile(cloudBoxes, box->BoxName(), box->Width(), box->Height(), box->SpritePath(),
+                               box->BoxDataArray(), box->TypeInt(), box->ColorInt())) {
+      Log::Write("Layout of " + boxManager.BoxManagerLayoutName() + " has more than " +
+                 std::to_string(dashboard::MaxTilesPerPage) + " tiles; the first " +
+                 std::to_string(dashboard::MaxTilesPerPage) + " are saved");
+      break;
+    }
     Log::Write("Save Icon " + std::to_string(cloudBoxes.icons.back()));
   }
   backend::StoreEntry entry;

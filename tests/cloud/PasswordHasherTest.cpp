@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sodium.h>
 
+#include "CloudPrinters.h"
 #include "cloud/HashingGate.h"
 #include "cloud/PasswordHasher.h"
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "CloudPrinters.h"
 #include "cloud/HashingGate.h"
 #include "cloud/SessionToken.h"
 #include "cloud/StoreFactory.h"

@@ -56,7 +56,8 @@ TEST(BoxDataTest, NineFreshReadyMadeRecords) {
       {" ", "icon_9", 200, 7, -1, {-1, -1, -1, -1}},
   };
   for (std::size_t i = 0; i < 9; ++i) {
-    SCOPED_TRACE(i);
+    SCOPED_TRACE("ready-made tile " + std::to_string(i) + " (" + expected[i].icon + ", kind " +
+                 std::to_string(expected[i].type) + ")");
     EXPECT_EQ(first[i]->width, 980.0f);
     EXPECT_EQ(first[i]->boxName, expected[i].name);
     EXPECT_EQ(first[i]->spritePath, expected[i].icon);

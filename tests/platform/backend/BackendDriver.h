@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "BackendPrinters.h"
 #include "platform/backend/BackendClient.h"
 
 namespace vornik::backend::testing {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "BackendPrinters.h"
+
 namespace vornik::backend::wire {
 namespace {
 
@@ -27,6 +29,7 @@ TEST(RemoteWire, ErrorReportsTellTransportFromService) {
        BackendError::Kind::Service, "service error 503 outcome_unknown: repeating the request is safe"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
     const BackendError error = ErrorOf(c.response);
     EXPECT_EQ(error.kind, c.kind);
     EXPECT_EQ(error.ToString(), c.text);

@@ -1,13 +1,31 @@
 #pragma once
 
 #include <cstdlib>
+#include <ostream>
 
 #include <gtest/gtest.h>
 
+#include "platform/render/InputTranslator.h"
 #include "platform/render/OffscreenRenderer.h"
 #include "platform/ui/Element.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Runtime.h"
+
+namespace vornik::render {
+
+// Test output names the translator's outcomes instead of printing their numbers.
+inline void PrintTo(InputTranslator::Outcome outcome, std::ostream* out) {
+  switch (outcome) {
+    case InputTranslator::Outcome::Ignored: *out << "Ignored"; return;
+    case InputTranslator::Outcome::Input: *out << "Input"; return;
+    case InputTranslator::Outcome::Resized: *out << "Resized"; return;
+    case InputTranslator::Outcome::Exposed: *out << "Exposed"; return;
+    case InputTranslator::Outcome::Quit: *out << "Quit"; return;
+  }
+  *out << "Outcome(" << static_cast<int>(outcome) << ")";
+}
+
+}  // namespace vornik::render
 
 namespace vornik::render::testing {
 
