@@ -184,6 +184,7 @@ TEST(LayoutDocumentLimitsTest, LargestDocumentTheLimitsAllowIsStoredAndReadsBack
   save.SetEntityKey(key);
   auto& page = runtime.Instantiate(screens::DashboardTemplate(), runtime.Root(), "page");
   BoxManager& manager = *page.GetComponent<BoxManager>();
+  save.Watch(manager);
   manager.SetBoxManagerLayoutName("WIDEST1");
   const CloudBox widest = WidestDocument(MaxTilesPerPage);
   for (auto& record : DecodeRecords(widest, IconRule::AsIs).records) manager.AddLoadedBox(record);
