@@ -1,5 +1,6 @@
 #include "cloud/CloudService.h"
 
+#include <algorithm>
 #include <set>
 
 #include "cloud/Limits.h"
@@ -123,26 +124,17 @@ Result<Nothing> CloudService::Register(const std::string& email, const std::stri
   });
 }
 
-Result<Nothing> CloudService::CheckRateLimits(const std::string& addressKey, const std::string& clientKey,
-                                              std::int64_t now) {
-  const int retryAfter = static_cast<int>((settings_.failureWindowMs + 999) / 1000);
-  const ServiceError tooMany{429, "too_many_attempts", "too many failed sign-in attempts; try again later",
-                             retryAfter};
-  if (store_.CountFailures(addressKey, now, settings_.failureWindowMs) >= settings_.maxFailuresPerAddress) {
-    return Result<Nothing>::Fail(tooMany);
+std::vector<AttemptLimit> CloudService::AttemptLimits(const std::string& normalEmail,
+                                                      const std::string& clientId) const {
+  // The first counter is the address from this client, the second the address from
+  // everyone, the third (when the client is known) the client over all addresses.
+  std::vector<AttemptLimit> limits{
+      {"address:" + normalEmail + "\nclient:" + clientId, settings_.maxFailuresPerAddress, 0, 0},
+      {"address:" + normalEmail, settings_.slowDownAfterFailures, settings_.slowDownBaseMs, settings_.slowDownMaxMs}};
+  if (!clientId.empty()) {
+    limits.push_back({"client:" + clientId, settings_.maxFailuresPerClient, 0, 0});
   }
-  if (!clientKey.empty() &&
-      store_.CountFailures(clientKey, now, settings_.failureWindowMs) >= settings_.maxFailuresPerClient) {
-    return Result<Nothing>::Fail(tooMany);
-  }
-  return Result<Nothing>::Success({});
-}
-
-void CloudService::CountFailure(const std::string& addressKey, const std::string& clientKey, std::int64_t now) {
-  store_.AddFailure(addressKey, now, settings_.failureWindowMs);
-  if (!clientKey.empty()) {
-    store_.AddFailure(clientKey, now, settings_.failureWindowMs);
-  }
+  return limits;
 }
 
 Result<SignInResult> CloudService::SignIn(const std::string& email, const std::string& password,
@@ -156,26 +148,39 @@ Result<SignInResult> CloudService::SignIn(const std::string& email, const std::s
   }
   return Guarded<SignInResult>([&]() -> Result<SignInResult> {
     const std::string normal = NormaliseEmail(email);
-    const std::string addressKey = "address:" + normal;
-    const std::string clientKey = clientId.empty() ? "" : "client:" + clientId;
     const std::int64_t now = clock_.NowMs();
-    if (auto limited = CheckRateLimits(addressKey, clientKey, now); !limited.Ok()) {
-      return Result<SignInResult>::Fail(*limited.error);
+    const auto limits = AttemptLimits(normal, clientId);
+    std::vector<std::string> keys;
+    for (const auto& limit : limits) {
+      keys.push_back(limit.key);
+    }
+    // The attempt is counted as a failure before the password is checked, in the same
+    // step as the check of the counters; a check that does not fail gives it back.
+    const AttemptVerdict reserved = store_.ReserveAttempt(limits, now, settings_.failureWindowMs);
+    if (!reserved.granted) {
+      return Result<SignInResult>::Fail({429, "too_many_attempts", "too many failed sign-in attempts; try again later",
+                                         static_cast<int>(std::max<std::int64_t>(1, (reserved.retryAfterMs + 999) / 1000))});
     }
     const auto account = store_.FindAccount(normal);
     const auto verdict = account ? hasher_.Verify(account->passwordHash, password) : hasher_.VerifyDummy(password);
     if (verdict == PasswordHasher::Verdict::Busy) {
+      store_.ReleaseAttempt(keys, now, settings_.failureWindowMs);
       return Result<SignInResult>::Fail(HashingBusy(settings_.busyRetryAfterSeconds));
     }
     if (verdict != PasswordHasher::Verdict::Match) {
-      CountFailure(addressKey, clientKey, now);
       return Result<SignInResult>::Fail(WrongCredentials());
     }
-    store_.ClearFailures(addressKey);
+    // A success clears the address's counters and takes back the client's reservation.
+    store_.ClearFailures(limits[0].key);
+    store_.ClearFailures(limits[1].key);
+    if (limits.size() > 2) {
+      store_.ReleaseAttempt({limits[2].key}, now, settings_.failureWindowMs);
+    }
     StrengthenHash(*account, password);
     store_.DeleteExpiredSessions(now);
     SignInResult result{{account->entityId, account->entityType}, NewSessionToken(), now + settings_.sessionLifetimeMs};
-    store_.CreateSession(HashSessionToken(result.sessionToken), account->entityId, result.expiresAtMs);
+    store_.CreateSession(HashSessionToken(result.sessionToken), account->entityId, result.expiresAtMs,
+                         settings_.maxSessionsPerAccount);
     return Result<SignInResult>::Success(std::move(result));
   });
 }
@@ -290,9 +295,23 @@ Result<Nothing> CloudService::UpdateStatistics(const std::string& token, const s
     }
   }
   return Guarded<Nothing>([&]() -> Result<Nothing> {
-    if (store_.UpdateStatistics(caller.value, characterId, statistics, clock_.NowMs()) ==
-        UpdateStatisticsOutcome::NotOwner) {
-      return Result<Nothing>::Fail(Forbidden("the character belongs to another entity"));
+    const PerAccountLimits limits{settings_.maxCharactersPerAccount, settings_.maxStatisticNamesPerAccount};
+    switch (store_.UpdateStatistics(caller.value, characterId, statistics, clock_.NowMs(), limits)) {
+      case UpdateStatisticsOutcome::NotOwner:
+        return Result<Nothing>::Fail(
+            Forbidden("the character belongs to another entity (ids differing only in letter case are the same)"));
+      case UpdateStatisticsOutcome::CharacterLimit:
+        return Result<Nothing>::Fail({409, "character_limit",
+                                      "an account owns at most " + std::to_string(limits.characters) +
+                                          " character ids (its own included)",
+                                      0});
+      case UpdateStatisticsOutcome::StatisticLimit:
+        return Result<Nothing>::Fail({409, "statistic_limit",
+                                      "an account's characters hold at most " + std::to_string(limits.statisticNames) +
+                                          " statistic names",
+                                      0});
+      case UpdateStatisticsOutcome::Updated:
+        break;
     }
     return Result<Nothing>::Success({});
   });

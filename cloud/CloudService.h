@@ -50,12 +50,12 @@ class CloudService {
   template <class T, class Work>
   Result<T> Guarded(Work&& work);
   Result<std::string> Owner(const std::string& token, const EntityKey& entity);
-  Result<Nothing> CheckRateLimits(const std::string& addressKey, const std::string& clientKey, std::int64_t now);
+  // The counters a sign-in for `normalEmail` from `clientId` is held to (see ServiceSettings).
+  std::vector<AttemptLimit> AttemptLimits(const std::string& normalEmail, const std::string& clientId) const;
   // After a matching sign-in: a hash made with a lower cost than the settings' is made
   // anew from the password and stored, so raising --hash-limits reaches every account
   // that signs in.
   void StrengthenHash(const AccountRecord& account, const std::string& password);
-  void CountFailure(const std::string& addressKey, const std::string& clientKey, std::int64_t now);
 
   Store& store_;
   const Clock& clock_;

@@ -18,12 +18,24 @@ struct ServiceSettings {
 
   std::int64_t sessionLifetimeMs = 24LL * 60 * 60 * 1000;
 
-  // Failed sign-ins allowed per address and per client within one window.
+  // Failed sign-ins within one window: for one address from one client, and from one
+  // client over all addresses, past which that client is refused until the window ends;
+  // for one address from all clients together, past which every further attempt waits
+  // (1 s after the failure that reached it, doubling with each failure, at most
+  // slowDownMaxMs), so that guesses from elsewhere slow the address down but cannot lock
+  // its owner out.
   int maxFailuresPerAddress = 5;
   int maxFailuresPerClient = 20;
+  int slowDownAfterFailures = 10;
+  std::int64_t slowDownBaseMs = 1000;
+  std::int64_t slowDownMaxMs = 60LL * 1000;
   std::int64_t failureWindowMs = 15LL * 60 * 1000;
 
   std::size_t maxObjectsPerEntity = 100;
+  std::size_t maxCharactersPerAccount = 16;
+  std::size_t maxStatisticNamesPerAccount = 32;
+  // A new session past this many revokes the account's oldest.
+  std::size_t maxSessionsPerAccount = 32;
   int leaderboardMaxCount = 100;
   int leaderboardMaxStart = 1'000'000;
 };

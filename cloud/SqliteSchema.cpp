@@ -47,6 +47,20 @@ CREATE TABLE sign_in_failures (
 );
 CREATE INDEX sign_in_failures_window ON sign_in_failures(window_start_ms);
 )sql",
+      // Slow-down counters, case-insensitive character reservation (the account's own id
+      // keeps its place over a look-alike, else the earliest claim), per-entity lookups
+      // for the per-account caps.
+      R"sql(
+ALTER TABLE sign_in_failures ADD COLUMN next_allowed_ms INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE characters ADD COLUMN folded_id TEXT;
+UPDATE characters SET folded_id = lower(character_id) WHERE rowid IN (
+  SELECT (SELECT c2.rowid FROM characters c2 WHERE lower(c2.character_id) = lower(c1.character_id)
+          ORDER BY c2.character_id = c2.entity_id DESC, c2.rowid LIMIT 1)
+  FROM characters c1 GROUP BY lower(c1.character_id));
+CREATE UNIQUE INDEX characters_folded ON characters(folded_id);
+CREATE INDEX characters_entity ON characters(entity_id);
+CREATE INDEX sessions_entity ON sessions(entity_id);
+)sql",
   };
   return migrations;
 }

@@ -3,7 +3,9 @@
 #include <cstdio>
 
 #include "cloud/PrivateFiles.h"
+#include "cloud/FailureCounter.h"
 #include "cloud/SqliteSchema.h"
+#include "cloud/Validation.h"
 
 namespace vornik::cloud {
 
@@ -204,7 +206,8 @@ CreateAccountOutcome SqliteStore::CreateAccount(const NewAccount& account) {
     if (duplicate) {
       return CreateAccountOutcome::Duplicate;
     }
-    db.Execute("INSERT INTO characters (character_id, entity_id) VALUES (?, ?)", {account.entityId, account.entityId});
+    db.Execute("INSERT INTO characters (character_id, entity_id, folded_id) VALUES (?, ?, ?)",
+               {account.entityId, account.entityId, FoldCharacterId(account.entityId)});
     return CreateAccountOutcome::Created;
   });
 }
@@ -229,10 +232,16 @@ void SqliteStore::ReplacePasswordHash(const std::string& entityId, const std::st
   });
 }
 
-void SqliteStore::CreateSession(const std::string& tokenHash, const std::string& entityId, std::int64_t expiresAtMs) {
+void SqliteStore::CreateSession(const std::string& tokenHash, const std::string& entityId, std::int64_t expiresAtMs,
+                                std::size_t maxSessions) {
   Write([&](SqliteConnection& db) {
     db.Execute("INSERT INTO sessions (token_hash, entity_id, expires_at_ms) VALUES (?, ?, ?)",
                {tokenHash, entityId, Value(expiresAtMs)});
+    // The rowid grows with every session made, so the newest ones have the largest.
+    db.Execute(
+        "DELETE FROM sessions WHERE entity_id = ?1 AND rowid NOT IN "
+        "(SELECT rowid FROM sessions WHERE entity_id = ?1 ORDER BY rowid DESC LIMIT ?2)",
+        {entityId, Value(static_cast<std::int64_t>(maxSessions))});
     return 0;
   });
 }
@@ -255,26 +264,54 @@ void SqliteStore::DeleteExpiredSessions(std::int64_t nowMs) {
   });
 }
 
-int SqliteStore::CountFailures(const std::string& key, std::int64_t nowMs, std::int64_t windowMs) {
-  return Read([&](SqliteConnection& db) {
-    const auto rows = db.Query("SELECT count FROM sign_in_failures WHERE key = ? AND window_start_ms > ?",
-                               {key, Value(nowMs - windowMs)});
-    return rows.empty() ? 0 : static_cast<int>(AsInt(rows[0], 0));
+namespace {
+
+std::optional<FailureCounter> ReadCounter(SqliteConnection& db, const std::string& key) {
+  const auto rows = db.Query("SELECT window_start_ms, count, next_allowed_ms FROM sign_in_failures WHERE key = ?", {key});
+  if (rows.empty()) {
+    return std::nullopt;
+  }
+  return FailureCounter{AsInt(rows[0], 0), static_cast<int>(AsInt(rows[0], 1)), AsInt(rows[0], 2)};
+}
+
+void WriteCounter(SqliteConnection& db, const std::string& key, const FailureCounter& counter) {
+  db.Execute(
+      "INSERT INTO sign_in_failures (key, window_start_ms, count, next_allowed_ms) VALUES (?1, ?2, ?3, ?4) "
+      "ON CONFLICT (key) DO UPDATE SET window_start_ms = ?2, count = ?3, next_allowed_ms = ?4",
+      {key, Value(counter.windowStartMs), Value(static_cast<std::int64_t>(counter.count)), Value(counter.nextAllowedMs)});
+}
+
+}  // namespace
+
+AttemptVerdict SqliteStore::ReserveAttempt(const std::vector<AttemptLimit>& limits, std::int64_t nowMs,
+                                           std::int64_t windowMs) {
+  // A write job: the single writer runs it whole, so no other attempt reads the counters
+  // between this check and this count.
+  return Write([&](SqliteConnection& db) {
+    db.Execute("DELETE FROM sign_in_failures WHERE window_start_ms <= ? AND next_allowed_ms <= ?",
+               {Value(nowMs - windowMs), Value(nowMs)});
+    std::vector<std::optional<FailureCounter>> current;
+    for (const auto& limit : limits) {
+      current.push_back(ReadCounter(db, limit.key));
+    }
+    const AttemptVerdict verdict = DecideAttempt(limits, current, nowMs, windowMs);
+    if (verdict.granted) {
+      for (std::size_t i = 0; i < limits.size(); ++i) {
+        WriteCounter(db, limits[i].key, WithFailure(limits[i], current[i], nowMs, windowMs));
+      }
+    }
+    return verdict;
   });
 }
 
-int SqliteStore::AddFailure(const std::string& key, std::int64_t nowMs, std::int64_t windowMs) {
-  return Write([&](SqliteConnection& db) {
-    const Value windowOpen(nowMs - windowMs);
-    db.Execute("DELETE FROM sign_in_failures WHERE window_start_ms <= ? AND key <> ?", {windowOpen, key});
-    db.Execute(
-        "INSERT INTO sign_in_failures (key, window_start_ms, count) VALUES (?1, ?2, 1) "
-        "ON CONFLICT (key) DO UPDATE SET "
-        "count = CASE WHEN window_start_ms > ?3 THEN count + 1 ELSE 1 END, "
-        "window_start_ms = CASE WHEN window_start_ms > ?3 THEN window_start_ms ELSE ?2 END",
-        {key, Value(nowMs), windowOpen});
-    const auto rows = db.Query("SELECT count FROM sign_in_failures WHERE key = ?", {key});
-    return rows.empty() ? 0 : static_cast<int>(AsInt(rows[0], 0));
+void SqliteStore::ReleaseAttempt(const std::vector<std::string>& keys, std::int64_t nowMs, std::int64_t windowMs) {
+  Write([&](SqliteConnection& db) {
+    for (const auto& key : keys) {
+      if (auto counter = ReadCounter(db, key)) {
+        WriteCounter(db, key, WithoutFailure(*counter, nowMs, windowMs));
+      }
+    }
+    return 0;
   });
 }
 
@@ -330,13 +367,27 @@ std::vector<StoredObject> SqliteStore::ReadObjects(const std::string& entityId) 
 }
 
 UpdateStatisticsOutcome SqliteStore::UpdateStatistics(const std::string& entityId, const std::string& characterId,
-                                                      const StatisticValues& values, std::int64_t nowMs) {
-  auto outcome = WriteOrAbort([&](SqliteConnection& db) -> std::optional<UpdateStatisticsOutcome> {
-    db.Execute("INSERT INTO characters (character_id, entity_id) VALUES (?, ?) ON CONFLICT (character_id) DO NOTHING",
-               {characterId, entityId});
+                                                      const StatisticValues& values, std::int64_t nowMs,
+                                                      const PerAccountLimits& limits) {
+  UpdateStatisticsOutcome outcome = UpdateStatisticsOutcome::Updated;
+  RunWrite([&](SqliteConnection& db) {
     const auto owner = db.Query("SELECT entity_id FROM characters WHERE character_id = ?", {characterId});
-    if (owner.empty() || AsText(owner[0], 0) != entityId) {
-      return std::nullopt;
+    if (owner.empty()) {
+      // A look-alike in another letter case holds the folded id: the insert does nothing.
+      db.Execute("INSERT INTO characters (character_id, entity_id, folded_id) VALUES (?, ?, ?) ON CONFLICT DO NOTHING",
+                 {characterId, entityId, FoldCharacterId(characterId)});
+      if (db.Changes() == 0) {
+        outcome = UpdateStatisticsOutcome::NotOwner;
+        return false;
+      }
+      const auto owned = db.Query("SELECT COUNT(*) FROM characters WHERE entity_id = ?", {entityId});
+      if (static_cast<std::size_t>(AsInt(owned.at(0), 0)) > limits.characters) {
+        outcome = UpdateStatisticsOutcome::CharacterLimit;
+        return false;
+      }
+    } else if (AsText(owner[0], 0) != entityId) {
+      outcome = UpdateStatisticsOutcome::NotOwner;
+      return false;
     }
     for (const auto& [name, value] : values) {
       // The update sequence moves only when the value changes, so that posting the same
@@ -349,9 +400,17 @@ UpdateStatisticsOutcome SqliteStore::UpdateStatistics(const std::string& entityI
           "value = excluded.value, updated_at_ms = excluded.updated_at_ms",
           {characterId, name, Value(static_cast<std::int64_t>(value)), Value(nowMs)});
     }
-    return UpdateStatisticsOutcome::Updated;
+    const auto names = db.Query(
+        "SELECT COUNT(DISTINCT s.name) FROM statistics s JOIN characters c ON c.character_id = s.character_id "
+        "WHERE c.entity_id = ?",
+        {entityId});
+    if (static_cast<std::size_t>(AsInt(names.at(0), 0)) > limits.statisticNames) {
+      outcome = UpdateStatisticsOutcome::StatisticLimit;
+      return false;
+    }
+    return true;
   });
-  return outcome ? *outcome : UpdateStatisticsOutcome::NotOwner;
+  return outcome;
 }
 
 std::vector<LeaderboardRow> SqliteStore::ReadLeaderboard(const std::string& statistic, int startPosition,

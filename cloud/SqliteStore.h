@@ -46,17 +46,20 @@ class SqliteStore final : public Store {
   std::optional<AccountRecord> FindAccount(const std::string& normalisedEmail) override;
   void ReplacePasswordHash(const std::string& entityId, const std::string& oldHash,
                            const std::string& newHash) override;
-  void CreateSession(const std::string& tokenHash, const std::string& entityId, std::int64_t expiresAtMs) override;
+  void CreateSession(const std::string& tokenHash, const std::string& entityId, std::int64_t expiresAtMs,
+                     std::size_t maxSessions) override;
   std::optional<std::string> FindSession(const std::string& tokenHash, std::int64_t nowMs) override;
   void DeleteExpiredSessions(std::int64_t nowMs) override;
-  int CountFailures(const std::string& key, std::int64_t nowMs, std::int64_t windowMs) override;
-  int AddFailure(const std::string& key, std::int64_t nowMs, std::int64_t windowMs) override;
+  AttemptVerdict ReserveAttempt(const std::vector<AttemptLimit>& limits, std::int64_t nowMs,
+                                std::int64_t windowMs) override;
+  void ReleaseAttempt(const std::vector<std::string>& keys, std::int64_t nowMs, std::int64_t windowMs) override;
   void ClearFailures(const std::string& key) override;
   StoreObjectsOutcome StoreObjects(const std::string& entityId, const std::vector<ObjectEntry>& entries,
                                    std::size_t maxObjects, std::int64_t nowMs) override;
   std::vector<StoredObject> ReadObjects(const std::string& entityId) override;
   UpdateStatisticsOutcome UpdateStatistics(const std::string& entityId, const std::string& characterId,
-                                           const StatisticValues& values, std::int64_t nowMs) override;
+                                           const StatisticValues& values, std::int64_t nowMs,
+                                           const PerAccountLimits& limits) override;
   std::vector<LeaderboardRow> ReadLeaderboard(const std::string& statistic, int startPosition,
                                               int maxCount) override;
   void Ping() override;

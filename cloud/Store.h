@@ -53,7 +53,32 @@ struct StoreObjectsOutcome {
   std::vector<ObjectEntryResult> results;
 };
 
-enum class UpdateStatisticsOutcome { Updated, NotOwner };
+// NotOwner: another entity owns the character, or one whose id differs only in letter
+// case. CharacterLimit, StatisticLimit: the entity would own more characters, or its
+// characters more statistic names, than allowed. Nothing is applied unless Updated.
+enum class UpdateStatisticsOutcome { Updated, NotOwner, CharacterLimit, StatisticLimit };
+
+struct PerAccountLimits {
+  std::size_t characters = 16;      // character ids an entity owns, its own id included
+  std::size_t statisticNames = 32;  // distinct statistic names over all its characters
+};
+
+// One counter of failed sign-ins that an attempt is held to. Past `maxFailures` in one
+// window, a lock-out counter (slowDownBaseMs 0) refuses every attempt until the window
+// closes; a slow-down counter lets one attempt through after each wait, the wait being
+// slowDownBaseMs after the failure that reached the limit and doubling with each further
+// failure, up to slowDownMaxMs.
+struct AttemptLimit {
+  std::string key;
+  int maxFailures = 0;
+  std::int64_t slowDownBaseMs = 0;
+  std::int64_t slowDownMaxMs = 0;
+};
+
+struct AttemptVerdict {
+  bool granted = false;
+  std::int64_t retryAfterMs = 0;  // when refused: until the counter that refused lets an attempt through
+};
 
 // Everything the service keeps, sessions and rate-limit counters included, so that the
 // server holds no state of its own. Every operation is atomic; a failure throws
@@ -70,17 +95,22 @@ class Store {
   virtual void ReplacePasswordHash(const std::string& entityId, const std::string& oldHash,
                                    const std::string& newHash) = 0;
 
-  virtual void CreateSession(const std::string& tokenHash, const std::string& entityId,
-                             std::int64_t expiresAtMs) = 0;
+  // Also revokes the entity's oldest sessions past `maxSessions`, in the same step.
+  virtual void CreateSession(const std::string& tokenHash, const std::string& entityId, std::int64_t expiresAtMs,
+                             std::size_t maxSessions) = 0;
   // The entity of an unexpired session.
   virtual std::optional<std::string> FindSession(const std::string& tokenHash, std::int64_t nowMs) = 0;
   virtual void DeleteExpiredSessions(std::int64_t nowMs) = 0;
 
-  // Fixed-window counters of failed sign-ins. Count answers the number in the window
-  // that is open at `nowMs` (0 when it has closed); Hit adds one, opening a new window
-  // when the old one has closed, and answers the new number.
-  virtual int CountFailures(const std::string& key, std::int64_t nowMs, std::int64_t windowMs) = 0;
-  virtual int AddFailure(const std::string& key, std::int64_t nowMs, std::int64_t windowMs) = 0;
+  // Fixed-window counters of failed sign-ins (a window opens with its first failure and
+  // lasts `windowMs`). ReserveAttempt is the check and the count in one atomic step: it
+  // refuses when any counter does (see AttemptLimit) and otherwise counts one failure on
+  // every counter at once, so that concurrent attempts can never get more password
+  // checks than the limits allow. An attempt that turns out not to be a failure gives its
+  // reservation back with ReleaseAttempt, or clears a counter with ClearFailures.
+  virtual AttemptVerdict ReserveAttempt(const std::vector<AttemptLimit>& limits, std::int64_t nowMs,
+                                        std::int64_t windowMs) = 0;
+  virtual void ReleaseAttempt(const std::vector<std::string>& keys, std::int64_t nowMs, std::int64_t windowMs) = 0;
   virtual void ClearFailures(const std::string& key) = 0;
 
   // Applies all entries in one transaction, in order. Storing keeps an object's place in
@@ -90,9 +120,11 @@ class Store {
   // All objects of the entity in the order they were first created.
   virtual std::vector<StoredObject> ReadObjects(const std::string& entityId) = 0;
 
-  // Claims the character for the entity when nobody owns it yet, then sets the values.
+  // Claims the character for the entity when nobody owns it (nor one whose id differs
+  // only in letter case, see FoldCharacterId) and the limits allow, then sets the values.
   virtual UpdateStatisticsOutcome UpdateStatistics(const std::string& entityId, const std::string& characterId,
-                                                   const StatisticValues& values, std::int64_t nowMs) = 0;
+                                                   const StatisticValues& values, std::int64_t nowMs,
+                                                   const PerAccountLimits& limits) = 0;
   // Value descending, ties by the earlier update; positions count from 0.
   virtual std::vector<LeaderboardRow> ReadLeaderboard(const std::string& statistic, int startPosition,
                                                       int maxCount) = 0;

@@ -161,4 +161,14 @@ std::string NormaliseEmail(std::string_view email) {
   return normal;
 }
 
+std::string FoldCharacterId(std::string_view id) {
+  std::string folded(id);
+  for (char& c : folded) {
+    if (c >= 'A' && c <= 'Z') {
+      c = static_cast<char>(c - 'A' + 'a');
+    }
+  }
+  return folded;
+}
+
 }  // namespace vornik::cloud

@@ -22,6 +22,12 @@ Refusal CheckStatisticName(std::string_view name);
 // address with ASCII letters in lower case.
 std::string NormaliseEmail(std::string_view email);
 
+// The form under which a character id is reserved, so that ids differing only in letter
+// case cannot stand for two characters: Unicode NFC with ASCII letters in lower case. A
+// valid character id is visible ASCII (CheckCharacterId), on which NFC changes nothing, so
+// the form is the id with A-Z lowered.
+std::string FoldCharacterId(std::string_view id);
+
 // Number of Unicode code points of valid UTF-8 text, or nothing when it is not valid UTF-8.
 std::optional<std::size_t> CountUtf8CodePoints(std::string_view text);
 

@@ -31,6 +31,7 @@ struct TypedSettings {
   std::string hashLevel = "interactive";
   int sessionHours = 24;
   int windowSeconds = 15 * 60;
+  int slowDownMaxSeconds = 60;
 };
 
 template <class T>
@@ -83,8 +84,19 @@ void AddPolicyFlags(CLI::App& app, ServiceSettings& service, TypedSettings& type
   AddRanged(app, "--max-failures-per-client", service.maxFailuresPerClient,
             "failed sign-ins from one client in one window", 1, 100'000);
   AddRanged(app, "--failure-window-seconds", typed.windowSeconds, "length of the rate-limit window", 1, 7 * 24 * 3600);
+  AddRanged(app, "--slow-down-after", service.slowDownAfterFailures,
+            "failed sign-ins for one address from all clients in one window before each further one waits", 1,
+            100'000);
+  AddRanged(app, "--slow-down-max-seconds", typed.slowDownMaxSeconds,
+            "longest wait between sign-ins for an address past --slow-down-after", 1, 24 * 3600);
   AddRanged<std::size_t>(app, "--max-objects-per-entity", service.maxObjectsPerEntity, "objects one account may hold",
                          1, 1'000'000);
+  AddRanged<std::size_t>(app, "--max-characters-per-account", service.maxCharactersPerAccount,
+                         "character ids one account may own (its own id included)", 1, 100'000);
+  AddRanged<std::size_t>(app, "--max-statistics-per-account", service.maxStatisticNamesPerAccount,
+                         "statistic names one account's characters may hold", 1, 100'000);
+  AddRanged<std::size_t>(app, "--max-sessions-per-account", service.maxSessionsPerAccount,
+                         "live sessions per account; a new one revokes the oldest", 1, 100'000);
 }
 
 std::optional<std::string> CheckCombinations(ServerOptions& options) {
@@ -126,6 +138,7 @@ ParsedOptions ParseServerOptions(int argc, const char* const* argv) {
                                                                : PasswordHashLimits::Interactive();
   options.service.sessionLifetimeMs = static_cast<std::int64_t>(typed.sessionHours) * 3600 * 1000;
   options.service.failureWindowMs = static_cast<std::int64_t>(typed.windowSeconds) * 1000;
+  options.service.slowDownMaxMs = static_cast<std::int64_t>(typed.slowDownMaxSeconds) * 1000;
   if (auto refusal = CheckCombinations(options)) {
     return {std::nullopt, "vornik-server: " + *refusal, kExitBadUsage};
   }

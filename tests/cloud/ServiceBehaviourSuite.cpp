@@ -1,5 +1,6 @@
 #include "ServiceBehaviourSuite.h"
 
+#include <cctype>
 #include <set>
 
 #include "cloud/Limits.h"
@@ -286,7 +287,7 @@ TEST_P(ServiceBehaviour, LeaderboardOrderTiesPagingAndCap) {
   EXPECT_TRUE(empty.value.empty());
 }
 
-TEST_P(ServiceBehaviour, FailedSignInsAreLimitedPerAddressAndPerClient) {
+TEST_P(ServiceBehaviour, FailedSignInsAreLimitedPerAddressFromAClientAndPerClient) {
   settings_.maxFailuresPerAddress = 3;
   settings_.maxFailuresPerClient = 5;
   Reopen();
@@ -294,13 +295,16 @@ TEST_P(ServiceBehaviour, FailedSignInsAreLimitedPerAddressAndPerClient) {
   for (int i = 0; i < 3; ++i) {
     ExpectError(service_->SignIn("limited@example.org", "wrong", "client-1"), 401, "wrong_credentials");
   }
-  // Even the right password is refused now, from any client and in any case of the address.
-  auto limited = service_->SignIn("LIMITED@example.org", "the right one", "client-2");
+  // The guessing client is refused even the right password, in any case of the address.
+  auto limited = service_->SignIn("LIMITED@example.org", "the right one", "client-1");
   ExpectError(limited, 429, "too_many_attempts");
   EXPECT_GT(limited.error->retryAfterSeconds, 0);
+  EXPECT_LE(limited.error->retryAfterSeconds, settings_.failureWindowMs / 1000);
+  // The owner, from a client of their own, is not.
+  ASSERT_TRUE(service_->SignIn("limited@example.org", "the right one", "client-2").Ok());
 
   clock_.Advance(settings_.failureWindowMs);
-  ASSERT_TRUE(service_->SignIn("limited@example.org", "the right one", "client-2").Ok());
+  ASSERT_TRUE(service_->SignIn("limited@example.org", "the right one", "client-1").Ok());
 
   // One client guessing many addresses is stopped too; other clients are not.
   for (int i = 0; i < 5; ++i) {
@@ -309,6 +313,115 @@ TEST_P(ServiceBehaviour, FailedSignInsAreLimitedPerAddressAndPerClient) {
   }
   ExpectError(service_->SignIn("limited@example.org", "the right one", "client-3"), 429, "too_many_attempts");
   EXPECT_TRUE(service_->SignIn("limited@example.org", "the right one", "client-4").Ok());
+  // Successful sign-ins do not count against a client.
+  for (int i = 0; i < 8; ++i) {
+    ASSERT_TRUE(service_->SignIn("limited@example.org", "the right one", "client-5").Ok()) << i;
+  }
+}
+
+TEST_P(ServiceBehaviour, GuessesFromManyClientsSlowAnAddressDownWithoutLockingItsOwnerOut) {
+  settings_.maxFailuresPerAddress = 3;
+  settings_.slowDownAfterFailures = 4;
+  settings_.slowDownBaseMs = 1000;
+  settings_.slowDownMaxMs = 8000;
+  Reopen();
+  Account("owner@example.org", "the right one");
+  const auto guess = [&](int client) { return service_->SignIn("owner@example.org", "nope", "bot-" + std::to_string(client)); };
+  for (int client = 0; client < 4; ++client) {
+    ExpectError(guess(client), 401, "wrong_credentials");
+  }
+  // Past four failures from all clients, each next attempt waits: 1 s, 2 s, 4 s, then 8 s.
+  int client = 4;
+  for (const int wait : {1, 2, 4, 8, 8}) {
+    auto early = guess(client++);
+    ExpectError(early, 429, "too_many_attempts");
+    EXPECT_EQ(early.error->retryAfterSeconds, wait);
+    clock_.Advance(static_cast<std::int64_t>(wait) * 1000);
+    ExpectError(guess(client++), 401, "wrong_credentials");
+  }
+  // The owner waits as long as anyone at most, then signs in, which ends the slow-down.
+  auto owner = service_->SignIn("owner@example.org", "the right one", "home");
+  ExpectError(owner, 429, "too_many_attempts");
+  EXPECT_LE(owner.error->retryAfterSeconds, 8);
+  clock_.Advance(static_cast<std::int64_t>(owner.error->retryAfterSeconds) * 1000);
+  ASSERT_TRUE(service_->SignIn("owner@example.org", "the right one", "home").Ok());
+  ExpectError(guess(client++), 401, "wrong_credentials");
+}
+
+TEST_P(ServiceBehaviour, AccountsOwnAtMostSoManyCharactersAndStatisticNames) {
+  settings_.maxCharactersPerAccount = 3;
+  settings_.maxStatisticNamesPerAccount = 4;
+  Reopen();
+  auto anna = Account("anna@example.org");
+  // Its own id and two more; the fourth is refused and claims nothing.
+  ASSERT_TRUE(service_->UpdateStatistics(anna.sessionToken, anna.entity.id, {{"Score", 1}}).Ok());
+  ASSERT_TRUE(service_->UpdateStatistics(anna.sessionToken, "//TODO", {{"Score", 2}}).Ok());
+  ASSERT_TRUE(service_->UpdateStatistics(anna.sessionToken, "anna-2", {{"Score", 3}}).Ok());
+  ExpectError(service_->UpdateStatistics(anna.sessionToken, "anna-3", {{"Score", 4}}), 409, "character_limit");
+  auto ben = Account("ben@example.org");
+  EXPECT_TRUE(service_->UpdateStatistics(ben.sessionToken, "anna-3", {{"Score", 5}}).Ok()) << "anna-3 stayed free";
+  // Existing characters still take updates.
+  ASSERT_TRUE(service_->UpdateStatistics(anna.sessionToken, "anna-2", {{"Score", 6}}).Ok());
+
+  // Four statistic names over all of anna's characters; a fifth is refused whole.
+  ASSERT_TRUE(service_->UpdateStatistics(anna.sessionToken, "//TODO", {{"Speed", 1}, {"Fuel", 2}}).Ok());
+  ASSERT_TRUE(service_->UpdateStatistics(anna.sessionToken, "anna-2", {{"Fuel", 3}, {"Brakes", 4}}).Ok());
+  ExpectError(service_->UpdateStatistics(anna.sessionToken, "anna-2", {{"Score", 7}, {"Turns", 1}}), 409,
+              "statistic_limit");
+  auto board = service_->ReadLeaderboard(anna.sessionToken, "Score", 0, 10);
+  ASSERT_TRUE(board.Ok());
+  for (const auto& row : board.value) {
+    EXPECT_NE(row.value, 7) << "a refused update was applied";
+  }
+  auto turns = service_->ReadLeaderboard(anna.sessionToken, "Turns", 0, 10);
+  ASSERT_TRUE(turns.Ok());
+  EXPECT_TRUE(turns.value.empty());
+}
+
+TEST_P(ServiceBehaviour, CharacterIdsAreReservedWhateverTheirLetterCase) {
+  auto anna = Account("anna@example.org");
+  auto ben = Account("ben@example.org");
+  ASSERT_TRUE(service_->UpdateStatistics(anna.sessionToken, "//todo", {{"Score", 1}}).Ok());
+  std::string annasIdUpper = anna.entity.id;
+  for (char& c : annasIdUpper) {
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  ASSERT_NE(annasIdUpper, anna.entity.id) << "the entity id has letters";
+  const std::pair<std::string, std::string> cases[] = {
+      {"another_case_of_a_claim", "//TODO"},
+      {"mixed_case_of_a_claim", "//ToDo"},
+      {"upper_case_of_an_entity_id", annasIdUpper},
+  };
+  for (const auto& [label, id] : cases) {
+    ExpectError(service_->UpdateStatistics(ben.sessionToken, id, {{"Score", 99}}), 403, "forbidden");
+  }
+  // The owner cannot make a look-alike of its own either.
+  ExpectError(service_->UpdateStatistics(anna.sessionToken, "//ToDO", {{"Score", 98}}), 403, "forbidden");
+  auto board = service_->ReadLeaderboard(ben.sessionToken, "Score", 0, 10);
+  ASSERT_TRUE(board.Ok());
+  ASSERT_EQ(board.value.size(), 1u);
+  EXPECT_EQ(board.value[0].characterId, "//todo");
+}
+
+TEST_P(ServiceBehaviour, ANewSessionPastTheCapRevokesTheOldest) {
+  settings_.maxSessionsPerAccount = 3;
+  Reopen();
+  auto first = Account("sessions@example.org");
+  std::vector<std::string> tokens{first.sessionToken};
+  for (int i = 0; i < 4; ++i) {
+    clock_.Advance(1);
+    auto next = service_->SignIn("sessions@example.org", "correct horse", "c");
+    ASSERT_TRUE(next.Ok());
+    tokens.push_back(next.value.sessionToken);
+  }
+  // Five sessions were opened; the two oldest are gone, the three newest hold.
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    EXPECT_EQ(service_->Authenticate(tokens[i]).Ok(), i >= 2) << "session " << i;
+  }
+  // Another account's sessions are not touched.
+  auto other = Account("other@example.org");
+  EXPECT_TRUE(service_->Authenticate(other.sessionToken).Ok());
+  EXPECT_TRUE(service_->Authenticate(tokens.back()).Ok());
 }
 
 TEST_P(ServiceBehaviour, FullHashingGateAnswersBusy) {

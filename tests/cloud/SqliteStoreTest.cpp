@@ -9,6 +9,7 @@
 #include "TestSupport.h"
 #include "cloud/Clock.h"
 #include "cloud/CloudService.h"
+#include "cloud/SqliteSchema.h"
 #include "cloud/SqliteStore.h"
 
 namespace vornik::cloud::testing {
@@ -144,6 +145,41 @@ TEST_F(SqliteStoreTest, WritesCommittedTogetherStayIndependent) {
       }
     }
   }
+  EXPECT_EQ(store.CheckIntegrity(), "");
+}
+
+// A file of the first schema version whose characters include look-alikes (ids that
+// differ only in letter case, one of them an account's own id in upper case). After the
+// migration every owner keeps what it had, and no new look-alike can be claimed.
+TEST_F(SqliteStoreTest, MigrationReservesExistingCharacterIdsByFoldedCase) {
+  const std::string own = "0123456789abcdef0123456789abcdef";
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(Path().c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, SqliteMigrations().at(0).c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    const std::string rows =
+        "PRAGMA user_version = 1;"
+        "INSERT INTO accounts VALUES ('" + own + "', 'account', 'a@x.org', 'h', 1);"
+        "INSERT INTO accounts VALUES ('ffffffffffffffffffffffffffffffff', 'account', 'b@x.org', 'h', 1);"
+        "INSERT INTO characters VALUES ('0123456789ABCDEF0123456789ABCDEF', 'ffffffffffffffffffffffffffffffff');"
+        "INSERT INTO characters VALUES ('" + own + "', '" + own + "');"
+        "INSERT INTO characters VALUES ('Racer', '" + own + "');"
+        "INSERT INTO characters VALUES ('RACER', 'ffffffffffffffffffffffffffffffff');";
+    ASSERT_EQ(sqlite3_exec(db, rows.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+  }
+  SqliteStore store({Path(), 1000, 1});
+  const PerAccountLimits limits;
+  const auto post = [&](const std::string& entity, const std::string& character) {
+    return store.UpdateStatistics(entity, character, {{"Score", 1}}, 1, limits);
+  };
+  EXPECT_EQ(post(own, own), UpdateStatisticsOutcome::Updated);
+  EXPECT_EQ(post(own, "Racer"), UpdateStatisticsOutcome::Updated);
+  EXPECT_EQ(post("ffffffffffffffffffffffffffffffff", "RACER"), UpdateStatisticsOutcome::Updated);
+  EXPECT_EQ(post("ffffffffffffffffffffffffffffffff", "racer"), UpdateStatisticsOutcome::NotOwner);
+  EXPECT_EQ(post(own, "rAcEr"), UpdateStatisticsOutcome::NotOwner);
+  EXPECT_EQ(post("ffffffffffffffffffffffffffffffff", "0123456789abcdef0123456789ABCDEF"),
+            UpdateStatisticsOutcome::NotOwner);
   EXPECT_EQ(store.CheckIntegrity(), "");
 }
 
