@@ -54,19 +54,33 @@ std::vector<T*> FindList(const ui::Element& view, const std::string& stem, std::
 
 // ---------------------------------------------------------------- parts, start-up, re-arm
 
+// Each screen's parts are looked up within that screen, so no search walks the sheet's
+// previews more than once.
 BoxManager::EditorParts BoxManager::FindEditorParts(const ui::Element& view) {
   EditorParts found;
+  found.deleteButton = ui::FindPart<ui::Element>(view, "deleteButton");
+  found.addButton = ui::FindPart<ui::Element>(view, "addButton");
+  found.doneButton = ui::FindPart<ui::Element>(view, "doneButton");
+
   found.boxCreator = ui::FindPart<ui::Element>(view, "boxCreator");
+  const ui::Element& sheet = found.boxCreator != nullptr ? *found.boxCreator : view;
+  found.tileAddButtons = FindList<ui::Button>(sheet, "premadeButton", PremadeCount);
+  found.tileAddButtons.push_back(ui::FindPart<ui::Button>(sheet, "customButton"));
+  found.tileAddButtons.push_back(ui::FindPart<ui::Button>(sheet, "randomButton"));
+  found.tileLimitInfo = ui::FindPart<ui::Element>(sheet, "tileLimitInfo");
+
   found.customBoxCreatorPanel = ui::FindPart<ui::Element>(view, "customBoxCreatorPanel");
-  found.dataSelectPanel = ui::FindPart<ui::Element>(view, "dataSelectPanel");
-  found.allDataToggles = FindList<ui::Toggle>(view, "dataToggle", ChannelCount);
-  found.customBoxNameInputField = ui::FindPart<ui::TextInput>(view, "customBoxNameInputField");
-  found.xButtons = FindList<ui::Button>(view, "xButton", BoxData::XSize().size());
-  found.yButtons = FindList<ui::Button>(view, "yButton", BoxData::YSize().size());
-  found.customBoxPreview = ui::FindPart<ui::Element>(view, "customBoxPreview");
-  found.customBoxPreviewImage = ui::FindPart<ui::Image>(view, "customBoxPreviewImage");
-  found.previewDataImages = FindList<ui::Image>(view, "previewDataImage", SlotCount);
-  found.previewDataImagesBackground = FindList<ui::Element>(view, "previewDataBackground", SlotCount);
+  const ui::Element& panel = found.customBoxCreatorPanel != nullptr ? *found.customBoxCreatorPanel : view;
+  found.tileAddButtons.push_back(ui::FindPart<ui::Button>(panel, "createCustomBoxButton"));
+  found.dataSelectPanel = ui::FindPart<ui::Element>(panel, "dataSelectPanel");
+  found.allDataToggles = FindList<ui::Toggle>(panel, "dataToggle", ChannelCount);
+  found.customBoxNameInputField = ui::FindPart<ui::TextInput>(panel, "customBoxNameInputField");
+  found.xButtons = FindList<ui::Button>(panel, "xButton", BoxData::XSize().size());
+  found.yButtons = FindList<ui::Button>(panel, "yButton", BoxData::YSize().size());
+  found.customBoxPreview = ui::FindPart<ui::Element>(panel, "customBoxPreview");
+  found.customBoxPreviewImage = ui::FindPart<ui::Image>(panel, "customBoxPreviewImage");
+  found.previewDataImages = FindList<ui::Image>(panel, "previewDataImage", SlotCount);
+  found.previewDataImagesBackground = FindList<ui::Element>(panel, "previewDataBackground", SlotCount);
   if (!found.previewDataImages.empty() && found.previewDataImages[0] != nullptr) {
     found.emptySlotSprite = found.previewDataImages[0]->GetSprite();
   }
@@ -76,14 +90,6 @@ BoxManager::EditorParts BoxManager::FindEditorParts(const ui::Element& view) {
     found.allDataSprites.push_back(icon != nullptr && icon->GetImage() != nullptr ? icon->GetImage()->GetSprite()
                                                                                   : ui::Sprite{});
   }
-  found.deleteButton = ui::FindPart<ui::Element>(view, "deleteButton");
-  found.addButton = ui::FindPart<ui::Element>(view, "addButton");
-  found.doneButton = ui::FindPart<ui::Element>(view, "doneButton");
-  found.tileAddButtons = FindList<ui::Button>(view, "premadeButton", PremadeCount);
-  for (const char* name : {"customButton", "randomButton", "createCustomBoxButton"}) {
-    found.tileAddButtons.push_back(ui::FindPart<ui::Button>(view, name));
-  }
-  found.tileLimitInfo = ui::FindPart<ui::Element>(view, "tileLimitInfo");
   return found;
 }
 
