@@ -40,6 +40,7 @@ BoxManager::Parts BoxManager::FindParts(const ui::Element& view, ui::Template ti
   found.syncPage = ui::FindPart<ui::Element>(view, "syncPage");
   found.syncLoad = ui::FindPart<ui::Element>(view, "syncLoad");
   found.editor = FindEditorParts(view);
+  found.panels = FindCarPanelParts(view);
   return found;
 }
 
@@ -50,14 +51,19 @@ BoxManager::BoxManager()
   // Raising a handler list always meets at least this one handler.
   OnDataToggle.Add([](ui::Toggle*, bool) {});
   OnInputName.Add([](const std::string&) {});
+  OnCarContentToggl.Add([](ui::Toggle*, bool) {});
 }
 
 BoxManager::~BoxManager() = default;
 
-// Start-up, in this order: car data requested and the refresh lock opened, the pull-up
-// armed, the data-select toggles wired, the save symbol hidden, the title input wired and
-// the creator's fade groups looked up, the ready-made tiles built.
+// Start-up, in this order: the car header, the fuel prices, the car-content toggles wired,
+// car data requested and the refresh lock opened, the pull-up armed, the data-select
+// toggles wired, the save symbol hidden, the title input wired and the creator's fade
+// groups looked up, the ready-made tiles built.
 void BoxManager::Start() {
+  SetCarHeader();
+  LoadFuelData();
+  WireCarContent();
   StartRoutine(GetRequest(CarDataUrl()));
   canRefresh = true;
   isPanelUp = true;
@@ -297,16 +303,5 @@ void BoxManager::EndSync() {
     parts.syncPage->SetActive(false);
   });
 }
-
-// ---------------------------------------------------------------- car panels
-
-void BoxManager::ManageContentMapsView() { Log::Write("Maps panel requested"); }
-void BoxManager::ManageContentEntertainmentView() { Log::Write("Entertainment panel requested"); }
-void BoxManager::ManageContentFuelView() { Log::Write("Fuel panel requested"); }
-void BoxManager::ManageContentCarView() { Log::Write("Car panel requested"); }
-void BoxManager::ManageContentScoreView() { Log::Write("Score panel requested"); }
-void BoxManager::ManageContentMapView() { Log::Write("Map panel requested"); }
-void BoxManager::ManageContentAppointmentView() { Log::Write("Appointment panel requested"); }
-void BoxManager::ManageContentEFuelView() { Log::Write("E-fuel panel requested"); }
 
 }  // namespace vornik::dashboard

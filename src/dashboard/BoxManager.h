@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dashboard/BoxLoaded.h"
+#include "dashboard/CarPanels.h"
 #include "platform/backend/BackendClient.h"
 #include "platform/ui/Component.h"
 #include "platform/ui/Geometry.h"
@@ -15,6 +16,7 @@
 #include "platform/ui/Sprite.h"
 #include "platform/ui/Template.h"
 #include "vehicle/CarDataParser.h"
+#include "vehicle/StationPageScan.h"
 
 namespace vornik::ui {
 class Button;
@@ -69,6 +71,18 @@ class BoxManager : public ui::Component {
   static constexpr std::string_view kmOvStr = vehicle::kmOvStr;
   static constexpr std::string_view avSpStr = vehicle::avSpStr;
 
+  // Markers of the fuel-price site's station list, letter for letter.
+  static constexpr std::string_view fuelPrice = vehicle::fuelPrice;
+  static constexpr std::string_view fuelName = vehicle::fuelName;
+  static constexpr std::string_view fuelKMPref = vehicle::fuelKMPref;
+  static constexpr std::string_view fuelStreet = vehicle::fuelStreet;
+  static constexpr std::string_view CityPlace = vehicle::CityPlace;
+  static constexpr std::string_view spanPref = vehicle::spanPref;
+  static constexpr std::string_view spanSuf = vehicle::spanSuf;
+  static constexpr std::string_view divSuf = vehicle::divSuf;
+
+  using CarContentAppointments = dashboard::CarContentAppointments;
+
   // The gap between neighbouring tiles of a row.
   static constexpr float RowGap = 50;
 
@@ -108,6 +122,7 @@ class BoxManager : public ui::Component {
     ui::Element* syncPage = nullptr;          // the sync overlay; carries a fade group
     ui::Element* syncLoad = nullptr;
     EditorParts editor;
+    CarPanelParts panels;  // the car panels and the car header (CarPanels.h)
   };
   // Looks the parts up by name below a page view built by the dashboard template.
   static Parts FindParts(const ui::Element& view, ui::Template tileTemplate);
@@ -182,7 +197,8 @@ class BoxManager : public ui::Component {
   void ShowSync();
   void EndSync();
 
-  // ---- car panels (opened and closed by the tiles' buttons) ----
+  // ---- car panels (BoxManagerPanels.cpp; opened and closed by the tiles' buttons) ----
+  // Each opens its panel to -(H / 20), or closes it, over 0.4 s; see BoxManagerPanels.cpp.
   void ManageContentMapsView();
   void ManageContentEntertainmentView();
   void ManageContentFuelView();
@@ -191,6 +207,33 @@ class BoxManager : public ui::Component {
   void ManageContentMapView();
   void ManageContentAppointmentView();
   void ManageContentEFuelView();
+  // Prepares the car panel when it opens: gauge, fuel text, first category.
+  void InitCarContent();
+  // The category handler on OnCarContentToggl: shows the rows and status of the toggle's
+  // category when it turns on.
+  void CarContentToggled(ui::Toggle* toggle, bool on);
+  // The car header from the first character of the layout name.
+  void SetCarHeader();
+  ui::HandlerList<ui::Toggle*, bool> OnCarContentToggl;
+  std::vector<std::vector<CarContentAppointments>> carContents = MakeServiceHistory();
+  bool isAppViewOpen = false;
+  bool isCarViewOpen = false;
+  bool isScoreViewOpen = false;
+  bool isMapViewOpen = false;
+  bool isEnterViewOpen = false;
+  bool isMapsViewOpen = false;
+  bool isFuelViewOpen = false;
+  bool isEFuelViewOpen = false;
+
+  // ---- fuel prices (BoxManagerFuel.cpp) ----
+  // Requests the station list for the current position.
+  void LoadFuelData();
+  // The request routine; hand it to StartRoutine.
+  ui::Routine LoadFuelMap(std::string url);
+  // Fills the station rows of both fuel panels from a station-list page.
+  void LoadWebsiteData(const std::string& html);
+  // The station-list URL for the current position.
+  std::string FuelDataUrl() const;
 
   // ---- tile editor (BoxManagerEditor.cpp) ----
   // Flips the process-wide edit mode and shows or hides this dashboard's edit controls
@@ -249,6 +292,9 @@ class BoxManager : public ui::Component {
   float RowHeight(int tallCount) const;
   // A fresh tile view under the container at (0, 0) with the size and scale 1.
   Box* CreateTileView(ui::Vec2 size);
+  void MovePanel(ui::Element* panel, bool& open, bool fuelPanel);
+  void WireCarContent();
+  void FillScorePanel(const ScorePanelParts& score);
   void AdvanceStartGuard(float deltaTime);
   void AdvanceRefreshLock(float deltaTime);
   // Tile editor internals (BoxManagerEditor.cpp).

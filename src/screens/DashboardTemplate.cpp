@@ -7,6 +7,7 @@
 #include "platform/ui/Runtime.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Text.h"
+#include "screens/CarPanels.h"
 #include "screens/CustomTileCreatorPanel.h"
 #include "screens/EditControls.h"
 #include "screens/ScreenBuilder.h"
@@ -30,6 +31,8 @@ ui::ScrollView& BuildScroll(Element& root) {
   scroll.AddImage().SetColor(theme::Background);
   ui::ScrollView& view = scroll.AddScrollView();
   view.SetVertical(true);
+  // Beneath the tiles, in the space above their first row; they scroll over it.
+  BuildCarHeader(scroll);
 
   // Spans the page's width with its reference point on the top-left corner, so its
   // rectangle's x is 0 and its width the page's width; the layout sets its height.
@@ -90,6 +93,7 @@ void BuildDashboard(Element& root) {
   const EditControls editControls = BuildEditControls(root);
   const TileCreatorSheet sheet = BuildTileCreatorSheet(root);
   const CustomTileCreatorPanel creator = BuildCustomTileCreatorPanel(root);
+  BuildCarPanels(root);
   // The delete confirmation stands above everything else of the page.
   editControls.deleteConfirm->SetAsLastSibling();
   auto& manager = root.AddComponent<dashboard::BoxManager>(dashboard::BoxManager::FindParts(root, TileTemplate()));

@@ -79,6 +79,42 @@ void BuildButtons(ui::Element& panel, score::Test& driver) {
   }
 }
 
+// The total and five bars, which a dashboard fills from the published values when it opens
+// the panel: "scoreText", and under "scoreSlider" one horizontally filled image per
+// statistic, each over its grey track (under "scoreTracks") with its name beside it.
+void BuildScoreBars(ui::Element& panel) {
+  ui::Element& bars = TopCentred(panel, "scoreBars", ScoreBarsY, {900, 560});
+  build::Label(TopCentred(bars, "scoreText", 0, {900, 100}), "0",
+               {.size = theme::TitleSize, .color = theme::Accent, .bold = true});
+
+  const char* names[] = {"Beschleunigung", "Bremsen", "Kurven", "Tempo", "Effizienz"};
+  ui::Element& labels = TopCentred(bars, "scoreLabels", 130, {900, 420});
+  ui::Element& tracks = TopCentred(bars, "scoreTracks", 130, {900, 420});
+  ui::Element& fills = TopCentred(bars, "scoreSlider", 130, {900, 420});
+  for (int k = 0; k < 5; ++k) {
+    const float y = static_cast<float>(k) * 84;
+    build::Label(TopCentred(labels, names[k], y, {900, 60}), names[k],
+                 {.size = theme::SmallSize, .color = theme::TextSecondary, .horizontal = ui::Text::HAlign::Left});
+    for (ui::Element* holder : {&tracks, &fills}) {
+      ui::Element& bar = holder->CreateChild("bar" + std::to_string(k));
+      bar.SetAnchors({0, 1}, {0, 1});
+      bar.SetPivot({0, 1});
+      bar.SetAnchoredPosition({300, -y - 10});
+      bar.SetSizeDelta({600, 40});
+      ui::Image& image = bar.AddImage();
+      image.SetRaycastTarget(false);
+      if (holder == &tracks) {
+        image.SetColor(theme::TileGrey);
+      } else {
+        image.SetColor(theme::Accent);
+        image.SetKind(ui::Image::Kind::Filled);
+        image.SetFillMethod(ui::Image::FillMethod::Horizontal);
+        image.SetFillAmount(0);
+      }
+    }
+  }
+}
+
 }  // namespace
 
 score::Test& BuildScorePanel(ui::Element& panel) {
@@ -89,13 +125,20 @@ score::Test& BuildScorePanel(ui::Element& panel) {
 
   build::Label(TopCentred(panel, "title", 90, {900, 100}), "Fahrstil", {.size = theme::TitleSize});
 
+  // The panel is shared by the dashboards; the one that opens it binds the close control.
+  ui::Element& close = panel.CreateChild("closeButton");
+  close.SetAnchors({1, 1}, {1, 1});
+  close.SetPivot({1, 1});
+  close.SetAnchoredPosition({-40, -75});
+  close.SetSizeDelta({120, 120});
+  build::TextButton(close, "X", theme::TextSecondary, {.size = theme::HeadingSize, .color = theme::Surface});
+
   // The driver is made with the chart it draws on; its element comes first as before.
   ui::Element& driverElement = panel.CreateChild("Test");
   BuildGrid(panel);
   auto& driver = driverElement.AddComponent<score::Test>(&BuildChart(panel));
   BuildButtons(panel, driver);
-  // The five score bars are filled by the car panels from the published values.
-  TopCentred(panel, "scoreBars", ScoreBarsY, {900, 400}, {0.5f, 1});
+  BuildScoreBars(panel);
   return driver;
 }
 

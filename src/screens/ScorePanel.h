@@ -20,8 +20,10 @@ namespace vornik::screens {
 //
 // Elements are named after the fields and operations they serve: "Test" (the driver),
 // "radarGrid" (rings "ring0".."ring2"), "radarChart", "statPlusButton",
-// "statMinusButton", "randomStatButton", and "scoreBars" (an empty holder for the five
-// score bars).
+// "statMinusButton", "randomStatButton", "closeButton" (bound by the dashboard that opens
+// the panel), and "scoreBars" with "scoreText" (the total) and the five bars under
+// "scoreSlider" (horizontally filled images, each over a track under "scoreTracks"),
+// which a dashboard fills from the published values when it opens the panel.
 //
 // The main screen adds it with Runtime::Instantiate(ScorePanel(), root, "scorePanel").
 ui::Template ScorePanel();

@@ -46,11 +46,28 @@ void CollectButtons(const ui::Element& e, std::vector<ui::Button*>& out) {
   for (std::size_t i = 0; i < e.ChildCount(); ++i) CollectButtons(e.Child(i), out);
 }
 
-// Clicks a control and returns the log lines it caused.
-std::vector<std::string> ClickLog(ui::Button* button) {
-  LogCapture log;
+// Clicks a control of a tile and names the car panels of its dashboard whose open flag
+// the click flipped.
+std::vector<std::string> FlippedPanels(const Box& box, ui::Button* button) {
+  struct Flag {
+    const char* name;
+    bool BoxManager::*open;
+  };
+  static const Flag flags[] = {
+      {"appointment", &BoxManager::isAppViewOpen}, {"car", &BoxManager::isCarViewOpen},
+      {"score", &BoxManager::isScoreViewOpen},     {"map", &BoxManager::isMapViewOpen},
+      {"entertainment", &BoxManager::isEnterViewOpen}, {"maps", &BoxManager::isMapsViewOpen},
+      {"fuel", &BoxManager::isFuelViewOpen},       {"efuel", &BoxManager::isEFuelViewOpen},
+  };
+  BoxManager& manager = *box.GetBoxManager();
+  std::vector<bool> before;
+  for (const Flag& f : flags) before.push_back(manager.*f.open);
   button->Click();
-  return log.Lines();
+  std::vector<std::string> flipped;
+  for (std::size_t i = 0; i < std::size(flags); ++i) {
+    if (manager.*flags[i].open != before[i]) flipped.push_back(flags[i].name);
+  }
+  return flipped;
 }
 
 struct ChannelCase {
@@ -76,7 +93,7 @@ TEST_P(BoxChannels, EachChannelPrintsItsValue) {
   EXPECT_EQ(ArrowShown(box), c.arrowAndCarPanel);
   EXPECT_EQ(MainShown(box), c.arrowAndCarPanel);
   if (c.arrowAndCarPanel) {
-    EXPECT_THAT(ClickLog(box.GetParts().generellButton), ::testing::ElementsAre("Car panel requested"));
+    EXPECT_THAT(FlippedPanels(box, box.GetParts().generellButton), ::testing::ElementsAre("car"));
   }
 }
 
@@ -173,7 +190,9 @@ class PublishedTotalScore {
   int saved_;
 };
 
-void Clicks(ui::Button* button, const char* line) { EXPECT_THAT(ClickLog(button), ::testing::ElementsAre(line)); }
+void Clicks(const Box& box, ui::Button* button, const char* panel) {
+  EXPECT_THAT(FlippedPanels(box, button), ::testing::ElementsAre(panel));
+}
 
 constexpr ui::Color KindGrey = ui::Color::Rgba8(240, 240, 240, 255);
 
@@ -182,7 +201,7 @@ struct KindCase {
   int kind;
   ui::Color background;
   bool arrow;
-  std::string main;  // log line of the main button, "" when hidden
+  std::string main;  // the panel the main button opens, "" when hidden
   std::function<void(DashboardScene&, Box&)> check;
 };
 void PrintTo(const KindCase& c, std::ostream* os) { *os << c.name; }
@@ -202,14 +221,14 @@ TEST_P(BoxKinds, FacesBackgroundsAndWiring) {
   EXPECT_EQ(box.GetParts().backgroundImage->GetColor(), c.background) << "kinds ignore their colour index";
   EXPECT_EQ(ArrowShown(box), c.arrow);
   EXPECT_EQ(MainShown(box), !c.main.empty());
-  if (!c.main.empty()) Clicks(box.GetParts().generellButton, c.main.c_str());
+  if (!c.main.empty()) Clicks(box, box.GetParts().generellButton, c.main.c_str());
   if (c.check) c.check(scene, box);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     BoxKindsTest, BoxKinds,
     ::testing::Values(
-        KindCase{"navigation", 0, KindGrey, true, "Maps panel requested",
+        KindCase{"navigation", 0, KindGrey, true, "maps",
                  [](DashboardScene&, Box& box) {
                    EXPECT_EQ(box.GetParts().backgroundImage->GetSprite().path, "Sprites/nav_background");
                    EXPECT_EQ(box.GetParts().backgroundImage->GetElement().LocalRect().width, 980.0f)
@@ -219,16 +238,16 @@ INSTANTIATE_TEST_SUITE_P(
                  [](DashboardScene& scene, Box& box) {
                    EXPECT_EQ(box.GetParts().SpriteIcon->GetSprite().path, "Sprites/icon_0");
                    ASSERT_EQ(box.GetParts().entertainButtonsBig.size(), 2u);
-                   for (auto* b : box.GetParts().entertainButtonsBig) Clicks(b, "Entertainment panel requested");
+                   for (auto* b : box.GetParts().entertainButtonsBig) Clicks(box, b, "entertainment");
                    ASSERT_EQ(box.GetParts().entertainButtons.size(), 3u);
                    box.GetParts().entertainButtons[0]->Click();
                    EXPECT_TRUE(scene.manager->GetParts().syncPage->ActiveSelf())
                        << "small buttons show the sync overlay";
                  }},
         KindCase{"static", 2, KindGrey, false, "", nullptr},
-        KindCase{"large_fuel", 3, KindGrey, false, "Car panel requested",
+        KindCase{"large_fuel", 3, KindGrey, false, "car",
                  [](DashboardScene& scene, Box& box) {
-                   Clicks(box.GetParts().fuelButton, "Fuel panel requested");
+                   Clicks(box, box.GetParts().fuelButton, "fuel");
                    EXPECT_EQ(box.GetParts().fuelAmountText->GetText(), "450/750 km");
                    EXPECT_EQ(box.GetParts().fuelSlider->MaxValue(), 750.0f);
                    scene.Seconds(2.5f);
@@ -237,23 +256,23 @@ INSTANTIATE_TEST_SUITE_P(
                    scene.Seconds(3);
                    EXPECT_EQ(box.GetParts().fuelSlider->Value(), 450.0f);
                  }},
-        KindCase{"score", 4, KindGrey, true, "Score panel requested",
+        KindCase{"score", 4, KindGrey, true, "score",
                  [](DashboardScene&, Box& box) { EXPECT_EQ(box.GetParts().scoreText->GetText(), "1512"); }},
         KindCase{"map_and_appointment", 5, KindGrey, false, "",
                  [](DashboardScene&, Box& box) {
-                   Clicks(box.GetParts().mapButton, "Map panel requested");
-                   Clicks(box.AppointmentButton(), "Appointment panel requested");
+                   Clicks(box, box.GetParts().mapButton, "map");
+                   Clicks(box, box.AppointmentButton(), "appointment");
                  }},
-        KindCase{"small_fuel", 6, KindGrey, false, "Car panel requested",
+        KindCase{"small_fuel", 6, KindGrey, false, "car",
                  [](DashboardScene& scene, Box& box) {
-                   Clicks(box.GetParts().fuelButton_small, "Fuel panel requested");
+                   Clicks(box, box.GetParts().fuelButton_small, "fuel");
                    EXPECT_EQ(box.GetParts().fuelAmountText_Small->GetText(), "450/750 km");
                    scene.Seconds(5.5f);
                    EXPECT_EQ(box.GetParts().fuelSlider_Small->Value(), 450.0f);
                  }},
         KindCase{"e_fuel", 7, KindGrey, false, "",
                  [](DashboardScene&, Box& box) {
-                   Clicks(box.GetParts().efuelButton_small, "E-fuel panel requested");
+                   Clicks(box, box.GetParts().efuelButton_small, "efuel");
                  }}),
     vornik::testing::ByName{});
 
@@ -278,7 +297,7 @@ TEST(BoxKindsTest, FuelTileBeforeAnyCarDataReadsZero) {
 TEST(BoxKindsTest, ChannelWiringComesAfterTheKindWiring) {
   DashboardScene scene;
   scene.manager->AddLoadedBox(Record(980, 400, {0, -1, -1, -1}, KindNavigation));
-  EXPECT_THAT(ClickLog(scene.Tile(0).GetParts().generellButton), ::testing::ElementsAre("Car panel requested"));
+  EXPECT_THAT(FlippedPanels(scene.Tile(0), scene.Tile(0).GetParts().generellButton), ::testing::ElementsAre("car"));
 }
 
 TEST(BoxKindsTest, TitleOnlyOnTilesWiderThan400) {

@@ -202,8 +202,8 @@ TEST(CarDataFeedTest, OneRequestPerLayoutRun) {
   scene.manager->AddLoadedBox(Record(980, 400));
   scene.manager->AddLoadedBox(Record(980, 400));
   EXPECT_EQ(scene.client.Pending(), 2u);
-  scene.Frames(1);  // start: one more
-  EXPECT_EQ(scene.runtime.RoutineCount(), 3u);
+  scene.Frames(1);  // start: one more, besides the fuel prices' request
+  EXPECT_EQ(scene.runtime.RoutineCount(), 4u);
   ASSERT_TRUE(scene.Settle());
 }
 

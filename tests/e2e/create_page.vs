@@ -18,6 +18,10 @@ seconds 1
 expect-log "Create page with serial: VX1001"
 expect //Page_VX1001 x 0
 expect //Page_VX1001/pageScroll/mainBoxContainer children 6
+# A serial number beginning with V has no car of its own: the header keeps its texts and
+# shows picture 0.
+expect //Page_VX1001/pageScroll/carHeader/carName text "Mein Fahrzeug"
+expect //Page_VX1001/pageScroll/carHeader/mainCarImage sprite "Sprites/car_0"
 expect //Page_VX1001/pageScroll/mainBoxContainer/Box[2]/boxName_Txt text "Mein Auto"
 wait-idle
 pull //Page_VX1001/pageScroll down 600

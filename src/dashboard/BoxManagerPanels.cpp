@@ -1,0 +1,163 @@
+// The car panels of a dashboard: the eight slide-up panels, the car panel's gauge,
+// service history and status, the score bars and the car header.
+#include <algorithm>
+
+#include "dashboard/BoxManager.h"
+#include "platform/log/Log.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Element.h"
+#include "platform/ui/ElementTweens.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Runtime.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Toggle.h"
+#include "score/Test.h"
+#include "vehicle/CarContents.h"
+#include "vehicle/CarStatus.h"
+#include "vehicle/NumberFormat.h"
+
+namespace vornik::dashboard {
+namespace {
+
+constexpr float PanelMoveSeconds = 0.4f;
+constexpr float GaugeSeconds = 2;
+
+void SetText(ui::Text* text, std::string_view value) {
+  if (text != nullptr) text->SetText(std::string(value));
+}
+
+}  // namespace
+
+// Every panel operation, for a screen of height H:
+//
+//   open flag | move (0.4 s, default easing)       | then
+//   ----------|------------------------------------|-----------------------------------
+//   false     | anchored y to -(H / 20)            | the panel's extra step, if any
+//   true      | anchored y to -H - 350 (fuel and   | -
+//             | e-fuel panels: -H - 1000)          |
+// and the flag flips at once. A move never stops one still running on the panel: both
+// run, the later one ends last and decides where the panel stays.
+void BoxManager::MovePanel(ui::Element* panel, bool& open, bool fuelPanel) {
+  const int height = GetRuntime().ScreenHeight();
+  const float target = open ? PanelClosedY(height, fuelPanel) : PanelOpenY(height);
+  if (panel != nullptr) ui::MoveY(*panel, target, PanelMoveSeconds);
+  open = !open;
+}
+
+void BoxManager::ManageContentAppointmentView() { MovePanel(parts.panels.app_content_view, isAppViewOpen, false); }
+
+void BoxManager::ManageContentCarView() {
+  const bool opening = !isCarViewOpen;
+  MovePanel(parts.panels.car_content_view, isCarViewOpen, false);
+  if (opening) InitCarContent();
+}
+
+void BoxManager::ManageContentScoreView() {
+  const bool opening = !isScoreViewOpen;
+  // The score panel is the app's one, shared by every dashboard.
+  const ScorePanelParts score = FindScorePanelParts(GetRuntime().Root());
+  MovePanel(score.score_content_view, isScoreViewOpen, false);
+  if (!opening) return;
+  FillScorePanel(score);
+  // The panel's own close control closes it for this dashboard, as long as the dashboard
+  // is one of the page strip's (the panel outlives a removed page).
+  if (score.closeButton != nullptr) {
+    score.closeButton->RemoveAllActions();
+    BoxManager* self = this;
+    score.closeButton->AddAction([self] {
+      const auto& all = allBoxManagers;
+      if (std::find(all.begin(), all.end(), self) != all.end() && self->isScoreViewOpen) {
+        self->ManageContentScoreView();
+      }
+    });
+  }
+}
+
+void BoxManager::ManageContentMapView() { MovePanel(parts.panels.map_content_view, isMapViewOpen, false); }
+void BoxManager::ManageContentEntertainmentView() { MovePanel(parts.panels.ent_content_view, isEnterViewOpen, false); }
+void BoxManager::ManageContentMapsView() { MovePanel(parts.panels.maps_content_view, isMapsViewOpen, false); }
+void BoxManager::ManageContentFuelView() { MovePanel(parts.panels.fuel_content_view, isFuelViewOpen, true); }
+void BoxManager::ManageContentEFuelView() { MovePanel(parts.panels.efuel_content_view, isEFuelViewOpen, true); }
+
+// The gauge jumps to its maximum and runs down to the fuel amount held now; the panel
+// does not follow later car data while it is open.
+void BoxManager::InitCarContent() {
+  const CarPanelParts& p = parts.panels;
+  if (ui::Slider* gauge = p.contentFuelSlider) {
+    gauge->SetValue(gauge->MaxValue());
+    GetRuntime().Tweens().Kill(gauge);
+    ui::ValueTo(*gauge, FuelAmount_01(), GaugeSeconds);
+  }
+  SetText(p.fuelAmountContent, vehicle::GeneralFloat(FuelAmount_01()) + "/750 km");
+  if (!p.carContentToggles.empty() && p.carContentToggles.front() != nullptr) {
+    p.carContentToggles.front()->SetIsOn(true);  // runs the category handler only if it was off
+  }
+}
+
+void BoxManager::WireCarContent() {
+  OnCarContentToggl.Add([this](ui::Toggle* toggle, bool on) { CarContentToggled(toggle, on); });
+  for (ui::Toggle* toggle : parts.panels.carContentToggles) {
+    if (toggle == nullptr) continue;
+    toggle->OnValueChanged.Add([this, toggle](bool on) { OnCarContentToggl.Raise(toggle, on); });
+  }
+}
+
+void BoxManager::CarContentToggled(ui::Toggle* toggle, bool on) {
+  if (!on || toggle == nullptr) return;
+  const CarPanelParts& p = parts.panels;
+  SetText(p.carDataHeader, toggle->GetElement().Name());
+
+  const auto& toggles = p.carContentToggles;
+  const auto at = std::find(toggles.begin(), toggles.end(), toggle);
+  const auto category = static_cast<std::size_t>(at - toggles.begin());
+  if (at != toggles.end() && category < carContents.size()) {
+    const std::vector<CarContentAppointments>& entries = carContents[category];
+    for (std::size_t k = 0; k < p.contentHolders.size(); ++k) {
+      vehicle::CarContents* row = p.contentHolders[k];
+      if (row == nullptr) continue;
+      row->GetElement().SetActive(k < entries.size());
+      if (k < entries.size()) {
+        SetText(row->Date(), entries[k].date);
+        SetText(row->Title(), entries[k].title);
+      }
+    }
+  }
+
+  const auto* status = toggle->GetElement().GetComponent<vehicle::CarStatus>();
+  if (status == nullptr) return;
+  const std::optional<StatusLine> line = StatusLineFor(status->Stat());
+  if (!line) return;
+  if (p.statusLED != nullptr) p.statusLED->SetColor(line->led);
+  SetText(p.status_Text, line->text);
+  SetText(p.status_Hint, line->hint);
+}
+
+// The total in decimal and bar k filled to statistic k / 10, from the values the score
+// driver published.
+void BoxManager::FillScorePanel(const ScorePanelParts& score) {
+  SetText(score.scoreText, std::to_string(score::Test::totalScore));
+  const int values[] = {score::Test::score0, score::Test::score1, score::Test::score2, score::Test::score3,
+                        score::Test::score4};
+  for (std::size_t k = 0; k < score.scoreSlider.size() && k < std::size(values); ++k) {
+    if (score.scoreSlider[k] != nullptr) score.scoreSlider[k]->SetFillAmount(static_cast<float>(values[k]) / 10.0f);
+  }
+}
+
+// The first character of the layout name picks the texts (build year into carKM, the
+// distance into carBJ); the picture follows, picture 0 for a name without a row.
+void BoxManager::SetCarHeader() {
+  const CarPanelParts& p = parts.panels;
+  const std::optional<CarHeaderRow> row = CarHeaderFor(boxManagerLayoutName);
+  if (row) {
+    SetText(p.carName, row->carName);
+    SetText(p.carKM, row->carKM);
+    SetText(p.carBJ, row->carBJ);
+  }
+  const std::size_t picture = row ? row->picture : 0;
+  if (p.mainCarImage != nullptr && picture < p.allMainCarSprites.size()) {
+    p.mainCarImage->SetSprite(p.allMainCarSprites[picture]);
+  }
+}
+
+}  // namespace vornik::dashboard

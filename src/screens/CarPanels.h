@@ -1,0 +1,32 @@
+#pragma once
+
+namespace vornik::ui {
+class Element;
+}
+
+namespace vornik::screens {
+
+// The car panels of a page view, built before its dashboard so that the dashboard finds
+// them by name. Each panel stretches over the page, starts closed below the screen and
+// has its own "closeButton", which calls the same operation as the tile that opens it.
+//
+//   panel               | contents
+//   --------------------|-----------------------------------------------------------------
+//   car_content_view    | contentFuelSlider (0..750) and fuelAmountContent; six category
+//                       | toggles under carContentToggles (exclusive, each with a CarStatus
+//                       | and its alertIcon); carDataHeader; four rows under contentHolders
+//                       | (date, title, mainIcon); statusLED, status_Text, status_Hint
+//   fuel_content_view   | ten station rows under allFuelInfos (price, serviceName, km,
+//   efuel_content_view  | street, city, a mapButton each), in a scroll view; allEFuelInfos
+//   app_content_view    | the next appointments
+//   map_content_view    | a map picture with the car's place
+//   maps_content_view   | navigation destinations
+//   ent_content_view    | radio stations, one playing
+void BuildCarPanels(ui::Element& pageView);
+
+// The car header in the space above the first row of tiles, at the top of the page
+// scroller and beneath the tiles' container (the tiles scroll over it): mainCarImage,
+// carName, carKM, carBJ under "carHeader".
+void BuildCarHeader(ui::Element& scroller);
+
+}  // namespace vornik::screens

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <string>
+
+#include "platform/ui/Component.h"
+
+namespace vornik::ui {
+class Element;
+class Text;
+}  // namespace vornik::ui
+
+namespace vornik::vehicle {
+
+// One station row of the fuel and e-fuel panels. Its five texts are elements named
+// "price", "serviceName", "km", "street" and "city" below the row; the row's button calls
+// OpenInMaps.
+class FuelInfo : public ui::Component {
+ public:
+  struct Parts {
+    ui::Text* price = nullptr;
+    ui::Text* serviceName = nullptr;
+    ui::Text* km = nullptr;
+    ui::Text* street = nullptr;
+    ui::Text* city = nullptr;
+  };
+  static Parts FindParts(const ui::Element& row);
+
+  explicit FuelInfo(Parts parts) : parts_(parts) {}
+
+  // The texts of the row (a missing text element reads as empty and ignores writes).
+  std::string Price() const;
+  void SetPrice(std::string value);
+  std::string ServiceName() const;
+  void SetServiceName(std::string value);
+  std::string Km() const;
+  void SetKm(std::string value);
+  std::string Street() const;
+  void SetStreet(std::string value);
+  std::string City() const;
+  void SetCity(std::string value);
+
+  // Splits the street and city texts into streetNumber, streetOnly, plz and cityOnly and
+  // logs them; returns false when the texts have too few words (the parts set before the
+  // failing step keep their new values, nothing is logged).
+  bool GetSeperateValues();
+  // Opens the station's address in the map service, unless the split fails.
+  void OpenInMaps();
+
+  std::string streetNumber;
+  std::string streetOnly;
+  std::string plz;
+  std::string cityOnly;
+
+ private:
+  Parts parts_;
+};
+
+}  // namespace vornik::vehicle
