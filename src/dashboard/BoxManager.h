@@ -295,6 +295,9 @@ class BoxManager : public ui::Component {
   void MovePanel(ui::Element* panel, bool& open, bool fuelPanel);
   void WireCarContent();
   void FillScorePanel(const ScorePanelParts& score);
+  // Lives as long as the dashboard: controls outside its page (the shared score panel's
+  // close control) call it only while this has not expired.
+  std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
   void AdvanceStartGuard(float deltaTime);
   void AdvanceRefreshLock(float deltaTime);
   // Tile editor internals (BoxManagerEditor.cpp).

@@ -60,16 +60,13 @@ void BoxManager::ManageContentScoreView() {
   MovePanel(score.score_content_view, isScoreViewOpen, false);
   if (!opening) return;
   FillScorePanel(score);
-  // The panel's own close control closes it for this dashboard, as long as the dashboard
-  // is one of the page strip's (the panel outlives a removed page).
+  // The panel's own close control closes it for this dashboard while the dashboard lives
+  // (the panel outlives a removed page).
   if (score.closeButton != nullptr) {
     score.closeButton->RemoveAllActions();
-    BoxManager* self = this;
-    score.closeButton->AddAction([self] {
-      const auto& all = allBoxManagers;
-      if (std::find(all.begin(), all.end(), self) != all.end() && self->isScoreViewOpen) {
-        self->ManageContentScoreView();
-      }
+    std::weak_ptr<int> alive = lifetime_;
+    score.closeButton->AddAction([this, alive] {
+      if (!alive.expired() && isScoreViewOpen) ManageContentScoreView();
     });
   }
 }
