@@ -13,6 +13,7 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
+#include "screens/ScreenBuilder.h"
 #include "screens/Theme.h"
 #include "vehicle/CarContents.h"
 #include "vehicle/CarStatus.h"
@@ -30,15 +31,6 @@ constexpr int StationRows = 10;
 constexpr float StationRowHeight = 200;
 constexpr int HistoryRows = 4;
 
-Element& TopCentred(Element& parent, const std::string& name, float y, ui::Vec2 size) {
-  Element& element = parent.CreateChild(name);
-  element.SetAnchors({0.5f, 1}, {0.5f, 1});
-  element.SetPivot({0.5f, 1});
-  element.SetAnchoredPosition({0, -y});
-  element.SetSizeDelta(size);
-  return element;
-}
-
 // A child of `parent` at (x, -y) from its top-left corner.
 Element& TopLeft(Element& parent, const std::string& name, float x, float y, ui::Vec2 size) {
   Element& element = parent.CreateChild(name);
@@ -47,33 +39,6 @@ Element& TopLeft(Element& parent, const std::string& name, float x, float y, ui:
   element.SetAnchoredPosition({x, -y});
   element.SetSizeDelta(size);
   return element;
-}
-
-ui::Text& Label(Element& element, std::string text, float size, ui::Color color, bool bold = false,
-                ui::Text::HAlign align = ui::Text::HAlign::Left) {
-  ui::Text& label = element.AddText();
-  label.SetText(std::move(text));
-  label.SetFontSize(size);
-  label.SetColor(color);
-  label.SetBold(bold);
-  label.SetAlignment(align, ui::Text::VAlign::Middle);
-  return label;
-}
-
-ui::Image& Picture(Element& element, const std::string& path) {
-  ui::Image& image = element.AddImage();
-  image.SetSprite(element.GetRuntime().LoadSprite(path));
-  image.SetPreserveAspect(true);
-  image.SetRaycastTarget(false);
-  return image;
-}
-
-ui::Button& TextButton(Element& element, std::string caption, ui::Color fill) {
-  element.AddImage().SetColor(fill);
-  Element& label = element.CreateChild("Label");
-  label.Stretch();
-  Label(label, std::move(caption), theme::BodySize, theme::Surface, true, ui::Text::HAlign::Center);
-  return element.AddButton();
 }
 
 // The operation runs on the dashboard that the page view carries once it exists.
@@ -91,14 +56,15 @@ Element& Panel(Element& pageView, const std::string& name, const std::string& ti
   panel.Stretch();
   panel.SetAnchoredY(dashboard::PanelClosedY(height, fuelPanel));
   panel.AddImage().SetColor(theme::Surface);
-  Label(TopCentred(panel, "title", 80, {800, 110}), title, theme::TitleSize, theme::TextPrimary, true,
-        ui::Text::HAlign::Center);
+  build::Label(build::TopCentred(panel, "title", 80, {800, 110}), title,
+               {.size = theme::TitleSize, .color = theme::TextPrimary, .bold = true});
   Element& close = panel.CreateChild("closeButton");
   close.SetAnchors({1, 1}, {1, 1});
   close.SetPivot({1, 1});
   close.SetAnchoredPosition({-40, -75});
   close.SetSizeDelta({120, 120});
-  TextButton(close, "X", theme::TextSecondary).AddAction(Call(pageView, operation));
+  build::TextButton(close, "X", theme::TextSecondary, {.size = theme::HeadingSize, .color = theme::Surface})
+      .AddAction(Call(pageView, operation));
   return panel;
 }
 
@@ -118,15 +84,15 @@ constexpr std::array<Category, 6> categories{{
 }};
 
 void BuildGauge(Element& panel) {
-  Element& gauge = TopCentred(panel, "contentFuelSlider", 230, {ContentWidth, 56});
+  Element& gauge = build::TopCentred(panel, "contentFuelSlider", 230, {ContentWidth, 56});
   gauge.AddImage().SetColor(theme::Disabled);
   gauge.AddSlider().SetRange(0, FuelRange);
-  Label(TopCentred(panel, "fuelAmountContent", 300, {ContentWidth, 90}), "0/750 km", theme::ValueSize,
-        theme::TextPrimary, true, ui::Text::HAlign::Center);
+  build::Label(build::TopCentred(panel, "fuelAmountContent", 300, {ContentWidth, 90}), "0/750 km",
+               {.size = theme::ValueSize, .color = theme::TextPrimary, .bold = true});
 }
 
 void BuildCategoryToggles(Element& panel) {
-  Element& holder = TopCentred(panel, "carContentToggles", 420, {ContentWidth, 270});
+  Element& holder = build::TopCentred(panel, "carContentToggles", 420, {ContentWidth, 270});
   ui::ToggleGroup& group = holder.AddToggleGroup();
   constexpr ui::Vec2 size{300, 120};
   for (std::size_t k = 0; k < categories.size(); ++k) {
@@ -139,7 +105,8 @@ void BuildCategoryToggles(Element& panel) {
     toggle.SetGroup(&group);
     Element& label = element.CreateChild("label");
     label.Stretch(10, 0, 10, 0);
-    ui::Text& caption = Label(label, categories[k].name, theme::BodySize, theme::TextPrimary, true, ui::Text::HAlign::Center);
+    ui::Text& caption =
+        build::Label(label, categories[k].name, {.size = theme::BodySize, .color = theme::TextPrimary, .bold = true});
     // The chosen category stands out in the accent colour.
     toggle.OnValueChanged.Add([&background, &caption](bool on) {
       background.SetColor(on ? theme::Accent : theme::TileGrey);
@@ -153,45 +120,52 @@ void BuildCategoryToggles(Element& panel) {
     alert.AddImage().SetColor(theme::Danger);
     Element& mark = alert.CreateChild("mark");
     mark.Stretch();
-    Label(mark, "!", theme::SmallSize, theme::Surface, true, ui::Text::HAlign::Center);
+    build::Label(mark, "!", {.size = theme::SmallSize, .color = theme::Surface, .bold = true});
     element.AddComponent<vehicle::CarStatus>(categories[k].stat, &alert);
   }
 }
 
 void BuildHistory(Element& panel) {
-  Label(TopCentred(panel, "carDataHeader", 720, {ContentWidth, 80}), "Servicehistorie", theme::HeadingSize,
-        theme::TextPrimary, true);
-  Element& holder = TopCentred(panel, "contentHolders", 810, {ContentWidth, HistoryRows * 120.0f});
+  build::Label(
+      build::TopCentred(panel, "carDataHeader", 720, {ContentWidth, 80}), "Servicehistorie",
+      {.size = theme::HeadingSize, .color = theme::TextPrimary, .bold = true, .horizontal = ui::Text::HAlign::Left});
+  Element& holder = build::TopCentred(panel, "contentHolders", 810, {ContentWidth, HistoryRows * 120.0f});
   for (int k = 0; k < HistoryRows; ++k) {
     Element& row = TopLeft(holder, "row" + std::to_string(k), 0, static_cast<float>(k) * 120, {ContentWidth, 105});
     row.AddImage().SetColor(theme::TileGrey);
     Element& icon = TopLeft(row, "mainIcon", 20, 12, {80, 80});
-    Picture(icon, "Sprites/check_ok");
-    Label(TopLeft(row, "date", 130, 0, {260, 105}), "", theme::BodySize, theme::TextSecondary);
-    Label(TopLeft(row, "title", 400, 0, {540, 105}), "", theme::BodySize, theme::TextPrimary, true);
+    build::Picture(icon, "Sprites/check_ok");
+    build::Label(TopLeft(row, "date", 130, 0, {260, 105}), "",
+                 {.size = theme::BodySize, .color = theme::TextSecondary, .horizontal = ui::Text::HAlign::Left});
+    build::Label(
+        TopLeft(row, "title", 400, 0, {540, 105}), "",
+        {.size = theme::BodySize, .color = theme::TextPrimary, .bold = true, .horizontal = ui::Text::HAlign::Left});
     row.AddComponent<vehicle::CarContents>(vehicle::CarContents::FindParts(row));
   }
 }
 
 void BuildStatus(Element& panel) {
   const float top = 810 + HistoryRows * 120.0f + 30;
-  Element& line = TopCentred(panel, "status", top, {ContentWidth, 260});
+  Element& line = build::TopCentred(panel, "status", top, {ContentWidth, 260});
   // The LED is white for OK and UNKNOWN: a dark ring keeps it visible on the panel.
   TopLeft(line, "statusLEDRing", 0, 20, {64, 64}).AddImage().SetColor(theme::TextSecondary);
   Element& led = TopLeft(line, "statusLED", 6, 26, {52, 52});
   led.AddImage().SetColor(theme::Disabled);
-  Label(TopLeft(line, "status_Text", 90, 0, {ContentWidth - 90, 100}), "Status: -", theme::HeadingSize,
-        theme::TextPrimary, true);
-  ui::Text& hint = Label(TopLeft(line, "status_Hint", 90, 100, {ContentWidth - 90, 150}), "W\xc3\xa4hlen Sie eine Kategorie.",
-                         theme::BodySize, theme::TextSecondary);
+  build::Label(
+      TopLeft(line, "status_Text", 90, 0, {ContentWidth - 90, 100}), "Status: -",
+      {.size = theme::HeadingSize, .color = theme::TextPrimary, .bold = true, .horizontal = ui::Text::HAlign::Left});
+  ui::Text& hint =
+      build::Label(TopLeft(line, "status_Hint", 90, 100, {ContentWidth - 90, 150}), "W\xc3\xa4hlen Sie eine Kategorie.",
+                   {.size = theme::BodySize, .color = theme::TextSecondary, .horizontal = ui::Text::HAlign::Left});
   hint.SetWrap(true);
   hint.SetAlignment(ui::Text::HAlign::Left, ui::Text::VAlign::Top);
 }
 
 void BuildCarPanel(Element& pageView) {
-  Element& panel = Panel(pageView, "car_content_view", "Mein Auto", &dashboard::BoxManager::ManageContentCarView, false);
-  Label(TopCentred(panel, "fuelCaption", 170, {ContentWidth, 56}), "Tankf\xc3\xbcllung", theme::SmallSize,
-        theme::TextSecondary);
+  Element& panel =
+      Panel(pageView, "car_content_view", "Mein Auto", &dashboard::BoxManager::ManageContentCarView, false);
+  build::Label(build::TopCentred(panel, "fuelCaption", 170, {ContentWidth, 56}), "Tankf\xc3\xbcllung",
+               {.size = theme::SmallSize, .color = theme::TextSecondary, .horizontal = ui::Text::HAlign::Left});
   BuildGauge(panel);
   BuildCategoryToggles(panel);
   BuildHistory(panel);
@@ -204,17 +178,26 @@ void BuildStationRow(Element& list, int index) {
   Element& row = TopLeft(list, "station" + std::to_string(index), 0, static_cast<float>(index) * StationRowHeight,
                          {ContentWidth, StationRowHeight - 20});
   row.AddImage().SetColor(theme::TileGrey);
-  Label(TopLeft(row, "price", 24, 10, {240, 110}), "-.--", theme::TitleSize, theme::TextPrimary, true);
-  Label(TopLeft(row, "serviceName", 270, 10, {470, 70}), "Tankstelle", theme::BodySize, theme::TextPrimary, true);
-  Label(TopLeft(row, "km", 740, 10, {200, 70}), "", theme::BodySize, theme::TextSecondary, false,
-        ui::Text::HAlign::Right);
-  Label(TopLeft(row, "street", 270, 80, {470, 45}), "", theme::SmallSize, theme::TextSecondary);
-  Label(TopLeft(row, "city", 270, 125, {470, 45}), "", theme::SmallSize, theme::TextSecondary);
-  Label(TopLeft(row, "unit", 24, 120, {240, 50}), "\xe2\x82\xac/l", theme::SmallSize, theme::TextSecondary);
+  build::Label(
+      TopLeft(row, "price", 24, 10, {240, 110}), "-.--",
+      {.size = theme::TitleSize, .color = theme::TextPrimary, .bold = true, .horizontal = ui::Text::HAlign::Left});
+  build::Label(
+      TopLeft(row, "serviceName", 270, 10, {470, 70}), "Tankstelle",
+      {.size = theme::BodySize, .color = theme::TextPrimary, .bold = true, .horizontal = ui::Text::HAlign::Left});
+  build::Label(TopLeft(row, "km", 740, 10, {200, 70}), "",
+               {.size = theme::BodySize, .color = theme::TextSecondary, .horizontal = ui::Text::HAlign::Right});
+  build::Label(TopLeft(row, "street", 270, 80, {470, 45}), "",
+               {.size = theme::SmallSize, .color = theme::TextSecondary, .horizontal = ui::Text::HAlign::Left});
+  build::Label(TopLeft(row, "city", 270, 125, {470, 45}), "",
+               {.size = theme::SmallSize, .color = theme::TextSecondary, .horizontal = ui::Text::HAlign::Left});
+  build::Label(TopLeft(row, "unit", 24, 120, {240, 50}), "\xe2\x82\xac/l",
+               {.size = theme::SmallSize, .color = theme::TextSecondary, .horizontal = ui::Text::HAlign::Left});
   auto& info = row.AddComponent<vehicle::FuelInfo>(vehicle::FuelInfo::FindParts(row));
   Element& button = TopLeft(row, "mapButton", 760, 90, {180, 80});
   vehicle::FuelInfo* station = &info;
-  TextButton(button, "Karte", theme::Accent).AddAction([station] { station->OpenInMaps(); });
+  build::TextButton(button, "Karte", theme::Accent, {.color = theme::Surface, .bold = true}).AddAction([station] {
+    station->OpenInMaps();
+  });
 }
 
 void BuildStationPanel(Element& pageView, const std::string& name, const std::string& title, const std::string& list,
@@ -239,46 +222,53 @@ void Lines(Element& panel, float top, std::initializer_list<const char*> lines) 
   float y = top;
   int k = 0;
   for (const char* text : lines) {
-    Element& line = TopCentred(panel, "line" + std::to_string(k++), y, {ContentWidth, 110});
+    Element& line = build::TopCentred(panel, "line" + std::to_string(k++), y, {ContentWidth, 110});
     line.AddImage().SetColor(theme::TileGrey);
     Element& label = line.CreateChild("label");
     label.Stretch(30, 0, 30, 0);
-    Label(label, text, theme::BodySize, theme::TextPrimary);
+    build::Label(label, text,
+                 {.size = theme::BodySize, .color = theme::TextPrimary, .horizontal = ui::Text::HAlign::Left});
     y += 130;
   }
 }
 
 void BuildAppointmentPanel(Element& pageView) {
-  Element& panel = Panel(pageView, "app_content_view", "Termine", &dashboard::BoxManager::ManageContentAppointmentView,
-                         false);
-  Lines(panel, 240, {"17.03.  AdBlue nachf\xc3\xbcllen", "02.04.  Fr\xc3\xbchjahrscheck, 9:00 Uhr",
-                     "14.10.  Wintercheck, 8:30 Uhr"});
+  Element& panel =
+      Panel(pageView, "app_content_view", "Termine", &dashboard::BoxManager::ManageContentAppointmentView, false);
+  Lines(
+      panel, 240,
+      {"17.03.  AdBlue nachf\xc3\xbcllen", "02.04.  Fr\xc3\xbchjahrscheck, 9:00 Uhr", "14.10.  Wintercheck, 8:30 Uhr"});
 }
 
 void BuildMapPanel(Element& pageView) {
   Element& panel = Panel(pageView, "map_content_view", "Karte", &dashboard::BoxManager::ManageContentMapView, false);
-  Element& map = TopCentred(panel, "map", 240, {ContentWidth, 440});
-  Picture(map, "Sprites/nav_background");
-  Label(TopCentred(panel, "place", 720, {ContentWidth, 80}), "Ihr Auto steht hier.", theme::BodySize,
-        theme::TextSecondary, false, ui::Text::HAlign::Center);
+  Element& map = build::TopCentred(panel, "map", 240, {ContentWidth, 440});
+  build::Picture(map, "Sprites/nav_background");
+  build::Label(build::TopCentred(panel, "place", 720, {ContentWidth, 80}), "Ihr Auto steht hier.",
+               {.size = theme::BodySize, .color = theme::TextSecondary});
 }
 
 void BuildMapsPanel(Element& pageView) {
-  Element& panel = Panel(pageView, "maps_content_view", "Navigation", &dashboard::BoxManager::ManageContentMapsView,
-                         false);
-  Lines(panel, 240, {"Zuhause  \xc2\xb7  12 km", "Arbeit  \xc2\xb7  8 km", "N\xc3\xa4" "chste Tankstelle  \xc2\xb7  2 km"});
+  Element& panel =
+      Panel(pageView, "maps_content_view", "Navigation", &dashboard::BoxManager::ManageContentMapsView, false);
+  Lines(panel, 240,
+        {"Zuhause  \xc2\xb7  12 km", "Arbeit  \xc2\xb7  8 km",
+         "N\xc3\xa4"
+         "chste Tankstelle  \xc2\xb7  2 km"});
 }
 
 void BuildEntertainmentPanel(Element& pageView) {
   Element& panel = Panel(pageView, "ent_content_view", "Unterhaltung",
                          &dashboard::BoxManager::ManageContentEntertainmentView, false);
-  ui::Text& playing = Label(TopCentred(panel, "nowPlaying", 230, {ContentWidth, 90}), "Jetzt l\xc3\xa4uft: Radio 1",
-                            theme::HeadingSize, theme::TextPrimary, true, ui::Text::HAlign::Center);
-  Element& holder = TopCentred(panel, "stations", 360, {ContentWidth, 400});
+  ui::Text& playing =
+      build::Label(build::TopCentred(panel, "nowPlaying", 230, {ContentWidth, 90}), "Jetzt l\xc3\xa4uft: Radio 1",
+                   {.size = theme::HeadingSize, .color = theme::TextPrimary, .bold = true});
+  Element& holder = build::TopCentred(panel, "stations", 360, {ContentWidth, 400});
   ui::ToggleGroup& group = holder.AddToggleGroup();
   const char* stations[] = {"Radio 1", "Jazz FM", "Nachrichten"};
   for (int k = 0; k < 3; ++k) {
-    Element& element = TopLeft(holder, "station" + std::to_string(k), 0, static_cast<float>(k) * 130, {ContentWidth, 110});
+    Element& element =
+        TopLeft(holder, "station" + std::to_string(k), 0, static_cast<float>(k) * 130, {ContentWidth, 110});
     ui::Image& background = element.AddImage();
     background.SetColor(theme::TileGrey);
     ui::Toggle& toggle = element.AddToggle();
@@ -286,7 +276,8 @@ void BuildEntertainmentPanel(Element& pageView) {
     toggle.SetGroup(&group);
     Element& label = element.CreateChild("label");
     label.Stretch(30, 0, 30, 0);
-    Label(label, stations[k], theme::BodySize, theme::TextPrimary);
+    build::Label(label, stations[k],
+                 {.size = theme::BodySize, .color = theme::TextPrimary, .horizontal = ui::Text::HAlign::Left});
     const std::string name = stations[k];
     toggle.OnValueChanged.Add([&playing, &background, name](bool on) {
       background.SetColor(on ? theme::Accent : theme::TileGrey);
@@ -314,14 +305,14 @@ void BuildCarHeader(Element& scroller) {
   Element& header = TopLeft(scroller, "carHeader", 0, 0, {1080, 680});
   header.SetAnchors({0, 1}, {1, 1});
   header.SetSizeDelta({0, 680});
-  Element& picture = TopCentred(header, "mainCarImage", 70, {640, 280});
-  Picture(picture, "Sprites/car_0");
-  Label(TopCentred(header, "carName", 380, {ContentWidth, 100}), "Mein Fahrzeug", theme::TitleSize, theme::TextPrimary,
-        true, ui::Text::HAlign::Center);
-  Label(TopCentred(header, "carKM", 480, {ContentWidth, 70}), "", theme::BodySize, theme::TextSecondary, false,
-        ui::Text::HAlign::Center);
-  Label(TopCentred(header, "carBJ", 550, {ContentWidth, 70}), "", theme::BodySize, theme::TextSecondary, false,
-        ui::Text::HAlign::Center);
+  Element& picture = build::TopCentred(header, "mainCarImage", 70, {640, 280});
+  build::Picture(picture, "Sprites/car_0");
+  build::Label(build::TopCentred(header, "carName", 380, {ContentWidth, 100}), "Mein Fahrzeug",
+               {.size = theme::TitleSize, .color = theme::TextPrimary, .bold = true});
+  build::Label(build::TopCentred(header, "carKM", 480, {ContentWidth, 70}), "",
+               {.size = theme::BodySize, .color = theme::TextSecondary});
+  build::Label(build::TopCentred(header, "carBJ", 550, {ContentWidth, 70}), "",
+               {.size = theme::BodySize, .color = theme::TextSecondary});
 }
 
 }  // namespace vornik::screens
