@@ -447,9 +447,9 @@ TEST_F(TileEditorTest, ARandomTileIsANavigationTileOfRandomSizeAndIconOwnedByIts
   // Owned like every tile: its main button opens this page's maps panel and its delete
   // control removes it from this page.
   Box& last = scene.Tile(M().AllManagerBoxes().size() - 1);
-  LogCapture log;
+  EXPECT_FALSE(M().isMapsViewOpen);
   last.GetParts().generellButton->Click();
-  EXPECT_TRUE(log.Contains("Maps panel requested"));
+  EXPECT_TRUE(M().isMapsViewOpen);
   std::size_t count = M().AllManagerBoxes().size();
   last.GetParts().boxEdit->Find("deleteButton")->GetButton()->Click();
   EXPECT_EQ(M().AllManagerBoxes().size(), count - 1);
