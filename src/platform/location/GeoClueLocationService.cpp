@@ -65,6 +65,7 @@ struct GeoClueLocationService::Impl {
   void OnStarted(std::uint64_t s, GError* error);
   void OnLocationUpdated(const gchar* path);
   void OnLocation(std::uint64_t s, GClueLocation* location, GError* error);
+  void SetClientProperty(const char* path, const char* name, GVariant* value);
   void EndSession();
   void Fail(std::uint64_t s, const char* what, GError* error);
 };
@@ -187,9 +188,10 @@ void GeoClueLocationService::Impl::OnClient(std::uint64_t s, GClueClient* proxy,
     return;
   }
   client = proxy;
-  gclue_client_set_desktop_id(client, options.desktopId.c_str());
-  gclue_client_set_requested_accuracy_level(client, GCLUE_ACCURACY_LEVEL_EXACT);
-  gclue_client_set_distance_threshold(client, DistanceThresholdMetres);
+  const char* path = g_dbus_proxy_get_object_path(G_DBUS_PROXY(client));
+  SetClientProperty(path, "DesktopId", g_variant_new_string(options.desktopId.c_str()));
+  SetClientProperty(path, "RequestedAccuracyLevel", g_variant_new_uint32(GCLUE_ACCURACY_LEVEL_EXACT));
+  SetClientProperty(path, "DistanceThreshold", g_variant_new_uint32(DistanceThresholdMetres));
   locationHandler = g_signal_connect(
       client, "location-updated",
       G_CALLBACK(+[](GClueClient*, const gchar*, const gchar* newPath, gpointer data) {
@@ -205,6 +207,25 @@ void GeoClueLocationService::Impl::OnClient(std::uint64_t s, GClueClient* proxy,
         if (!gclue_client_call_start_finish(GCLUE_CLIENT(source), result, &callError)) {
           impl->Fail(id, "start refused", callError);
         }
+      },
+      NewCall());
+}
+
+// Writes a property of the client; the answer is waited for like every other call, so
+// that no call of ours is still on the way when the service goes.
+void GeoClueLocationService::Impl::SetClientProperty(const char* path, const char* name, GVariant* value) {
+  GLibContextPump::Scope scope(pump);
+  g_dbus_connection_call(
+      connection, BusName, path, "org.freedesktop.DBus.Properties", "Set",
+      g_variant_new("(ssv)", "org.freedesktop.GeoClue2.Client", name, value), nullptr, G_DBUS_CALL_FLAGS_NONE, -1,
+      sessionCancel,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        std::uint64_t id = 0;
+        Impl* impl = Finish(data, id);
+        GError* error = nullptr;
+        GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+        if (reply != nullptr) g_variant_unref(reply);
+        if (error != nullptr) impl->Fail(id, "property refused", error);
       },
       NewCall());
 }
@@ -247,7 +268,14 @@ void GeoClueLocationService::Impl::EndSession() {
     if (locationHandler != 0) g_signal_handler_disconnect(client, locationHandler);
     locationHandler = 0;
     GLibContextPump::Scope scope(pump);
-    gclue_client_call_stop(client, nullptr, nullptr, nullptr);  // nobody waits for the answer
+    gclue_client_call_stop(
+        client, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+          std::uint64_t id = 0;
+          Finish(data, id);
+          gclue_client_call_stop_finish(GCLUE_CLIENT(source), result, nullptr);
+        },
+        NewCall());
     g_clear_object(&client);
   }
   g_clear_object(&manager);
