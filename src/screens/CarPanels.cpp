@@ -305,13 +305,13 @@ void BuildCarHeader(Element& scroller) {
   Element& header = TopLeft(scroller, "carHeader", 0, 0, {1080, 680});
   header.SetAnchors({0, 1}, {1, 1});
   header.SetSizeDelta({0, 680});
-  Element& picture = build::TopCentred(header, "mainCarImage", 70, {640, 280});
+  Element& picture = build::TopCentred(header, "mainCarImage", 130, {640, 280});
   build::Picture(picture, "Sprites/car_0");
-  build::Label(build::TopCentred(header, "carName", 380, {ContentWidth, 100}), "Mein Fahrzeug",
+  build::Label(build::TopCentred(header, "carName", 430, {ContentWidth, 100}), "Mein Fahrzeug",
                {.size = theme::TitleSize, .color = theme::TextPrimary, .bold = true});
-  build::Label(build::TopCentred(header, "carKM", 480, {ContentWidth, 70}), "",
+  build::Label(build::TopCentred(header, "carKM", 530, {ContentWidth, 70}), "",
                {.size = theme::BodySize, .color = theme::TextSecondary});
-  build::Label(build::TopCentred(header, "carBJ", 550, {ContentWidth, 70}), "",
+  build::Label(build::TopCentred(header, "carBJ", 595, {ContentWidth, 70}), "",
                {.size = theme::BodySize, .color = theme::TextSecondary});
 }
 
