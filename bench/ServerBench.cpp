@@ -1,42 +1,62 @@
-// Load on a real vornik-server over loopback: 16 keep-alive connections, SQLite store.
-//   store:    one 600-byte object per request (each connection its own account)
-//   read-all: all objects of an account that holds 5
-// Reports requests per second and latency percentiles as counters.
+// Load on real servers over loopback, the event-driven vornik-server and, in the same run
+// and on a copy of the same database, the previous cpp-httplib front end
+// (LegacyHttplibServer.cpp, built only here). Both are seeded with 10,000 accounts, each
+// holding 5 objects of 600 bytes; connection c then works for account c:
+//   Read:  all 5 objects of the account, again and again
+//   Store: one 600-byte object of the account replaced, again and again
+// at 16, 64, 256 and 1,024 keep-alive connections, 3 s each, one request in flight per
+// connection. Counters: requests per second, each connection's count of answers (the
+// fewest, the median, the most, and how many got none), latency percentiles, and the
+// server's CPU time (user + system, from /proc) per answered request.
+//   build/release/bench/server_bench --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <httplib.h>
+#include <boost/asio/connect.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdlib>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <mutex>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
 namespace {
 
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
 using nlohmann::json;
 using Steady = std::chrono::steady_clock;
 
-constexpr int kConnections = 16;
-constexpr auto kRunTime = std::chrono::seconds(4);
+// VORNIK_BENCH_ACCOUNTS seeds fewer accounts for a quick look (at least 1,024).
+const int kAccounts = std::max(1024, std::getenv("VORNIK_BENCH_ACCOUNTS") ? std::atoi(std::getenv("VORNIK_BENCH_ACCOUNTS")) : 10'000);
+constexpr int kObjectsPerAccount = 5;
+constexpr auto kRunTime = std::chrono::seconds(3);
+constexpr int kClientThreads = 4;
 
-// vornik-server on a temporary SQLite file, on a port it picks itself.
-class BenchServer {
+// A server program on a port it picks itself, stopped with SIGTERM.
+class ServerProcess {
  public:
-  BenchServer() {
-    folder_ = std::filesystem::temp_directory_path() / ("vornik-bench-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder_);
-    const std::string db = "sqlite:" + (folder_ / "bench.sqlite").string();
-    std::vector<std::string> args = {VORNIK_SERVER_PATH, "--db", db, "--listen", "127.0.0.1", "--port", "0",
-                                     "--threads", "32", "--hash-limits", "minimum"};
+  ServerProcess(const std::string& program, std::vector<std::string> args, const std::filesystem::path& log) {
+    args.insert(args.begin(), program);
+    args.insert(args.end(), {"--listen", "127.0.0.1", "--port", "0"});
     std::vector<char*> argv;
     for (auto& arg : args) {
       argv.push_back(arg.data());
@@ -49,8 +69,8 @@ class BenchServer {
     pid_ = fork();
     if (pid_ == 0) {
       dup2(out[1], STDOUT_FILENO);
-      const int log = open((folder_ / "server.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      dup2(log, STDERR_FILENO);
+      const int err = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(err, STDERR_FILENO);
       execv(argv[0], argv.data());
       _exit(127);
     }
@@ -61,22 +81,145 @@ class BenchServer {
       line.push_back(c);
     }
     close(out[0]);
-    port_ = std::atoi(line.c_str() + line.rfind(':') + 1);
+    port_ = line.find("listening on") == std::string::npos ? 0 : std::atoi(line.c_str() + line.rfind(':') + 1);
     if (port_ <= 0) {
-      throw std::runtime_error("vornik-server did not start");
+      throw std::runtime_error(program + " did not start");
     }
   }
-  ~BenchServer() {
+  ~ServerProcess() {
     kill(pid_, SIGTERM);
     waitpid(pid_, nullptr, 0);
-    std::filesystem::remove_all(folder_);
   }
+  ServerProcess(const ServerProcess&) = delete;
+  ServerProcess& operator=(const ServerProcess&) = delete;
+
   int Port() const { return port_; }
 
+  // User plus system CPU time the process has used so far, in microseconds.
+  double CpuMicros() const {
+    std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    double ticks = 0;
+    for (int index = 3; fields >> field && index <= 15; ++index) {
+      if (index == 14 || index == 15) {
+        ticks += std::stod(field);
+      }
+    }
+    return ticks * 1e6 / static_cast<double>(sysconf(_SC_CLK_TCK));
+  }
+
  private:
-  std::filesystem::path folder_;
   pid_t pid_ = -1;
   int port_ = 0;
+};
+
+using Request = http::request<http::string_body>;
+using Response = http::response<http::string_body>;
+
+Request JsonPost(const std::string& path, const std::string& body, const std::string& token = "") {
+  Request request{http::verb::post, path, 11};
+  request.set(http::field::host, "127.0.0.1");
+  request.set(http::field::content_type, "application/json");
+  if (!token.empty()) {
+    request.set(http::field::authorization, "Bearer " + token);
+  }
+  request.body() = body;
+  request.prepare_payload();
+  return request;
+}
+
+// One keep-alive connection that sends what `next` gives it, one request at a time, and
+// hands each answer to `answered`; it stops when `next` gives nothing or the connection fails.
+class Driver : public std::enable_shared_from_this<Driver> {
+ public:
+  using Next = std::function<bool(Request&)>;
+  using Answered = std::function<void(const Response&, double ms)>;
+
+  Driver(asio::io_context& context, Next next, Answered answered)
+      : stream_(context), next_(std::move(next)), answered_(std::move(answered)) {}
+
+  void Start(const tcp::endpoint& server) {
+    stream_.async_connect(server, [self = shared_from_this()](beast::error_code ec) {
+      if (!ec) {
+        self->stream_.socket().set_option(tcp::no_delay(true));
+        self->Send();
+      }
+    });
+  }
+
+  bool Failed() const { return failed_; }
+
+ private:
+  void Send() {
+    if (!next_(request_)) {
+      return;
+    }
+    sent_ = Steady::now();
+    http::async_write(stream_, request_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+      if (ec) {
+        self->failed_ = true;
+        return;
+      }
+      self->response_ = {};
+      http::async_read(self->stream_, self->buffer_, self->response_,
+                       [self](beast::error_code readError, std::size_t) {
+                         if (readError) {
+                           self->failed_ = true;
+                           return;
+                         }
+                         self->answered_(self->response_,
+                                         std::chrono::duration<double, std::milli>(Steady::now() - self->sent_).count());
+                         self->Send();
+                       });
+    });
+  }
+
+  beast::tcp_stream stream_;
+  Next next_;
+  Answered answered_;
+  Request request_;
+  Response response_;
+  beast::flat_buffer buffer_;
+  Steady::time_point sent_;
+  bool failed_ = false;
+};
+
+// Runs drivers over a few client threads until they are done or `limit` has passed;
+// whatever is still in flight then is dropped with its connection.
+class LoadRun {
+ public:
+  explicit LoadRun(int port) : server_(asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)) {
+    for (int i = 0; i < kClientThreads; ++i) {
+      contexts_.push_back(std::make_unique<asio::io_context>(1));
+    }
+  }
+
+  void Add(Driver::Next next, Driver::Answered answered) {
+    auto& context = *contexts_[drivers_.size() % contexts_.size()];
+    drivers_.push_back(std::make_shared<Driver>(context, std::move(next), std::move(answered)));
+  }
+
+  void Run(std::chrono::steady_clock::duration limit) {
+    for (auto& driver : drivers_) {
+      driver->Start(server_);
+    }
+    std::vector<std::thread> threads;
+    for (auto& context : contexts_) {
+      threads.emplace_back([&context, limit] { context->run_for(limit); });
+    }
+    for (auto& thread : threads) {
+      thread.join();
+    }
+    drivers_.clear();
+    contexts_.clear();
+  }
+
+ private:
+  tcp::endpoint server_;
+  std::vector<std::unique_ptr<asio::io_context>> contexts_;
+  std::vector<std::shared_ptr<Driver>> drivers_;
 };
 
 struct Account {
@@ -84,94 +227,197 @@ struct Account {
   json entity;
 };
 
-std::unique_ptr<httplib::Client> Connect(int port) {
-  auto client = std::make_unique<httplib::Client>("127.0.0.1", port);
-  client->set_keep_alive(true);
-  client->set_tcp_nodelay(true);
-  return client;
-}
+std::string ObjectData() { return json{{"pad", std::string(590, 'x')}}.dump(); }
 
-Account SignUp(httplib::Client& client, int index) {
-  const json credentials{{"email", "bench" + std::to_string(index) + "@example.org"}, {"password", "bench password"}};
-  client.Post("/v1/register", credentials.dump(), "application/json");
-  auto answer = client.Post("/v1/sign-in", credentials.dump(), "application/json");
-  if (!answer || answer->status != 200) {
-    throw std::runtime_error("sign-in failed");
+std::string StoreBody(const Account& account, int objects) {
+  json entries = json::array();
+  for (int k = 0; k < objects; ++k) {
+    entries.push_back({{"name", "SN" + std::to_string(k)}, {"data", ObjectData()}});
   }
-  const json body = json::parse(answer->body);
-  return {body["sessionToken"], body["entity"]};
+  return json{{"entity", account.entity}, {"entries", entries}}.dump();
 }
 
-std::string StoreBody(const Account& account, const std::string& name) {
-  const std::string data = json{{"pad", std::string(590, 'x')}}.dump();  // 600 bytes of JSON text
-  return json{{"entity", account.entity}, {"entries", json::array({json{{"name", name}, {"data", data}}})}}.dump();
+// Registers every account, signs each in and stores its objects, over 64 connections.
+std::vector<Account> Seed(int port) {
+  std::vector<Account> accounts(kAccounts);
+  std::atomic<int> failures{0};
+  LoadRun run(port);
+  constexpr int kSeeders = 64;
+  for (int seeder = 0; seeder < kSeeders; ++seeder) {
+    auto step = std::make_shared<int>(0);
+    auto account = std::make_shared<int>(seeder);
+    auto next = [&accounts, step, account](Request& request) {
+      if (*account >= kAccounts) {
+        return false;
+      }
+      const json credentials{{"email", "bench" + std::to_string(*account) + "@example.org"},
+                             {"password", "bench password"}};
+      request = *step == 0   ? JsonPost("/v1/register", credentials.dump())
+                : *step == 1 ? JsonPost("/v1/sign-in", credentials.dump())
+                             : JsonPost("/v1/objects/store", StoreBody(accounts[*account], kObjectsPerAccount),
+                                        accounts[*account].token);
+      return true;
+    };
+    auto answered = [&accounts, &failures, step, account](const Response& response, double) {
+      const bool ok = response.result_int() == (*step == 0 ? 201 : 200);
+      if (!ok && response.result_int() == 503) {
+        return;  // busy: the same step again
+      }
+      failures += ok ? 0 : 1;
+      if (*step == 1 && ok) {
+        const json body = json::parse(response.body());
+        accounts[*account] = {body["sessionToken"], body["entity"]};
+      }
+      if (++*step == 3) {
+        *step = 0;
+        *account += kSeeders;
+      }
+    };
+    run.Add(next, answered);
+  }
+  run.Run(std::chrono::minutes(5));
+  if (failures > 0) {
+    throw std::runtime_error("seeding failed " + std::to_string(failures.load()) + " times");
+  }
+  return accounts;
 }
 
-enum class Load { Store, ReadAll };
-
-void RunLoad(benchmark::State& state, Load load) {
-  static BenchServer server;
-  std::vector<std::unique_ptr<httplib::Client>> clients;
+// The two front ends on one seeded database (copied, so each has the same accounts and
+// tokens), started once for the whole run.
+struct Servers {
+  std::filesystem::path folder;
   std::vector<Account> accounts;
-  for (int c = 0; c < kConnections; ++c) {
-    clients.push_back(Connect(server.Port()));
-    accounts.push_back(SignUp(*clients.back(), c));
-    for (int k = 0; k < 5; ++k) {
-      clients.back()->Post("/v1/objects/store", {{"Authorization", "Bearer " + accounts.back().token}},
-                           StoreBody(accounts.back(), "SN" + std::to_string(k)), "application/json");
+  std::unique_ptr<ServerProcess> eventDriven;
+  std::unique_ptr<ServerProcess> legacy;
+
+  Servers() {
+    folder = std::filesystem::temp_directory_path() / ("vornik-server-bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const auto db = folder / "event.sqlite";
+    const std::vector<std::string> seeding = {"--db", "sqlite:" + db.string(), "--hash-limits", "minimum",
+                                              "--hash-running", "8", "--hash-waiting", "4096"};
+    {
+      ServerProcess seeder(VORNIK_SERVER_PATH, seeding, folder / "seed.log");
+      accounts = Seed(seeder.Port());
     }
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+      const auto from = folder / (std::string("event.sqlite") + suffix);
+      if (std::filesystem::exists(from)) {
+        std::filesystem::copy_file(from, folder / (std::string("legacy.sqlite") + suffix));
+      }
+    }
+    eventDriven = std::make_unique<ServerProcess>(
+        VORNIK_SERVER_PATH, std::vector<std::string>{"--db", "sqlite:" + db.string(), "--hash-limits", "minimum"},
+        folder / "event.log");
+    legacy = std::make_unique<ServerProcess>(
+        VORNIK_LEGACY_SERVER_PATH,
+        std::vector<std::string>{"--db", "sqlite:" + (folder / "legacy.sqlite").string(), "--hash-limits", "minimum"},
+        folder / "legacy.log");
   }
+  ~Servers() {
+    eventDriven.reset();
+    legacy.reset();
+    std::filesystem::remove_all(folder);
+  }
+};
+
+Servers& TheServers() {
+  static Servers servers;
+  return servers;
+}
+
+enum class Load { Read, Store };
+enum class FrontEnd { EventDriven, Legacy };
+
+double Quantile(const std::vector<double>& sorted, double q) {
+  return sorted.empty() ? 0.0 : sorted[static_cast<std::size_t>(q * static_cast<double>(sorted.size() - 1))];
+}
+
+void RunLoad(benchmark::State& state, Load load, FrontEnd frontEnd) {
+  Servers& servers = TheServers();
+  const ServerProcess& server = frontEnd == FrontEnd::EventDriven ? *servers.eventDriven : *servers.legacy;
+  const int connections = static_cast<int>(state.range(0));
   for (auto _ : state) {
-    std::vector<std::vector<double>> latencies(kConnections);
+    std::vector<std::vector<double>> latencies(static_cast<std::size_t>(connections));
+    std::vector<int> answered(static_cast<std::size_t>(connections), 0);
     std::atomic<int> failures{0};
+    LoadRun run(server.Port());
+    const auto deadline = Steady::now() + kRunTime;
+    for (int c = 0; c < connections; ++c) {
+      const Account& account = servers.accounts[static_cast<std::size_t>(c)];
+      const Request prepared = load == Load::Store
+                                   ? JsonPost("/v1/objects/store", StoreBody(account, 1), account.token)
+                                   : JsonPost("/v1/objects/read", json{{"entity", account.entity}}.dump(), account.token);
+      latencies[static_cast<std::size_t>(c)].reserve(200'000);
+      run.Add(
+          [prepared, deadline](Request& request) {
+            request = prepared;
+            return Steady::now() < deadline;
+          },
+          [&, c](const Response& response, double ms) {
+            if (response.result_int() != 200) {
+              ++failures;
+              return;
+            }
+            ++answered[static_cast<std::size_t>(c)];
+            latencies[static_cast<std::size_t>(c)].push_back(ms);
+          });
+    }
+    const double cpuBefore = server.CpuMicros();
     const auto start = Steady::now();
-    std::vector<std::thread> threads;
-    for (int c = 0; c < kConnections; ++c) {
-      threads.emplace_back([&, c] {
-        const httplib::Headers headers{{"Authorization", "Bearer " + accounts[c].token}};
-        const std::string storeBody = StoreBody(accounts[c], "SN0");
-        const std::string readBody = json{{"entity", accounts[c].entity}}.dump();
-        const std::string path = load == Load::Store ? "/v1/objects/store" : "/v1/objects/read";
-        const std::string& body = load == Load::Store ? storeBody : readBody;
-        while (Steady::now() - start < kRunTime) {
-          const auto before = Steady::now();
-          auto answer = clients[c]->Post(path.c_str(), headers, body, "application/json");
-          latencies[c].push_back(std::chrono::duration<double, std::milli>(Steady::now() - before).count());
-          if (!answer || answer->status != 200) {
-            ++failures;
-          }
-        }
-      });
-    }
-    for (auto& thread : threads) {
-      thread.join();
-    }
+    run.Run(kRunTime + std::chrono::milliseconds(200));
     const double seconds = std::chrono::duration<double>(Steady::now() - start).count();
+    const double cpu = server.CpuMicros() - cpuBefore;
     state.SetIterationTime(seconds);
+
     std::vector<double> all;
     for (const auto& list : latencies) {
       all.insert(all.end(), list.begin(), list.end());
     }
     std::sort(all.begin(), all.end());
-    const auto at = [&](double q) { return all.empty() ? 0.0 : all[static_cast<std::size_t>(q * (all.size() - 1))]; };
-    state.counters["requests"] = static_cast<double>(all.size());
-    state.counters["req_per_s"] = static_cast<double>(all.size()) / seconds;
-    state.counters["p50_ms"] = at(0.50);
-    state.counters["p99_ms"] = at(0.99);
+    std::vector<int> counts = answered;
+    std::sort(counts.begin(), counts.end());
+    const double total = static_cast<double>(all.size());
+    state.counters["req_per_s"] = total / std::chrono::duration<double>(kRunTime).count();
+    state.counters["conn_min"] = counts.front();
+    state.counters["conn_median"] = counts[counts.size() / 2];
+    state.counters["conn_max"] = counts.back();
+    state.counters["starved"] = static_cast<double>(std::count(counts.begin(), counts.end(), 0));
+    state.counters["p50_ms"] = Quantile(all, 0.50);
+    state.counters["p99_ms"] = Quantile(all, 0.99);
     state.counters["max_ms"] = all.empty() ? 0.0 : all.back();
+    state.counters["cpu_us_per_req"] = total > 0 ? cpu / total : 0.0;
     state.counters["failures"] = failures.load();
   }
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // connections of this run wind down
 }
 
 }  // namespace
 
-BENCHMARK_CAPTURE(RunLoad, Store600Bytes16Connections, Load::Store)
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(RunLoad, ReadAll5Objects16Connections, Load::ReadAll)
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  rlimit limit{};
+  getrlimit(RLIMIT_NOFILE, &limit);
+  limit.rlim_cur = limit.rlim_max;
+  setrlimit(RLIMIT_NOFILE, &limit);
+  benchmark::Initialize(&argc, argv);
+  for (const auto& [loadName, load] : {std::pair{"Read", Load::Read}, std::pair{"Store", Load::Store}}) {
+    for (const auto& [frontName, frontEnd] :
+         {std::pair{"event_driven", FrontEnd::EventDriven}, std::pair{"legacy_httplib", FrontEnd::Legacy}}) {
+      benchmark::RegisterBenchmark((std::string(loadName) + "/" + frontName).c_str(),
+                                   [load = load, frontEnd = frontEnd](benchmark::State& state) {
+                                     RunLoad(state, load, frontEnd);
+                                   })
+          ->ArgName("connections")
+          ->Arg(16)
+          ->Arg(64)
+          ->Arg(256)
+          ->Arg(1024)
+          ->Iterations(1)
+          ->UseManualTime()
+          ->Unit(benchmark::kMillisecond);
+    }
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
