@@ -131,7 +131,8 @@ Request JsonPost(const std::string& path, const std::string& body, const std::st
 }
 
 // One keep-alive connection that sends what `next` gives it, one request at a time, and
-// hands each answer to `answered`; it stops when `next` gives nothing or the connection fails.
+// hands each answer to `answered`; it ends when `next` gives nothing, its run closes, or
+// the connection fails.
 class Driver : public std::enable_shared_from_this<Driver> {
  public:
   using Next = std::function<bool(Request&)>;
@@ -140,34 +141,42 @@ class Driver : public std::enable_shared_from_this<Driver> {
   Driver(asio::io_context& context, Next next, Answered answered)
       : stream_(context), next_(std::move(next)), answered_(std::move(answered)) {}
 
-  void Start(const tcp::endpoint& server) {
-    stream_.async_connect(server, [self = shared_from_this()](beast::error_code ec) {
+  void Connect(const tcp::endpoint& server, std::atomic<int>& connected) {
+    stream_.async_connect(server, [self = shared_from_this(), &connected](beast::error_code ec) {
       if (!ec) {
         self->stream_.socket().set_option(tcp::no_delay(true));
-        self->Send();
+        self->connected_ = true;
       }
+      ++connected;
     });
   }
 
-  bool Failed() const { return failed_; }
+  void Begin(const std::atomic<bool>& open, std::atomic<int>& finished) {
+    open_ = &open;
+    finished_ = &finished;
+    if (!connected_) {
+      return Finish();
+    }
+    Send();
+  }
 
  private:
+  void Finish() { ++*finished_; }
+
   void Send() {
-    if (!next_(request_)) {
-      return;
+    if (!*open_ || !next_(request_)) {
+      return Finish();
     }
     sent_ = Steady::now();
     http::async_write(stream_, request_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
       if (ec) {
-        self->failed_ = true;
-        return;
+        return self->Finish();
       }
       self->response_ = {};
       http::async_read(self->stream_, self->buffer_, self->response_,
                        [self](beast::error_code readError, std::size_t) {
                          if (readError) {
-                           self->failed_ = true;
-                           return;
+                           return self->Finish();
                          }
                          self->answered_(self->response_,
                                          std::chrono::duration<double, std::milli>(Steady::now() - self->sent_).count());
@@ -183,11 +192,14 @@ class Driver : public std::enable_shared_from_this<Driver> {
   Response response_;
   beast::flat_buffer buffer_;
   Steady::time_point sent_;
-  bool failed_ = false;
+  bool connected_ = false;
+  const std::atomic<bool>* open_ = nullptr;
+  std::atomic<int>* finished_ = nullptr;
 };
 
-// Runs drivers over a few client threads until they are done or `limit` has passed;
-// whatever is still in flight then is dropped with its connection.
+// Runs drivers over a few client threads: every connection is opened first, then all
+// begin at once, and the run ends when each is done or `limit` has passed; what is still
+// in flight then is dropped with its connection.
 class LoadRun {
  public:
   explicit LoadRun(int port) : server_(asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)) {
@@ -201,19 +213,48 @@ class LoadRun {
     drivers_.push_back(std::make_shared<Driver>(context, std::move(next), std::move(answered)));
   }
 
-  void Run(std::chrono::steady_clock::duration limit) {
-    for (auto& driver : drivers_) {
-      driver->Start(server_);
-    }
+  // Answers the seconds from the start to the end of the run; `atStart` runs when every
+  // connection is open, just before the first request.
+  double Run(std::chrono::steady_clock::duration limit, const std::function<void()>& atStart = {}) {
+    using Guard = asio::executor_work_guard<asio::io_context::executor_type>;
+    std::vector<Guard> guards;
     std::vector<std::thread> threads;
     for (auto& context : contexts_) {
-      threads.emplace_back([&context, limit] { context->run_for(limit); });
+      guards.push_back(asio::make_work_guard(*context));
+      threads.emplace_back([&context] { context->run(); });
+    }
+    std::atomic<int> connected{0};
+    for (std::size_t i = 0; i < drivers_.size(); ++i) {
+      auto& context = *contexts_[i % contexts_.size()];
+      asio::post(context, [this, i, &connected] { drivers_[i]->Connect(server_, connected); });
+    }
+    const auto connecting = Steady::now();
+    while (connected < static_cast<int>(drivers_.size()) && Steady::now() - connecting < std::chrono::seconds(10)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (atStart) {
+      atStart();
+    }
+    std::atomic<bool> open{true};
+    std::atomic<int> finished{0};
+    const auto start = Steady::now();
+    for (std::size_t i = 0; i < drivers_.size(); ++i) {
+      asio::post(*contexts_[i % contexts_.size()], [this, i, &open, &finished] { drivers_[i]->Begin(open, finished); });
+    }
+    while (finished < static_cast<int>(drivers_.size()) && Steady::now() - start < limit) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    open = false;
+    const double seconds = std::chrono::duration<double>(Steady::now() - start).count();
+    for (auto& context : contexts_) {
+      context->stop();
     }
     for (auto& thread : threads) {
       thread.join();
     }
     drivers_.clear();
     contexts_.clear();
+    return seconds;
   }
 
  private:
@@ -342,7 +383,6 @@ void RunLoad(benchmark::State& state, Load load, FrontEnd frontEnd) {
     std::vector<int> answered(static_cast<std::size_t>(connections), 0);
     std::atomic<int> failures{0};
     LoadRun run(server.Port());
-    const auto deadline = Steady::now() + kRunTime;
     for (int c = 0; c < connections; ++c) {
       const Account& account = servers.accounts[static_cast<std::size_t>(c)];
       const Request prepared = load == Load::Store
@@ -350,9 +390,9 @@ void RunLoad(benchmark::State& state, Load load, FrontEnd frontEnd) {
                                    : JsonPost("/v1/objects/read", json{{"entity", account.entity}}.dump(), account.token);
       latencies[static_cast<std::size_t>(c)].reserve(200'000);
       run.Add(
-          [prepared, deadline](Request& request) {
+          [prepared](Request& request) {
             request = prepared;
-            return Steady::now() < deadline;
+            return true;
           },
           [&, c](const Response& response, double ms) {
             if (response.result_int() != 200) {
@@ -363,10 +403,8 @@ void RunLoad(benchmark::State& state, Load load, FrontEnd frontEnd) {
             latencies[static_cast<std::size_t>(c)].push_back(ms);
           });
     }
-    const double cpuBefore = server.CpuMicros();
-    const auto start = Steady::now();
-    run.Run(kRunTime + std::chrono::milliseconds(200));
-    const double seconds = std::chrono::duration<double>(Steady::now() - start).count();
+    double cpuBefore = 0;
+    const double seconds = run.Run(kRunTime, [&] { cpuBefore = server.CpuMicros(); });
     const double cpu = server.CpuMicros() - cpuBefore;
     state.SetIterationTime(seconds);
 
@@ -378,7 +416,7 @@ void RunLoad(benchmark::State& state, Load load, FrontEnd frontEnd) {
     std::vector<int> counts = answered;
     std::sort(counts.begin(), counts.end());
     const double total = static_cast<double>(all.size());
-    state.counters["req_per_s"] = total / std::chrono::duration<double>(kRunTime).count();
+    state.counters["req_per_s"] = total / seconds;
     state.counters["conn_min"] = counts.front();
     state.counters["conn_median"] = counts[counts.size() / 2];
     state.counters["conn_max"] = counts.back();

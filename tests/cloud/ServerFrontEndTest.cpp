@@ -227,7 +227,9 @@ TEST(ServerStarvation, IdleAndTricklingConnectionsDoNotHoldUpOtherClients) {
   for (int i = 0; i < 100; ++i) {
     trickling.push_back(std::make_unique<RawConnection>(server.Port()));
   }
-  std::this_thread::sleep_for(500ms);  // the server has taken them from its listen queue
+  // The listen queue is first in, first out: once a request on a newer connection is
+  // answered, the server holds every connection opened before it.
+  ASSERT_EQ(PostJson(server.Port(), "/v1/objects/read", read, session.token).status, 200);
   std::atomic<bool> done{false};
   std::thread trickle([&] {
     const std::string request = Post("/v1/sign-in", kJson + "Content-Length: 100\r\n", std::string(100, ' '));
