@@ -30,7 +30,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -194,6 +196,15 @@ class Driver : public std::enable_shared_from_this<Driver> {
   Steady::time_point sent_;
   bool connected_ = false;
   const std::atomic<bool>* open_ = nullptr;
+
+ public:
+  // Closes the connection; its handlers still queued then end with an error.
+  void Close() {
+    beast::error_code ignored;
+    stream_.socket().close(ignored);
+  }
+
+ private:
   std::atomic<int>* finished_ = nullptr;
 };
 
@@ -252,7 +263,17 @@ class LoadRun {
     for (auto& thread : threads) {
       thread.join();
     }
+    // The handlers still queued hold their drivers: close every connection and let the
+    // handlers end, so that each driver goes before the context it lives on.
+    guards.clear();
+    for (auto& driver : drivers_) {
+      driver->Close();
+    }
     drivers_.clear();
+    for (auto& context : contexts_) {
+      context->restart();
+      context->run();
+    }
     contexts_.clear();
     return seconds;
   }
@@ -382,6 +403,8 @@ void RunLoad(benchmark::State& state, Load load, FrontEnd frontEnd) {
     std::vector<std::vector<double>> latencies(static_cast<std::size_t>(connections));
     std::vector<int> answered(static_cast<std::size_t>(connections), 0);
     std::atomic<int> failures{0};
+    std::mutex statusMutex;
+    std::map<int, int> failedStatuses;
     LoadRun run(server.Port());
     for (int c = 0; c < connections; ++c) {
       const Account& account = servers.accounts[static_cast<std::size_t>(c)];
@@ -397,6 +420,8 @@ void RunLoad(benchmark::State& state, Load load, FrontEnd frontEnd) {
           [&, c](const Response& response, double ms) {
             if (response.result_int() != 200) {
               ++failures;
+              std::lock_guard lock(statusMutex);
+              ++failedStatuses[response.result_int()];
               return;
             }
             ++answered[static_cast<std::size_t>(c)];
@@ -426,6 +451,11 @@ void RunLoad(benchmark::State& state, Load load, FrontEnd frontEnd) {
     state.counters["max_ms"] = all.empty() ? 0.0 : all.back();
     state.counters["cpu_us_per_req"] = total > 0 ? cpu / total : 0.0;
     state.counters["failures"] = failures.load();
+    std::string label;
+    for (const auto& [status, count] : failedStatuses) {
+      label += (label.empty() ? "failed " : ", ") + std::to_string(count) + " x " + std::to_string(status);
+    }
+    state.SetLabel(label);
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(500));  // connections of this run wind down
 }
