@@ -9,6 +9,8 @@
 // fewest, the median, the most, and how many got none), latency percentiles, and the
 // server's CPU time (user + system, from /proc) per answered request.
 //   build/release/bench/server_bench --benchmark_counters_tabular=true
+// VORNIK_BENCH_ACCOUNTS=1024 seeds fewer accounts for a quick look; VORNIK_BENCH_SERVER_ARGS
+// ("--threads 96") passes flags to vornik-server, to compare its tunings.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -368,9 +370,13 @@ struct Servers {
         std::filesystem::copy_file(from, folder / (std::string("legacy.sqlite") + suffix));
       }
     }
-    eventDriven = std::make_unique<ServerProcess>(
-        VORNIK_SERVER_PATH, std::vector<std::string>{"--db", "sqlite:" + db.string(), "--hash-limits", "minimum"},
-        folder / "event.log");
+    std::vector<std::string> eventArgs{"--db", "sqlite:" + db.string(), "--hash-limits", "minimum"};
+    // VORNIK_BENCH_SERVER_ARGS: more flags for vornik-server, to compare its tunings.
+    std::istringstream extra(std::getenv("VORNIK_BENCH_SERVER_ARGS") ? std::getenv("VORNIK_BENCH_SERVER_ARGS") : "");
+    for (std::string arg; extra >> arg;) {
+      eventArgs.push_back(arg);
+    }
+    eventDriven = std::make_unique<ServerProcess>(VORNIK_SERVER_PATH, eventArgs, folder / "event.log");
     legacy = std::make_unique<ServerProcess>(
         VORNIK_LEGACY_SERVER_PATH,
         std::vector<std::string>{"--db", "sqlite:" + (folder / "legacy.sqlite").string(), "--hash-limits", "minimum"},
