@@ -25,18 +25,20 @@ constexpr const char* RemKey = "rem";
 constexpr const char* MailKey = "mail";
 constexpr const char* PasswordKey = "password";
 
-// The facet of the named element of `root`'s subtree, or null (logged) when it is missing.
+// The facet of the named element of `root`'s subtree, or null (its name noted in
+// `missing`) when it is not there.
 template <class Facet>
-Facet* FindFacet(const ui::Element& root, const char* name, Facet* (ui::Element::*get)() const) {
+Facet* FindFacet(const ui::Element& root, const char* name, Facet* (ui::Element::*get)() const,
+                 std::string& missing) {
   ui::Element* element = root.FindDescendant(name);
   Facet* facet = element != nullptr ? (element->*get)() : nullptr;
-  if (facet == nullptr) Log::Write(std::string("Sign-in screen: part ") + name + " is missing");
+  if (facet == nullptr) missing += std::string(missing.empty() ? "" : ", ") + name;
   return facet;
 }
 
-ui::Element* FindElement(const ui::Element& root, const char* name) {
+ui::Element* FindElement(const ui::Element& root, const char* name, std::string& missing) {
   ui::Element* element = root.FindDescendant(name);
-  if (element == nullptr) Log::Write(std::string("Sign-in screen: part ") + name + " is missing");
+  if (element == nullptr) missing += std::string(missing.empty() ? "" : ", ") + name;
   return element;
 }
 
@@ -57,23 +59,24 @@ void LoginManager::Awake() { saveManager = GetRuntime().FindComponent<CloudStora
 
 bool LoginManager::FindParts() {
   const ui::Element& root = GetElement();
+  std::string missing;
   Parts p;
-  p.password_Input = FindFacet(root, "password_Input", &ui::Element::GetTextInput);
-  p.mail_Input = FindFacet(root, "mail_Input", &ui::Element::GetTextInput);
-  p.login_text = FindFacet(root, "login_text", &ui::Element::GetText);
-  p.feedback = FindFacet(root, "feedback", &ui::Element::GetText);
-  p.login = FindElement(root, "login");
-  p.loginButton = FindFacet(root, "loginButton", &ui::Element::GetImage);
-  p.loginButton_b = FindFacet(root, "loginButton", &ui::Element::GetButton);
-  p.startUpPage = FindElement(root, "startUpPage");
-  p.agbPanel = FindElement(root, "agbPanel");
-  p.dsgvoPanel = FindElement(root, "dsgvoPanel");
-  p.agbTog = FindFacet(root, "agbTog", &ui::Element::GetToggle);
-  p.dsgvoTog = FindFacet(root, "dsgvoTog", &ui::Element::GetToggle);
-  p.remTog = FindFacet(root, "remTog", &ui::Element::GetToggle);
+  p.password_Input = FindFacet(root, "password_Input", &ui::Element::GetTextInput, missing);
+  p.mail_Input = FindFacet(root, "mail_Input", &ui::Element::GetTextInput, missing);
+  p.login_text = FindFacet(root, "login_text", &ui::Element::GetText, missing);
+  p.feedback = FindFacet(root, "feedback", &ui::Element::GetText, missing);
+  p.login = FindElement(root, "login", missing);
+  p.loginButton = FindFacet(root, "loginButton", &ui::Element::GetImage, missing);
+  p.loginButton_b = FindFacet(root, "loginButton", &ui::Element::GetButton, missing);
+  p.startUpPage = FindElement(root, "startUpPage", missing);
+  p.agbPanel = FindElement(root, "agbPanel", missing);
+  p.dsgvoPanel = FindElement(root, "dsgvoPanel", missing);
+  p.agbTog = FindFacet(root, "agbTog", &ui::Element::GetToggle, missing);
+  p.dsgvoTog = FindFacet(root, "dsgvoTog", &ui::Element::GetToggle, missing);
+  p.remTog = FindFacet(root, "remTog", &ui::Element::GetToggle, missing);
   parts_ = p;
-  return p.password_Input && p.mail_Input && p.login_text && p.feedback && p.login && p.loginButton &&
-         p.loginButton_b && p.startUpPage && p.agbPanel && p.dsgvoPanel && p.agbTog && p.dsgvoTog && p.remTog;
+  if (!missing.empty()) Log::Write("Sign-in screen without its parts " + missing);
+  return missing.empty();
 }
 
 void LoginManager::Start() {

@@ -1,28 +1,66 @@
 #include "pages/SaveCloudManager.h"
 
+#include <algorithm>
+#include <filesystem>
+
+#include "account/LoginManager.h"
 #include "dashboard/Box.h"
 #include "dashboard/BoxManager.h"
 #include "pages/Page.h"
 #include "pages/PageManager.h"
 #include "pages/Pages.h"
+#include "pages/UnsentDocuments.h"
 #include "platform/log/Log.h"
 #include "platform/ui/Element.h"
 #include "platform/ui/Runtime.h"
+#include "score/Leaderboard.h"
+#include "score/Test.h"
 
 namespace vornik::pages {
+namespace {
+
+std::filesystem::path UnsentFolderIn(const std::string& stateFolder) {
+  return std::filesystem::path(stateFolder) / "unsent";
+}
+
+}  // namespace
+
+template <class F>
+auto SaveCloudManager::Guarded(F f) {
+  std::weak_ptr<int> alive = lifetime_;
+  return [alive, f](const auto&... args) {
+    if (!alive.expired()) f(args...);
+  };
+}
+
+SaveCloudManager::~SaveCloudManager() { KeepUnsent(); }
 
 void SaveCloudManager::Awake() {
+  unsentFolder = GetRuntime().GetServices().stateFolder;
   pageManager = GetRuntime().FindComponent<PageManager>();
   if (pageManager != nullptr) {
     pageManager->Strip().OnPageAdded.Add([this](const PageSlot& slot) { Watch(*slot.dashboard); });
   }
 }
 
+void SaveCloudManager::OnDestroy() { KeepUnsent(); }
+
 void SaveCloudManager::Watch(dashboard::BoxManager& boxManager) {
   boxManager.OnSaveWanted.Add([this](dashboard::BoxManager& wanting) { SaveBoxLayouts(wanting); });
   boxManager.OnPageRemovalWanted.Add(
       [this](const std::vector<backend::StoreEntry>& entries) { RemoveObject(entries); });
 }
+
+backend::EntityKey SaveCloudManager::EntityKey() {
+  if (login == nullptr) login = GetRuntime().FindComponent<account::LoginManager>();
+  if (login == nullptr) return {};
+  return {login->entityId, login->entityType};
+}
+
+bool SaveCloudManager::SignedIn() { return !EntityKey().id.empty(); }
+
+// ---------------------------------------------------------------------------------------
+// Saving
 
 void SaveCloudManager::SaveBoxLayouts(dashboard::BoxManager& boxManager) {
   cloudBoxes = dashboard::CloudBox{};
@@ -44,33 +82,84 @@ void SaveCloudManager::SaveBoxLayouts(dashboard::BoxManager& boxManager) {
 }
 
 void SaveCloudManager::SaveJson(std::vector<backend::StoreEntry> entries) {
+  const backend::EntityKey entity = EntityKey();
+  if (entity.id.empty()) {
+    // Before a sign-in there is no account to store into.
+    for (const auto& entry : entries) Log::Write("Layout " + entry.name + " not stored: nobody is signed in");
+    return;
+  }
+  for (const auto& entry : entries) {
+    if (!entry.deleteFlag && entry.data) pending.Sent({entity.id, entry.name, *entry.data});
+  }
+  Send(entity, std::move(entries));
+}
+
+void SaveCloudManager::Send(const backend::EntityKey& entity, std::vector<backend::StoreEntry> entries) {
   backend::BackendClient* client = GetRuntime().GetServices().backend;
   if (client == nullptr) {
     Log::Write("No backend client; layout not stored");
+    for (const auto& entry : entries) {
+      if (entry.data) pending.Failed(entry.name, *entry.data);
+    }
     return;
   }
   client->StoreObjects(
-      entityKey, entries, [this](const backend::StoreResult& result) { OnSaveSuccessfull(result); },
-      [this](const backend::BackendError& error) { OnServiceError(error); });
+      entity, entries,
+      Guarded([this, entries](const backend::StoreResult& result) {
+        for (const auto& entry : entries) {
+          if (entry.data) pending.Stored(entry.name, *entry.data);
+        }
+        OnSaveSuccessfull(result);
+      }),
+      Guarded([this, entries](const backend::BackendError& error) {
+        OnServiceError(error);
+        for (const auto& entry : entries) {
+          if (!entry.data) continue;
+          pending.Failed(entry.name, *entry.data);
+          if (float pause = pending.PauseOf(entry.name); pause > 0) {
+            Log::Write("Layout " + entry.name + " is sent again in " + std::to_string(static_cast<int>(pause)) + " s");
+          }
+        }
+      }));
 }
+
+void SaveCloudManager::Update(float deltaTime) {
+  const backend::EntityKey entity = EntityKey();
+  for (const PendingSaves::Document& document : pending.Due(deltaTime)) {
+    // A document of another user waits for that user's next sign-in (there is no
+    // sign-out today, so this does not happen).
+    if (document.entityId != entity.id) continue;
+    backend::StoreEntry entry;
+    entry.name = document.name;
+    entry.data = document.data;
+    Send(entity, {std::move(entry)});
+  }
+}
+
+void SaveCloudManager::OnSaveSuccessfull(const backend::StoreResult& result) { Log::Write(result.ToString()); }
+
+// ---------------------------------------------------------------------------------------
+// Deleting
 
 void SaveCloudManager::RemoveObject(std::vector<backend::StoreEntry> entries) {
   if (entries.empty()) return;
   currentRemovedPage = entries.front().name;
+  // A waiting save of a page that goes must not bring its object back.
+  for (const auto& entry : entries) pending.Forget(entry.name);
   backend::BackendClient* client = GetRuntime().GetServices().backend;
   if (client == nullptr) {
     Log::Write("No backend client; page " + currentRemovedPage + " not deleted");
     return;
   }
   client->StoreObjects(
-      entityKey, entries, [this](const backend::StoreResult& result) { OnDeleteSuccess(result); },
-      [this](const backend::BackendError& error) { OnServiceError(error); });
+      EntityKey(), entries, Guarded([this](const backend::StoreResult& result) { OnDeleteSuccess(result); }),
+      Guarded([this](const backend::BackendError& error) { OnServiceError(error); }));
 }
 
-// The page is found by its exact name: a name that merely contains another page's name
-// ("B12" holds "B1") must not take that page away.
 void SaveCloudManager::OnDeleteSuccess(const backend::StoreResult& result) {
   Log::Write("Delete response: " + result.ToString());
+  // The page is found by its exact name: a name that merely contains another page's name
+  // ("B12" holds "B1") must not take that page away.
   int index = -1;
   for (std::size_t i = 0; i < Pages::allPages.size(); ++i) {
     if (Pages::allPages[i]->LayoutName == currentRemovedPage) index = static_cast<int>(i);
@@ -79,15 +168,95 @@ void SaveCloudManager::OnDeleteSuccess(const backend::StoreResult& result) {
     Log::Write("Deleted object \"" + currentRemovedPage + "\" names no page; nothing removed");
     return;
   }
-  pageManager->RemovePage(index);
+  pageManager->RemovePage(index);  // the registry entry goes with the page's other entries
   currentRemovedPage.clear();
   pageManager->CheckPageCount();
 }
 
-void SaveCloudManager::OnSaveSuccessfull(const backend::StoreResult& result) { Log::Write(result.ToString()); }
+// ---------------------------------------------------------------------------------------
+// Loading
 
-void SaveCloudManager::OnServiceError(const backend::BackendError& error) {
-  Log::Write("Error On Load Data " + error.ToString());
+void SaveCloudManager::LoadJsonPageContent() {
+  if (!SignedIn()) {
+    Log::Write("Pages not loaded: nobody is signed in");
+    return;
+  }
+  SendUnsentThenLoad();
+}
+
+void SaveCloudManager::SendUnsentThenLoad() {
+  std::vector<PendingSaves::Document> unsent;
+  const std::string entityId = EntityKey().id;
+  signedInEntity = entityId;
+  if (!unsentFolder.empty()) {
+    std::string problem;
+    unsent = UnsentDocuments(UnsentFolderIn(unsentFolder)).Read(entityId, problem);
+    if (!problem.empty()) Log::Write("Unsent layouts not read: " + problem);
+  }
+  backend::BackendClient* client = GetRuntime().GetServices().backend;
+  if (unsent.empty() || client == nullptr) {
+    ReadObjects();
+    return;
+  }
+  // Each document is stored before the read is sent: only answered calls have an order.
+  auto waiting = std::make_shared<std::size_t>(unsent.size());
+  auto oneAnswered = Guarded([this, waiting](const auto&...) {
+    if (--*waiting == 0) ReadObjects();
+  });
+  const backend::EntityKey entity = EntityKey();
+  for (const PendingSaves::Document& document : unsent) {
+    Log::Write("Sending the layout " + document.name + " kept from the last run");
+    pending.Sent(document);
+    backend::StoreEntry entry;
+    entry.name = document.name;
+    entry.data = document.data;
+    client->StoreObjects(
+        entity, {entry},
+        Guarded([this, oneAnswered, document](const backend::StoreResult& result) {
+          pending.Stored(document.name, document.data);
+          OnSaveSuccessfull(result);
+          oneAnswered();
+        }),
+        Guarded([this, oneAnswered, document](const backend::BackendError& error) {
+          OnServiceError(error);
+          pending.Failed(document.name, document.data);
+          oneAnswered();
+        }));
+  }
+}
+
+void SaveCloudManager::ReadObjects() {
+  backend::BackendClient* client = GetRuntime().GetServices().backend;
+  if (client == nullptr) {
+    Log::Write("No backend client; pages not loaded");
+    return;
+  }
+  client->ReadObjects(EntityKey(), Guarded([this](const backend::ObjectList& objects) { OnLoadData(objects); }),
+                      Guarded([this](const backend::BackendError& error) { OnServiceError(error); }));
+}
+
+void SaveCloudManager::OnLoadData(const backend::ObjectList& objects) {
+  if (pageManager == nullptr) {
+    Log::Write("No page manager; pages not loaded");
+    return;
+  }
+  jsonBoxes.clear();
+  jsonKeys.clear();
+  for (const backend::StoredObject& object : objects) {
+    const auto& known = pageManager->SerialNumbers();
+    if (std::find(known.begin(), known.end(), object.name) != known.end()) continue;
+    dashboard::CloudBoxParse parsed = dashboard::ParseCloudBox(object.data);
+    if (!parsed.document) {
+      Log::Write("Layout document " + object.name + " rejected: " + parsed.error);
+      continue;
+    }
+    jsonBoxes.push_back(std::move(*parsed.document));
+    jsonKeys.push_back(object.name);
+    pageManager->AddSerialNumber(object.name);
+  }
+  for (std::size_t i = 0; i < jsonBoxes.size(); ++i) InitializeLoadedBoxes(jsonBoxes[i], jsonKeys[i]);
+  pageManager->CheckPageCount();
+  if (!Pages::allPages.empty()) pageManager->SlidePageIn(0);
 }
 
 void SaveCloudManager::InitializeLoadedBoxes(const dashboard::CloudBox& boxes, const std::string& layoutName) {
@@ -95,6 +264,7 @@ void SaveCloudManager::InitializeLoadedBoxes(const dashboard::CloudBox& boxes, c
   dashboard::RecordsDecode decoded = dashboard::DecodeRecords(boxes, dashboard::IconRule::SubstituteMissing);
   if (!decoded.error.empty()) {
     Log::Write("Layout document " + layoutName + " rejected: " + decoded.error);
+    if (pageManager != nullptr) pageManager->Strip().DropPendingSerialNumber(layoutName);
     return;
   }
   for (std::size_t i = 0; i < decoded.substitutedIcons; ++i) Log::Write("Not an icon");
@@ -106,6 +276,64 @@ void SaveCloudManager::InitializeLoadedBoxes(const dashboard::CloudBox& boxes, c
     return;
   }
   pageManager->AddPage(Page::Create(tempList, layoutName), true);
+}
+
+// ---------------------------------------------------------------------------------------
+// Errors, the leaderboard, the state kept at quit
+
+void SaveCloudManager::OnServiceError(const backend::BackendError& error) {
+  Log::Write("Error On Load Data " + error.ToString());
+}
+
+void SaveCloudManager::GetLeaderboard() {
+  backend::BackendClient* client = GetRuntime().GetServices().backend;
+  if (client == nullptr) {
+    Log::Write("No backend client; leaderboard not read");
+    return;
+  }
+  client->ReadLeaderboard(
+      LeaderboardStatistic, LeaderboardStart, LeaderboardMaxCount,
+      Guarded([this](const std::vector<backend::LeaderboardEntry>& entries) { OnGotLeaderboard(entries); }),
+      Guarded([this](const backend::BackendError& error) { OnServiceError(error); }));
+}
+
+void SaveCloudManager::SetLeaderboard() {
+  backend::BackendClient* client = GetRuntime().GetServices().backend;
+  if (client == nullptr) {
+    Log::Write("No backend client; score not posted");
+    return;
+  }
+  // The signed-in user's own character, with the total score the demo driver published.
+  client->UpdateCharacterStatistics(EntityKey().id, {{LeaderboardStatistic, score::Test::totalScore}},
+                                    Guarded([this] { OnPostData(); }),
+                                    Guarded([this](const backend::BackendError& error) { OnServiceError(error); }));
+}
+
+void SaveCloudManager::OnGotLeaderboard(const std::vector<backend::LeaderboardEntry>& entries) {
+  for (const backend::LeaderboardEntry& entry : entries) Log::Write(std::to_string(entry.value));
+  if (auto* board = GetRuntime().FindComponent<score::Leaderboard>()) {
+    std::vector<score::LeaderboardRow> rows;
+    for (const backend::LeaderboardEntry& entry : entries) rows.push_back({entry.position, entry.value});
+    board->Show(rows);
+  }
+}
+
+void SaveCloudManager::OnPostData() { Log::Write("Score posted"); }
+
+void SaveCloudManager::KeepUnsent() {
+  if (unsentKept) return;
+  unsentKept = true;
+  if (unsentFolder.empty() || signedInEntity.empty()) return;
+  std::vector<PendingSaves::Document> mine;
+  for (const auto& document : pending.Unconfirmed()) {
+    if (document.entityId == signedInEntity) mine.push_back(document);
+  }
+  UnsentDocuments unsent(UnsentFolderIn(unsentFolder));
+  if (std::string problem = unsent.Keep(signedInEntity, mine); !problem.empty()) {
+    Log::Write("Unsent layouts not kept: " + problem);
+  } else if (!mine.empty()) {
+    Log::Write("Kept " + std::to_string(mine.size()) + " unsent layout(s) for the next sign-in");
+  }
 }
 
 }  // namespace vornik::pages

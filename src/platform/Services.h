@@ -36,6 +36,8 @@ struct Services {
   storage::Preferences* preferences = nullptr;
   storage::CredentialStore* credentials = nullptr;
   Endpoints endpoints;
+  // Folder of the app's state between runs ($XDG_STATE_HOME/vornik); empty: none kept.
+  std::string stateFolder;
 };
 
 }  // namespace vornik

@@ -3,12 +3,14 @@
 #include <array>
 #include <string>
 
+#include "platform/log/Log.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Element.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/MeshRenderer.h"
 #include "platform/ui/Runtime.h"
 #include "platform/ui/Text.h"
+#include "score/Leaderboard.h"
 #include "score/StatsRadarChart.h"
 #include "score/Test.h"
 #include "screens/ScreenBuilder.h"
@@ -28,6 +30,11 @@ constexpr float ButtonRowY = ChartCentreY + ChartSide / 2 + 60;
 constexpr ui::Vec2 ButtonSize{280, 130};
 constexpr float ButtonSpacing = 320;
 constexpr float ScoreBarsY = ButtonRowY + 200;
+constexpr float LeaderboardY = ScoreBarsY + 600;
+constexpr ui::Vec2 LeaderboardButtonSize{420, 120};
+constexpr float LeaderboardButtonSpacing = 230;
+constexpr float LeaderboardListY = LeaderboardY + 150;
+constexpr float LeaderboardRowHeight = 50;
 
 // Grid rings at the normalised values 1.0, the middle of the range and the lowest (0.3),
 // drawn from the outside in so that each smaller ring covers the middle of the larger.
@@ -115,6 +122,43 @@ void BuildScoreBars(ui::Element& panel) {
   }
 }
 
+// The leaderboard of "Score": read the first ten entries, post the published total for
+// the signed-in user, and the list of the last read. The buttons find what serves them
+// (cloud storage) when they are pressed, so the panel may be built before the main screen.
+void BuildLeaderboard(ui::Element& panel) {
+  struct ButtonLayout {
+    const char* name;
+    const char* caption;
+    float x;
+    void (score::LeaderboardRequests::*operation)();
+  };
+  const ButtonLayout buttons[] = {
+      {"leaderboardButton", "Bestenliste", -LeaderboardButtonSpacing, &score::LeaderboardRequests::GetLeaderboard},
+      {"postScoreButton", "Punkte senden", LeaderboardButtonSpacing, &score::LeaderboardRequests::SetLeaderboard},
+  };
+  ui::Runtime& runtime = panel.GetRuntime();
+  for (const ButtonLayout& button : buttons) {
+    ui::Element& element = TopCentred(panel, button.name, LeaderboardY, LeaderboardButtonSize, {0.5f, 1});
+    element.SetAnchoredX(button.x);
+    auto operation = button.operation;
+    build::TextButton(element, button.caption, theme::Accent).AddAction([&runtime, operation] {
+      if (auto* storage = runtime.FindComponent<score::LeaderboardRequests>()) {
+        (storage->*operation)();
+      } else {
+        Log::Write("No cloud storage; the leaderboard is not reached");
+      }
+    });
+  }
+  ui::Element& list = TopCentred(panel, "leaderboard", LeaderboardListY,
+                                 {900, LeaderboardRowHeight * score::Leaderboard::RowCount}, {0.5f, 1});
+  for (int i = 0; i < score::Leaderboard::RowCount; ++i) {
+    ui::Element& row = TopCentred(list, "row" + std::to_string(i), LeaderboardRowHeight * static_cast<float>(i),
+                                  {900, LeaderboardRowHeight}, {0.5f, 1});
+    build::Label(row, "", {.color = theme::TextSecondary, .horizontal = ui::Text::HAlign::Left});
+  }
+  list.AddComponent<score::Leaderboard>();
+}
+
 }  // namespace
 
 score::Test& BuildScorePanel(ui::Element& panel) {
@@ -139,6 +183,7 @@ score::Test& BuildScorePanel(ui::Element& panel) {
   auto& driver = driverElement.AddComponent<score::Test>(&BuildChart(panel));
   BuildButtons(panel, driver);
   BuildScoreBars(panel);
+  BuildLeaderboard(panel);
   return driver;
 }
 

@@ -23,7 +23,9 @@ namespace vornik::screens {
 // "statMinusButton", "randomStatButton", "closeButton" (bound by the dashboard that opens
 // the panel), and "scoreBars" with "scoreText" (the total) and the five bars under
 // "scoreSlider" (horizontally filled images, each over a track under "scoreTracks"),
-// which a dashboard fills from the published values when it opens the panel.
+// which a dashboard fills from the published values when it opens the panel, and the
+// leaderboard's buttons "leaderboardButton" ("Bestenliste") and "postScoreButton"
+// ("Punkte senden") with the list "leaderboard" (rows "row0".."row9").
 //
 // The main screen adds it with Runtime::Instantiate(ScorePanel(), root, "scorePanel").
 ui::Template ScorePanel();

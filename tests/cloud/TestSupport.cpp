@@ -1,7 +1,10 @@
 #include "TestSupport.h"
 
 #include <arpa/inet.h>
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -123,8 +126,9 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-TestServerProcess::TestServerProcess(std::vector<std::string> args, std::string logPath) : logPath_(std::move(logPath)) {
-  args.insert(args.end(), {"--listen", "127.0.0.1", "--port", "0"});
+TestServerProcess::TestServerProcess(std::vector<std::string> args, std::string logPath, int port)
+    : logPath_(std::move(logPath)) {
+  args.insert(args.end(), {"--listen", "127.0.0.1", "--port", std::to_string(port)});
   int out[2];
   if (pipe(out) != 0) {
     throw std::runtime_error("pipe failed");
@@ -146,6 +150,23 @@ TestServerProcess::TestServerProcess(std::vector<std::string> args, std::string 
     Kill(SIGKILL);
     throw std::runtime_error("vornik-server did not start; its log:\n" + Log());
   }
+}
+
+int FreeLoopbackPort() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = 0;
+  socklen_t length = sizeof address;
+  int port = 0;
+  if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+    port = ntohs(address.sin_port);
+  }
+  if (fd >= 0) close(fd);
+  if (port == 0) throw std::runtime_error("no free loopback port");
+  return port;
 }
 
 TestServerProcess::~TestServerProcess() {

@@ -33,8 +33,9 @@ class TempDir {
 // its standard error (the request log) goes to a file.
 class TestServerProcess {
  public:
-  // `args` come after the program name; "--port 0" and "--listen 127.0.0.1" are added.
-  TestServerProcess(std::vector<std::string> args, std::string logPath);
+  // `args` come after the program name; "--listen 127.0.0.1" and "--port PORT" are
+  // added (0: the server picks a free port).
+  TestServerProcess(std::vector<std::string> args, std::string logPath, int port = 0);
   ~TestServerProcess();
   TestServerProcess(const TestServerProcess&) = delete;
   TestServerProcess& operator=(const TestServerProcess&) = delete;
@@ -87,6 +88,10 @@ class RawConnection {
   int fd_ = -1;
   std::string pending_;
 };
+
+// A loopback port that was free a moment ago (for a server that must come back on the
+// port it had).
+int FreeLoopbackPort();
 
 // Runs vornik-server with `args` and answers its exit code, for flags it must refuse.
 int RunServerToExit(const std::vector<std::string>& args, std::string* errorOutput);

@@ -12,6 +12,7 @@
 #include "dashboard/BoxData.h"
 #include "dashboard/BoxLoaded.h"
 #include "dashboard/BoxManager.h"
+#include "account/LoginManager.h"
 #include "pages/SaveCloudManager.h"
 #include "platform/backend/BackendClient.h"
 #include "platform/random/Random.h"
@@ -82,8 +83,11 @@ struct DashboardScene {
     runtime.GetServices().random = &random;
     runtime.GetServices().backend = &backend;
     runtime.AddPoller([this] { backend.Poll(); });
+    // Signed in: cloud storage reads the entity key from the sign-in controller.
+    auto& login = runtime.Root().CreateChild("login").AddComponent<account::LoginManager>();
+    login.entityId = "user-1";
+    login.entityType = "title_player_account";
     save = &runtime.Root().CreateChild("cloud").AddComponent<pages::SaveCloudManager>();
-    save->SetEntityKey({"user-1", "title_player_account"});
     page = &runtime.Instantiate(screens::DashboardTemplate(), runtime.Root(), "page");
     manager = page->GetComponent<BoxManager>();
     save->Watch(*manager);

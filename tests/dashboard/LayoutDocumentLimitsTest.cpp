@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "account/LoginManager.h"
 #include "backend/EmbeddedBackend.h"
 #include "common/LayoutLimits.h"
 #include "dashboard/DashboardScene.h"
@@ -180,8 +181,11 @@ TEST(LayoutDocumentLimitsTest, LargestDocumentTheLimitsAllowIsStoredAndReadsBack
   runtime.GetServices().random = &random;
   runtime.GetServices().backend = &client;
   runtime.AddPoller([&] { client.Poll(); });
+  // Signed in as `key`: cloud storage reads the key from the sign-in controller.
+  auto& login = runtime.Root().CreateChild("login").AddComponent<account::LoginManager>();
+  login.entityId = key.id;
+  login.entityType = key.type;
   auto& save = runtime.Root().CreateChild("cloud").AddComponent<pages::SaveCloudManager>();
-  save.SetEntityKey(key);
   auto& page = runtime.Instantiate(screens::DashboardTemplate(), runtime.Root(), "page");
   BoxManager& manager = *page.GetComponent<BoxManager>();
   save.Watch(manager);

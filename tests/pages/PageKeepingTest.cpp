@@ -2,6 +2,7 @@
 // limit, removing, and the index alignment of every page list.
 
 #include "MainScreenFixture.h"
+#include "account/LoginManager.h"
 #include "dashboard/Box.h"
 #include "dashboard/LayoutDocument.h"
 #include "platform/log/Log.h"
@@ -204,7 +205,9 @@ TEST_F(PageKeeping, RemovingTheOnlyPageEndsOnTheAddSlide) {
 TEST_F(PageKeeping, NewPageSavesItsStandardLayoutTenSecondsLater) {
   auto* storage = runtime->FindComponent<SaveCloudManager>();
   ASSERT_NE(storage, nullptr);
-  storage->SetEntityKey({"user-1", "title_player_account"});
+  auto& login = runtime->Root().CreateChild("login").AddComponent<account::LoginManager>();
+  login.entityId = "user-1";
+  login.entityType = "title_player_account";
 
   AddProduct("SAVE01");  // the tiles were added about 0.7 s ago
   EXPECT_TRUE(backend.storeCalls.empty());

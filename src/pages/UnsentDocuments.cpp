@@ -1,0 +1,76 @@
+#include "pages/UnsentDocuments.h"
+
+#include <nlohmann/json.hpp>
+#include <system_error>
+
+#include "platform/storage/PrivateFiles.h"
+#include "platform/storage/SmallFile.h"
+
+namespace vornik::pages {
+namespace {
+
+using Json = nlohmann::json;
+
+std::string Hex(const std::string& bytes) {
+  static constexpr char Digits[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned char c : bytes) {
+    hex += Digits[c >> 4];
+    hex += Digits[c & 0xF];
+  }
+  return hex;
+}
+
+}  // namespace
+
+UnsentDocuments::UnsentDocuments(std::filesystem::path folder) : folder_(std::move(folder)) {}
+
+std::filesystem::path UnsentDocuments::FileOf(const std::string& entityId) const {
+  return folder_ / (Hex(entityId) + ".json");
+}
+
+std::string UnsentDocuments::Keep(const std::string& entityId,
+                                  const std::vector<PendingSaves::Document>& documents) const {
+  const std::filesystem::path file = FileOf(entityId);
+  if (documents.empty()) {
+    std::error_code error;
+    std::filesystem::remove(file, error);
+    return error ? "cannot remove " + file.string() + ": " + error.message() : std::string{};
+  }
+  Json list = Json::array();
+  for (const auto& document : documents) list.push_back({{"name", document.name}, {"data", document.data}});
+  if (std::string problem = storage::CreatePrivateFolders(folder_); !problem.empty()) return problem;
+  return storage::WritePrivateFileAtomically(file, list.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+std::vector<PendingSaves::Document> UnsentDocuments::Read(const std::string& entityId, std::string& error) const {
+  std::vector<PendingSaves::Document> documents;
+  const std::filesystem::path file = FileOf(entityId);
+  storage::SmallFile read = storage::ReadSmallFile(file, MaxFileBytes);
+  if (read.outcome == storage::SmallFile::Outcome::Missing) return documents;
+  std::string problem = read.error;
+  if (problem.empty()) {
+    Json list = Json::parse(read.bytes, nullptr, false);
+    if (!list.is_array()) problem = file.string() + " is not a list of documents";
+    for (std::size_t i = 0; problem.empty() && i < list.size(); ++i) {
+      const Json& item = list[i];
+      if (!item.is_object() || !item.contains("name") || !item["name"].is_string() || !item.contains("data") ||
+          !item["data"].is_string()) {
+        problem = file.string() + " holds an entry that is not a document";
+        break;
+      }
+      documents.push_back({entityId, item["name"].get<std::string>(), item["data"].get<std::string>()});
+    }
+  }
+  if (!problem.empty()) {
+    documents.clear();
+    std::filesystem::path aside = file;
+    aside += ".bad";
+    std::error_code ignored;
+    std::filesystem::rename(file, aside, ignored);
+    error = problem + "; moved aside";
+  }
+  return documents;
+}
+
+}  // namespace vornik::pages
