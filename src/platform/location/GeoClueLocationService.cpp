@@ -268,8 +268,10 @@ void GeoClueLocationService::Impl::EndSession() {
     if (locationHandler != 0) g_signal_handler_disconnect(client, locationHandler);
     locationHandler = 0;
     GLibContextPump::Scope scope(pump);
+    // The message goes out at once; `cancel` only ends the wait for its answer, so the
+    // destructor need not wait for a service that is slow to answer.
     gclue_client_call_stop(
-        client, nullptr,
+        client, cancel,
         [](GObject* source, GAsyncResult* result, gpointer data) {
           std::uint64_t id = 0;
           Finish(data, id);
@@ -291,9 +293,14 @@ GeoClueLocationService::GeoClueLocationService(GeoClueOptions options)
 GeoClueLocationService::~GeoClueLocationService() {
   impl_->EndSession();
   g_cancellable_cancel(impl_->cancel);
+  // The calls report back, and the proxies go. A proxy that goes leaves the release of
+  // its signal subscriptions' data to idle callbacks in this context, so the context is
+  // pumped until nothing is left to dispatch, not only until the last call has reported.
   const auto deadline = std::chrono::steady_clock::now() + DrainLimit;
-  while (impl_->inFlight > 0 && std::chrono::steady_clock::now() < deadline) {
-    if (impl_->pump.Pump() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  for (;;) {
+    const int dispatched = impl_->pump.Pump();
+    if ((dispatched == 0 && impl_->inFlight == 0) || std::chrono::steady_clock::now() >= deadline) break;
+    if (dispatched == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   if (impl_->inFlight > 0) {
     // A callback that never came would find `impl_` gone; keep it (a small leak at exit).
