@@ -59,7 +59,7 @@ TEST(GLibContextPump, AnAlwaysReadySourceGetsABoundedTurn) {
 // process's default context is iterated.
 TEST(GLibContextPump, AnswersOfWorkBegunInTheScopeArriveInPump) {
   testing::PrivateBus bus;
-  ASSERT_FALSE(bus.Address().empty());
+  ASSERT_FALSE(bus.Address().empty()) << bus.Failure();
   GLibContextPump pump;
   GError* error = nullptr;
   auto flags = static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |

@@ -6,11 +6,13 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "PrivateBus.h"
 #include "platform/location/GLibContextPump.h"
 #include "platform/location/GeoClueLocationService.h"
+#include "platform/log/Log.h"
 
 namespace vornik::location {
 namespace {
@@ -18,11 +20,14 @@ namespace {
 using Status = LocationServiceStatus;
 constexpr const char* ClientPath = "/org/freedesktop/GeoClue2/Client/1";
 
+// The step at which the stand-in refuses a session, if any.
+enum class Refuse { Nothing, Client, Start };
+
 // GeoClue's manager, one client and its locations, answering on a connection of their own
 // whose calls are dispatched in `pump`.
 class StandInGeoClue {
  public:
-  StandInGeoClue(const std::string& address, bool refuseStart) : refuseStart_(refuseStart) {
+  StandInGeoClue(const std::string& address, Refuse refuse) : refuse_(refuse) {
     GLibContextPump::Scope scope(pump);
     auto flags = static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                                    G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
@@ -34,11 +39,17 @@ class StandInGeoClue {
     if (owned != nullptr) g_variant_unref(owned);
 
     manager_ = gclue_manager_skeleton_new();
-    g_signal_connect(manager_, "handle-get-client", G_CALLBACK(+[](GClueManager* m, GDBusMethodInvocation* call, gpointer) {
-                       gclue_manager_complete_get_client(m, call, ClientPath);
+    g_signal_connect(manager_, "handle-get-client",
+                     G_CALLBACK(+[](GClueManager* m, GDBusMethodInvocation* call, gpointer data) {
+                       if (static_cast<StandInGeoClue*>(data)->refuse_ == Refuse::Client) {
+                         g_dbus_method_invocation_return_dbus_error(call, "org.freedesktop.DBus.Error.AccessDenied",
+                                                                    "No clients for this app");
+                       } else {
+                         gclue_manager_complete_get_client(m, call, ClientPath);
+                       }
                        return TRUE;
                      }),
-                     nullptr);
+                     this);
     Export(manager_, "/org/freedesktop/GeoClue2/Manager");
 
     client_ = gclue_client_skeleton_new();
@@ -46,7 +57,7 @@ class StandInGeoClue {
                      G_CALLBACK(+[](GClueClient* c, GDBusMethodInvocation* call, gpointer data) {
                        auto* self = static_cast<StandInGeoClue*>(data);
                        ++self->starts;
-                       if (self->refuseStart_) {
+                       if (self->refuse_ == Refuse::Start) {
                          g_dbus_method_invocation_return_dbus_error(call, "org.freedesktop.DBus.Error.AccessDenied",
                                                                     "Geolocation disabled for this app");
                        } else {
@@ -104,7 +115,7 @@ class StandInGeoClue {
     g_dbus_interface_skeleton_export(G_DBUS_INTERFACE_SKELETON(skeleton), connection_, path, nullptr);
   }
 
-  bool refuseStart_;
+  Refuse refuse_;
   GDBusConnection* connection_ = nullptr;
   GClueManager* manager_ = nullptr;
   GClueClient* client_ = nullptr;
@@ -132,7 +143,7 @@ GeoClueOptions On(const std::string& address) {
 
 TEST(GeoClueLocationService, BusWithoutGeoClueIsNotEnabled) {
   testing::PrivateBus bus;
-  ASSERT_FALSE(bus.Address().empty());
+  ASSERT_FALSE(bus.Address().empty()) << bus.Failure();
   GeoClueLocationService service(On(bus.Address()));
   EXPECT_FALSE(service.IsEnabledByUser());
   ASSERT_TRUE(PumpUntil(service, nullptr, [&] { return service.ProbeDone(); }));
@@ -150,8 +161,8 @@ TEST(GeoClueLocationService, BusThatIsNotThereIsNotEnabled) {
 
 TEST(GeoClueLocationService, SessionRunsFromStartThroughFixesToStop) {
   testing::PrivateBus bus;
-  ASSERT_FALSE(bus.Address().empty());
-  StandInGeoClue geoclue(bus.Address(), false);
+  ASSERT_FALSE(bus.Address().empty()) << bus.Failure();
+  StandInGeoClue geoclue(bus.Address(), Refuse::Nothing);
   ASSERT_TRUE(geoclue.Ok());
   GeoClueLocationService service(On(bus.Address()));
   ASSERT_TRUE(PumpUntil(service, &geoclue, [&] { return service.ProbeDone(); }));
@@ -190,26 +201,48 @@ TEST(GeoClueLocationService, SessionRunsFromStartThroughFixesToStop) {
   EXPECT_FLOAT_EQ(service.LastFix().latitude, 52.52f);
 }
 
-TEST(GeoClueLocationService, RefusedStartFails) {
+struct RefusalCase {
+  std::string name;
+  Refuse refuse;
+  int starts;  // Start calls that reach the stand-in
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
+
+class GeoClueRefusal : public ::testing::TestWithParam<RefusalCase> {};
+
+// A session refused at any step fails. The service then goes at once, its calls ended
+// rather than waited for, and leaves nothing behind (the sanitizer build sees what a
+// proxy's teardown leaves undone).
+TEST_P(GeoClueRefusal, ARefusedSessionFails) {
   testing::PrivateBus bus;
-  ASSERT_FALSE(bus.Address().empty());
-  StandInGeoClue geoclue(bus.Address(), true);
+  ASSERT_FALSE(bus.Address().empty()) << bus.Failure();
+  StandInGeoClue geoclue(bus.Address(), GetParam().refuse);
   ASSERT_TRUE(geoclue.Ok());
-  GeoClueLocationService service(On(bus.Address()));
-  ASSERT_TRUE(PumpUntil(service, &geoclue, [&] { return service.ProbeDone(); }));
-  ASSERT_TRUE(service.IsEnabledByUser());
-  service.Start();
-  ASSERT_TRUE(PumpUntil(service, &geoclue, [&] { return service.Status() != Status::Initializing; }));
-  EXPECT_EQ(service.Status(), Status::Failed);
-  EXPECT_EQ(geoclue.starts, 1);
+  LogCapture log;
+  {
+    GeoClueLocationService service(On(bus.Address()));
+    ASSERT_TRUE(PumpUntil(service, &geoclue, [&] { return service.ProbeDone(); }));
+    ASSERT_TRUE(service.IsEnabledByUser());
+    service.Start();
+    ASSERT_TRUE(PumpUntil(service, &geoclue, [&] { return service.Status() != Status::Initializing; }));
+    EXPECT_EQ(service.Status(), Status::Failed);
+    EXPECT_EQ(geoclue.starts, GetParam().starts);
+  }
+  EXPECT_FALSE(log.Contains("GeoClue: calls still pending at shutdown"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Steps, GeoClueRefusal,
+                         ::testing::Values(RefusalCase{"client_refused", Refuse::Client, 0},
+                                           RefusalCase{"start_refused", Refuse::Start, 1}),
+                         [](const auto& param) { return param.param.name; });
 
 // Destroyed with its calls still on the way: the cancelled calls report back before the
 // service is gone (the sanitizer build would see a late callback).
 TEST(GeoClueLocationService, DestroyedWhileCallsAreInFlight) {
   testing::PrivateBus bus;
-  ASSERT_FALSE(bus.Address().empty());
-  StandInGeoClue geoclue(bus.Address(), false);
+  ASSERT_FALSE(bus.Address().empty()) << bus.Failure();
+  StandInGeoClue geoclue(bus.Address(), Refuse::Nothing);
   { GeoClueLocationService probing(On(bus.Address())); }
   auto service = std::make_unique<GeoClueLocationService>(On(bus.Address()));
   ASSERT_TRUE(PumpUntil(*service, &geoclue, [&] { return service->ProbeDone(); }));
