@@ -1,8 +1,6 @@
 #include "app/App.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <iostream>
 
 #include "app/Display.h"
@@ -17,6 +15,10 @@
 #include "platform/location/ScriptedLocationService.h"
 #include "platform/backend/RemoteBackend.h"
 #include "platform/http/CurlHttpClient.h"
+#include "platform/storage/JsonFilePreferences.h"
+#include "platform/storage/OpenCredentialStore.h"
+#include "platform/storage/UserFolders.h"
+#include "screens/LoginScreen.h"
 #include "screens/MainScreen.h"
 #include "screens/ScorePanel.h"
 #include "vehicle/GPSManager.h"
@@ -37,6 +39,7 @@ std::unique_ptr<backend::BackendClient> MakeBackend(const Settings& settings,
   if (!settings.UsesEmbeddedBackend()) {
     http::CurlHttpClientOptions httpOptions;
     httpOptions.maxBodyBytes = BackendBodyLimit;
+    httpOptions.caFile = settings.backendCa;
     backendHttp = std::make_unique<http::CurlHttpClient>(httpOptions);
     return std::make_unique<backend::RemoteBackend>(*backendHttp, settings.backend);
   }
@@ -72,6 +75,42 @@ std::unique_ptr<location::LocationService> MakeLocation(const Settings& settings
   return std::make_unique<location::GeoClueLocationService>();
 }
 
+// The preferences file in the config folder; none (logged) when there is no such folder.
+std::unique_ptr<storage::Preferences> MakePreferences() {
+  std::string problem;
+  std::filesystem::path file = storage::JsonFilePreferences::DefaultPath(problem);
+  if (file.empty()) {
+    Log::Write("Preferences are not kept: " + problem);
+    return nullptr;
+  }
+  return std::make_unique<storage::JsonFilePreferences>(file);
+}
+
+// `--credentials`: the store forced by the setting, or the Secret Service when the
+// session bus offers one and the encrypted file in the data folder otherwise. The choice
+// is logged; a forced store that is not there leaves the app without one (a password is
+// then not remembered, never kept anywhere else).
+std::unique_ptr<storage::CredentialStore> MakeCredentials(const Settings& settings) {
+  storage::CredentialStoreChoice choice = storage::CredentialStoreChoice::Automatic;
+  if (settings.credentials == "secret-service") choice = storage::CredentialStoreChoice::SecretService;
+  if (settings.credentials == "file") choice = storage::CredentialStoreChoice::File;
+  std::string problem;
+  std::filesystem::path dataFolder = storage::UserFolderPath(storage::UserFolder::Data, problem);
+  if (dataFolder.empty() && choice == storage::CredentialStoreChoice::File) {
+    Log::Write("Credentials cannot be kept: " + problem);
+    return nullptr;
+  }
+  return storage::OpenCredentialStore(choice, dataFolder).store;
+}
+
+// The folder of the app's state between runs (unsent layouts); empty, logged, without one.
+std::string StateFolder() {
+  std::string problem;
+  std::filesystem::path folder = storage::UserFolderPath(storage::UserFolder::State, problem);
+  if (folder.empty()) Log::Write("Unsent layouts are not kept across runs: " + problem);
+  return folder.string();
+}
+
 }  // namespace
 
 App::App(Settings settings)
@@ -82,6 +121,8 @@ App::App(Settings settings)
       backend_(MakeBackend(settings_, backendHttp_)),
       location_(MakeLocation(settings_)),
       permission_(std::make_unique<location::DesktopPermissionService>()),
+      preferences_(MakePreferences()),
+      credentials_(MakeCredentials(settings_)),
       runtime_(settings_.screenHeight) {
   if (settings_.headless) {
     auto recording = std::make_unique<browser::RecordingBrowser>();
@@ -97,6 +138,9 @@ App::App(Settings settings)
   services.location = location_.get();
   services.permission = permission_.get();
   services.browser = browser_.get();
+  services.preferences = preferences_.get();
+  services.credentials = credentials_.get();
+  services.stateFolder = StateFolder();
   services.endpoints = {settings_.carDataUrl, settings_.fuelSiteUrl, settings_.mapServiceUrl};
   runtime_.AddPoller([this] { http_->Poll(); });
   runtime_.AddPoller([this] { backend_->Poll(); });
@@ -110,11 +154,15 @@ App::~App() {
   for (Log::SinkId id : sinks_) Log::RemoveSink(id);
 }
 
+// The sign-in screen goes last, above the main screen and the score panel: the start-up
+// page covers it until the intro has ended, and the main screen shows once a sign-in has
+// hidden it.
 void App::BuildScreens() {
   runtime_.Instantiate(screens::MainScreen(), runtime_.Root(), "MainScreen");
   runtime_.Instantiate(screens::ScorePanel(), runtime_.Root(), "scorePanel");
   // The location component has no looks; it only asks for the position once.
   runtime_.Root().CreateChild("location").AddComponent<vehicle::GPSManager>();
+  runtime_.Instantiate(screens::LoginScreen(), runtime_.Root(), "LoginScreen");
 }
 
 bool App::Busy() const { return http_->Pending() > 0 || backend_->Pending() > 0; }
@@ -136,29 +184,11 @@ int App::Run() {
   return RunWindow(runtime_, [this] { return Busy(); });
 }
 
-namespace {
-
-// Reads a script of at most ScriptLimit bytes; an error text when it cannot.
-std::string ReadScript(const std::string& path, std::string& text) {
-  constexpr std::uintmax_t ScriptLimit = 1024 * 1024;
-  std::error_code error;
-  std::uintmax_t size = std::filesystem::file_size(path, error);
-  if (error) return "cannot read the script: " + error.message();
-  if (size > ScriptLimit) return "the script is larger than 1 MiB";
-  std::ifstream file(path, std::ios::binary);
-  text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  return file.bad() ? "cannot read the script" : std::string{};
-}
-
-}  // namespace
-
 int App::RunHeadless() {
   Offscreen offscreen(runtime_);
   int result = 0;
   if (!settings_.scriptPath.empty()) {
-    std::string text;
-    std::string problem = ReadScript(settings_.scriptPath, text);
-    ScriptParse parse = problem.empty() ? ParseScript(text) : ScriptParse{{}, problem};
+    ScriptParse parse = ReadScriptFile(settings_.scriptPath);
     if (!parse.Ok()) {
       std::cerr << settings_.scriptPath << ": " << parse.error << "\n";
       return 2;

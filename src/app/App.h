@@ -19,6 +19,10 @@ namespace vornik::browser {
 class Browser;
 class RecordingBrowser;
 }
+namespace vornik::storage {
+class Preferences;
+class CredentialStore;
+}
 namespace vornik::location {
 class LocationService;
 class PermissionService;
@@ -64,6 +68,9 @@ class App {
   std::unique_ptr<location::PermissionService> permission_;
   std::unique_ptr<browser::Browser> browser_;
   browser::RecordingBrowser* recordingBrowser_ = nullptr;  // browser_ in a headless run
+  // Kept on the device; both outlive the screens that use them.
+  std::unique_ptr<storage::Preferences> preferences_;
+  std::unique_ptr<storage::CredentialStore> credentials_;
   ui::Runtime runtime_;
 };
 

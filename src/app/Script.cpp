@@ -1,5 +1,9 @@
 #include "app/Script.h"
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 namespace vornik::app {
 namespace {
 
@@ -78,6 +82,75 @@ ScriptParse ParseScript(std::string_view text) {
     if (end == text.size()) break;
     start = end + 1;
   }
+  return parse;
+}
+
+namespace {
+
+struct FileReader {
+  std::size_t bytesLeft = MaxScriptBytes;
+
+  // Reads `path` and splices in its includes; `error` names the file and line at fault.
+  bool Read(const std::filesystem::path& path, int depth, std::vector<ScriptCommand>& out, std::string& error) {
+    std::string text;
+    if (!Load(path, text, error)) return false;
+    ScriptParse parse = ParseScript(text);
+    if (!parse.Ok()) {
+      error = path.string() + " " + parse.error;
+      return false;
+    }
+    for (ScriptCommand& command : parse.commands) {
+      command.file = path.string();
+      if (command.verb != "include") {
+        out.push_back(std::move(command));
+        continue;
+      }
+      const std::string at = path.string() + " line " + std::to_string(command.line) + ": include: ";
+      if (command.args.size() != 1) {
+        error = at + "needs one file";
+        return false;
+      }
+      if (depth >= MaxIncludeDepth) {
+        error = at + "includes nest deeper than " + std::to_string(MaxIncludeDepth);
+        return false;
+      }
+      std::string inner;
+      if (!Read(path.parent_path() / command.args[0], depth + 1, out, inner)) {
+        error = at + inner;
+        return false;
+      }
+    }
+    return true;
+  }
+
+  bool Load(const std::filesystem::path& path, std::string& text, std::string& error) {
+    std::error_code failure;
+    const std::uintmax_t size = std::filesystem::file_size(path, failure);
+    if (failure) {
+      error = "cannot read " + path.string() + ": " + failure.message();
+      return false;
+    }
+    if (size > bytesLeft) {
+      error = "the script with its includes is larger than 1 MiB";
+      return false;
+    }
+    bytesLeft -= static_cast<std::size_t>(size);
+    std::ifstream file(path, std::ios::binary);
+    text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    if (file.bad()) {
+      error = "cannot read " + path.string();
+      return false;
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
+ScriptParse ReadScriptFile(const std::string& path) {
+  ScriptParse parse;
+  FileReader reader;
+  if (!reader.Read(path, 0, parse.commands, parse.error)) parse.commands.clear();
   return parse;
 }
 

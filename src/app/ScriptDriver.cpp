@@ -118,8 +118,8 @@ int ScriptDriver::Run(const std::vector<ScriptCommand>& commands, const std::str
     auto it = Handlers().find(c.verb);
     std::string problem = it == Handlers().end() ? "unknown command \"" + c.verb + "\"" : (this->*(it->second))(c);
     if (!problem.empty()) {
-      out_ << scriptName << ":" << c.line << ": " << c.verb << (c.args.empty() ? "" : " " + c.args.front()) << ": "
-           << problem << "\n";
+      out_ << (c.file.empty() ? scriptName : c.file) << ":" << c.line << ": " << c.verb
+           << (c.args.empty() ? "" : " " + c.args.front()) << ": " << problem << "\n";
       return 1;
     }
   }
@@ -215,7 +215,7 @@ std::string ScriptDriver::Hold(const ScriptCommand& c) {
 
 std::string ScriptDriver::Type(const ScriptCommand& c) {
   if (c.args.size() != 2) return Usage(c, "PATH \"TEXT\"");
-  std::string problem = Tap(ScriptCommand{c.line, "tap", {c.args[0]}});
+  std::string problem = Tap(ScriptCommand{c.line, "tap", {c.args[0]}, c.file});
   if (!problem.empty()) return problem;
   ui::TextInput* focused = runtime_.Input().Focused();
   if (focused == nullptr) return "the tap focused no text input";

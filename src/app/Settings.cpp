@@ -69,6 +69,10 @@ SettingsOutcome ParseSettings(int argc, const char* const* argv) {
   cli.option_defaults()->always_capture_default();
   cli.add_option("--backend", s.backend, "embedded, embedded:PATH, or the URL of a vornik-server")
       ->envname("VORNIK_BACKEND");
+  cli.add_option("--backend-ca", s.backendCa,
+                 "PEM file of the authority that signed the vornik-server's certificate (a self-hosted server)")
+      ->envname("VORNIK_BACKEND_CA")
+      ->check(CLI::ExistingFile);
   cli.add_option("--car-data", s.carDataUrl, "base URL of the car-data endpoint (serves /zelvana)")
       ->envname("VORNIK_CAR_DATA");
   cli.add_option("--fuel-site", s.fuelSiteUrl, "base URL of the fuel-price site")->envname("VORNIK_FUEL_SITE");
@@ -84,6 +88,11 @@ SettingsOutcome ParseSettings(int argc, const char* const* argv) {
   cli.add_option("--location", s.location,
                  "the phone's position: LAT,LON for a fixed one, off for none; default: the desktop's GeoClue")
       ->envname("VORNIK_LOCATION");
+  cli.add_option("--credentials", s.credentials,
+                 "where a remembered password is kept: secret-service or file; default: the Secret Service "
+                 "when the session bus offers one, else an encrypted file")
+      ->envname("VORNIK_CREDENTIALS")
+      ->check(CLI::IsMember({"secret-service", "file"}));
 
   SettingsOutcome outcome;
   try {

@@ -13,6 +13,9 @@ struct Settings {
   // "embedded" (the service in-process on a SQLite file in the user's data folder),
   // "embedded:PATH" (on that file), or the base URL of a vornik-server.
   std::string backend = "embedded";
+  // A PEM file of the authority that signed a vornik-server's certificate, for a server
+  // with a certificate of its own; empty: the system's authorities.
+  std::string backendCa;
   std::string carDataUrl = "http://127.0.0.1:8471";
   std::string fuelSiteUrl = "http://127.0.0.1:8471";
   std::string mapServiceUrl = "https://www.google.com";
@@ -26,6 +29,10 @@ struct Settings {
   // position, read into `fixedLocation`.
   std::string location;
   std::optional<std::pair<float, float>> fixedLocation;  // latitude, longitude
+  // Where a remembered password is kept: empty for the desktop's Secret Service when the
+  // session bus offers one and an encrypted file otherwise; "secret-service" or "file"
+  // forces one.
+  std::string credentials;
 
   bool UsesEmbeddedBackend() const { return backend == "embedded" || backend.starts_with("embedded:"); }
   // The SQLite file of the embedded backend; empty for the default in the data folder.

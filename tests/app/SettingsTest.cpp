@@ -67,6 +67,8 @@ TEST(Settings, ABadSettingStopsWithAClearMessage) {
       {{"--location", "48,-181"}, "--location must be LAT,LON"},
       {{"--location", "48,11x"}, "--location must be LAT,LON"},
       {{"--location", "on"}, "--location must be LAT,LON"},
+      {{"--credentials", "keyring"}, "--credentials"},
+      {{"--backend-ca", "/no/such/ca.pem"}, "--backend-ca"},
   };
   for (const auto& c : cases) {
     auto outcome = Parse(c.args);
@@ -94,12 +96,26 @@ TEST(Settings, LocationIsGeoClueOffOrAFixedPosition) {
   EXPECT_FLOAT_EQ(fixed.settings->fixedLocation->second, -13.405f);
 }
 
+TEST(Settings, CredentialsAreChosenByDefaultOrForcedByFlagOrEnvironment) {
+  auto byDefault = Parse({});
+  ASSERT_TRUE(byDefault.settings);
+  EXPECT_EQ(byDefault.settings->credentials, "");
+  auto file = Parse({"--credentials", "file"});
+  ASSERT_TRUE(file.settings) << file.message;
+  EXPECT_EQ(file.settings->credentials, "file");
+  ::setenv("VORNIK_CREDENTIALS", "secret-service", 1);
+  auto fromEnv = Parse({});
+  ::unsetenv("VORNIK_CREDENTIALS");
+  ASSERT_TRUE(fromEnv.settings) << fromEnv.message;
+  EXPECT_EQ(fromEnv.settings->credentials, "secret-service");
+}
+
 TEST(Settings, HelpListsEverySetting) {
   auto outcome = Parse({"--help"});
   EXPECT_FALSE(outcome.settings);
   EXPECT_EQ(outcome.exitCode, 0);
   for (const char* flag : {"--backend", "--car-data", "--fuel-site", "--map-service", "--screen-height", "--headless",
-                           "--script", "--screenshot", "--log-file", "--location"}) {
+                           "--script", "--screenshot", "--log-file", "--location", "--credentials", "--backend-ca"}) {
     EXPECT_NE(outcome.message.find(flag), std::string::npos) << flag;
   }
 }

@@ -1,5 +1,6 @@
 # A tile's main button opens the car panel with the demo car's fuel amount; the header
 # shows the car of the serial number; the categories show their history and status.
+include fixtures/sign-in.vsi
 frames 2
 tap //addPageButton
 seconds 0.5

@@ -1,5 +1,6 @@
 # A product page made through the add-product panel shows the standard dashboard; after
 # a pull-down refresh its tiles show the demo car's values.
+include fixtures/sign-in.vsi
 frames 2
 expect //addPageButton interactable true
 expect //pageMaxInfo text "Klicke auf das<br><b>PLUS</b><br>um ein neues Produkt hinzuzufügen."

@@ -1,6 +1,7 @@
 # A custom tile built in the tile editor: a long press on a tile enters edit mode, the
 # sheet's custom tile creator makes a half-width tile with two channels, and the tile
 # shows the demo car's live values; it is stored with the page ten seconds later.
+include fixtures/sign-in.vsi
 frames 2
 tap //addPageButton
 seconds 0.5

@@ -1,5 +1,6 @@
 # A new dashboard asks the demo car's station page for the stations around the default
 # position; its fuel panel lists them, and a row opens the station in the map service.
+include fixtures/sign-in.vsi
 frames 2
 tap //addPageButton
 seconds 0.5

@@ -1,4 +1,5 @@
 # After five products the add slide shows the limit text and the plus button is off.
+include fixtures/sign-in.vsi
 frames 2
 tap //addPageButton
 seconds 0.5

@@ -1,5 +1,6 @@
 # A pull-down refresh re-lays the page out (and so saves it 10 s later); a second pull
 # within 10 s does nothing, one after more than 10 s refreshes again.
+include fixtures/sign-in.vsi
 frames 2
 tap //addPageButton
 seconds 0.5

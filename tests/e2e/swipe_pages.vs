@@ -1,5 +1,6 @@
 # Two product pages: swiping right on the second brings the first back, swiping left
 # goes forward again; the indicators follow.
+include fixtures/sign-in.vsi
 frames 2
 tap //addPageButton
 seconds 0.5
