@@ -99,6 +99,7 @@ TEST(LayoutDocumentLimitsTest, WriterCutsATitleAtTheLastWholeCharacterThatReadsB
       {"a two-byte character across the limit", std::string(MaxTitleBytes - 1, 'x') + a,
        std::string(MaxTitleBytes - 1, 'x')},
       {"invalid bytes that grow when read back", repeat(bad, 67), repeat(replacement, 66)},
+      {"UTF-16 surrogate bytes, each read back as U+FFFD", repeat("\xED\xA0\x80", 23), repeat(replacement, 66)},
       {"escaped control characters", std::string(MaxTitleBytes + 5, '\n'), std::string(MaxTitleBytes, '\n')},
   };
   for (const auto& c : cases) {
@@ -109,6 +110,137 @@ TEST(LayoutDocumentLimitsTest, WriterCutsATitleAtTheLastWholeCharacterThatReadsB
     auto parsed = ParseCloudBox(ToCompactJson(document));
     ASSERT_TRUE(parsed.document) << parsed.error;
     EXPECT_EQ(parsed.document->names[0], c.readBack);
+  }
+}
+
+// A stored document written by hand, so that it can go past any limit: `tiles` plain
+// tiles, `moreEntries` more entries in the one column `longerColumn`, every title the
+// JSON string `title`, every "dI" of `slots` empty slots, `padding` spaces after it.
+struct HandWritten {
+  std::size_t tiles = 1;
+  std::string longerColumn;
+  std::size_t moreEntries = 0;
+  std::string title = R"("t")";
+  std::size_t slots = 4;
+  std::size_t padding = 0;
+
+  HandWritten Tiles(std::size_t n) const { return With(&HandWritten::tiles, n); }
+  HandWritten OneMore(std::string column) const {
+    HandWritten d = *this;
+    d.longerColumn = std::move(column);
+    d.moreEntries = 1;
+    return d;
+  }
+  HandWritten Title(std::string json) const { return With(&HandWritten::title, std::move(json)); }
+  HandWritten Slots(std::size_t n) const { return With(&HandWritten::slots, n); }
+  HandWritten Padding(std::size_t n) const { return With(&HandWritten::padding, n); }
+  template <class T>
+  HandWritten With(T HandWritten::*member, T value) const {
+    HandWritten d = *this;
+    d.*member = std::move(value);
+    return d;
+  }
+
+  std::string Text() const {
+    auto column = [this](const std::string& member, const std::string& entry) {
+      const std::size_t entries = tiles + (member == longerColumn ? moreEntries : 0);
+      std::string out = "\"" + member + "\":[";
+      for (std::size_t i = 0; i < entries; ++i) out += (i > 0 ? "," : "") + entry;
+      return out + "]";
+    };
+    std::string dI = "{\"dI\":[";
+    for (std::size_t i = 0; i < slots; ++i) dI += i > 0 ? ",-1" : "-1";
+    dI += "]}";
+    return "{" + column("widths", "3") + "," + column("heights", "1") + "," + column("icons", "0") + "," +
+           column("names", title) + "," + column("boxData", dI) + "," + column("types", "-1") + "," +
+           column("colors", "-1") + "}" + std::string(padding, ' ');
+  }
+};
+
+// The padding that makes a one-tile document exactly `bytes` long.
+std::size_t PaddingTo(std::size_t bytes) { return bytes - HandWritten{}.Text().size(); }
+
+std::string Repeat(const std::string& piece, std::size_t times) {
+  std::string text;
+  for (std::size_t i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+// Each limit of the reader: a document exactly at it reads, with what it holds at the
+// limit; one a step past it is refused with a reason of its own.
+TEST(LayoutDocumentLimitsTest, ADocumentAtEachLimitReadsAndOnePastIsRefusedWithItsOwnReason) {
+  struct Case {
+    const char* limit;
+    HandWritten at;
+    std::function<std::size_t(const CloudBox&)> heldAt;  // what the read document holds
+    std::size_t held;
+    HandWritten past;
+    const char* reason;
+  };
+  auto tileCount = [](const CloudBox& d) { return d.TileCount(); };
+  auto firstTitleBytes = [](const CloudBox& d) { return d.names.at(0).size(); };
+  auto firstSlots = [](const CloudBox& d) { return d.boxData.at(0).dI->size(); };
+  const Case cases[] = {
+      {"tiles per page", HandWritten{}.Tiles(64), tileCount, 64, HandWritten{}.Tiles(65), "member \"widths\" has more than 64 entries"},
+      {"titles per page", HandWritten{}.Tiles(64), tileCount, 64, HandWritten{}.Tiles(64).OneMore("names"),
+       "member \"names\" has more than 64 entries"},
+      {"slot arrays per page", HandWritten{}.Tiles(64), tileCount, 64,
+       HandWritten{}.Tiles(64).OneMore("boxData"), "member \"boxData\" has more than 64 entries"},
+      {"title bytes", HandWritten{}.Title("\"" + std::string(200, 'a') + "\""), firstTitleBytes, 200,
+       HandWritten{}.Title("\"" + std::string(201, 'a') + "\""), "tile 0: title of 201 bytes"},
+      {"title bytes as read back, not as written", HandWritten{}.Title("\"" + Repeat("\\u00e4", 100) + "\""), firstTitleBytes,
+       200, HandWritten{}.Title("\"" + Repeat("\\u20ac", 67) + "\""), "tile 0: title of 201 bytes"},
+      {"slots per tile", HandWritten{}.Slots(16), firstSlots, 16, HandWritten{}.Slots(17),
+       "\"boxData\" entry 0 \"dI\" has more than 16 slots"},
+      {"document bytes", HandWritten{}.Padding(PaddingTo(81920)), tileCount, 1, HandWritten{}.Padding(PaddingTo(81920) + 1),
+       "document of 81921 bytes (at most 81920)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.limit);
+    auto at = ParseCloudBox(c.at.Text());
+    ASSERT_TRUE(at.document) << at.error;
+    EXPECT_EQ(c.heldAt(*at.document), c.held);
+    EXPECT_EQ(DecodeRecords(*at.document, IconRule::SubstituteMissing).records.size(), at.document->TileCount());
+
+    auto past = ParseCloudBox(c.past.Text());
+    EXPECT_FALSE(past.document);
+    EXPECT_EQ(past.error, c.reason);
+  }
+}
+
+// The same limits on columns built in memory (not read from a text), as DecodeRecords
+// checks them.
+TEST(LayoutDocumentLimitsTest, ColumnsBuiltInMemoryAreCheckedAgainstTheSameLimits) {
+  auto columns = [](std::size_t tiles, std::size_t slots) {
+    CloudBox document;
+    for (std::size_t i = 0; i < tiles; ++i) {
+      document.widths.push_back(3);
+      document.heights.push_back(1);
+      document.icons.push_back(0);
+      document.names.push_back("t");
+      document.boxData.emplace_back(std::make_shared<std::vector<int32_t>>(slots, -1));
+      document.types.push_back(-1);
+      document.colors.push_back(-1);
+    }
+    return document;
+  };
+  struct Case {
+    const char* what;
+    CloudBox document;
+    const char* error;  // "" when accepted
+  };
+  const Case cases[] = {
+      {"64 tiles", columns(64, 4), ""},
+      {"65 tiles", columns(65, 4), "65 tiles (at most 64)"},
+      {"16 slots", columns(1, 16), ""},
+      {"17 slots", columns(1, 17), "tile 0: \"dI\" holds 17 slots, 4 needed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ValidateCloudBox(c.document), c.error);
+    auto decoded = DecodeRecords(c.document, IconRule::AsIs);
+    EXPECT_EQ(decoded.error, c.error);
+    EXPECT_EQ(decoded.records.size(), *c.error == '\0' ? c.document.TileCount() : 0u);
   }
 }
 

@@ -110,6 +110,8 @@ TEST(LayoutDocumentTest, TitlesEscapeAndReadBackUnchanged) {
       {std::string("x\x01y\x1f", 4), R"("x\u0001y\u001f")", std::string("x\x01y\x1f", 4)},
       {"Grüße °C €", "\"Grüße °C €\"", "Grüße °C €"},
       {"bad\xff\xc3", R"("bad\ufffd\ufffd")", "bad\xef\xbf\xbd\xef\xbf\xbd"},
+      {"x\xED\xA0\x80y", R"("x\ufffd\ufffd\ufffdy")", "x\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbdy"},
+      {"\xED\x9F\xBF", "\"\xED\x9F\xBF\"", "\xED\x9F\xBF"},
       {"/</script>", R"("/</script>")", "/</script>"},
   };
   for (const auto& c : cases) {
