@@ -306,6 +306,24 @@ TEST_P(ServiceBehaviour, FailedSignInsAreLimitedPerAddressFromAClientAndPerClien
   clock_.Advance(settings_.failureWindowMs);
   ASSERT_TRUE(service_->SignIn("limited@example.org", "the right one", "client-1").Ok());
 
+  // A sign-in that succeeds clears the address's count: two failures on either side of
+  // it stay below the limit of three, and the right password still signs in.
+  struct Attempt {
+    const char* password;
+    bool signsIn;
+  };
+  const Attempt attempts[] = {{"wrong", false}, {"wrong", false}, {"the right one", true},
+                              {"wrong", false}, {"wrong", false}, {"the right one", true}};
+  for (std::size_t i = 0; i < std::size(attempts); ++i) {
+    SCOPED_TRACE("attempt " + std::to_string(i + 1));
+    auto attempt = service_->SignIn("limited@example.org", attempts[i].password, "client-5");
+    if (attempts[i].signsIn) {
+      EXPECT_TRUE(attempt.Ok()) << attempt.error->code;
+    } else {
+      ExpectError(attempt, 401, "wrong_credentials");
+    }
+  }
+
   // One client guessing many addresses is stopped too; other clients are not.
   for (int i = 0; i < 5; ++i) {
     ExpectError(service_->SignIn("guess" + std::to_string(i) + "@example.org", "x", "client-3"), 401,
@@ -484,17 +502,19 @@ TEST_P(ServiceBehaviour, SizeAndShapeLimitsOfObjectsAndStatistics) {
     StatisticValues values;
     bool accepted;
   };
-  StatisticValues many;
-  for (int i = 0; i <= static_cast<int>(limits::kStatisticsPerUpdateMax); ++i) {
-    many["S" + std::to_string(i)] = i;
-  }
+  auto valuesNamed = [](int count) {
+    StatisticValues values;
+    for (int i = 0; i < count; ++i) values["S" + std::to_string(i)] = i;
+    return values;
+  };
   const std::vector<StatCase> statCases = {
       {"fine", "car-1", {{"Score", -5}}, true},
       {"empty character", "", {{"Score", 1}}, false},
       {"character too long", std::string(limits::kCharacterIdMaxBytes + 1, 'c'), {{"Score", 1}}, false},
       {"space in character", "my car", {{"Score", 1}}, false},
       {"no values", "car-1", {}, false},
-      {"too many values", "car-1", many, false},
+      {"32 values, the most", "car-2", valuesNamed(32), true},
+      {"33 values, one too many", "car-1", valuesNamed(33), false},
       {"bad statistic name", "car-1", {{"Sc ore", 1}}, false},
   };
   for (const auto& c : statCases) {
@@ -502,6 +522,10 @@ TEST_P(ServiceBehaviour, SizeAndShapeLimitsOfObjectsAndStatistics) {
     EXPECT_EQ(result.Ok(), c.accepted) << c.label;
   }
   ExpectError(service_->ReadLeaderboard(s.sessionToken, "Score", -1, 10), 400, "invalid_request");
+  auto farthest = service_->ReadLeaderboard(s.sessionToken, "Score", 1'000'000, 10);
+  ASSERT_TRUE(farthest.Ok()) << farthest.error->message;
+  EXPECT_TRUE(farthest.value.empty());
+  ExpectError(service_->ReadLeaderboard(s.sessionToken, "Score", 1'000'001, 10), 400, "invalid_request");
   ExpectError(service_->ReadLeaderboard(s.sessionToken, "Score", 0, 0), 400, "invalid_request");
   ExpectError(service_->ReadLeaderboard(s.sessionToken, "", 0, 10), 400, "invalid_request");
 }
