@@ -13,10 +13,20 @@ struct ResultHolder {
   ~ResultHolder() { PQclear(result); }
 };
 
-std::string Trimmed(const char* text) {
-  std::string line = text != nullptr ? text : "";
-  while (!line.empty() && (line.back() == '\n' || line.back() == ' ')) {
-    line.pop_back();
+// libpq's messages may run over several lines (a continuation starts with a tab); the
+// log takes one line per event, so every run of white space becomes one space and the
+// ends are trimmed.
+std::string OneLine(const char* text) {
+  std::string line;
+  bool space = false;
+  for (const char* c = text != nullptr ? text : ""; *c != '\0'; ++c) {
+    if (*c == ' ' || *c == '\n' || *c == '\t' || *c == '\r') {
+      space = true;
+      continue;
+    }
+    if (space && !line.empty()) line += ' ';
+    space = false;
+    line += *c;
   }
   return line;
 }
@@ -40,7 +50,7 @@ void PostgresConnection::Open() {
   const char* values[] = {"5", "vornik-server", uri_.c_str(), nullptr};
   connection_ = PQconnectdbParams(keys, values, 1);
   if (connection_ == nullptr || PQstatus(connection_) != CONNECTION_OK) {
-    const std::string detail = connection_ != nullptr ? Trimmed(PQerrorMessage(connection_)) : "out of memory";
+    const std::string detail = connection_ != nullptr ? OneLine(PQerrorMessage(connection_)) : "out of memory";
     PQfinish(connection_);
     connection_ = nullptr;
     Fail("connect", detail);
@@ -71,7 +81,7 @@ const std::string& PostgresConnection::Prepared(std::string_view sql) {
   const std::string name = "vornik_" + std::to_string(statements_.size());
   ResultHolder holder{PQprepare(connection_, name.c_str(), std::string(sql).c_str(), 0, nullptr)};
   if (PQresultStatus(holder.result) != PGRES_COMMAND_OK) {
-    Fail("prepare", Trimmed(PQerrorMessage(connection_)));
+    Fail("prepare", OneLine(PQerrorMessage(connection_)));
   }
   return statements_.emplace(std::string(sql), name).first->second;
 }
@@ -95,7 +105,7 @@ PostgresConnection::Outcome PostgresConnection::Run(std::string_view sql, const 
       outcome.uniqueViolation = true;
       return outcome;
     }
-    Fail("statement", Trimmed(PQerrorMessage(connection_)));
+    Fail("statement", OneLine(PQerrorMessage(connection_)));
   }
   const int rows = PQntuples(holder.result);
   const int columns = PQnfields(holder.result);
@@ -116,7 +126,7 @@ void PostgresConnection::Simple(const std::string& sql) {
   ResultHolder holder{PQexec(connection_, sql.c_str())};
   const auto status = PQresultStatus(holder.result);
   if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-    Fail("statement", Trimmed(PQerrorMessage(connection_)));
+    Fail("statement", OneLine(PQerrorMessage(connection_)));
   }
 }
 
@@ -132,9 +142,9 @@ void PostgresConnection::Commit() {
     // The COMMIT may have reached the server and been carried out before the connection
     // went; the answer that would tell is lost.
     throw StoreOutcomeUnknown("PostgreSQL COMMIT: the connection broke before the answer: " +
-                              Trimmed(PQerrorMessage(connection_)));
+                              OneLine(PQerrorMessage(connection_)));
   }
-  Fail("COMMIT", Trimmed(PQerrorMessage(connection_)));
+  Fail("COMMIT", OneLine(PQerrorMessage(connection_)));
 }
 
 void PostgresConnection::Rollback() noexcept {

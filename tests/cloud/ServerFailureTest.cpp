@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <sstream>
 
 #include "PostgresCutProxy.h"
 #include "TestSupport.h"
@@ -49,6 +50,18 @@ WireAnswer Health(int port) {
 }
 
 int HealthStatus(int port) { return Health(port).status; }
+
+// The operators read why a request was refused from the server's log: a line that says
+// the store failed, what failed and the database's own reason, all on that one line.
+void ExpectStoreFailureLogged(const std::string& log, const std::string& reason) {
+  std::istringstream lines(log);
+  bool named = false;
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_TRUE(line.empty() || (line.front() != ' ' && line.front() != '\t')) << "a line broken in two: " << line;
+    if (line.starts_with("store unavailable: ") && line.find(reason) != std::string::npos) named = true;
+  }
+  EXPECT_TRUE(named) << "no line \"store unavailable: ...\" names \"" << reason << "\":\n" << log;
+}
 
 // While the database is away, health says so and names it.
 void ExpectDatabaseMissing(const WireAnswer& health, const std::string& label) {
@@ -149,6 +162,7 @@ TEST(ServerFailure, SqliteFullRefusesGrowthWith503ServesReadsAndRecoversWhenSpac
   }
   ASSERT_GE(acknowledged.size(), 2u) << "the cap left no room for large objects";
   ExpectUnavailable(refused, "store past the cap");
+  ExpectStoreFailureLogged(server.Log(), "SQLite step failed: database or disk is full");
   // It stays full: the same write is refused again, and nothing of it was applied.
   const std::string extra = BulkyData(40000, 99);
   const std::string extraBody = StoreOneBody(s.entity, "Extra", extra).dump();
@@ -249,6 +263,7 @@ TEST(ServerFailure, SqliteReadOnlyFilesAnswer503ForWritesServeReadsAndRecover) {
   }
   EXPECT_EQ(HealthStatus(server.Port()), 200);
   EXPECT_TRUE(server.Running());
+  ExpectStoreFailureLogged(server.Log(), "SQLite step failed: disk I/O error");
 
   ASSERT_TRUE(files.Set(false).empty());
   for (const auto& call : AppCalls(s, email, "rw")) {
@@ -290,6 +305,7 @@ TEST(ServerFailure, PostgresDownAnswers503AndThePoolReconnectsWhenItIsBack) {
     ExpectDatabaseMissing(Health(server.Port()), round + ": health");
   }
   ASSERT_TRUE(server.Running()) << server.Log();
+  ExpectStoreFailureLogged(server.Log(), "PostgreSQL connect failed: connection to server on socket");
 
   postgres->Start();
   for (const auto& call : AppCalls(s, email, "back")) {
