@@ -21,7 +21,11 @@ class Element;
 //   content pulled down past its top           | above 1
 //   content pulled up past its bottom          | below 0
 //   content shorter than the viewport          | scale of the viewport height, 1 at rest
-//   after release past an end                  | returns to the end within about 0.3 s
+//   after release past an end                  | returns to the end, most of the way within
+//                                              | 0.3 s: the pull left shrinks by
+//                                              | e^(-frame time / 0.06 s) each frame, and once
+//                                              | less than half a unit would be left it stands
+//                                              | at the end
 //
 // OnValueChanged is told every change of the position; OnBeginDrag and OnEndDrag report
 // the pointer where the drag began and where it ended.

@@ -163,6 +163,13 @@ TEST(TextEntry, TypedTextGoesToTheFocusedInputAndTabMovesOn) {
   EXPECT_EQ(mailInput.GetText(), "a@b.de");
   EXPECT_EQ(pwInput.GetText(), "secret");
   EXPECT_TRUE(pwInput.Focused());
+  runtime.Input().FocusNext();  // from the last input back to the first
+  EXPECT_EQ(runtime.Input().Focused(), &mailInput);
+  EXPECT_FALSE(pwInput.Focused());
+  runtime.Input().TypeText(".x");
+  EXPECT_EQ(mailInput.GetText(), "a@b.de.x");
+  runtime.Input().FocusNext();
+  EXPECT_EQ(runtime.Input().Focused(), &pwInput);
   Tap(runtime, {10, 10});  // a tap on nothing ends the focus
   EXPECT_EQ(runtime.Input().Focused(), nullptr);
 }
@@ -174,7 +181,8 @@ struct HoldCase {
   const char* name;
   Vec2 at;         // where the press goes down
   int frames;      // frames stepped while held
-  int moveAt;      // the frame before which the pointer moves by `move` (-1: never)
+  int moveAt;      // the frame before which the pointer moves by `move` (-1: never;
+                   // `frames`: it moves with the release)
   Vec2 move;
   int longPresses;  // raised on the area
   int firedAtFrame;  // the frame in which it was raised (0: not raised)
@@ -189,6 +197,9 @@ TEST(LongPressTest, AStillPressHeldLongEnoughIsALongPressAndNoClick) {
       {"held 2 s fires once", {540, 1200}, 120, -1, {}, 1, 48, 0},
       {"a wobble inside the drag threshold", {540, 1200}, 60, 10, {6, 6}, 1, 48, 0},
       {"moved past the drag threshold first", {540, 1200}, 60, 10, {0, 40}, 0, 0, 0},
+      {"released exactly at the drag threshold is a tap", {540, 1200}, 30, 30, {6, 8}, 0, 0, 1},
+      {"released just past the drag threshold is no tap", {540, 1200}, 30, 30, {6, 8.1f}, 0, 0, 0},
+      {"moved exactly to the drag threshold and held", {540, 1200}, 60, 10, {-8, 6}, 1, 48, 0},
       {"held on the area beside the button", {340, 1200}, 48, -1, {}, 1, 48, 0},
       {"a press elsewhere", {100, 300}, 60, -1, {}, 0, 0, 0},
   };
@@ -220,6 +231,7 @@ TEST(LongPressTest, AStillPressHeldLongEnoughIsALongPressAndNoClick) {
       }
       runtime.Step(1.0f / 60);
     }
+    if (c.moveAt == c.frames) pointer = c.at + c.move;
     runtime.Input().PointerUp(pointer);
     EXPECT_EQ(longPresses, c.longPresses);
     EXPECT_EQ(firedAt, c.firedAtFrame);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "platform/ui/Image.h"
@@ -76,12 +77,32 @@ TEST(ScrollView, PullingResistsMoreTheFurtherItGoes) {
   EXPECT_GT(second - first, first); // but less than the first 300 units gave
 }
 
+// After release the pull left past the end shrinks by the same factor every frame,
+// e^(-frame time / 0.06 s) (0.7575 at 60 frames a second), and the content stands
+// exactly at the end once less than half a unit would be left.
 TEST(ScrollView, SpringsBackToTheEndAfterRelease) {
+  const float perFrame = std::exp(-Frame / 0.06f);
   for (float target : {400.0f, 2200.0f + 1410 + 800}) {
+    SCOPED_TRACE(target < 1000 ? "pulled down past the top" : "pulled up past the bottom");
     Scroller s(3810);
     s.Pull(1000, target, true);
     float y = s.scroll->NormalizedPosition().y;
     EXPECT_TRUE(y > 1 || y < 0);
+    const float end = y > 1 ? 0 : s.scroll->Range();
+    float over = s.scroll->Offset() - end;
+    int frames = 0;
+    while (over != 0 && frames < 60) {
+      s.runtime.Step(Frame);
+      ++frames;
+      const float left = s.scroll->Offset() - end;
+      if (std::abs(over * perFrame) < 0.5f) {
+        EXPECT_EQ(left, 0) << "frame " << frames;
+      } else {
+        EXPECT_NEAR(left / over, perFrame, 1e-3f) << "frame " << frames;
+      }
+      over = left;
+    }
+    EXPECT_EQ(over, 0) << "not back at the end after a second";
     for (int i = 0; i < 30; ++i) s.runtime.Step(Frame);
     float settled = s.scroll->NormalizedPosition().y;
     EXPECT_FLOAT_EQ(settled, y > 1 ? 1.0f : 0.0f);

@@ -6,6 +6,7 @@
 #include "platform/ui/ElementTweens.h"
 #include "platform/ui/FadeGroup.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Routine.h"
 #include "platform/ui/Runtime.h"
 #include "platform/ui/Slider.h"
 
@@ -59,12 +60,69 @@ TEST(Tween, FollowsTheDefaultEasingOnTheWay) {
   EXPECT_NEAR(e.AnchoredPosition().x, 75, 0.01f);  // out-quad at half time
 }
 
+// Calls its hooks from the component's start and from its per-frame steps.
+class Hooks : public Component {
+ public:
+  std::function<void()> onStart;
+  std::function<void(int)> onUpdate;  // with the number of the step, from 1
+  void Start() override {
+    if (onStart) onStart();
+  }
+  void Update(float) override {
+    if (onUpdate) onUpdate(++updates_);
+  }
+
+ private:
+  int updates_ = 0;
+};
+
+// Wherever a tween is made, it first moves in the frame after the one it was made in,
+// by one frame's worth. The save spin and the page slides are made inside per-frame
+// steps, and their timing counts from the next frame.
+struct MadeCase {
+  const char* where;
+  void (*arrange)(Runtime&, Element&, std::function<void()> make);
+  long long madeInFrame;  // 0: before the first frame
+};
+
 TEST(Tween, FirstAdvanceIsTheFrameAfterItsCreation) {
-  Runtime runtime;
-  Element& e = runtime.Root().CreateChild("e");
-  ui::MoveX(e, 60, 1).SetEase(Ease::Linear);
-  runtime.Step(Frame);
-  EXPECT_NEAR(e.AnchoredPosition().x, 1, 1e-4f);
+  const MadeCase cases[] = {
+      {"between frames", [](Runtime&, Element&, std::function<void()> make) { make(); }, 0},
+      {"in a component's start",
+       [](Runtime&, Element& e, std::function<void()> make) { e.AddComponent<Hooks>().onStart = make; }, 1},
+      {"in a component's per-frame step",
+       [](Runtime&, Element& e, std::function<void()> make) {
+         e.AddComponent<Hooks>().onUpdate = [make](int step) {
+           if (step == 2) make();
+         };
+       },
+       2},
+      {"in a routine",
+       [](Runtime& r, Element&, std::function<void()> make) {
+         r.StartRoutine([](std::function<void()> m) -> Routine {
+           co_await NextFrame{};
+           m();
+         }(make));
+       },
+       1},
+      {"in another tween's completion",
+       [](Runtime&, Element& e, std::function<void()> make) { ui::MoveY(e, 5, 0).OnComplete(make); }, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    Runtime runtime;
+    Element& e = runtime.Root().CreateChild("e");
+    long long madeIn = -1;
+    c.arrange(runtime, e, [&] {
+      ui::MoveX(e, 60, 1).SetEase(Ease::Linear);
+      madeIn = runtime.FrameCount();
+    });
+    for (int frame = 0; frame < 3 && madeIn < 0; ++frame) runtime.Step(Frame);
+    ASSERT_EQ(madeIn, c.madeInFrame);
+    EXPECT_EQ(e.AnchoredPosition().x, 0) << "moved in the frame it was made in";
+    runtime.Step(Frame);
+    EXPECT_NEAR(e.AnchoredPosition().x, 1, 1e-4f) << "one frame's worth in the next";
+  }
 }
 
 TEST(Tween, KillStopsWithoutCompletingAndOnlyForThatTarget) {
