@@ -95,6 +95,12 @@ TEST_P(BoxChannels, EachChannelPrintsItsValue) {
   if (c.arrowAndCarPanel) {
     EXPECT_THAT(FlippedPanels(box, box.GetParts().generellButton), ::testing::ElementsAre("car"));
   }
+
+  // The slot emptied and the tile redrawn: nothing of the channel stays, nor its arrow.
+  (*box.BoxDataArray())[0] = -1;
+  scene.manager->SortBoxes();
+  EXPECT_FALSE(SlotShown(box, 0));
+  EXPECT_FALSE(ArrowShown(box));
 }
 
 INSTANTIATE_TEST_SUITE_P(BoxSlotsTest, BoxChannels,

@@ -138,6 +138,10 @@ TEST(CarDataParser, ReadsValuesInOrderAndStopsAtTheFirstUnreadableOne) {
        V(450, 2, 3, 4, 5, 6, 7), false, "is not an integer: \"\\xc2\\xa0\""},
       {"NUL byte in a slice", Doc("450", std::string("7\0", 2), "48:11  ", "21", "86033", "64"),
        V(450, 2, 3, 4, 5, 6, 7), false, "is not an integer: \"7\\x00\""},
+      {"tilde, the last printable byte, as it is", Doc("450", "7~", "48:11  ", "21", "86033", "64"),
+       V(450, 2, 3, 4, 5, 6, 7), false, "is not an integer: \"7~\""},
+      {"DEL byte in a slice", Doc("450", "7\x7f", "48:11  ", "21", "86033", "64"), V(450, 2, 3, 4, 5, 6, 7), false,
+       "is not an integer: \"7\\x7f\""},
       {"line break before the key's slice is read as data", Doc("450", "87", "48:11  ", "\n\n", "86033", "64"),
        V(450, 87, 3, 4, 5, 6, 7), false, "not an integer: \"\\x0a\\x0a\""},
   };

@@ -245,6 +245,37 @@ TEST_F(CurlHttpClientTest, BodyOverTheLimitIsATransportError) {
   }
 }
 
+// A client made without options has the documented limits (docs/architecture.md): connect
+// timeout 5 s, total timeout 15 s, a body of at most 1 MiB, redirects delivered as they
+// are; and the body limit and redirect policy act on real answers.
+TEST_F(CurlHttpClientTest, DefaultsAreTheDocumentedOnes) {
+  const CurlHttpClient::Options& defaults = client_.Settings();
+  EXPECT_EQ(defaults.connectTimeout, 5s);
+  EXPECT_EQ(defaults.totalTimeout, 15s);
+  EXPECT_EQ(defaults.maxBodyBytes, 1024u * 1024);
+  EXPECT_EQ(defaults.maxRedirects, 0);
+  struct Case {
+    std::string path;
+    int status;  // 0: a transport error
+    std::size_t bodyBytes;
+  };
+  const Case cases[] = {
+      {"/bytes/1048576", 200, 1048576}, {"/bytes/1048577", 0, 0}, {"/chunked/1048576", 200, 1048576},
+      {"/chunked/1048577", 0, 0},       {"/redirect", 302, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const Response response = Fetch(server_.Url(c.path));
+    EXPECT_EQ(response.status, c.status) << response.error;
+    EXPECT_EQ(response.IsTransportError(), c.status == 0);
+    if (c.status == 200) {
+      EXPECT_EQ(response.body.size(), c.bodyBytes);
+    } else if (c.status == 0) {
+      EXPECT_THAT(response.error, HasSubstr("larger than 1048576 bytes"));
+    }
+  }
+}
+
 TEST_F(CurlHttpClientTest, RedirectsAreDeliveredOrFollowedUpToTheLimit) {
   const Response notFollowed = Fetch(server_.Url("/redirect"));
   EXPECT_EQ(notFollowed.status, 302);
