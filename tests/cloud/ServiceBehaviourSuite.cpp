@@ -471,6 +471,9 @@ TEST_P(ServiceBehaviour, SizeAndShapeLimitsOfObjectsAndStatistics) {
   }
   seventeen.insert(seventeen.begin(), sixteen.begin(), sixteen.end());
   settings_.maxObjectsPerEntity = 100;
+  // Room for the names of every statistics case below, so that each is refused (or not)
+  // for its own shape and not for the account's cap.
+  settings_.maxStatisticNamesPerAccount = 100;
   Reopen();
   const std::vector<Case> cases = {
       {"name at limit", Put(std::string(limits::kObjectNameMaxBytes, 'N'), "{}"), true},
