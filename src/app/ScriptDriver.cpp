@@ -10,6 +10,7 @@
 #include <ostream>
 
 #include "platform/location/ScriptedLocationService.h"
+#include "platform/ui/Accessible.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FadeGroup.h"
 #include "platform/ui/Image.h"
@@ -82,6 +83,10 @@ nlohmann::json DumpElement(const Element& e) {
   if (const ui::Toggle* t = e.GetToggle()) j["toggle"] = {{"on", t->IsOn()}, {"interactable", t->Interactable()}};
   if (const ui::Slider* s = e.GetSlider()) j["slider"] = s->Value();
   if (const ui::FadeGroup* f = e.GetFadeGroup()) j["alpha"] = f->Alpha();
+  if (const ui::Role role = ui::AccessibleRole(e); role != ui::Role::None) {
+    j["accessible"] = {{"role", ui::RoleName(role)}, {"name", ui::AccessibleName(e)},
+                       {"state", ui::StateWords(ui::StateOf(e))}};
+  }
   if (e.ChildCount() > 0) {
     nlohmann::json children = nlohmann::json::array();
     for (std::size_t i = 0; i < e.ChildCount(); ++i) children.push_back(DumpElement(e.Child(i)));
@@ -93,7 +98,11 @@ nlohmann::json DumpElement(const Element& e) {
 }  // namespace
 
 ScriptDriver::ScriptDriver(ui::Runtime& runtime, const LogCapture& log, Hooks hooks, std::ostream& out)
-    : runtime_(runtime), log_(log), hooks_(std::move(hooks)), out_(out) {}
+    : runtime_(runtime), log_(log), hooks_(std::move(hooks)), out_(out) {
+  announceHandler_ = runtime_.OnAnnounce.Add([this](const std::string& text) { announcements_.push_back(text); });
+}
+
+ScriptDriver::~ScriptDriver() { runtime_.OnAnnounce.Remove(announceHandler_); }
 
 const std::map<std::string, ScriptDriver::Handler>& ScriptDriver::Handlers() {
   static const std::map<std::string, Handler> handlers = {
@@ -108,7 +117,7 @@ const std::map<std::string, ScriptDriver::Handler>& ScriptDriver::Handlers() {
       {"dump", &ScriptDriver::Dump},           {"screenshot", &ScriptDriver::Screenshot},
       {"draw", &ScriptDriver::Draw},
       {"echo", &ScriptDriver::Echo},           {"location", &ScriptDriver::Location},
-      {"expect-url", &ScriptDriver::ExpectUrl},
+      {"expect-url", &ScriptDriver::ExpectUrl},       {"expect-announce", &ScriptDriver::ExpectAnnounce},
   };
   return handlers;
 }
@@ -402,6 +411,21 @@ std::string ScriptDriver::Expect(const ScriptCommand& c) {
     return i->GetSprite().path == values[0] ? std::string{}
                                             : "sprite: expected " + Quote(values[0]) + ", found " + Quote(i->GetSprite().path);
   }
+  if (property == "name") {
+    if (auto u = needs(1, "PATH name \"TEXT\""); !u.empty()) return u;
+    const std::string found = ui::AccessibleName(*e);
+    return found == values[0] ? std::string{} : "name: expected " + Quote(values[0]) + ", found " + Quote(found);
+  }
+  if (property == "role") {
+    if (auto u = needs(1, "PATH role ROLE"); !u.empty()) return u;
+    const std::string found = ui::RoleName(ui::AccessibleRole(*e));
+    return found == values[0] ? std::string{} : "role: expected " + values[0] + ", found " + found;
+  }
+  if (property == "state") {
+    if (auto u = needs(1, "PATH state \"WORDS\""); !u.empty()) return u;
+    const std::string found = ui::StateWords(ui::StateOf(*e));
+    return found == values[0] ? std::string{} : "state: expected " + Quote(values[0]) + ", found " + Quote(found);
+  }
   if (property == "children") {
     int n = 0;
     if (values.size() != 1 || !ToInt(values[0], n)) return Usage(c, "PATH children N");
@@ -513,6 +537,22 @@ std::string ScriptDriver::ExpectUrl(const ScriptCommand& c) {
   }
   if (found > 0) return {};
   return "the URL was not opened" + (urls->empty() ? std::string(" (nothing was)") : "; last opened: " + Quote(urls->back()));
+}
+
+std::string ScriptDriver::ExpectAnnounce(const ScriptCommand& c) {
+  int expected = -1;
+  if ((c.args.size() != 1 && c.args.size() != 2) || (c.args.size() == 2 && (!ToInt(c.args[1], expected) || expected < 0))) {
+    return Usage(c, "\"TEXT\" [COUNT]");
+  }
+  const auto found = static_cast<int>(std::count(announcements_.begin(), announcements_.end(), c.args[0]));
+  if (expected >= 0) {
+    if (found == expected) return {};
+    return "expected the announcement " + std::to_string(expected) + " times, found it " + std::to_string(found) +
+           " times";
+  }
+  if (found > 0) return {};
+  return "it was not announced" +
+         (announcements_.empty() ? std::string(" (nothing was)") : "; last announced: " + Quote(announcements_.back()));
 }
 
 std::string ScriptDriver::Echo(const ScriptCommand& c) {

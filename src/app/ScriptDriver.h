@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <map>
@@ -43,6 +44,9 @@ class ScriptDriver {
   static constexpr float FrameTime = 1.0f / 60;
 
   ScriptDriver(ui::Runtime& runtime, const LogCapture& log, Hooks hooks, std::ostream& out);
+  ~ScriptDriver();
+  ScriptDriver(const ScriptDriver&) = delete;
+  ScriptDriver& operator=(const ScriptDriver&) = delete;
 
   // Runs every command; returns 0 when all passed, 1 at the first failure.
   int Run(const std::vector<ScriptCommand>& commands, const std::string& scriptName);
@@ -71,6 +75,7 @@ class ScriptDriver {
   std::string Echo(const ScriptCommand& c);
   std::string Location(const ScriptCommand& c);
   std::string ExpectUrl(const ScriptCommand& c);
+  std::string ExpectAnnounce(const ScriptCommand& c);
 
   void StepFrames(int frames);
   // Finds the element of a path, or explains why not.
@@ -82,6 +87,9 @@ class ScriptDriver {
   const LogCapture& log_;
   Hooks hooks_;
   std::ostream& out_;
+  // What the runtime announced since the driver was made, in order.
+  std::vector<std::string> announcements_;
+  std::uint64_t announceHandler_ = 0;
 };
 
 }  // namespace vornik::app

@@ -203,14 +203,21 @@ void BoxManager::SaveBoxManagerLayout() {
     return;
   }
   auto& tweens = GetRuntime().Tweens();
+  // Said once per run of changes: a change within the spin restarts it silently.
+  if (!savingAnnounced) {
+    savingAnnounced = true;
+    GetRuntime().Announce(SavingText);
+  }
   tweens.Kill(parts.saveSymbolFade);
   ui::FadeTo(*parts.saveSymbolFade, 1, SaveFadeSeconds);
   tweens.Kill(parts.saveSymbol);
   ui::RotateBy(*parts.saveSymbol, SaveSpinDegrees, SaveSpinSeconds).OnComplete([this] {
+    savingAnnounced = false;
     if (OnSaveWanted.Count() > 0) {
-      OnSaveWanted.Raise(*this);
+      OnSaveWanted.Raise(*this);  // the storage announces the result when the backend answers
     } else {
       Log::Write("No cloud storage; layout of " + boxManagerLayoutName + " not saved");
+      GetRuntime().Announce(NotSavedText);
     }
     ui::FadeTo(*parts.saveSymbolFade, 0, SaveFadeSeconds);
   });
@@ -287,6 +294,7 @@ void BoxManager::SetCarDataFromRequest(std::string carData) {
 void BoxManager::ShowSync() {
   if (parts.syncPage == nullptr || parts.syncLoad == nullptr || parts.syncPage->GetFadeGroup() == nullptr) return;
   parts.syncPage->SetActive(true);
+  GetRuntime().Announce(SyncingText);
   ui::KillTweens(*parts.syncPage);
   ui::FadeTo(*parts.syncPage->GetFadeGroup(), 1, SyncFadeInSeconds);
   Random* random = GetRuntime().GetServices().random;
@@ -299,6 +307,7 @@ void BoxManager::EndSync() {
   if (parts.syncPage == nullptr || parts.syncLoad == nullptr || parts.syncPage->GetFadeGroup() == nullptr) return;
   ui::KillTweens(*parts.syncLoad);
   ui::KillTweens(*parts.syncPage);
+  GetRuntime().Announce(SyncedText);
   ui::FadeTo(*parts.syncPage->GetFadeGroup(), 0, SyncFadeOutSeconds).OnComplete([this] {
     parts.syncPage->SetActive(false);
   });

@@ -195,6 +195,13 @@ class BoxManager : public ui::Component {
 
   // The sync overlay: a fade-in and a spin of 1..5 s, then EndSync fades it out.
   void ShowSync();
+  // What the save and the sync announce (Runtime::Announce); the cloud storage says
+  // whether the backend stored the layout.
+  static constexpr const char* SavingText = "Layout wird gespeichert …";
+  static constexpr const char* SavedText = "Layout gespeichert";
+  static constexpr const char* NotSavedText = "Layout nicht gespeichert";
+  static constexpr const char* SyncingText = "Synchronisiere mit dem Auto …";
+  static constexpr const char* SyncedText = "Synchronisiert";
   void EndSync();
 
   // ---- car panels (BoxManagerPanels.cpp; opened and closed by the tiles' buttons) ----
@@ -315,6 +322,8 @@ class BoxManager : public ui::Component {
   std::string boxProductName;
   int pageIndex = 0;
   bool isStarted = false;
+  // Whether "saving" was announced for the spin that runs now.
+  bool savingAnnounced = false;
   vehicle::CarValues carValues;
 };
 

@@ -278,9 +278,11 @@ ui::Toggle* PageManager::AddToggle() {
 }
 
 void PageManager::SortToggles() {
+  const std::string pageCount = std::to_string(allToggles.size());
   for (std::size_t k = 0; k < allToggles.size(); ++k) {
     float x = (togglePadding + IndicatorWidth) * (static_cast<float>(k) - 1);
     allToggles[k]->GetElement().SetAnchoredPosition({x, 0});
+    allToggles[k]->GetElement().SetAccessibleName("Seite " + std::to_string(k + 1) + " von " + pageCount);
   }
 }
 
@@ -365,11 +367,12 @@ void PageManager::CheckNetwork() {
   auto& tweens = GetRuntime().Tweens();
   const bool accepted = isSerialAccepted;
   const ui::Color color = accepted ? setup.acceptedColor : NotAvailableColor;
-  if (parts.check_feedback != nullptr) {
-    parts.check_feedback->SetText(accepted ? "Seriennummer '" + currentSerialNumber + "' ist verfügbar."
-                                     : "Du hast das Produkt mit dieser Seriennummer '" + currentSerialNumber +
-                                           "' bereits hinzugefügt.");
-  }
+  const std::string feedback = accepted ? "Seriennummer '" + currentSerialNumber + "' ist verfügbar."
+                                        : "Du hast das Produkt mit dieser Seriennummer '" + currentSerialNumber +
+                                              "' bereits hinzugefügt.";
+  if (parts.check_feedback != nullptr) parts.check_feedback->SetText(feedback);
+  // The result shows as a colour and a symbol; the announcement says it.
+  GetRuntime().Announce(feedback);
   if (parts.checkImageInner != nullptr) {
     parts.checkImageInner->SetSprite(accepted ? setup.spriteAccepted : setup.spriteNotAvailible);
     parts.checkImageInner->SetColor(color);

@@ -86,6 +86,7 @@ void SaveCloudManager::SaveJson(std::vector<backend::StoreEntry> entries) {
   if (entity.id.empty()) {
     // Before a sign-in there is no account to store into.
     for (const auto& entry : entries) Log::Write("Layout " + entry.name + " not stored: nobody is signed in");
+    GetRuntime().Announce(dashboard::BoxManager::NotSavedText);
     return;
   }
   for (const auto& entry : entries) {
@@ -101,6 +102,7 @@ void SaveCloudManager::Send(const backend::EntityKey& entity, std::vector<backen
     for (const auto& entry : entries) {
       if (entry.data) pending.Failed(entry.name, *entry.data);
     }
+    GetRuntime().Announce(dashboard::BoxManager::NotSavedText);
     return;
   }
   client->StoreObjects(
@@ -110,9 +112,11 @@ void SaveCloudManager::Send(const backend::EntityKey& entity, std::vector<backen
           if (entry.data) pending.Stored(entry.name, *entry.data);
         }
         OnSaveSuccessfull(result);
+        GetRuntime().Announce(dashboard::BoxManager::SavedText);
       }),
       Guarded([this, entries](const backend::BackendError& error) {
         OnServiceError(error);
+        GetRuntime().Announce(dashboard::BoxManager::NotSavedText);
         for (const auto& entry : entries) {
           if (!entry.data) continue;
           pending.Failed(entry.name, *entry.data);

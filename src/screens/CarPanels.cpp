@@ -65,6 +65,8 @@ Element& Panel(Element& pageView, const std::string& name, const std::string& ti
   close.SetSizeDelta({120, 120});
   build::TextButton(close, "X", theme::TextSecondary, {.size = theme::HeadingSize, .color = theme::Surface})
       .AddAction(Call(pageView, operation));
+  close.SetAccessibleName("Schließen");
+  panel.SetAccessibleRole(ui::Role::Dialog);
   return panel;
 }
 

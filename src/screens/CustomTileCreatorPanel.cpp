@@ -138,6 +138,7 @@ void BuildColourAndIconButtons(Element& panel, CustomTileCreatorPanel& built, fl
     swatch.SetColor(colours[i]);
     swatch.SetKind(ui::Image::Kind::Sliced);
     built.colorButtons.push_back(&e.AddButton());
+    e.SetAccessibleName("Farbe " + std::to_string(i + 1));
   }
   top += SectionGap + 10;
   SectionLabel(panel, "iconLabel", "Symbol", top);
@@ -153,6 +154,7 @@ void BuildColourAndIconButtons(Element& panel, CustomTileCreatorPanel& built, fl
     picture.Stretch(6, 14, 6, 14);
     Picture(picture, "Sprites/" + icons[k]);
     built.iconButtons.push_back(&e.AddButton());
+    e.SetAccessibleName("Symbol " + std::to_string(k + 1));
   }
 }
 
@@ -204,6 +206,7 @@ CustomTileCreatorPanel BuildCustomTileCreatorPanel(Element& page) {
       .SetBold(true);
   Element& close = Pinned(panel, "closeCreatorButton", {1, 1}, {-40, -70}, {120, 120});
   built.closeCreatorButton = &TextButton(close, "X", theme::TextSecondary);
+  close.SetAccessibleName("Schließen");
 
   BuildPreview(panel);
   float top = PreviewTop + PreviewSize.y + 30;

@@ -64,6 +64,7 @@ void BuildSaveSymbol(Element& root) {
   Element& symbol = fade.CreateChild("saveSymbol");
   symbol.Stretch();
   Picture(symbol, "Sprites/save");
+  symbol.SetAccessibleName("Layout wird gespeichert");
 }
 
 void BuildSyncOverlay(Element& root) {
@@ -75,6 +76,8 @@ void BuildSyncOverlay(Element& root) {
   Element& spinner = overlay.CreateChild("syncLoad");
   spinner.SetSizeDelta({SyncSpinnerSize, SyncSpinnerSize});
   Picture(spinner, "Sprites/sync");
+  overlay.SetAccessibleRole(ui::Role::Dialog);
+  overlay.SetAccessibleName("Synchronisiere mit dem Auto");
 
   Element& caption = overlay.CreateChild("syncText");
   caption.SetAnchors({0, 0.5f}, {1, 0.5f});

@@ -55,6 +55,7 @@ void BuildAddSlide(ui::Element& root, pages::PageManager& manager) {
   plusImage.SetColor(theme::Accent);
   ui::Button& plusButton = plus.AddButton();
   plusButton.AddAction([&manager] { manager.ManagePageCreator(); });
+  plus.SetAccessibleName("Produkt hinzufügen");
 
   ui::Element& info = addSlide.CreateChild("pageMaxInfo");
   info.SetAnchoredPosition({0, -200});
@@ -78,6 +79,7 @@ void BuildIndicatorRow(ui::Element& root) {
 
   ui::Element& addIndicator = root.GetRuntime().Instantiate(PageIndicatorTemplate(), row, "addPage_Toggle");
   addIndicator.SetAnchoredPosition({AddIndicatorX, 0});
+  addIndicator.SetAccessibleName("Produkt hinzufügen");
   ui::Toggle& addToggle = *addIndicator.GetToggle();
   addToggle.SetGroup(&group);
 }
@@ -111,6 +113,7 @@ void BuildTerms(ui::Element& panel, pages::PageManager& manager) {
   ui::Image& box = toggleElement.AddImage();
   box.SetColor(theme::Disabled);
   ui::Toggle& agb = toggleElement.AddToggle();
+  toggleElement.SetAccessibleName("Ich akzeptiere die Nutzungsbedingungen.");
   agb.OnValueChanged.Add([&box](bool isOn) { box.SetColor(isOn ? theme::Accent : theme::Disabled); });
   agb.OnValueChanged.Add([&manager](bool) { manager.SimpleCheck(); });
 
@@ -134,6 +137,8 @@ void BuildPageCreatorPanel(ui::Element& root, pages::PageManager& manager) {
   int height = root.GetRuntime().ScreenHeight();
   ui::Element& panel = root.CreateChild("pageCreatorPanel");
   panel.Stretch();
+  panel.SetAccessibleRole(ui::Role::Dialog);
+  panel.SetAccessibleName("Produkt hinzufügen");
   panel.SetAnchoredY(static_cast<float>(-height - 350));
   panel.AddImage().SetColor(theme::Surface);
   ui::FadeGroup& fade = panel.AddFadeGroup();
@@ -146,6 +151,7 @@ void BuildPageCreatorPanel(ui::Element& root, pages::PageManager& manager) {
   close.SetAnchoredPosition({-40, -80});
   close.SetSizeDelta({120, 120});
   TextButton(close, "X", theme::TextSecondary).AddAction([&manager] { manager.ManagePageCreator(); });
+  close.SetAccessibleName("Schließen");
 
   ui::Element& entry = TopCentred(panel, "serialInput", 250, {800, 130});
   entry.AddImage().SetColor(theme::TileGrey);
@@ -176,6 +182,7 @@ ui::Template PageIndicatorTemplate() {
     ui::Image& dot = root.AddImage();
     dot.SetColor(theme::Disabled);
     dot.SetKind(ui::Image::Kind::Sliced);  // rounded to a dot
+    root.SetAccessibleRole(ui::Role::PageIndicator);
     ui::Toggle& toggle = root.AddToggle();
     toggle.OnValueChanged.Add([&dot](bool isOn) { dot.SetColor(isOn ? theme::Accent : theme::Disabled); });
   };

@@ -149,10 +149,13 @@ void BuildEditOverlay(Element& root) {
   remove.SetAnchoredPosition({-16, -16});
   remove.SetSizeDelta({96, 96});
   TileButton(remove, "×", theme::Danger, theme::Surface);
+  remove.SetAccessibleName("Kachel löschen");
   overlay.SetActive(false);
 }
 
 void BuildTile(Element& root) {
+  // Named by its title (or its face's first text); its tile-wide button takes that name.
+  root.SetAccessibleRole(ui::Role::Tile);
   root.SetAnchors({0, 1}, {0, 1});
   root.SetPivot({0, 1});
   ui::Runtime& runtime = root.GetRuntime();

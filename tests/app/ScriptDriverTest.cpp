@@ -188,6 +188,46 @@ TEST_F(DriverFixture, ExpectUrlChecksWhatWasHandedToTheBrowser) {
             "test.vs:1: expect-url https://maps.example/c: the URL was not opened; last opened: \"https://maps.example/a\"\n");
 }
 
+TEST_F(DriverFixture, ReadsNamesRolesStatesAndAnnouncements) {
+  runtime.Root().Find("screen/button")->SetAccessibleName("Zählen");
+  runtime.Root().Find("screen/button")->GetButton()->AddAction([this] {
+    runtime.Announce("Gezählt: " + std::to_string(taps));
+  });
+  EXPECT_EQ(Run("expect screen/button name \"Zählen\"\n"
+                "expect screen/button role button\n"
+                "expect screen/toggle role toggle\n"
+                "expect screen/toggle state unchecked\n"
+                "tap screen/toggle\n"
+                "expect screen/toggle state checked\n"
+                "expect screen/panel state hidden\n"
+                "tap screen/button\n"
+                "tap screen/button\n"
+                "expect-announce \"Gezählt: 2\"\n"
+                "expect-announce \"Gezählt: 1\" 1\n"
+                "expect-announce \"Gezählt: 3\" 0\n"),
+            0)
+      << out.str();
+
+  struct Failure {
+    const char* script;
+    const char* message;
+  };
+  const Failure failures[] = {
+      {"expect screen/button name \"Zahl\"", "test.vs:1: expect screen/button: name: expected \"Zahl\", found \"Zählen\"\n"},
+      {"expect screen/label role button", "test.vs:1: expect screen/label: role: expected button, found text\n"},
+      {"expect-announce \"Fertig\"", "test.vs:1: expect-announce Fertig: it was not announced (nothing was)\n"},
+      {"tap screen/button\nexpect-announce \"Fertig\"",
+       "test.vs:2: expect-announce Fertig: it was not announced; last announced: \"Gezählt: 1\"\n"},
+      {"tap screen/button\nexpect-announce \"Gezählt: 1\" 2",
+       "test.vs:2: expect-announce Gezählt: 1: expected the announcement 2 times, found it 1 times\n"},
+  };
+  for (const Failure& f : failures) {
+    taps = 0;
+    EXPECT_EQ(Run(f.script), 1) << f.script;
+    EXPECT_EQ(out.str(), f.message);
+  }
+}
+
 TEST_F(DriverFixture, DumpWritesTheSubtreeAsJson) {
   EXPECT_EQ(Run("dump screen/label"), 0);
   EXPECT_NE(out.str().find("\"text\": \"0\""), std::string::npos) << out.str();

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ui/Accessible.h"
 #include "platform/ui/Component.h"
 #include "platform/ui/Geometry.h"
 
@@ -51,6 +52,12 @@ class Element {
   void SetName(std::string name) { name_ = std::move(name); }
   // Slash-separated names from the root's child down to this element.
   std::string Path() const;
+
+  // ---- accessibility (see Accessible.h for the names and roles that follow from facets) ----
+  const AccessibleInfo& Accessible() const { return accessible_; }
+  void SetAccessibleName(std::string name) { accessible_.name = std::move(name); }
+  void SetAccessibleRole(Role role) { accessible_.role = role; }
+  void SetAccessibleSelected(bool selected) { accessible_.selected = selected; }
 
   // ---- tree ----
   Element* Parent() const { return parent_; }
@@ -191,6 +198,7 @@ class Element {
   std::vector<std::unique_ptr<Element>> children_;
   bool active_ = true;
   bool destroyPending_ = false;
+  AccessibleInfo accessible_;
 
   Vec2 anchorMin_{0.5f, 0.5f};
   Vec2 anchorMax_{0.5f, 0.5f};

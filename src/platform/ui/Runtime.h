@@ -9,6 +9,7 @@
 #include "platform/Services.h"
 #include "platform/tween/TweenEngine.h"
 #include "platform/ui/Element.h"
+#include "platform/ui/HandlerList.h"
 #include "platform/ui/InputDispatcher.h"
 #include "platform/ui/Routine.h"
 #include "platform/ui/Sprite.h"
@@ -79,6 +80,11 @@ class Runtime {
   void MarkChanged() { changed_ = true; }
   // Renders now if anything changed (used when no frame is stepped, e.g. screenshots).
   void RenderIfChanged();
+
+  // A change of state the user should hear about (a check result, a save, a sync): the
+  // handlers (the script driver, a screen-reader bridge) get the text as it is said.
+  void Announce(const std::string& text) { OnAnnounce.Raise(text); }
+  HandlerList<const std::string&> OnAnnounce;
 
   // Picture resources by path. The loader supplies natural sizes; without one a sprite
   // with the default size is returned.

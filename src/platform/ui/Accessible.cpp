@@ -1,0 +1,117 @@
+#include "platform/ui/Accessible.h"
+
+#include "platform/ui/Button.h"
+#include "platform/ui/Element.h"
+#include "platform/ui/FadeGroup.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/TextInput.h"
+#include "platform/ui/Toggle.h"
+
+namespace vornik::ui {
+
+namespace {
+
+bool IsControl(Role role) {
+  return role == Role::Button || role == Role::Toggle || role == Role::TextInput || role == Role::Slider ||
+         role == Role::Tile || role == Role::PageIndicator;
+}
+
+// The first non-blank text of the subtree, depth-first, shown elements only.
+std::string FirstText(const Element& element) {
+  if (const Text* t = element.GetText(); t != nullptr && t->GetText().find_first_not_of(' ') != std::string::npos) {
+    return t->GetText();
+  }
+  for (std::size_t i = 0; i < element.ChildCount(); ++i) {
+    const Element& child = element.Child(i);
+    if (!child.ActiveSelf()) continue;
+    if (std::string found = FirstText(child); !found.empty()) return found;
+  }
+  return {};
+}
+
+}  // namespace
+
+const char* RoleName(Role role) {
+  switch (role) {
+    case Role::None: return "none";
+    case Role::Button: return "button";
+    case Role::Toggle: return "toggle";
+    case Role::TextInput: return "text-input";
+    case Role::Slider: return "slider";
+    case Role::Text: return "text";
+    case Role::Image: return "image";
+    case Role::Tile: return "tile";
+    case Role::PageIndicator: return "page-indicator";
+    case Role::Dialog: return "dialog";
+  }
+  return "none";
+}
+
+Role AccessibleRole(const Element& element) {
+  const AccessibleInfo& info = element.Accessible();
+  if (info.role != Role::None) return info.role;
+  if (element.GetToggle() != nullptr) return Role::Toggle;
+  if (element.GetTextInput() != nullptr) return Role::TextInput;
+  if (element.GetSlider() != nullptr) return Role::Slider;
+  if (element.GetButton() != nullptr) return Role::Button;
+  if (element.GetText() != nullptr) return Role::Text;
+  if (element.GetImage() != nullptr && !info.name.empty()) return Role::Image;
+  return Role::None;
+}
+
+std::string AccessibleName(const Element& element) {
+  const AccessibleInfo& info = element.Accessible();
+  if (!info.name.empty()) return info.name;
+  if (const Text* t = element.GetText()) return t->GetText();
+  if (const TextInput* in = element.GetTextInput()) return in->Placeholder();
+  if (!IsControl(AccessibleRole(element))) return {};
+  if (std::string found = FirstText(element); !found.empty()) return found;
+  // A control without words of its own inside a tile (the tile-wide button) is the tile.
+  for (const Element* up = element.Parent(); up != nullptr; up = up->Parent()) {
+    if (up->Accessible().role == Role::Tile) return AccessibleName(*up);
+  }
+  return {};
+}
+
+bool IsShown(const Element& element) {
+  if (!element.ActiveInHierarchy()) return false;
+  for (const Element* e = &element; e != nullptr; e = e->Parent()) {
+    if (const FadeGroup* fade = e->GetFadeGroup(); fade != nullptr && fade->Alpha() <= 0) return false;
+  }
+  return true;
+}
+
+AccessibleState StateOf(const Element& element) {
+  AccessibleState state;
+  state.hidden = !IsShown(element);
+  if (const Button* b = element.GetButton()) state.disabled = !b->Interactable();
+  if (const TextInput* in = element.GetTextInput()) {
+    state.disabled = !in->Interactable();
+    state.focused = in->Focused();
+  }
+  if (const Toggle* t = element.GetToggle()) {
+    state.disabled = !t->Interactable();
+    state.checkable = true;
+    state.checked = t->IsOn();
+  }
+  if (element.Accessible().selected) state.checked = true;
+  return state;
+}
+
+std::string StateWords(const AccessibleState& state) {
+  std::string words;
+  auto add = [&words](const char* word) {
+    if (!words.empty()) words += ' ';
+    words += word;
+  };
+  if (state.hidden) add("hidden");
+  if (state.disabled) add("disabled");
+  if (state.checked) add("checked");
+  else if (state.checkable) add("unchecked");
+  if (state.focused) add("focused");
+  return words;
+}
+
+}  // namespace vornik::ui

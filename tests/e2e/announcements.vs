@@ -1,0 +1,26 @@
+# The add-product panel read as a screen reader reads it: the names of its word-less
+# controls, the check result announced as it is shown, the page dot of the new page.
+frames 2
+expect //addPageButton name "Produkt hinzufügen"
+expect //addPageButton role button
+expect //pageCreatorPanel/closeButton state hidden
+tap //addPageButton
+seconds 0.5
+expect //pageCreatorPanel/closeButton name "Schließen"
+expect //pageCreatorPanel/closeButton state ""
+expect //serialInput name "Seriennummer"
+expect //createButton state disabled
+type //serialInput "VX1001"
+tap //checkButton
+seconds 0.5
+expect-announce "Seriennummer 'VX1001' ist verfügbar." 1
+expect //agbToggle state unchecked
+toggle //agbToggle
+expect //agbToggle state checked
+tap //createButton
+seconds 1
+expect //toggleParent/PageIndicator name "Seite 1 von 1"
+expect //toggleParent/PageIndicator role page-indicator
+expect //toggleParent/PageIndicator state checked
+expect //Page_VX1001/pageScroll/mainBoxContainer/Box[2] role tile
+expect //Page_VX1001/pageScroll/mainBoxContainer/Box[2] name "Mein Auto"
