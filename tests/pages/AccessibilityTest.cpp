@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "MainScreenFixture.h"
+#include "account/LoginManager.h"
 #include "platform/ui/Accessible.h"
 #include "support/CaseName.h"
 
@@ -92,6 +93,7 @@ TEST_F(MainScreenAccessibility, TheCheckResultIsAnnouncedAsItIsShown) {
 
 struct SaveCase {
   const char* name;
+  bool signedIn;
   bool storeFails;
   const char* result;
 };
@@ -102,6 +104,11 @@ class SaveAnnouncement : public MainScreenAccessibility, public ::testing::WithP
 // "Saved" is said only once the backend has stored the layout, never on the way there.
 TEST_P(SaveAnnouncement, ASaveIsAnnouncedOnceAtItsStartAndWithTheBackendsAnswer) {
   const SaveCase& c = GetParam();
+  if (c.signedIn) {
+    auto& login = runtime->Root().CreateChild("login").AddComponent<account::LoginManager>();
+    login.entityId = "user-1";
+    login.entityType = "title_player_account";
+  }
   AddProduct("VX1001");
   Seconds(11);  // the creation's own save
   dashboard::BoxManager& dashboard = *dashboard::BoxManager::allBoxManagers.at(0);
@@ -118,8 +125,10 @@ TEST_P(SaveAnnouncement, ASaveIsAnnouncedOnceAtItsStartAndWithTheBackendsAnswer)
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, SaveAnnouncement,
-                         ::testing::Values(SaveCase{"stored", false, dashboard::BoxManager::SavedText},
-                                           SaveCase{"refused", true, dashboard::BoxManager::NotSavedText}),
+                         ::testing::Values(SaveCase{"stored", true, false, dashboard::BoxManager::SavedText},
+                                           SaveCase{"refused", true, true, dashboard::BoxManager::NotSavedText},
+                                           SaveCase{"nobody signed in", false, false,
+                                                    dashboard::BoxManager::NotSavedText}),
                          vornik::testing::ByName{});
 
 TEST_F(MainScreenAccessibility, TheSyncIsAnnouncedAtItsStartAndItsEnd) {
