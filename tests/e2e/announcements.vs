@@ -1,5 +1,6 @@
 # The add-product panel read as a screen reader reads it: the names of its word-less
 # controls, the check result announced as it is shown, the page dot of the new page.
+include fixtures/sign-in.vsi
 frames 2
 expect //addPageButton name "Produkt hinzufügen"
 expect //addPageButton role button
