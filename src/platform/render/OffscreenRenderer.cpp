@@ -1,12 +1,11 @@
 #include "platform/render/OffscreenRenderer.h"
 
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
 #include "platform/log/Log.h"
+#include "platform/render/PngWriter.h"
 #include "platform/ui/Runtime.h"
 
 namespace vornik::render {
@@ -50,8 +49,9 @@ Rgba OffscreenRenderer::PixelAtLogical(ui::Vec2 logical) const {
 }
 
 bool OffscreenRenderer::SavePng(const std::string& path) const {
-  if (IMG_SavePNG(surface_.get(), path.c_str()) != 0) {
-    Log::Write("render: cannot save screenshot " + path + ": " + IMG_GetError());
+  BgraImage image{static_cast<const std::uint8_t*>(surface_->pixels), surface_->w, surface_->h, surface_->pitch};
+  if (std::string problem = WritePng(image, path); !problem.empty()) {
+    Log::Write("render: cannot save screenshot " + path + ": " + problem);
     return false;
   }
   return true;
