@@ -1,5 +1,7 @@
 #include "cloud/SqliteStore.h"
 
+#include <sqlite3.h>
+
 #include <cstdio>
 
 #include "cloud/PrivateFiles.h"
@@ -15,21 +17,51 @@ namespace {
 
 // SQLite makes a new database file with mode 0644 less the umask, and gives its -wal,
 // -shm and journal files the mode of the database file. So the file is made here first,
-// owner-only, and SQLite takes it up as an empty database. A file that others can read
-// is the user's choice and stays as it is; it is pointed out once.
-void PrepareDatabaseFile(const std::string& path, const ServiceLog& log) {
+// owner-only, and SQLite takes it up as an empty database. Answers whether it was made.
+bool PrepareDatabaseFile(const std::string& path) {
   try {
-    if (CreatePrivateFileIfMissing(path)) {
-      return;
-    }
+    return CreatePrivateFileIfMissing(path);
   } catch (const std::exception& failure) {
     throw StoreUnavailable(std::string("SQLite: ") + failure.what());
   }
+}
+
+// A database file that others can read is the user's choice and stays as it is; it is
+// pointed out once, when it reads as a database (a file that is none gets only the
+// open's error).
+void WarnIfOthersCanRead(const std::string& path, const ServiceLog& log) {
   if (const unsigned mode = ReadableByOthers(path); mode != 0 && log) {
     char octal[16];
     std::snprintf(octal, sizeof octal, "%04o", mode);
     log("warning: the database " + path + " can be read by other users (mode " + octal +
                "); chmod 600 it and its -wal and -shm files to keep the accounts private");
+  }
+}
+
+// A database of a newer schema is refused before anything is written to it: the writer
+// connection would switch its journal mode first, which changes the file. A read-only
+// look answers the version, or -1 when the file cannot be read as a database (the
+// writer's open then reports why).
+int ReadSchemaVersion(const std::string& path) {
+  sqlite3* db = nullptr;
+  int version = -1;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW) {
+      version = sqlite3_column_int(statement, 0);
+    }
+    sqlite3_finalize(statement);
+  }
+  sqlite3_close(db);
+  return version;
+}
+
+void RefuseNewerSchema(int version) {
+  const auto known = static_cast<int>(SqliteMigrations().size());
+  if (version > known) {
+    throw StoreIncompatible("the database has schema version " + std::to_string(version) +
+                            ", newer than this program knows (" + std::to_string(known) + ")");
   }
 }
 
@@ -61,7 +93,10 @@ class SqliteStore::ReaderLease {
 };
 
 SqliteStore::SqliteStore(SqliteStoreOptions options) : options_(std::move(options)) {
-  PrepareDatabaseFile(options_.path, options_.log);
+  const bool made = PrepareDatabaseFile(options_.path);
+  const int version = ReadSchemaVersion(options_.path);
+  RefuseNewerSchema(version);
+  if (!made && version >= 0) WarnIfOthersCanRead(options_.path, options_.log);
   writer_ = std::make_unique<SqliteConnection>(options_.path, options_.busyTimeoutMs);
   if (options_.maxPages > 0) {
     // Only the writer grows the file; PRAGMA takes no bound parameters, the number is ours.

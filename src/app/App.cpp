@@ -34,6 +34,8 @@ constexpr int HeadlessSettleFrames = 150;
 // much, the car-data and fuel-price client keeps the smaller default.
 constexpr std::size_t BackendBodyLimit = 8 * 1024 * 1024;
 
+// The embedded backend opens its database on its worker; the app waits for that, so that
+// a database it cannot use stops the start with one line.
 std::unique_ptr<backend::BackendClient> MakeBackend(const Settings& settings,
                                                     std::unique_ptr<http::CurlHttpClient>& backendHttp) {
   if (!settings.UsesEmbeddedBackend()) {
@@ -46,23 +48,24 @@ std::unique_ptr<backend::BackendClient> MakeBackend(const Settings& settings,
   backend::EmbeddedBackendOptions options;
   options.databasePath = settings.EmbeddedDatabasePath();
   if (options.databasePath.empty()) options.databasePath = backend::EmbeddedBackend::DefaultDatabasePath();
-  return std::make_unique<backend::EmbeddedBackend>(options);
+  auto embedded = std::make_unique<backend::EmbeddedBackend>(options);
+  if (std::string problem = embedded->WaitUntilOpen(); !problem.empty()) {
+    throw StartFailure("the embedded backend cannot open " + options.databasePath + " as its database: " + problem);
+  }
+  return embedded;
 }
 
-// Standard error, and the log file when one is set (the file is owner-only: the log
-// tells what the user did).
-std::vector<Log::SinkId> OpenLogSinks(const Settings& settings) {
-  std::vector<Log::SinkId> sinks{AddStderrSink()};
-  if (!settings.logFile.empty()) {
-    Log::SinkId file = AddFileSink(settings.logFile);
-    if (file < 0) {
-      Log::Write("Cannot open the log file " + settings.logFile);
-    } else {
-      sinks.push_back(file);
-    }
+std::unique_ptr<Window> OpenDisplay(const Settings& settings) {
+  if (settings.headless) return nullptr;
+  try {
+    return std::make_unique<Window>(settings.screenHeight);
+  } catch (const std::exception& e) {
+    throw StartFailure(std::string("no display to open the window on (") + e.what() +
+                       "); run it headless, e.g. vornik --headless --screenshot vornik.png");
   }
-  return sinks;
 }
+
+Random MakeRandom(const Settings& settings) { return settings.seed ? Random(*settings.seed) : Random(); }
 
 // `--location`: a fixed position, none ("off"), or the desktop's GeoClue, which counts as
 // not enabled when it does not answer on the bus.
@@ -116,7 +119,9 @@ std::string StateFolder() {
 App::App(Settings settings)
     : settings_(std::move(settings)),
       log_(settings_.scriptPath.empty() ? nullptr : std::make_unique<LogCapture>()),
-      sinks_(OpenLogSinks(settings_)),
+      appLog_(settings_),
+      window_(OpenDisplay(settings_)),
+      random_(MakeRandom(settings_)),
       http_(std::make_unique<http::CurlHttpClient>(http::CurlHttpClientOptions{})),
       backend_(MakeBackend(settings_, backendHttp_)),
       location_(MakeLocation(settings_)),
@@ -150,9 +155,7 @@ App::App(Settings settings)
   BuildScreens();
 }
 
-App::~App() {
-  for (Log::SinkId id : sinks_) Log::RemoveSink(id);
-}
+App::~App() = default;
 
 // The sign-in screen goes last, above the main screen and the score panel: the start-up
 // page covers it until the intro has ended, and the main screen shows once a sign-in has
@@ -181,7 +184,7 @@ const std::vector<std::string>* App::OpenedUrls() const {
 
 int App::Run() {
   if (settings_.headless) return RunHeadless();
-  return RunWindow(runtime_, [this] { return Busy(); });
+  return window_->Run(runtime_, [this] { return Busy(); });
 }
 
 int App::RunHeadless() {

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "app/AppLog.h"
 #include "app/Settings.h"
+#include "app/StartFailure.h"
 #include "platform/log/Log.h"
 #include "platform/random/Random.h"
 #include "platform/ui/Runtime.h"
@@ -31,10 +33,15 @@ class ScriptedLocationService;
 
 namespace vornik::app {
 
+class Window;
+
 // The app: wires the platform services into the runtime, builds the screens and runs
 // them in a window or headless (with a script and a screenshot).
 class App {
  public:
+  // Opens, in this order, the log (its file), the display (unless headless) and the
+  // backend; throws StartFailure at the first that cannot be opened, and then nothing
+  // has been shown and everything opened so far is closed again.
   explicit App(Settings settings);
   ~App();
   App(const App&) = delete;
@@ -58,7 +65,8 @@ class App {
   Settings settings_;
   // The log's sinks come first, so that what the backend says while it opens is kept.
   std::unique_ptr<LogCapture> log_;  // only while a script runs: it checks log lines
-  std::vector<Log::SinkId> sinks_;
+  AppLog appLog_;
+  std::unique_ptr<Window> window_;  // only with a display
   Random random_;
   std::unique_ptr<http::CurlHttpClient> http_;
   std::unique_ptr<http::CurlHttpClient> backendHttp_;  // only for a remote backend

@@ -1,8 +1,13 @@
 #include "app/Display.h"
 
+#include <SDL.h>
+
 #include <exception>
 #include <iostream>
+#include <stdexcept>
 
+#include "app/WindowPlacement.h"
+#include "platform/log/Log.h"
 #include "platform/render/AssetPaths.h"
 #include "platform/render/FrameLoop.h"
 #include "platform/render/OffscreenRenderer.h"
@@ -34,19 +39,58 @@ std::string Offscreen::Save(const std::string& path) {
   return {};
 }
 
-int RunWindow(ui::Runtime& runtime, std::function<bool()> busy) {
+// SDL's video for as long as the window may be opened: initialising it is what finds out
+// whether there is a display at all.
+// SDL falls back to its invisible drivers when no display answers; a window there would
+// run unseen. They count only when asked for by name (SDL_VIDEODRIVER, as tests do).
+struct Window::Impl {
+  explicit Impl(int height) : screenHeight(height) {
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    // Without either variable SDL would only try (and the Wayland library complain) before
+    // falling back to an invisible driver.
+    if (asked == nullptr && SDL_getenv("DISPLAY") == nullptr && SDL_getenv("WAYLAND_DISPLAY") == nullptr) {
+      throw std::runtime_error("neither DISPLAY nor WAYLAND_DISPLAY is set");
+    }
+    if (asked == nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, SDL_getenv("WAYLAND_DISPLAY") != nullptr ? "wayland,x11" : "x11");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw std::runtime_error(SDL_GetError());
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string name = driver != nullptr ? driver : "";
+    if ((name == "offscreen" || name == "dummy") && (asked == nullptr || name != asked)) {
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      throw std::runtime_error("no X11 or Wayland display answers");
+    }
+  }
+  ~Impl() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
+  Impl(const Impl&) = delete;
+  Impl& operator=(const Impl&) = delete;
+  int screenHeight;
+};
+
+Window::Window(int screenHeight) : impl_(std::make_unique<Impl>(screenHeight)) {}
+
+Window::~Window() = default;
+
+int Window::Run(ui::Runtime& runtime, std::function<bool()> busy) {
   try {
-    render::WindowRenderer window(runtime.ScreenHeight(), "Vornik");
+    render::WindowRenderer window(impl_->screenHeight, "Vornik");
+    const std::filesystem::path placementFile = WindowPlacementFile();
+    if (auto placement = LoadWindowPlacement(placementFile)) {
+      window.Place(placement->x, placement->y, placement->width, placement->height);
+    }
     runtime.SetRenderer(&window);
     render::FrameLoopOptions options;
     options.pendingWork = std::move(busy);
     render::RunFrameLoop(runtime, window, options);
     runtime.SetRenderer(nullptr);
+    WindowPlacement placement;
+    window.GetPlacement(placement.x, placement.y, placement.width, placement.height);
+    if (std::string problem = SaveWindowPlacement(placementFile, placement); !problem.empty()) {
+      Log::Warning("The window's size and position could not be kept: " + problem);
+    }
     return 0;
   } catch (const std::exception& e) {
     runtime.SetRenderer(nullptr);
-    std::cerr << "vornik: cannot open the window: " << e.what() << "\n"
-              << "Without a display, run it headless, e.g.: vornik --headless --screenshot vornik.png\n";
+    std::cerr << "vornik: cannot open the window: " << e.what() << "\n";
     return 1;
   }
 }

@@ -30,8 +30,23 @@ class Offscreen {
   std::unique_ptr<Impl> impl_;
 };
 
-// Shows the runtime in a phone-shaped window until it is closed; returns the exit code
-// (1 with a clear message when no window can be opened).
-int RunWindow(ui::Runtime& runtime, std::function<bool()> busy);
+// The desktop window. It is made at start, before anything else: without a display the
+// constructor throws std::runtime_error with the reason, and nothing has been opened.
+class Window {
+ public:
+  explicit Window(int screenHeight);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  // Opens the phone-shaped window where it was last time and shows the runtime until the
+  // window is closed or the user quits (Esc on the main screen, Ctrl+Q, Ctrl+W); keeps its
+  // size and position for the next run. Returns the exit code.
+  int Run(ui::Runtime& runtime, std::function<bool()> busy);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
 
 }  // namespace vornik::app

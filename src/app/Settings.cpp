@@ -84,7 +84,12 @@ SettingsOutcome ParseSettings(int argc, const char* const* argv) {
   cli.add_option("--script", s.scriptPath, "run the commands of FILE headless, then exit")
       ->check(CLI::ExistingFile);
   cli.add_option("--screenshot", s.screenshotPath, "save a PNG of the screen at the end (headless)");
-  cli.add_option("--log-file", s.logFile, "append the debug log to FILE as well")->envname("VORNIK_LOG_FILE");
+  cli.add_option("--log-file", s.logFile, "append the debug log to FILE (besides $XDG_STATE_HOME/vornik/vornik.log)")->envname("VORNIK_LOG_FILE");
+  cli.add_option("--seed", s.seed, "seed of the random source, for runs that repeat exactly (default: from the system)")
+      ->envname("VORNIK_SEED")
+      ->check(CLI::NonNegativeNumber);
+  cli.add_flag("--verbose", s.verbose, "write the whole debug log to standard error, not only warnings and errors")
+      ->envname("VORNIK_VERBOSE");
   cli.add_option("--location", s.location,
                  "the phone's position: LAT,LON for a fixed one, off for none; default: the desktop's GeoClue")
       ->envname("VORNIK_LOCATION");

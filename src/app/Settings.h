@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -33,6 +34,11 @@ struct Settings {
   // session bus offers one and an encrypted file otherwise; "secret-service" or "file"
   // forces one.
   std::string credentials;
+  // Seeds the random source, so that a run draws the same numbers every time; without
+  // it the source seeds itself from the system.
+  std::optional<std::uint64_t> seed;
+  // Standard error gets every debug line, not only warnings and errors.
+  bool verbose = false;
 
   bool UsesEmbeddedBackend() const { return backend == "embedded" || backend.starts_with("embedded:"); }
   // The SQLite file of the embedded backend; empty for the default in the data folder.

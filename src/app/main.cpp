@@ -9,6 +9,11 @@ int main(int argc, char** argv) {
     (outcome.exitCode == 0 ? std::cout : std::cerr) << outcome.message << "\n";
     return outcome.exitCode;
   }
-  vornik::app::App app(*outcome.settings);
-  return app.Run();
+  try {
+    vornik::app::App app(*outcome.settings);
+    return app.Run();
+  } catch (const vornik::app::StartFailure& failure) {
+    std::cerr << "vornik: " << failure.what() << "\n";
+    return 2;
+  }
 }

@@ -27,7 +27,10 @@ void EmbeddedBackend::OpenService() {
   try {
     clock_ = std::make_unique<cloud::SystemClock>();
     // The service's own lines (a database failure, a warning) go to the app's debug log.
-    const cloud::ServiceLog log = [](std::string_view line) { Log::Write(line); };
+    // A warning of the service (a database others can read) is one the user should see.
+    const cloud::ServiceLog log = [](std::string_view line) {
+      Log::Write(line.starts_with("warning:") ? LogLevel::Warning : LogLevel::Debug, line);
+    };
     store_ = std::make_unique<cloud::SqliteStore>(cloud::SqliteStoreOptions{options_.databasePath, 5000, 2, 0, log});
     service_ = std::make_unique<cloud::CloudService>(*store_, *clock_, options_.settings, log);
   } catch (const std::exception& failure) {
@@ -36,8 +39,19 @@ void EmbeddedBackend::OpenService() {
   }
 }
 
+std::string EmbeddedBackend::WaitUntilOpen() {
+  std::unique_lock lock(mutex_);
+  openTried_.wait(lock, [this] { return opened_; });
+  return openFailure_;
+}
+
 void EmbeddedBackend::WorkerLoop() {
   OpenService();
+  {
+    std::lock_guard lock(mutex_);
+    opened_ = true;
+  }
+  openTried_.notify_all();
   for (;;) {
     QueuedJob next;
     {

@@ -41,6 +41,10 @@ class EmbeddedBackend final : public BackendClient {
   // backend.sqlite in the user's data folder ($XDG_DATA_HOME/vornik).
   static std::string DefaultDatabasePath();
 
+  // Waits until the worker has opened the database, or failed to; answers why it could
+  // not (a folder, a file that is no database, one of a newer schema), empty when open.
+  std::string WaitUntilOpen();
+
   void SignIn(const std::string& email, const std::string& password, std::function<void(const EntityKey&)> onSuccess,
               ErrorCallback onError) override;
   void Register(const RegisterRequest& request, std::function<void()> onSuccess, ErrorCallback onError) override;
@@ -83,8 +87,10 @@ class EmbeddedBackend final : public BackendClient {
   std::unique_ptr<cloud::SystemClock> clock_;
   std::unique_ptr<cloud::Store> store_;
   std::unique_ptr<cloud::CloudService> service_;
-  std::string openFailure_;
+  std::string openFailure_;  // written before opened_ is set, read after
   std::string token_;
+  bool opened_ = false;  // under mutex_: the worker has tried to open the database
+  std::condition_variable openTried_;
 
   std::thread worker_;
 };

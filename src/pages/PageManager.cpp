@@ -67,6 +67,11 @@ PageManager::~PageManager() = default;
 void PageManager::Start() {
   const ui::Element& own = GetElement();
   parts = FindParts(own.Parent() != nullptr ? *own.Parent() : own);
+  backHandler = GetRuntime().Input().AddBackHandler([this] {
+    if (!isOpen) return false;
+    ManagePageCreator();
+    return true;
+  });
   if (parts.checkButton != nullptr) parts.checkButton->SetInteractable(true);
   dashboard::CloudBoxParse parsed = dashboard::ParseCloudBox(readData);
   if (parsed.document) {
@@ -301,6 +306,8 @@ void PageManager::DragEnd() {
   float travel = posX_Start - posX_End;
   if (travel < -SwipeThreshold) SlidePageRight(-1);
 }
+
+void PageManager::OnDestroy() { GetRuntime().Input().RemoveBackHandler(backHandler); }
 
 // ---------------------------------------------------------------------------------------
 // Add-product panel

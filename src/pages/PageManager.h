@@ -106,6 +106,7 @@ class PageManager : public ui::Component {
 
   // Finds the parts and connects the handlers.
   void Start() override;
+  void OnDestroy() override;
 
   const Setup& GetSetup() const { return setup; }
   // The parts found at the start; read-only.
@@ -184,6 +185,7 @@ class PageManager : public ui::Component {
 
   Setup setup;
   Parts parts;
+  int backHandler = 0;  // the back key closes the add-product panel
 };
 
 }  // namespace vornik::pages

@@ -81,7 +81,8 @@ void BuildEntertainmentFace(Element& face) {
 
 void BuildStaticFace(Element& face) {
   Element& text = Region(face, "statusText", {0, 0}, {1, 1}, {Inset + IconSize + Inset, Inset, Inset, Inset});
-  Label(text, "<b>Vornik</b><br>Dein Auto ist verbunden", {.horizontal = Left});
+  // A greeting of its own: the tile says nothing about the car or the connection.
+  Label(text, "<b>Vornik</b><br>Willkommen auf deinem Dashboard", {.horizontal = Left});
 }
 
 // The large face stacks amount and gauge below the title; the small one sits beside the

@@ -69,6 +69,8 @@ TEST(Settings, ABadSettingStopsWithAClearMessage) {
       {{"--location", "on"}, "--location must be LAT,LON"},
       {{"--credentials", "keyring"}, "--credentials"},
       {{"--backend-ca", "/no/such/ca.pem"}, "--backend-ca"},
+      {{"--seed", "-1"}, "seed"},
+      {{"--seed", "seven"}, "seed"},
   };
   for (const auto& c : cases) {
     auto outcome = Parse(c.args);
@@ -110,12 +112,29 @@ TEST(Settings, CredentialsAreChosenByDefaultOrForcedByFlagOrEnvironment) {
   EXPECT_EQ(fromEnv.settings->credentials, "secret-service");
 }
 
+TEST(Settings, SeedComesFromTheFlagOrTheEnvironment) {
+  auto byDefault = Parse({});
+  ASSERT_TRUE(byDefault.settings);
+  EXPECT_FALSE(byDefault.settings->seed);
+  EXPECT_FALSE(byDefault.settings->verbose);
+  auto flag = Parse({"--seed", "18446744073709551615", "--verbose"});
+  ASSERT_TRUE(flag.settings) << flag.message;
+  EXPECT_EQ(flag.settings->seed, 18446744073709551615ull);
+  EXPECT_TRUE(flag.settings->verbose);
+  ::setenv("VORNIK_SEED", "42", 1);
+  auto fromEnv = Parse({});
+  ::unsetenv("VORNIK_SEED");
+  ASSERT_TRUE(fromEnv.settings) << fromEnv.message;
+  EXPECT_EQ(fromEnv.settings->seed, 42u);
+}
+
 TEST(Settings, HelpListsEverySetting) {
   auto outcome = Parse({"--help"});
   EXPECT_FALSE(outcome.settings);
   EXPECT_EQ(outcome.exitCode, 0);
   for (const char* flag : {"--backend", "--car-data", "--fuel-site", "--map-service", "--screen-height", "--headless",
-                           "--script", "--screenshot", "--log-file", "--location", "--credentials", "--backend-ca"}) {
+                           "--script", "--screenshot", "--log-file", "--location", "--credentials", "--backend-ca",
+                           "--seed", "--verbose"}) {
     EXPECT_NE(outcome.message.find(flag), std::string::npos) << flag;
   }
 }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -36,6 +39,11 @@ class SqliteStoreTest : public ::testing::Test {
   ServiceSettings settings_;
 };
 
+std::string ReadAll(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
 TEST_F(SqliteStoreTest, FileIsWalWithSchemaVersion) {
   { SqliteStore store({Path(), 1000, 1}); }
   sqlite3* db = nullptr;
@@ -46,6 +54,21 @@ TEST_F(SqliteStoreTest, FileIsWalWithSchemaVersion) {
   ASSERT_EQ(sqlite3_exec(db, "PRAGMA user_version = 99", nullptr, nullptr, nullptr), SQLITE_OK);
   sqlite3_close(db);
   EXPECT_THROW(SqliteStore({Path(), 1000, 1}), StoreIncompatible);
+}
+
+TEST_F(SqliteStoreTest, NewerSchemaIsRefusedWithTheFileLeftAsItWas) {
+  // A newer program's file in the rollback journal: opening it for writing would turn it
+  // into WAL, so the refusal has to come before.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(Path().c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE future (x); INSERT INTO future VALUES (1); PRAGMA user_version = 99",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  const std::string before = ReadAll(Path());
+  EXPECT_THROW(SqliteStore({Path(), 1000, 1}), StoreIncompatible);
+  EXPECT_EQ(ReadAll(Path()), before);
+  EXPECT_FALSE(std::filesystem::exists(Path() + "-wal"));
 }
 
 TEST_F(SqliteStoreTest, LockedDatabaseAnswersUnavailableAndRecovers) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 #include "platform/storage/PrivateFiles.h"
@@ -23,17 +24,17 @@ Log::SinkId& Log::NextId() {
   return next;
 }
 
-void Log::Write(std::string_view line) {
+void Log::Write(LogLevel level, std::string_view line) {
   std::lock_guard lock(Mutex());
   for (const auto& entry : Sinks()) {
-    entry.sink(line);
+    if (level >= entry.minimum) entry.sink(line);
   }
 }
 
-Log::SinkId Log::AddSink(Sink sink) {
+Log::SinkId Log::AddSink(Sink sink, LogLevel minimum) {
   std::lock_guard lock(Mutex());
   SinkId id = NextId()++;
-  Sinks().push_back({id, std::move(sink)});
+  Sinks().push_back({id, std::move(sink), minimum});
   return id;
 }
 
@@ -44,16 +45,22 @@ void Log::RemoveSink(SinkId id) {
               sinks.end());
 }
 
-Log::SinkId AddStderrSink() {
-  return Log::AddSink([](std::string_view line) {
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fputc('\n', stderr);
-  });
+Log::SinkId AddStderrSink(LogLevel minimum) {
+  return Log::AddSink(
+      [](std::string_view line) {
+        std::fwrite(line.data(), 1, line.size(), stderr);
+        std::fputc('\n', stderr);
+      },
+      minimum);
 }
 
 Log::SinkId AddFileSink(const std::string& path) {
-  // The debug log tells what the user did; like the user's other files it is theirs alone.
   std::string error;
+  return AddFileSink(path, error);
+}
+
+Log::SinkId AddFileSink(const std::string& path, std::string& error) {
+  // The debug log tells what the user did; like the user's other files it is theirs alone.
   std::FILE* raw = storage::OpenPrivateStream(path, storage::OpenFor::Append, error);
   if (raw == nullptr) {
     return -1;
@@ -64,6 +71,65 @@ Log::SinkId AddFileSink(const std::string& path) {
     std::fputc('\n', file.get());
     std::fflush(file.get());
   });
+}
+
+namespace {
+
+// The open log file and its size; the sink is called under the log's lock, so it needs
+// none of its own.
+class RotatingFile {
+ public:
+  RotatingFile(std::string path, std::uintmax_t maxBytes) : path_(std::move(path)), maxBytes_(maxBytes) {}
+  ~RotatingFile() {
+    if (file_ != nullptr) std::fclose(file_);
+  }
+  RotatingFile(const RotatingFile&) = delete;
+  RotatingFile& operator=(const RotatingFile&) = delete;
+
+  std::string Open(storage::OpenFor mode) {
+    std::string error;
+    file_ = storage::OpenPrivateStream(path_, mode, error);
+    if (file_ == nullptr) return error;
+    std::error_code ignored;
+    size_ = mode == storage::OpenFor::Append ? std::filesystem::file_size(path_, ignored) : 0;
+    if (ignored) size_ = 0;
+    return {};
+  }
+
+  void Write(std::string_view line) {
+    const std::uintmax_t bytes = line.size() + 1;
+    if (size_ > 0 && size_ + bytes > maxBytes_) Rotate();
+    if (file_ == nullptr) return;
+    std::fwrite(line.data(), 1, line.size(), file_);
+    std::fputc('\n', file_);
+    std::fflush(file_);
+    size_ += bytes;
+  }
+
+ private:
+  void Rotate() {
+    std::fclose(file_);
+    file_ = nullptr;
+    std::error_code ignored;
+    std::filesystem::rename(path_, path_ + ".1", ignored);
+    // When the new file cannot be made, the lines until the end of the run are lost
+    // rather than the old file grown without bound.
+    Open(storage::OpenFor::Replace);
+  }
+
+  std::string path_;
+  std::uintmax_t maxBytes_;
+  std::FILE* file_ = nullptr;
+  std::uintmax_t size_ = 0;
+};
+
+}  // namespace
+
+Log::SinkId AddRotatingFileSink(const std::string& path, std::uintmax_t maxBytes, std::string& error) {
+  auto file = std::make_shared<RotatingFile>(path, maxBytes);
+  error = file->Open(storage::OpenFor::Append);
+  if (!error.empty()) return -1;
+  return Log::AddSink([file](std::string_view line) { file->Write(line); });
 }
 
 LogCapture::LogCapture()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -8,35 +9,51 @@
 
 namespace vornik {
 
-// The debug log: plain text lines handed to every attached sink. It is the one
-// process-wide service of the system; every subsystem writes to it, and the app decides
-// where the lines go (stderr, a file, a capture in tests). Writing is thread-safe so that
-// worker threads of the platform may log too.
+// How much a line matters: most are debug lines that tell what happened; a warning or an
+// error is something the user should hear of (a setting or a file that is not as it
+// should be, a picture or a screenshot that could not be made).
+enum class LogLevel { Debug, Warning, Error };
+
+// The debug log: plain text lines handed to every attached sink whose minimum level the
+// line reaches. It is the one process-wide service of the system; every subsystem writes
+// to it, and the app decides where the lines go (stderr, files, a capture in tests).
+// The text of a line is the same in every sink, whatever its level. Writing is
+// thread-safe so that worker threads of the platform may log too.
 class Log {
  public:
   using Sink = std::function<void(std::string_view line)>;
   using SinkId = int;
 
-  static void Write(std::string_view line);
-  static SinkId AddSink(Sink sink);
+  static void Write(std::string_view line) { Write(LogLevel::Debug, line); }
+  static void Write(LogLevel level, std::string_view line);
+  static void Warning(std::string_view line) { Write(LogLevel::Warning, line); }
+  static void Error(std::string_view line) { Write(LogLevel::Error, line); }
+  static SinkId AddSink(Sink sink, LogLevel minimum = LogLevel::Debug);
   static void RemoveSink(SinkId id);
 
  private:
   struct Entry {
     SinkId id;
     Sink sink;
+    LogLevel minimum;
   };
   static std::mutex& Mutex();
   static std::vector<Entry>& Sinks();
   static SinkId& NextId();
 };
 
-// Writes every line to standard error.
-Log::SinkId AddStderrSink();
+// Writes every line of at least `minimum` to standard error.
+Log::SinkId AddStderrSink(LogLevel minimum = LogLevel::Debug);
 
 // Appends every line to a file, created with mode 0600 when missing; returns -1 when the
-// file cannot be opened.
+// file cannot be opened (and says why in `error`, where given).
 Log::SinkId AddFileSink(const std::string& path);
+Log::SinkId AddFileSink(const std::string& path, std::string& error);
+
+// Appends every line to a file as AddFileSink does, and keeps it below maxBytes: a line
+// that would take it past the limit first moves the file to PATH.1 (replacing the older
+// one there) and starts a new file. So at most one old file is kept.
+Log::SinkId AddRotatingFileSink(const std::string& path, std::uintmax_t maxBytes, std::string& error);
 
 // Collects the lines written while it lives; for tests and the headless script driver.
 class LogCapture {

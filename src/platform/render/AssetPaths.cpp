@@ -1,6 +1,7 @@
 #include "platform/render/AssetPaths.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 namespace vornik::render {
 namespace {
@@ -34,7 +35,10 @@ bool PlainSegments(std::string_view path) {
 std::string AssetDirectory() {
   const char* fromEnv = std::getenv("VORNIK_ASSETS");
   if (fromEnv != nullptr && *fromEnv != '\0') return fromEnv;
-  return VORNIK_ASSET_DIR;
+  // The source tree's pictures while it is there, else the installed copy.
+  std::error_code error;
+  if (std::filesystem::is_directory(VORNIK_ASSET_DIR, error)) return VORNIK_ASSET_DIR;
+  return VORNIK_INSTALLED_ASSET_DIR;
 }
 
 std::optional<std::string> PictureFile(std::string_view assetDir, std::string_view spritePath) {

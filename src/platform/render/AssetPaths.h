@@ -7,7 +7,8 @@
 namespace vornik::render {
 
 // The folder holding the picture resources: $VORNIK_ASSETS when set and not empty,
-// otherwise the source tree's assets/ folder compiled into the library.
+// otherwise the source tree's assets/ folder compiled into the library while it exists,
+// otherwise the installed copy (<prefix>/share/vornik/assets).
 std::string AssetDirectory();
 
 // The file of a picture resource: "Sprites/icon_1" -> "<dir>/Sprites/icon_1.svg" (a path

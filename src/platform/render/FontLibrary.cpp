@@ -47,7 +47,7 @@ std::string Existing(const std::string& found, const char* fallbackName) {
 
 MediaLibraries::MediaLibraries() {
   ttfReady_ = TTF_Init() == 0;
-  if (!ttfReady_) Log::Write(std::string("render: font library unavailable: ") + TTF_GetError());
+  if (!ttfReady_) Log::Warning(std::string("render: font library unavailable: ") + TTF_GetError());
   IMG_Init(IMG_INIT_PNG);
 }
 
@@ -77,7 +77,7 @@ TTF_Font* FontLibrary::Get(bool bold, int pixelSize) {
   const std::string& file = bold ? files_.bold : files_.regular;
   FontPtr opened(TTF_OpenFont(file.c_str(), pixelSize));
   if (!opened) {
-    if (!failureLogged_) Log::Write("render: cannot open font " + file + ": " + TTF_GetError());
+    if (!failureLogged_) Log::Warning("render: cannot open font " + file + ": " + TTF_GetError());
     failureLogged_ = true;
     return nullptr;
   }

@@ -24,6 +24,7 @@ InputTranslator::Outcome InputTranslator::Handle(const SDL_Event& event, ui::Run
       if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_RESTORED) {
         return Outcome::Exposed;
       }
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) return Outcome::Quit;
       return Outcome::Ignored;
     case SDL_MOUSEBUTTONDOWN:
       if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) return Outcome::Ignored;
@@ -72,7 +73,14 @@ InputTranslator::Outcome InputTranslator::Handle(const SDL_Event& event, ui::Run
       input.TypeText(event.text.text);
       return Outcome::Input;
     case SDL_KEYDOWN:
+      if ((event.key.keysym.mod & KMOD_CTRL) != 0 &&
+          (event.key.keysym.sym == SDLK_q || event.key.keysym.sym == SDLK_w)) {
+        return Outcome::Quit;
+      }
       switch (event.key.keysym.sym) {
+        case SDLK_ESCAPE:
+          if (event.key.repeat != 0) return Outcome::Ignored;
+          return input.Back() ? Outcome::Input : Outcome::Quit;
         case SDLK_BACKSPACE:
           input.Backspace();
           return Outcome::Input;

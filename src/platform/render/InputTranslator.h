@@ -18,7 +18,11 @@ namespace vornik::render {
 //                                          | (wheel up moves the content towards its top)
 //   text input                             | TypeText
 //   Backspace / Enter, keypad Enter / Tab  | Backspace / Submit / FocusNext
-//   window resized / exposed / quit        | reported to the caller
+//   Esc                                    | Back: closes what is open (a panel); when
+//                                          | nothing was, reported as Quit
+//   Ctrl+Q, Ctrl+W                         | reported as Quit
+//   window resized / exposed               | reported to the caller
+//   quit, window close request             | reported as Quit, every time
 //
 // Mouse positions are window points; pointScale converts them to output pixels (high-DPI
 // windows have more pixels than points).

@@ -51,7 +51,7 @@ Rgba OffscreenRenderer::PixelAtLogical(ui::Vec2 logical) const {
 bool OffscreenRenderer::SavePng(const std::string& path) const {
   BgraImage image{static_cast<const std::uint8_t*>(surface_->pixels), surface_->w, surface_->h, surface_->pitch};
   if (std::string problem = WritePng(image, path); !problem.empty()) {
-    Log::Write("render: cannot save screenshot " + path + ": " + problem);
+    Log::Warning("render: cannot save screenshot " + path + ": " + problem);
     return false;
   }
   return true;

@@ -31,7 +31,7 @@ PictureCache::PictureCache(SDL_Renderer* renderer, std::string assetDir)
 
 void PictureCache::ReportMissing(const std::string& spritePath, const std::string& why) {
   if (missing_.size() >= MaxRememberedMissing) return;
-  if (missing_.insert(spritePath).second) Log::Write("render: cannot draw picture \"" + spritePath.substr(0, 80) + "\": " + why);
+  if (missing_.insert(spritePath).second) Log::Warning("render: cannot draw picture \"" + spritePath.substr(0, 80) + "\": " + why);
 }
 
 const std::string* PictureCache::Document(const std::string& spritePath, std::string& file) {
@@ -82,7 +82,7 @@ PictureCache::Picture PictureCache::Get(const std::string& spritePath, int pixel
   Entry entry;
   entry.texture.reset(SDL_CreateTextureFromSurface(renderer_, surface.get()));
   if (!entry.texture) {
-    Log::Write(std::string("render: texture for picture failed: ") + SDL_GetError());
+    Log::Warning(std::string("render: texture for picture failed: ") + SDL_GetError());
     return {};
   }
   SDL_SetTextureBlendMode(entry.texture.get(), SDL_BLENDMODE_BLEND);

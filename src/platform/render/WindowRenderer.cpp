@@ -47,6 +47,17 @@ void WindowRenderer::UpdateMapping() {
   tree_->SetMapping(ViewMapping::Fit(screenHeight_, w, h));
 }
 
+void WindowRenderer::Place(int x, int y, int width, int height) {
+  SDL_SetWindowSize(window_.get(), width, height);
+  SDL_SetWindowPosition(window_.get(), x, y);
+  UpdateMapping();
+}
+
+void WindowRenderer::GetPlacement(int& x, int& y, int& width, int& height) const {
+  SDL_GetWindowPosition(window_.get(), &x, &y);
+  SDL_GetWindowSize(window_.get(), &width, &height);
+}
+
 void WindowRenderer::Render(const ui::Element& root) {
   tree_->Draw(root);
   SDL_RenderPresent(renderer_.get());

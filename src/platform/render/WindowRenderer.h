@@ -29,6 +29,10 @@ class WindowRenderer : public ui::Renderer {
   InputTranslator::Outcome HandleEvent(const SDL_Event& event, ui::Runtime& runtime);
   // Re-reads the output size (after a resize).
   void UpdateMapping();
+  // Moves and sizes the window (a placement kept from an earlier run).
+  void Place(int x, int y, int width, int height);
+  // Where the window is and how large, in screen points.
+  void GetPlacement(int& x, int& y, int& width, int& height) const;
   const ViewMapping& Mapping() const { return tree_->Mapping(); }
   SDL_Window* Window() const { return window_.get(); }
   TreeRenderer& Tree() { return *tree_; }

@@ -195,6 +195,24 @@ void InputDispatcher::Wheel(Vec2 position, float deltaY) {
   }
 }
 
+InputDispatcher::BackHandlerId InputDispatcher::AddBackHandler(std::function<bool()> handler) {
+  backHandlers_.push_back({nextBackHandler_, std::move(handler)});
+  return nextBackHandler_++;
+}
+
+void InputDispatcher::RemoveBackHandler(BackHandlerId id) {
+  std::erase_if(backHandlers_, [id](const BackHandler& h) { return h.id == id; });
+}
+
+bool InputDispatcher::Back() {
+  // A handler may add or remove handlers while it runs: ask a copy.
+  std::vector<BackHandler> handlers = backHandlers_;
+  for (auto it = handlers.rbegin(); it != handlers.rend(); ++it) {
+    if (it->handler && it->handler()) return true;
+  }
+  return false;
+}
+
 void InputDispatcher::Focus(TextInput* input) {
   if (focused_ == input) return;
   if (focused_ != nullptr) focused_->SetFocused(false);

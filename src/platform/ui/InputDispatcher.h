@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -61,6 +62,16 @@ class InputDispatcher {
   // Forgets elements that are about to be destroyed.
   void Forget(const Element& element);
 
+  // The back key (Esc). Whoever opens something that the back key closes (a panel, a
+  // sheet) adds a handler that closes it and answers true, or answers false when nothing
+  // of its own is open. Back() asks the handlers, the latest added first, until one
+  // acted, and answers whether one did; when none did, the caller leaves the screen (the
+  // app quits).
+  using BackHandlerId = int;
+  BackHandlerId AddBackHandler(std::function<bool()> handler);
+  void RemoveBackHandler(BackHandlerId id);
+  bool Back();
+
  private:
   Element* DragHandlerAbove(Element* element) const;
   static Element* LongPressAbove(Element* element);
@@ -77,6 +88,12 @@ class InputDispatcher {
   bool pointerDown_ = false;
   bool dragging_ = false;
   TextInput* focused_ = nullptr;
+  struct BackHandler {
+    BackHandlerId id;
+    std::function<bool()> handler;
+  };
+  std::vector<BackHandler> backHandlers_;
+  BackHandlerId nextBackHandler_ = 1;
 };
 
 }  // namespace vornik::ui

@@ -20,9 +20,9 @@ void LogRoutineFailure(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
   } catch (const std::exception& e) {
-    Log::Write(std::string("Routine failed: ") + e.what());
+    Log::Error(std::string("Routine failed: ") + e.what());
   } catch (...) {
-    Log::Write("Routine failed");
+    Log::Error("Routine failed");
   }
 }
 

@@ -46,6 +46,60 @@ TEST(Log, FileSinkAppendsOneLinePerWrite) {
   std::filesystem::remove(path);
 }
 
+std::vector<std::string> LinesOf(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST(Log, SinksGetTheLinesOfTheirLevelWithTheSameText) {
+  std::vector<std::string> quiet;
+  std::vector<std::string> all;
+  Log::SinkId q = Log::AddSink([&quiet](std::string_view line) { quiet.emplace_back(line); }, LogLevel::Warning);
+  Log::SinkId a = Log::AddSink([&all](std::string_view line) { all.emplace_back(line); });
+  LogCapture capture;
+  Log::Write("Score 907 s0: 3 s1: 4 s2: 5 s3: 6 s4: 7");
+  Log::Warning("warning: the database can be read by other users");
+  Log::Error("render: cannot save screenshot");
+  Log::Write(LogLevel::Debug, "Save Icon 5");
+  Log::RemoveSink(q);
+  Log::RemoveSink(a);
+  EXPECT_EQ(quiet, (std::vector<std::string>{"warning: the database can be read by other users",
+                                             "render: cannot save screenshot"}));
+  EXPECT_EQ(all.size(), 4u);
+  EXPECT_EQ(capture.Lines(), all) << "captures read every line, as scripts do";
+}
+
+TEST(Log, RotatingFileKeepsOneOldFileBelowTheLimit) {
+  auto dir = std::filesystem::temp_directory_path() / ("vornik-rotate-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const auto path = dir / "vornik.log";
+  {
+    std::ofstream old(path);
+    old << "from an earlier run\n";  // 20 bytes: the limit counts what is there already
+  }
+  std::string error;
+  Log::SinkId id = AddRotatingFileSink(path.string(), 64, error);
+  ASSERT_GE(id, 0) << error;
+  // Lines of 16 bytes with the newline: a file holds at most four of them. The first file
+  // takes two besides its 20 bytes; then line 2 starts vornik.log anew, line 6 once more.
+  for (int i = 0; i < 10; ++i) Log::Write("line number " + std::to_string(i) + "..");
+  Log::RemoveSink(id);
+  EXPECT_EQ(LinesOf(path),
+            (std::vector<std::string>{"line number 6..", "line number 7..", "line number 8..", "line number 9.."}));
+  EXPECT_EQ(LinesOf(dir / "vornik.log.1"),
+            (std::vector<std::string>{"line number 2..", "line number 3..", "line number 4..", "line number 5.."}));
+  EXPECT_FALSE(std::filesystem::exists(dir / "vornik.log.2"));
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    EXPECT_LE(std::filesystem::file_size(entry.path()), 64u) << entry.path();
+  }
+  EXPECT_EQ(AddRotatingFileSink((dir / "missing" / "x.log").string(), 64, error), -1);
+  EXPECT_NE(error, "");
+  std::filesystem::remove_all(dir);
+}
+
 TEST(Log, FileSinkOnUnwritablePathFails) { EXPECT_EQ(AddFileSink("/nonexistent-dir/x/log.txt"), -1); }
 
 TEST(Log, WritesFromSeveralThreadsAreAllDelivered) {

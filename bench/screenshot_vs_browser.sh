@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# The whole headless screenshot run of the app against a headless browser drawing the same
+# dashboard as a static page, alternated in one run; medians of wall time and peak memory.
+#   app:  vornik --headless --script tests/e2e/fixtures/dashboard.vs --screenshot OUT.png
+#         against a demo car (--frozen) on loopback and a fresh embedded backend, the
+#         whole process from start to exit
+#   peer: PEER OUT.png (a script that starts the browser and writes its screenshot)
+# Usage: bench/screenshot_vs_browser.sh PEER [BUILD_DIR] [RUNS]
+#        (BUILD_DIR default build/release, RUNS default 9; build it first)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+peer="$1"
+build="${2:-build/release}"
+runs="${3:-9}"
+app="$build/src/app/vornik"
+sim="$build/sim/vornik-sim"
+script="$PWD/tests/e2e/fixtures/dashboard.vs"
+work="$(mktemp -d)"
+simpid=""
+trap '[ -n "$simpid" ] && kill "$simpid" 2>/dev/null; rm -rf "$work"' EXIT
+
+"$sim" --port 0 --frozen >"$work/sim.out" 2>/dev/null &
+simpid=$!
+for _ in $(seq 100); do grep -q listening "$work/sim.out" && break; sleep 0.05; done
+url="$(sed -n 's/.*listening on \(http:\/\/[^ ]*\).*/\1/p' "$work/sim.out" | head -n 1)"
+export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$work/no-system-bus"
+
+# One measured run: prints "SECONDS KILOBYTES".
+measure() {
+  /usr/bin/time -f "%e %M" -o "$work/time.txt" "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
+  cat "$work/time.txt"
+}
+
+for n in $(seq "$runs"); do
+  rm -rf "$work/data" "$work/backend.sqlite"*
+  XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state" \
+    measure "$app" --headless --backend "embedded:$work/backend.sqlite" --car-data "$url" --fuel-site "$url" \
+    --script "$script" --screenshot "$work/app.png" >>"$work/app.txt"
+  measure "$peer" "$work/peer.png" >>"$work/peer.txt"
+done
+
+median() { sort -n | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
+app_s=$(awk '{print $1}' "$work/app.txt" | median)
+app_kb=$(awk '{print $2}' "$work/app.txt" | median)
+peer_s=$(awk '{print $1}' "$work/peer.txt" | median)
+peer_kb=$(awk '{print $2}' "$work/peer.txt" | median)
+echo "app:  median ${app_s} s wall, ${app_kb} kB peak over $runs runs"
+echo "peer: median ${peer_s} s wall, ${peer_kb} kB peak over $runs runs"
+awk -v a="$app_s" -v p="$peer_s" -v am="$app_kb" -v pm="$peer_kb" \
+  'BEGIN {printf "ratio: wall %.3f x, peak memory %.3f x the peer\n", a / p, am / pm}'

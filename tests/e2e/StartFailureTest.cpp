@@ -1,0 +1,150 @@
+// Settings the app cannot start with: each stops the start with one clear line on
+// standard error and exit code 2, before anything is shown or written (no database file
+// made for a failure that comes before the backend, a newer database left as it was).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+struct Outcome {
+  int exitCode = -1;
+  std::string stderrText;
+};
+
+// Runs the app with the arguments in a fresh home under `root`, without any display.
+Outcome RunApp(const fs::path& root, const std::vector<std::string>& args) {
+  std::vector<std::string> words{VORNIK_APP};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const fs::path err = root / "stderr";
+  const std::string home = (root / "home").string();
+  pid_t pid = fork();
+  if (pid == 0) {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_DATA_HOME", "XDG_CONFIG_HOME",
+                             "XDG_STATE_HOME", "VORNIK_LOG_FILE", "VORNIK_BACKEND"}) {
+      unsetenv(name);
+    }
+    setenv("HOME", home.c_str(), 1);
+    setenv("DBUS_SYSTEM_BUS_ADDRESS", ("unix:path=" + (root / "no-bus").string()).c_str(), 1);
+    const int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(fd, STDERR_FILENO);
+    dup2(null, STDOUT_FILENO);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadAll(err)};
+}
+
+struct StartCase {
+  const char* name;
+  // Makes what the case needs under root and answers the app's arguments.
+  std::function<std::vector<std::string>(const fs::path& root)> prepare;
+  const char* line;  // a part of the one line on standard error
+};
+
+void MakeNewerDatabase(const fs::path& path) {
+  sqlite3* db = nullptr;
+  sqlite3_open(path.c_str(), &db);
+  sqlite3_exec(db, "CREATE TABLE later (x); PRAGMA user_version = 99", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+}
+
+class StartFailure : public ::testing::TestWithParam<StartCase> {
+ protected:
+  void SetUp() override {
+    root = fs::path(::testing::TempDir()) / ("start_failure_" + std::string(GetParam().name));
+    fs::remove_all(root);
+    fs::create_directories(root / "home");
+  }
+  void TearDown() override { fs::remove_all(root); }
+  fs::path root;
+};
+
+TEST_P(StartFailure, OneClearLineAndExitCodeTwo) {
+  const StartCase& c = GetParam();
+  std::vector<std::string> args = c.prepare(root);
+  const std::string newerBefore = fs::exists(root / "newer.sqlite") ? ReadAll(root / "newer.sqlite") : "";
+  Outcome outcome = RunApp(root, args);
+  EXPECT_EQ(outcome.exitCode, 2);
+  ASSERT_FALSE(outcome.stderrText.empty());
+  EXPECT_EQ(outcome.stderrText.find('\n'), outcome.stderrText.size() - 1) << "one line:\n" << outcome.stderrText;
+  EXPECT_NE(outcome.stderrText.find(c.line), std::string::npos) << outcome.stderrText;
+  EXPECT_EQ(outcome.stderrText.rfind("vornik: ", 0), 0u) << outcome.stderrText;
+  // Nothing half-started: the backend's file is made only by a start that got that far.
+  EXPECT_FALSE(fs::exists(root / "fresh.sqlite")) << "a database was made";
+  if (!newerBefore.empty()) {
+    EXPECT_EQ(ReadAll(root / "newer.sqlite"), newerBefore) << "the newer database was altered";
+    EXPECT_FALSE(fs::exists(root / "newer.sqlite-wal"));
+  }
+}
+
+std::vector<std::string> Headless(const fs::path& root, const std::string& backend, std::vector<std::string> more = {}) {
+  std::vector<std::string> args{"--headless", "--backend", "embedded:" + backend, "--location", "off"};
+  (void)root;
+  args.insert(args.end(), more.begin(), more.end());
+  return args;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, StartFailure,
+    ::testing::Values(
+        StartCase{"backend_is_a_folder",
+                  [](const fs::path& root) {
+                    fs::create_directories(root / "folder.sqlite");
+                    return Headless(root, (root / "folder.sqlite").string());
+                  },
+                  "cannot open"},
+        StartCase{"backend_is_not_a_database",
+                  [](const fs::path& root) {
+                    std::ofstream(root / "notes.sqlite") << "these are my notes, not a database\n";
+                    return Headless(root, (root / "notes.sqlite").string());
+                  },
+                  "file is not a database"},
+        StartCase{"backend_has_a_newer_schema",
+                  [](const fs::path& root) {
+                    MakeNewerDatabase(root / "newer.sqlite");
+                    return Headless(root, (root / "newer.sqlite").string());
+                  },
+                  "schema version 99, newer than this program knows"},
+        StartCase{"log_file_is_a_folder",
+                  [](const fs::path& root) {
+                    fs::create_directories(root / "logs");
+                    return Headless(root, (root / "fresh.sqlite").string(), {"--log-file", (root / "logs").string()});
+                  },
+                  "--log-file"},
+        StartCase{"log_file_in_a_missing_folder",
+                  [](const fs::path& root) {
+                    return Headless(root, (root / "fresh.sqlite").string(),
+                                    {"--log-file", (root / "missing" / "vornik.log").string()});
+                  },
+                  "--log-file"},
+        StartCase{"no_display_without_headless",
+                  [](const fs::path& root) {
+                    return std::vector<std::string>{"--backend", "embedded:" + (root / "fresh.sqlite").string()};
+                  },
+                  "no display to open the window on"}),
+    [](const ::testing::TestParamInfo<StartCase>& param) { return std::string(param.param.name); });
+
+}  // namespace
