@@ -8,6 +8,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <ostream>
+#include <regex>
 
 #include "platform/location/ScriptedLocationService.h"
 #include "platform/ui/Accessible.h"
@@ -107,13 +108,15 @@ ScriptDriver::~ScriptDriver() { runtime_.OnAnnounce.Remove(announceHandler_); }
 const std::map<std::string, ScriptDriver::Handler>& ScriptDriver::Handlers() {
   static const std::map<std::string, Handler> handlers = {
       {"frames", &ScriptDriver::Frames},       {"seconds", &ScriptDriver::Seconds},
-      {"wait-idle", &ScriptDriver::WaitIdle},  {"tap", &ScriptDriver::Tap},
+      {"wait-idle", &ScriptDriver::WaitIdle},  {"sleep", &ScriptDriver::Sleep},
+      {"tap", &ScriptDriver::Tap},
       {"toggle", &ScriptDriver::Tap},          {"hold", &ScriptDriver::Hold},
       {"type", &ScriptDriver::Type},
       {"key", &ScriptDriver::Key},             {"drag", &ScriptDriver::Drag},
       {"swipe", &ScriptDriver::Swipe},         {"pull", &ScriptDriver::Pull},
       {"scroll", &ScriptDriver::Scroll},       {"expect", &ScriptDriver::Expect},
       {"expect-log", &ScriptDriver::ExpectLog}, {"expect-no-log", &ScriptDriver::ExpectNoLog},
+      {"expect-log-match", &ScriptDriver::ExpectLogMatch},
       {"dump", &ScriptDriver::Dump},           {"screenshot", &ScriptDriver::Screenshot},
       {"draw", &ScriptDriver::Draw},
       {"echo", &ScriptDriver::Echo},           {"location", &ScriptDriver::Location},
@@ -168,6 +171,22 @@ std::string ScriptDriver::WaitIdle(const ScriptCommand& c) {
     runtime_.PollIo();
   }
   runtime_.Step(FrameTime);
+  return {};
+}
+
+// Real time passes while the frame clock stands still, as for wait-idle: an outside server
+// (a backend, a car) may change meanwhile. Replies that arrive are delivered by the I/O
+// pollers; the frames that take them up come with the next command.
+std::string ScriptDriver::Sleep(const ScriptCommand& c) {
+  float seconds = 0;
+  if (c.args.size() != 1 || !ToFloat(c.args[0], seconds) || seconds < 0 || seconds > MaxStepSeconds) {
+    return Usage(c, "S (0..3600)");
+  }
+  auto until = std::chrono::steady_clock::now() + std::chrono::duration<float>(seconds);
+  while (std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    runtime_.PollIo();
+  }
   return {};
 }
 
@@ -374,6 +393,21 @@ std::string ScriptDriver::Expect(const ScriptCommand& c) {
     if (auto u = needs(1, "PATH y Y"); !u.empty()) return u;
     return ExpectNear("y", e->AnchoredPosition().y, values[0], 0.5f);
   }
+  if (property == "rotation") {
+    if (auto u = needs(1, "PATH rotation DEGREES"); !u.empty()) return u;
+    float expected = 0;
+    if (!ToFloat(values[0], expected)) return "expected a number, got " + Quote(values[0]);
+    // Angles compare on the circle: 359.8 is 0.2 from 0, and 720 is 0.
+    float found = e->RotationZ();
+    float apart = std::fabs(std::remainder(found - expected, 360.0f));
+    if (apart <= 0.5f) return {};
+    return "rotation: expected " + Number(expected) + ", found " + Number(found);
+  }
+  if (property == "scale") {
+    if (auto u = needs(2, "PATH scale X Y"); !u.empty()) return u;
+    auto sx = ExpectNear("scale x", e->Scale().x, values[0], 0.005f);
+    return sx.empty() ? ExpectNear("scale y", e->Scale().y, values[1], 0.005f) : sx;
+  }
   if (property == "alpha") {
     if (auto u = needs(1, "PATH alpha A"); !u.empty()) return u;
     const ui::FadeGroup* f = e->GetFadeGroup();
@@ -451,6 +485,32 @@ std::string ScriptDriver::ExpectNoLog(const ScriptCommand& c) {
   if (c.args.size() != 1) return Usage(c, "\"LINE\"");
   std::size_t found = log_.Count(c.args[0]);
   return found == 0 ? std::string{} : "the line was in the debug log " + std::to_string(found) + " times";
+}
+
+// A line of the debug log matches when the expression is found anywhere in it
+// (ECMAScript syntax); COUNT says how many lines must match.
+std::string ScriptDriver::ExpectLogMatch(const ScriptCommand& c) {
+  constexpr std::size_t MaxPattern = 1000;
+  int expected = -1;
+  if ((c.args.size() != 1 && c.args.size() != 2) || c.args[0].size() > MaxPattern ||
+      (c.args.size() == 2 && (!ToInt(c.args[1], expected) || expected < 0))) {
+    return Usage(c, "\"REGEX\" [COUNT]");
+  }
+  std::regex pattern;
+  try {
+    pattern = std::regex(c.args[0], std::regex::ECMAScript);
+  } catch (const std::regex_error& error) {
+    return "not a regular expression: " + std::string(error.what());
+  }
+  std::size_t found = 0;
+  for (const std::string& line : log_.Lines()) {
+    if (std::regex_search(line, pattern)) ++found;
+  }
+  if (expected >= 0) {
+    if (found == static_cast<std::size_t>(expected)) return {};
+    return "expected " + std::to_string(expected) + " matching lines, found " + std::to_string(found);
+  }
+  return found > 0 ? std::string{} : "no line of the debug log matched";
 }
 
 std::string ScriptDriver::Dump(const ScriptCommand& c) {

@@ -58,6 +58,7 @@ class ScriptDriver {
   std::string Frames(const ScriptCommand& c);
   std::string Seconds(const ScriptCommand& c);
   std::string WaitIdle(const ScriptCommand& c);
+  std::string Sleep(const ScriptCommand& c);
   std::string Tap(const ScriptCommand& c);
   std::string Hold(const ScriptCommand& c);
   std::string Type(const ScriptCommand& c);
@@ -69,6 +70,7 @@ class ScriptDriver {
   std::string Expect(const ScriptCommand& c);
   std::string ExpectLog(const ScriptCommand& c);
   std::string ExpectNoLog(const ScriptCommand& c);
+  std::string ExpectLogMatch(const ScriptCommand& c);
   std::string Dump(const ScriptCommand& c);
   std::string Screenshot(const ScriptCommand& c);
   std::string Draw(const ScriptCommand& c);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <sstream>
 
 #include "app/Script.h"
@@ -148,6 +149,72 @@ TEST_F(DriverFixture, WaitIdleWaitsWithoutFrameTimeAndGivesUpAtItsLimit) {
   EXPECT_EQ(Run("wait-idle 0.2"), 1);
   EXPECT_EQ(out.str(), "test.vs:1: wait-idle 0.2: requests still pending after 0.2 s\n");
 }
+
+TEST_F(DriverFixture, SleepTakesRealTimeWithTheFrameClockStandingStill) {
+  int polls = 0;
+  runtime.AddPoller([&] { ++polls; });
+  ui::Element& panel = *runtime.Root().Find("screen/panel");
+  ui::RotateBy(panel, 90, 1);
+  runtime.Step(0.5f);
+  const float turned = panel.RotationZ();
+  long long before = runtime.FrameCount();
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(Run("sleep 0.15"), 0) << out.str();
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(150));
+  EXPECT_EQ(runtime.FrameCount(), before) << "no frame is stepped";
+  EXPECT_FLOAT_EQ(panel.RotationZ(), turned) << "the tween stands still";
+  EXPECT_GE(polls, 5) << "replies are taken in meanwhile";
+  EXPECT_EQ(Run("sleep -1"), 1);
+  EXPECT_EQ(out.str(), "test.vs:1: sleep -1: usage: sleep S (0..3600)\n");
+}
+
+struct ExpectCase {
+  const char* name;
+  const char* script;
+  const char* failure;  // empty: the script passes
+  bool failureIsPrefix = false;  // the rest is the regex library's own text
+};
+
+class DriverChecks : public DriverFixture, public ::testing::WithParamInterface<ExpectCase> {};
+
+TEST_P(DriverChecks, ComparesRotationScaleAndLogLines) {
+  runtime.Root().Find("screen/panel")->SetRotationZ(350);
+  runtime.Root().Find("screen/panel")->SetScale({0.5f, 2});
+  Log::Write("Score 907 s0: 3 s1: 4 s2: 5 s3: 6 s4: 7");
+  Log::Write("Score 12 s0: 3 s1: 3 s2: 3 s3: 3 s4: 3");
+  Log::Write("Random Name icon_2");
+  EXPECT_EQ(Run(GetParam().script), GetParam().failure[0] == '\0' ? 0 : 1) << out.str();
+  if (GetParam().failureIsPrefix) {
+    EXPECT_EQ(out.str().rfind(GetParam().failure, 0), 0u) << out.str();
+  } else {
+    EXPECT_EQ(out.str(), GetParam().failure);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, DriverChecks,
+    ::testing::Values(
+        ExpectCase{"rotation_exact", "expect screen/panel rotation 350", ""},
+        ExpectCase{"rotation_within_half_a_degree", "expect screen/panel rotation 350.4", ""},
+        ExpectCase{"rotation_on_the_circle", "expect screen/panel rotation -10.3", ""},
+        ExpectCase{"rotation_off", "expect screen/panel rotation 349",
+                   "test.vs:1: expect screen/panel: rotation: expected 349, found 350\n"},
+        ExpectCase{"rotation_needs_a_number", "expect screen/panel rotation left",
+                   "test.vs:1: expect screen/panel: expected a number, got \"left\"\n"},
+        ExpectCase{"scale", "expect screen/panel scale 0.5 2", ""},
+        ExpectCase{"scale_y_off", "expect screen/panel scale 0.5 1",
+                   "test.vs:1: expect screen/panel: scale y: expected 1, found 2\n"},
+        ExpectCase{"scale_needs_two", "expect screen/panel scale 0.5",
+                   "test.vs:1: expect screen/panel: usage: expect PATH scale X Y\n"},
+        ExpectCase{"log_match_anywhere", "expect-log-match \"icon_[0-9]\"", ""},
+        ExpectCase{"log_match_count", "expect-log-match \"^Score [0-9]+ s0: 3\" 2", ""},
+        ExpectCase{"log_match_count_off", "expect-log-match \"^Score 9\" 2",
+                   "test.vs:1: expect-log-match ^Score 9: expected 2 matching lines, found 1\n"},
+        ExpectCase{"log_match_none", "expect-log-match \"^Saved\"",
+                   "test.vs:1: expect-log-match ^Saved: no line of the debug log matched\n"},
+        ExpectCase{"log_match_bad_expression", "expect-log-match \"(unclosed\"",
+                   "test.vs:1: expect-log-match (unclosed: not a regular expression: ", true}),
+    [](const ::testing::TestParamInfo<ExpectCase>& param) { return std::string(param.param.name); });
 
 TEST_F(DriverFixture, HoldKeepsThePointerDownForTheFramesOfItsSeconds) {
   ui::Element& button = *runtime.Root().Find("screen/button");

@@ -51,6 +51,10 @@ InputTranslator::Outcome InputTranslator::Handle(const SDL_Event& event, ui::Run
       float notches = event.wheel.preciseY;
       if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
       if (notches == 0) return Outcome::Ignored;
+      // The wheel event says where the mouse is: a wheel turned before the mouse has
+      // moved in the window (no motion event yet) still scrolls what is under it.
+      mouse_ = FromPoint(mapping, static_cast<float>(event.wheel.mouseX), static_cast<float>(event.wheel.mouseY),
+                         pointScale);
       input.Wheel(mouse_, -notches * WheelStep);
       return Outcome::Input;
     }

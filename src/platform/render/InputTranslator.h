@@ -14,7 +14,7 @@ namespace vornik::render {
 //   left mouse button down / motion / up   | PointerDown / PointerMove (while pressed) / PointerUp
 //   first finger down / motion / up        | the same (other fingers are ignored)
 //   mouse events synthesised from touch    | ignored (the finger events already count)
-//   mouse wheel                            | Wheel at the mouse, WheelStep units per notch
+//   mouse wheel                            | Wheel at the event's mouse position, WheelStep units per notch
 //                                          | (wheel up moves the content towards its top)
 //   text input                             | TypeText
 //   Backspace / Enter, keypad Enter / Tab  | Backspace / Submit / FocusNext

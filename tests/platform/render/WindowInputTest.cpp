@@ -111,19 +111,30 @@ TEST_F(WindowInput, WheelScrollsAndKeysEditTheFocusedInput) {
   scroll.SetContent(&content);
   runtime.Step(1.0f / 60);
 
+  // The wheel scrolls what is under the position its event gives, also when the mouse
+  // has not moved in the window before (no motion event came).
+  SDL_Event wheel;
+  std::memset(&wheel, 0, sizeof wheel);
+  wheel.type = SDL_MOUSEWHEEL;
+  wheel.wheel.y = -2;
+  wheel.wheel.preciseY = -2;
+  wheel.wheel.mouseX = 184 + 400;
+  wheel.wheel.mouseY = 500;
+  translator.Handle(wheel, runtime, mapping);
+  EXPECT_FLOAT_EQ(scroll.Offset(), 2 * InputTranslator::WheelStep) << "wheel down moves towards the end";
   SDL_Event motion;
   std::memset(&motion, 0, sizeof motion);
   motion.type = SDL_MOUSEMOTION;
   motion.motion.x = 184 + 400;
   motion.motion.y = 500;
   translator.Handle(motion, runtime, mapping);
-  SDL_Event wheel;
-  std::memset(&wheel, 0, sizeof wheel);
-  wheel.type = SDL_MOUSEWHEEL;
-  wheel.wheel.y = -2;
-  wheel.wheel.preciseY = -2;
+  wheel.wheel.mouseX = 184 + 100;  // over the left half, beside the view
   translator.Handle(wheel, runtime, mapping);
-  EXPECT_FLOAT_EQ(scroll.Offset(), 2 * InputTranslator::WheelStep) << "wheel down moves towards the end";
+  EXPECT_FLOAT_EQ(scroll.Offset(), 2 * InputTranslator::WheelStep) << "the wheel's own position counts";
+  wheel.wheel.mouseX = 184 + 400;
+  wheel.wheel.preciseY = 1;
+  translator.Handle(wheel, runtime, mapping);
+  EXPECT_FLOAT_EQ(scroll.Offset(), InputTranslator::WheelStep) << "wheel up moves back";
 
   ui::TextInput& input = runtime.Root().CreateChild("input").AddTextInput();
   runtime.Input().Focus(&input);
