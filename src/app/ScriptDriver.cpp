@@ -36,6 +36,14 @@ bool ToFloat(const std::string& text, float& value) {
   return ec == std::errc() && ptr == end && std::isfinite(value);
 }
 
+// A deadline `seconds` from now. The sum is taken in the clock's own integer ticks: a
+// float duration would turn the whole time point into a float, rounded by a tenth of a
+// second and more.
+std::chrono::steady_clock::time_point After(float seconds) {
+  return std::chrono::steady_clock::now() +
+         std::chrono::ceil<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
+}
+
 bool ToInt(const std::string& text, int& value) {
   const char* end = text.data() + text.size();
   auto [ptr, ec] = std::from_chars(text.data(), end, value);
@@ -164,7 +172,7 @@ std::string ScriptDriver::WaitIdle(const ScriptCommand& c) {
   if (c.args.size() > 1 || (c.args.size() == 1 && (!ToFloat(c.args[0], limit) || limit < 0 || limit > MaxStepSeconds))) {
     return Usage(c, "[MAX_SECONDS]");
   }
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<float>(limit);
+  auto deadline = After(limit);
   while (hooks_.busy && hooks_.busy()) {
     if (std::chrono::steady_clock::now() >= deadline) return "requests still pending after " + Number(limit) + " s";
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -182,7 +190,7 @@ std::string ScriptDriver::Sleep(const ScriptCommand& c) {
   if (c.args.size() != 1 || !ToFloat(c.args[0], seconds) || seconds < 0 || seconds > MaxStepSeconds) {
     return Usage(c, "S (0..3600)");
   }
-  auto until = std::chrono::steady_clock::now() + std::chrono::duration<float>(seconds);
+  auto until = After(seconds);
   while (std::chrono::steady_clock::now() < until) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     runtime_.PollIo();
