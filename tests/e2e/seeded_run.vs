@@ -1,5 +1,6 @@
 # Run with --seed 7 (tests/e2e/CMakeLists.txt): the random source draws the same numbers
 # every run, so the score, the sync spin and a random tile are known in advance.
+include fixtures/sign-in.vsi
 frames 2
 expect-log "Score 1080 s0: 9 s1: 10 s2: 3 s3: 10 s4: 4" 1
 expect-log-match "^Score [0-9]+ s0: [0-9]+ s1: " 1
