@@ -75,7 +75,10 @@ class RestartOnTheSameDevice : public ::testing::TestWithParam<Variant> {
 
 TEST_P(RestartOnTheSameDevice, SignsInWithTheRememberedCredentialsAndFindsThePage) {
   const Variant& v = GetParam();
-  std::string environment = "export VORNIK_E2E_HOME=" + home_.string() + " VORNIK_CREDENTIALS=" + v.credentials;
+  // The line about where credentials are kept is a debug line: standard error shows it
+  // with --verbose only.
+  std::string environment = "export VORNIK_E2E_HOME=" + home_.string() + " VORNIK_CREDENTIALS=" + v.credentials +
+                            " VORNIK_VERBOSE=1";
   std::unique_ptr<vornik::cloud::testing::TestServerProcess> server;
   if (v.server) {
     MakeCertificate(home_);
