@@ -99,9 +99,19 @@ fs::path FreshRoot() {
   return root;
 }
 
+// Accepts both notices and signs in as a person does on a first start: the acceptances
+// are written to the preferences file at once.
+const char* const kSignIn =
+    "seconds 2.2\n"
+    "toggle //agbTog\nseconds 0.5\ntap //agbPanel/accept\nseconds 0.5\n"
+    "toggle //dsgvoTog\nseconds 0.5\ntap //dsgvoPanel/accept\nseconds 0.5\n"
+    "type //mail_Input \"modes@example.de\"\ntype //password_Input \"modes-pass1\"\n"
+    "tap //loginButton\nwait-idle\ntap //loginButton\nwait-idle\ntap //loginButton\nwait-idle\n";
+
 // The app runs its script this long at most; each test stops it as soon as it has looked.
-void WriteIdleScript(const fs::path& root) {
+void WriteIdleScript(const fs::path& root, bool signIn) {
   std::ofstream script(root / "idle.vs");
+  if (signIn) script << kSignIn;
   for (int hour = 0; hour < 24; ++hour) script << "seconds 3600\n";
 }
 
@@ -122,6 +132,7 @@ struct FilesCase {
   std::string database;              // --db / --backend, "{root}" for the test's folder
   std::vector<std::string> files;    // under the test's folder: mode 0600
   std::vector<std::string> folders;  // under the test's folder: mode 0700
+  bool signIn = false;               // the app's script accepts the notices and signs in first
 };
 
 void PrintTo(const FilesCase& c, std::ostream* out) { *out << c.name; }
@@ -149,6 +160,10 @@ const std::vector<FilesCase> kFilesCases = {
     {"app_embedded_backend_path", true, "embedded:{root}/app.sqlite",
      {"app.sqlite", "app.sqlite-wal", "app.sqlite-shm", "app.log"},
      {}},
+    {"app_preferences_after_accepting_the_notices", true, "embedded:{root}/app.sqlite",
+     {"home/config/vornik/preferences.json", "app.sqlite", "app.log"},
+     {"home/config", "home/config/vornik"},
+     true},
 };
 
 class PrivateFiles : public ::testing::TestWithParam<FilesCase> {};
@@ -156,10 +171,11 @@ class PrivateFiles : public ::testing::TestWithParam<FilesCase> {};
 TEST_P(PrivateFiles, EveryFileIsOwnerOnlyUnderAPermissiveUmask) {
   const FilesCase& c = GetParam();
   const fs::path root = FreshRoot();
-  WriteIdleScript(root);
+  WriteIdleScript(root, c.signIn);
   std::vector<std::string> args;
   if (c.app) {
     args = AppArgs(WithRoot(c.database, root), root);
+    if (c.signIn) args.insert(args.end(), {"--credentials", "file"});
   } else {
     args = ServerArgs(c.database.empty() ? std::vector<std::string>{}
                                          : std::vector<std::string>{"--db", WithRoot(c.database, root)});
@@ -194,7 +210,7 @@ class ExistingDatabase : public ::testing::TestWithParam<WarningCase> {};
 TEST_P(ExistingDatabase, OneWarningWhenOthersCanReadItAndTheModeStays) {
   const WarningCase& c = GetParam();
   const fs::path root = FreshRoot();
-  WriteIdleScript(root);
+  WriteIdleScript(root, false);
   const fs::path database = root / "existing.sqlite";
   std::ofstream{database};  // SQLite takes an empty file as an empty database
   fs::permissions(database, static_cast<fs::perms>(c.mode), fs::perm_options::replace);
