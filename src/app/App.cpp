@@ -138,6 +138,7 @@ App::App(Settings settings)
   }
   Services& services = runtime_.GetServices();
   services.random = &random_;
+  services.wallClock = &wallClock_;
   services.http = http_.get();
   services.backend = backend_.get();
   services.location = location_.get();
@@ -147,6 +148,7 @@ App::App(Settings settings)
   services.credentials = credentials_.get();
   services.stateFolder = StateFolder();
   services.endpoints = {settings_.carDataUrl, settings_.fuelSiteUrl, settings_.mapServiceUrl};
+  services.carDataInterval = static_cast<float>(settings_.carDataInterval);
   runtime_.AddPoller([this] { http_->Poll(); });
   runtime_.AddPoller([this] { backend_->Poll(); });
   runtime_.AddPoller([this] { runtime_.GetServices().location->Poll(); });

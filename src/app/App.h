@@ -7,6 +7,7 @@
 #include "app/AppLog.h"
 #include "app/Settings.h"
 #include "app/StartFailure.h"
+#include "platform/clock/WallClock.h"
 #include "platform/log/Log.h"
 #include "platform/random/Random.h"
 #include "platform/ui/Runtime.h"
@@ -68,6 +69,7 @@ class App {
   AppLog appLog_;
   std::unique_ptr<Window> window_;  // only with a display
   Random random_;
+  SystemWallClock wallClock_;
   std::unique_ptr<http::CurlHttpClient> http_;
   std::unique_ptr<http::CurlHttpClient> backendHttp_;  // only for a remote backend
   std::unique_ptr<backend::BackendClient> backend_;

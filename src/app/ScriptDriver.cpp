@@ -129,6 +129,7 @@ const std::map<std::string, ScriptDriver::Handler>& ScriptDriver::Handlers() {
       {"draw", &ScriptDriver::Draw},
       {"echo", &ScriptDriver::Echo},           {"location", &ScriptDriver::Location},
       {"expect-url", &ScriptDriver::ExpectUrl},       {"expect-announce", &ScriptDriver::ExpectAnnounce},
+      {"window", &ScriptDriver::Window},
   };
   return handlers;
 }
@@ -621,6 +622,13 @@ std::string ScriptDriver::ExpectAnnounce(const ScriptCommand& c) {
   if (found > 0) return {};
   return "it was not announced" +
          (announcements_.empty() ? std::string(" (nothing was)") : "; last announced: " + Quote(announcements_.back()));
+}
+
+// window hidden | window shown: as if the window were minimised or back on the screen.
+std::string ScriptDriver::Window(const ScriptCommand& c) {
+  if (c.args.size() != 1 || (c.args[0] != "hidden" && c.args[0] != "shown")) return Usage(c, "hidden|shown");
+  runtime_.SetWindowShown(c.args[0] == "shown");
+  return {};
 }
 
 std::string ScriptDriver::Echo(const ScriptCommand& c) {

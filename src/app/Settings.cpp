@@ -75,6 +75,9 @@ SettingsOutcome ParseSettings(int argc, const char* const* argv) {
       ->check(CLI::ExistingFile);
   cli.add_option("--car-data", s.carDataUrl, "base URL of the car-data endpoint (serves /zelvana)")
       ->envname("VORNIK_CAR_DATA");
+  cli.add_option("--car-data-interval", s.carDataInterval,
+                 "seconds between the car-data requests of each dashboard while the window is shown; 0 for none")
+      ->envname("VORNIK_CAR_DATA_INTERVAL");
   cli.add_option("--fuel-site", s.fuelSiteUrl, "base URL of the fuel-price site")->envname("VORNIK_FUEL_SITE");
   cli.add_option("--map-service", s.mapServiceUrl, "base URL of the map service")->envname("VORNIK_MAP_SERVICE");
   cli.add_option("--screen-height", s.screenHeight, "height of the logical screen (width is 1080)")
@@ -118,6 +121,11 @@ SettingsOutcome ParseSettings(int argc, const char* const* argv) {
   };
   if (auto problem = CheckBackend(s.backend); !problem.empty()) return fail("--backend " + problem);
   if (auto problem = CheckBaseUrl(s.carDataUrl); !problem.empty()) return fail("--car-data " + problem);
+  if (s.carDataInterval != 0 &&
+      (s.carDataInterval < Settings::CarDataIntervalMin || s.carDataInterval > Settings::CarDataIntervalMax)) {
+    return fail("--car-data-interval must be 0 (off) or " + std::to_string(Settings::CarDataIntervalMin) + " to " +
+                std::to_string(Settings::CarDataIntervalMax) + " seconds, not " + std::to_string(s.carDataInterval));
+  }
   if (auto problem = CheckBaseUrl(s.fuelSiteUrl); !problem.empty()) return fail("--fuel-site " + problem);
   if (auto problem = CheckBaseUrl(s.mapServiceUrl); !problem.empty()) return fail("--map-service " + problem);
   if (!s.location.empty() && s.location != "off") {

@@ -20,6 +20,11 @@ struct Settings {
   std::string carDataUrl = "http://127.0.0.1:8471";
   std::string fuelSiteUrl = "http://127.0.0.1:8471";
   std::string mapServiceUrl = "https://www.google.com";
+  // Seconds of frame time between the car-data requests each dashboard sends on its own
+  // (0: none; otherwise CarDataIntervalMin to CarDataIntervalMax).
+  int carDataInterval = 30;
+  static constexpr int CarDataIntervalMin = 5;
+  static constexpr int CarDataIntervalMax = 86400;
   int screenHeight = 2400;
   bool headless = false;
   std::string scriptPath;

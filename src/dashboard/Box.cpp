@@ -171,6 +171,10 @@ void Box::DrawKind() {
 void Box::DrawFuel(ui::Button* button, ui::Text* text, ui::Slider* slider) {
   Wire(button, &BoxManager::ManageContentFuelView);
   WireMain(&BoxManager::ManageContentCarView);
+  ShowFuel(text, slider);
+}
+
+void Box::ShowFuel(ui::Text* text, ui::Slider* slider) {
   float fuel = boxManager != nullptr ? boxManager->FuelAmount_01() : 0;
   SetText(text, Whole(fuel) + "/750 km");
   if (slider != nullptr) {
@@ -179,51 +183,60 @@ void Box::DrawFuel(ui::Button* button, ui::Text* text, ui::Slider* slider) {
   }
 }
 
-void Box::DrawSlot(std::size_t slot, int32_t channel) {
-  ui::Element* slotBox = At(parts.dataImages, slot);
-  if (slotBox != nullptr) slotBox->SetActive(true);
-  ui::Image* icon = At(parts.dataImagesIcons, slot);
-  ui::Text* text = At(parts.dataTexts, slot);
+std::string Box::ChannelText(int32_t channel) const {
   const BoxManager* owner = boxManager;
   auto value = [owner](float (BoxManager::*getter)() const) {
     return Whole(owner != nullptr ? (owner->*getter)() : 0.0f);
   };
   switch (channel) {
-    case ChannelNone:
-      if (slotBox != nullptr) slotBox->SetActive(false);
-      return;
     case ChannelFuel:
-      ShowArrow();
-      SetText(text, value(&BoxManager::FuelAmount_01) + " l");
-      WireMain(&BoxManager::ManageContentCarView);
-      break;
+      return value(&BoxManager::FuelAmount_01) + " l";
     case ChannelSpeed:
-      SetText(text, value(&BoxManager::CurrentSpeed_02) + "<br> km/h");
-      break;
+      return value(&BoxManager::CurrentSpeed_02) + "<br> km/h";
     case ChannelFixed120:
-      SetText(text, "120");
-      break;
+      return "120";
     case ChannelPosition:
-      SetText(text, value(&BoxManager::GPSLocation_03_1) + "lat.<br>" + value(&BoxManager::GPSLocation_03_2) +
-                        "long.");
-      break;
+      return value(&BoxManager::GPSLocation_03_1) + "lat.<br>" + value(&BoxManager::GPSLocation_03_2) + "long.";
     case ChannelTemperature:
-      ShowArrow();
-      SetText(text, value(&BoxManager::Temperature_04) + "<br> °C");
-      WireMain(&BoxManager::ManageContentCarView);
-      break;
+      return value(&BoxManager::Temperature_04) + "<br> °C";
     case ChannelDistance:
-      SetText(text, value(&BoxManager::KMOverall_05) + "<br> km");
-      break;
+      return value(&BoxManager::KMOverall_05) + "<br> km";
     case ChannelAverageSpeed:
     case ChannelAverageSpeedAlt:
-      SetText(text, value(&BoxManager::AverageSpeed_06) + "<br> km/h");
-      break;
+      return value(&BoxManager::AverageSpeed_06) + "<br> km/h";
     default:
-      Log::Write("No box data selected");
-      return;
+      return {};
   }
-  SetIcon(icon, parts.dataImagesSprites, static_cast<std::size_t>(channel));
+}
+
+void Box::DrawSlot(std::size_t slot, int32_t channel) {
+  ui::Element* slotBox = At(parts.dataImages, slot);
+  if (slotBox != nullptr) slotBox->SetActive(true);
+  if (channel == ChannelNone) {
+    if (slotBox != nullptr) slotBox->SetActive(false);
+    return;
+  }
+  if (channel < ChannelFuel || channel >= ChannelCount) {
+    Log::Write("No box data selected");
+    return;
+  }
+  SetText(At(parts.dataTexts, slot), ChannelText(channel));
+  if (channel == ChannelFuel || channel == ChannelTemperature) {
+    ShowArrow();
+    WireMain(&BoxManager::ManageContentCarView);
+  }
+  SetIcon(At(parts.dataImagesIcons, slot), parts.dataImagesSprites, static_cast<std::size_t>(channel));
+}
+
+// Only what shows car values: the slots' texts and the fuel faces' text and gauge. The
+// faces, icons, arrow and buttons stay as the last drawing left them.
+void Box::RefreshCarValues() {
+  for (std::size_t slot = 0; slot < boxData->size() && slot < static_cast<std::size_t>(SlotCount); ++slot) {
+    const int32_t channel = (*boxData)[slot];
+    if (channel >= ChannelFuel && channel < ChannelCount) SetText(At(parts.dataTexts, slot), ChannelText(channel));
+  }
+  if (typeInt == KindFuelLarge) ShowFuel(parts.fuelAmountText, parts.fuelSlider);
+  if (typeInt == KindFuelSmall) ShowFuel(parts.fuelAmountText_Small, parts.fuelSlider_Small);
 }
 
 void Box::Wire(ui::Button* button, Operation operation) {

@@ -76,6 +76,10 @@ class Box : public ui::Component {
   // Shows the kind's face, prints every slot's channel from the owner's car values and
   // wires the buttons to the owner's operations (each wiring replaces the old actions).
   void RefreshBoxData();
+  // Prints the owner's current car values again where the tile shows them (slot texts,
+  // the fuel faces' text and gauge) and changes nothing else; for a reply that arrives
+  // between layout runs.
+  void RefreshCarValues();
   // Bound to the delete control: leaves the owner's list, destroys the view, re-lays the
   // page out and restarts its save wait.
   void RemoveBox();
@@ -109,6 +113,9 @@ class Box : public ui::Component {
   void DrawKind();
   void DrawSlot(std::size_t slot, int32_t channel);
   void DrawFuel(ui::Button* button, ui::Text* text, ui::Slider* slider);
+  void ShowFuel(ui::Text* text, ui::Slider* slider);
+  // The text of a slot showing `channel` (0..7) from the owner's car values.
+  std::string ChannelText(int32_t channel) const;
   void Wire(ui::Button* button, Operation operation);
   void WireMain(Operation operation);
   void ShowArrow();

@@ -37,6 +37,7 @@ BoxManager::Parts BoxManager::FindParts(const ui::Element& view, ui::Template ti
   found.boxTemplate = std::move(tileTemplate);
   found.saveSymbol = ui::FindPart<ui::Element>(view, "saveSymbol");
   found.saveSymbolFade = ui::FindPart<ui::FadeGroup>(view, "saveSymbolFade");
+  found.carDataAge = ui::FindPart<ui::Text>(view, "carDataAge");
   found.syncPage = ui::FindPart<ui::Element>(view, "syncPage");
   found.syncLoad = ui::FindPart<ui::Element>(view, "syncLoad");
   found.editor = FindEditorParts(view);
@@ -77,6 +78,7 @@ void BoxManager::Update(float deltaTime) {
   AdvanceStartGuard(deltaTime);
   AdvanceRefreshLock(deltaTime);
   AdvanceCreatorRearm(deltaTime);
+  AdvanceCarDataInterval(deltaTime);
 }
 
 void BoxManager::AdvanceStartGuard(float deltaTime) {
@@ -277,6 +279,7 @@ ui::Routine BoxManager::GetRequest(std::string uri) {
   const http::Response& response = pending->Result();
   if (response.IsHttpError() || response.IsTransportError()) {
     Log::Write("Error in loading CarData");
+    ShowCarDataFailure();
     co_return;
   }
   requestdata = response.body;
@@ -287,6 +290,7 @@ void BoxManager::SetCarDataFromRequest(std::string carData) {
   vehicle::CarDataParse parse = vehicle::ParseCarData(carData, carValues);
   carValues = parse.values;
   if (!parse.complete) Log::Write(parse.error);
+  ShowArrivedCarValues(parse.valuesRead);
 }
 
 // ---------------------------------------------------------------- sync overlay

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dashboard/BoxLoaded.h"
+#include "dashboard/CarDataAge.h"
 #include "dashboard/CarPanels.h"
 #include "platform/backend/BackendClient.h"
 #include "platform/ui/Component.h"
@@ -23,6 +24,7 @@ class Button;
 class Element;
 class FadeGroup;
 class Image;
+class Text;
 class TextInput;
 class Toggle;
 }  // namespace vornik::ui
@@ -119,6 +121,7 @@ class BoxManager : public ui::Component {
     ui::Template boxTemplate;                 // the tile template (not an element)
     ui::Element* saveSymbol = nullptr;
     ui::FadeGroup* saveSymbolFade = nullptr;  // on the element "saveSymbolFade"
+    ui::Text* carDataAge = nullptr;           // the age line of the car values, above the first tile
     ui::Element* syncPage = nullptr;          // the sync overlay; carries a fade group
     ui::Element* syncLoad = nullptr;
     EditorParts editor;
@@ -177,6 +180,8 @@ class BoxManager : public ui::Component {
   void SetCarDataFromRequest(std::string carData);
   // The endpoint URL of the car data.
   std::string CarDataUrl() const;
+  // How old the car values are (BoxManagerCarData.cpp); the age line shows it.
+  const CarDataAge& CarValuesAge() const { return carValuesAge; }
 
   float FuelAmount_01() const { return carValues.FuelAmount_01; }
   void SetFuelAmount_01(float value) { carValues.FuelAmount_01 = value; }
@@ -307,6 +312,11 @@ class BoxManager : public ui::Component {
   std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
   void AdvanceStartGuard(float deltaTime);
   void AdvanceRefreshLock(float deltaTime);
+  // Car values on screen (BoxManagerCarData.cpp).
+  void AdvanceCarDataInterval(float deltaTime);
+  void ShowArrivedCarValues(int valuesRead);
+  void ShowCarDataFailure();
+  void ShowCarDataAge();
   // Tile editor internals (BoxManagerEditor.cpp).
   void StartEditorToggles();
   void StartEditorTitle();
@@ -325,6 +335,8 @@ class BoxManager : public ui::Component {
   // Whether "saving" was announced for the spin that runs now.
   bool savingAnnounced = false;
   vehicle::CarValues carValues;
+  CarDataAge carValuesAge;
+  float carDataTimer = 0;  // frame time since the last request of the car-data interval
 };
 
 }  // namespace vornik::dashboard

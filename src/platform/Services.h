@@ -4,6 +4,7 @@
 
 namespace vornik {
 class Random;
+class WallClock;
 namespace http { class HttpClient; }
 namespace backend { class BackendClient; }
 namespace browser { class Browser; }
@@ -35,9 +36,13 @@ struct Services {
   browser::Browser* browser = nullptr;
   storage::Preferences* preferences = nullptr;
   storage::CredentialStore* credentials = nullptr;
+  WallClock* wallClock = nullptr;  // the local time of day shown to the user
   Endpoints endpoints;
   // Folder of the app's state between runs ($XDG_STATE_HOME/vornik); empty: none kept.
   std::string stateFolder;
+  // Seconds of frame time between the car-data requests every started dashboard sends on
+  // its own; 0 sends none besides those of the dashboard's own rules.
+  float carDataInterval = 0;
 };
 
 }  // namespace vornik

@@ -1,6 +1,7 @@
 #include "screens/DashboardTemplate.h"
 
 #include "dashboard/BoxManager.h"
+#include "dashboard/CarDataAge.h"
 #include "platform/ui/Element.h"
 #include "platform/ui/FadeGroup.h"
 #include "platform/ui/Image.h"
@@ -24,6 +25,16 @@ using ui::Element;
 
 constexpr float SaveSymbolSize = 88;
 constexpr float SyncSpinnerSize = 220;
+// The age line takes the bottom of the space above the first row of tiles (the car
+// header's space, 680 units), right above the tiles.
+constexpr float CarDataAgeTop = 624;
+constexpr float CarDataAgeHeight = 48;
+
+// How old the car values are; the dashboard writes it as replies come in and fail.
+void BuildCarDataAge(Element& scroller) {
+  Element& line = build::TopCentred(scroller, "carDataAge", CarDataAgeTop, {980, CarDataAgeHeight});
+  build::Label(line, dashboard::CarDataAgeText({}), {.size = theme::SmallSize, .color = theme::TextSecondary});
+}
 
 ui::ScrollView& BuildScroll(Element& root) {
   Element& scroll = root.CreateChild("pageScroll");
@@ -31,8 +42,10 @@ ui::ScrollView& BuildScroll(Element& root) {
   scroll.AddImage().SetColor(theme::Background);
   ui::ScrollView& view = scroll.AddScrollView();
   view.SetVertical(true);
-  // Beneath the tiles, in the space above their first row; they scroll over it.
+  // Beneath the tiles, in the space above their first row; they scroll over it: the car
+  // header, and below it the age line of the car values.
   BuildCarHeader(scroll);
+  BuildCarDataAge(scroll);
 
   // Spans the page's width with its reference point on the top-left corner, so its
   // rectangle's x is 0 and its width the page's width; the layout sets its height.

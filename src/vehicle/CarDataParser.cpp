@@ -63,8 +63,8 @@ std::string ReadValue(std::string_view carData, std::string_view key, std::size_
 }
 
 // The position slice, split at ":": piece 0 is the first number, piece 1 the second;
-// whatever follows a second ":" is not read.
-std::string ReadPosition(std::string_view carData, CarValues& values) {
+// whatever follows a second ":" is not read. Counts each number written in `valuesRead`.
+std::string ReadPosition(std::string_view carData, CarValues& values, int& valuesRead) {
   const Slice slice = FindSlice(carData, gpsStr, gpsWidth);
   if (!slice.error.empty()) return slice.error;
   const std::size_t colon = slice.text.find(':');
@@ -72,6 +72,7 @@ std::string ReadPosition(std::string_view carData, CarValues& values) {
   const auto latitude = ParseSliceInt(first);
   if (!latitude) return NotAnInteger(gpsStr, first);
   values.GPSLocation_03_1 = static_cast<float>(*latitude);
+  ++valuesRead;
   if (colon == std::string_view::npos) {
     return "Car data: position \"" + Printable(slice.text) + "\" has no \":\"";
   }
@@ -80,6 +81,7 @@ std::string ReadPosition(std::string_view carData, CarValues& values) {
   const auto longitude = ParseSliceInt(second);
   if (!longitude) return NotAnInteger(gpsStr, second);
   values.GPSLocation_03_2 = static_cast<float>(*longitude);
+  ++valuesRead;
   return {};
 }
 
@@ -125,8 +127,9 @@ CarDataParse ParseCarData(std::string_view carData, const CarValues& current) {
   for (const Step& step : steps) {
     result.error = ReadValue(carData, step.key, step.width, step.target);
     if (!result.error.empty()) return result;
+    ++result.valuesRead;
   }
-  result.error = ReadPosition(carData, v);
+  result.error = ReadPosition(carData, v, result.valuesRead);
   result.complete = result.error.empty();
   return result;
 }

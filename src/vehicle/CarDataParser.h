@@ -16,7 +16,8 @@ struct CarValues {
 struct CarDataParse {
   CarValues values;
   bool complete = false;
-  std::string error;  // one English line when !complete
+  int valuesRead = 0;  // how many of the seven values were written, 7 when complete
+  std::string error;   // one English line when !complete
 };
 
 // The keys of the car-data document, letter for letter (the three e's included).

@@ -245,6 +245,19 @@ TEST_F(DriverFixture, SetsTheLocationServiceAScriptAsksFor) {
   }
 }
 
+TEST_F(DriverFixture, WindowHidesAndShowsTheWindowAsTheDisplayWould) {
+  EXPECT_TRUE(runtime.WindowShown()) << "a headless run starts shown";
+  EXPECT_EQ(Run("window hidden"), 0) << out.str();
+  EXPECT_FALSE(runtime.WindowShown());
+  EXPECT_EQ(Run("window shown"), 0) << out.str();
+  EXPECT_TRUE(runtime.WindowShown());
+  for (const char* bad : {"window", "window minimised", "window hidden shown"}) {
+    EXPECT_EQ(Run(bad), 1) << bad;
+    EXPECT_NE(out.str().find("usage: window hidden|shown"), std::string::npos) << out.str();
+    EXPECT_TRUE(runtime.WindowShown()) << bad;
+  }
+}
+
 TEST_F(DriverFixture, ExpectUrlChecksWhatWasHandedToTheBrowser) {
   EXPECT_EQ(Run("expect-url \"https://maps.example/a\""), 1);
   EXPECT_EQ(out.str(), "test.vs:1: expect-url https://maps.example/a: the URL was not opened (nothing was)\n");

@@ -20,6 +20,7 @@ TEST(Settings, DefaultsRunOfflineAgainstTheDemoCarAndTheEmbeddedBackend) {
   EXPECT_EQ(outcome.settings->EmbeddedDatabasePath(), "");
   EXPECT_EQ(outcome.settings->carDataUrl, "http://127.0.0.1:8471");
   EXPECT_EQ(outcome.settings->screenHeight, 2400);
+  EXPECT_EQ(outcome.settings->carDataInterval, 30);
   EXPECT_FALSE(outcome.settings->headless);
 }
 
@@ -71,6 +72,11 @@ TEST(Settings, ABadSettingStopsWithAClearMessage) {
       {{"--backend-ca", "/no/such/ca.pem"}, "--backend-ca"},
       {{"--seed", "-1"}, "seed"},
       {{"--seed", "seven"}, "seed"},
+      {{"--car-data-interval", "4"}, "--car-data-interval must be 0 (off) or 5 to 86400 seconds, not 4"},
+      {{"--car-data-interval", "-5"}, "--car-data-interval must be 0 (off) or 5 to 86400 seconds, not -5"},
+      {{"--car-data-interval", "86401"}, "--car-data-interval must be 0 (off) or 5 to 86400 seconds, not 86401"},
+      {{"--car-data-interval", "often"}, "car-data-interval"},
+      {{"--car-data-interval", "7.5"}, "car-data-interval"},
   };
   for (const auto& c : cases) {
     auto outcome = Parse(c.args);
@@ -128,13 +134,37 @@ TEST(Settings, SeedComesFromTheFlagOrTheEnvironment) {
   EXPECT_EQ(fromEnv.settings->seed, 42u);
 }
 
+TEST(Settings, CarDataIntervalIsOffOrAtLeastFiveSeconds) {
+  struct IntervalCase {
+    const char* flag;       // nullptr: not given
+    const char* env;        // nullptr: not set
+    int interval;
+  };
+  const IntervalCase cases[] = {
+      {nullptr, nullptr, 30}, {"0", nullptr, 0},   {"5", nullptr, 5},
+      {"86400", nullptr, 86400}, {nullptr, "12", 12}, {"7", "12", 7},
+  };
+  for (const auto& c : cases) {
+    if (c.env != nullptr) ::setenv("VORNIK_CAR_DATA_INTERVAL", c.env, 1);
+    auto outcome = c.flag != nullptr ? Parse({"--car-data-interval", c.flag}) : Parse({});
+    ::unsetenv("VORNIK_CAR_DATA_INTERVAL");
+    ASSERT_TRUE(outcome.settings) << outcome.message;
+    EXPECT_EQ(outcome.settings->carDataInterval, c.interval) << (c.flag ? c.flag : "-") << " " << (c.env ? c.env : "-");
+  }
+  ::setenv("VORNIK_CAR_DATA_INTERVAL", "3", 1);
+  auto fromEnv = Parse({});
+  ::unsetenv("VORNIK_CAR_DATA_INTERVAL");
+  EXPECT_FALSE(fromEnv.settings) << "the environment is checked like the flag";
+  EXPECT_EQ(fromEnv.exitCode, 2);
+}
+
 TEST(Settings, HelpListsEverySetting) {
   auto outcome = Parse({"--help"});
   EXPECT_FALSE(outcome.settings);
   EXPECT_EQ(outcome.exitCode, 0);
-  for (const char* flag : {"--backend", "--car-data", "--fuel-site", "--map-service", "--screen-height", "--headless",
-                           "--script", "--screenshot", "--log-file", "--location", "--credentials", "--backend-ca",
-                           "--seed", "--verbose"}) {
+  for (const char* flag : {"--backend", "--car-data", "--car-data-interval", "--fuel-site", "--map-service",
+                           "--screen-height", "--headless", "--script", "--screenshot", "--log-file", "--location",
+                           "--credentials", "--backend-ca", "--seed", "--verbose"}) {
     EXPECT_NE(outcome.message.find(flag), std::string::npos) << flag;
   }
 }

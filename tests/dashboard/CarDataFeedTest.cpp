@@ -2,122 +2,29 @@
 // (vornik-sim --frozen), and an in-test server for error statuses and slow answers.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <httplib.h>
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "dashboard/CarDataNetwork.h"
 #include "dashboard/DashboardScene.h"
-#include "platform/http/CurlHttpClient.h"
 #include "platform/log/Log.h"
 #include "platform/ui/FadeGroup.h"
 #include "platform/ui/Text.h"
 #include "support/SimProcess.h"
 
-
 namespace vornik::dashboard {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::CarServer;
 using testing::DashboardScene;
+using testing::ExampleBody;
+using testing::NetworkScene;
 using testing::Record;
-
-// The demo car's start reading, six keys in table order.
-const std::string ExampleBody =
-    "FuelAmount#01:450CurrentSpeed#02:87GPSLocation#03:48:11  Temperature#04:21KMOverall#05:86033AverageSpeeed#06:64";
-
-// An HTTP server on 127.0.0.1: "/zelvana" answers the example body, "/error" 503,
-// "/slow" waits for Release() and answers a second body.
-class CarServer {
- public:
-  static constexpr const char* SlowBody =
-      "FuelAmount#01:100CurrentSpeed#02:10GPSLocation#03:1:2    Temperature#04:-5KMOverall#05:00042AverageSpeeed#06:33";
-  CarServer() {
-    server_.Get("/zelvana", [](const httplib::Request&, httplib::Response& res) {
-      res.set_content(ExampleBody, "text/plain");
-    });
-    server_.Get("/error", [](const httplib::Request&, httplib::Response& res) {
-      res.status = 503;
-      res.set_content("FuelAmount#01:999", "text/plain");
-    });
-    server_.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
-      std::unique_lock lock(mutex_);
-      ++arrived_;
-      released_.wait_for(lock, 10s, [this] { return release_; });
-      res.set_content(SlowBody, "text/plain");
-    });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-  }
-  ~CarServer() {
-    Release();
-    server_.stop();
-    thread_.join();
-  }
-  std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
-  void Release() {
-    std::lock_guard lock(mutex_);
-    release_ = true;
-    released_.notify_all();
-  }
-  int Arrived() {
-    std::lock_guard lock(mutex_);
-    return arrived_;
-  }
-
- private:
-  httplib::Server server_;
-  std::thread thread_;
-  int port_ = -1;
-  std::mutex mutex_;
-  std::condition_variable released_;
-  bool release_ = false;
-  int arrived_ = 0;
-};
-
-// A loopback port that was free a moment ago and on which nothing listens.
-int UnusedPort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  int port = -1;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-    port = ntohs(address.sin_port);
-  }
-  ::close(fd);
-  return port;
-}
-
-// A scene whose runtime has a real HTTP client, polled every frame.
-struct NetworkScene : DashboardScene {
-  http::CurlHttpClient client;
-  explicit NetworkScene(std::string carDataBase) {
-    runtime.GetServices().http = &client;
-    runtime.GetServices().endpoints.carData = std::move(carDataBase);
-    runtime.AddPoller([this] { client.Poll(); });
-  }
-  // Steps frames until no transfer and no routine is left (bounded by wall time).
-  bool Settle() {
-    auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (std::chrono::steady_clock::now() < deadline) {
-      runtime.Step(1.0f / 60);
-      if (client.Pending() == 0 && runtime.RoutineCount() == 0) return true;
-      std::this_thread::sleep_for(1ms);
-    }
-    return false;
-  }
-};
+using testing::UnusedPort;
 
 std::string SlotTextOf(const Box& box, std::size_t slot) { return box.GetParts().dataTexts.at(slot)->GetText(); }
 
@@ -140,7 +47,8 @@ TEST(CarDataFeedTest, DashboardStartReadsTheDemoCar) {
   ASSERT_TRUE(scene.Settle());
   ExpectValues(*scene.manager, {450, 87, 48, 11, 21, 86033, 64});
   EXPECT_NE(scene.manager->requestdata.find("FuelAmount#01:"), std::string::npos);
-  EXPECT_EQ(SlotTextOf(scene.Tile(0), 0), "0<br> km") << "a re-flow draws the values it holds when it runs";
+  EXPECT_EQ(SlotTextOf(scene.Tile(0), 0), "86033<br> km") << "the reply is drawn when it arrives";
+  EXPECT_EQ(SlotTextOf(scene.Tile(0), 1), "48lat.<br>11long.");
   scene.manager->SortBoxes();
   EXPECT_EQ(SlotTextOf(scene.Tile(0), 0), "86033<br> km");
   EXPECT_EQ(SlotTextOf(scene.Tile(0), 1), "48lat.<br>11long.");

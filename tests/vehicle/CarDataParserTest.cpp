@@ -159,6 +159,27 @@ TEST(CarDataParser, ReadsValuesInOrderAndStopsAtTheFirstUnreadableOne) {
   }
 }
 
+// How many values a parse wrote: what tells a reply that gave values from one that gave none.
+TEST(CarDataParser, CountsTheValuesItWrote) {
+  struct CountCase {
+    const char* name;
+    std::string body;
+    int valuesRead;
+  };
+  const CountCase cases[] = {
+      {"complete document", example, 7},
+      {"empty body", "", 0},
+      {"unreadable fuel", Doc("4.5", "87", "48:11  ", "21", "86033", "64"), 0},
+      {"without temperature", Doc("450", "87", "48:11  ", std::nullopt, "86033", "64"), 2},
+      {"position without colon writes latitude", Doc("450", "87", "4811   ", "21", "86033", "64"), 6},
+      {"unreadable latitude", Doc("450", "87", ":11    ", "21", "86033", "64"), 5},
+      {"values equal to the old ones still count", Doc("  1", " 2", "3:4    ", " 5", "    6", " 7"), 7},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ParseCarData(c.body, old).valuesRead, c.valuesRead) << c.name;
+  }
+}
+
 TEST(CarDataParser, SliceIntegersMustFitThirtyTwoBits) {
   struct IntCase {
     std::string text;

@@ -21,9 +21,16 @@ InputTranslator::Outcome InputTranslator::Handle(const SDL_Event& event, ui::Run
       if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_RESIZED) {
         return Outcome::Resized;
       }
-      if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_RESTORED) {
+      if (event.window.event == SDL_WINDOWEVENT_MINIMIZED || event.window.event == SDL_WINDOWEVENT_HIDDEN) {
+        runtime.SetWindowShown(false);
+        return Outcome::Ignored;
+      }
+      if (event.window.event == SDL_WINDOWEVENT_SHOWN || event.window.event == SDL_WINDOWEVENT_RESTORED ||
+          event.window.event == SDL_WINDOWEVENT_MAXIMIZED) {
+        runtime.SetWindowShown(true);
         return Outcome::Exposed;
       }
+      if (event.window.event == SDL_WINDOWEVENT_EXPOSED) return Outcome::Exposed;
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) return Outcome::Quit;
       return Outcome::Ignored;
     case SDL_MOUSEBUTTONDOWN:

@@ -23,6 +23,8 @@ namespace vornik::render {
 //   Ctrl+Q, Ctrl+W                         | reported as Quit
 //   window resized / exposed               | reported to the caller
 //   quit, window close request             | reported as Quit, every time
+//   window minimised / hidden              | the runtime's window is not shown
+//   window shown / restored / maximised    | the runtime's window is shown (and exposed)
 //
 // Mouse positions are window points; pointScale converts them to output pixels (high-DPI
 // windows have more pixels than points).

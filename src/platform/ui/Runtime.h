@@ -75,6 +75,12 @@ class Runtime {
   PollerId AddPoller(std::function<void()> poller);
   void RemovePoller(PollerId id);
 
+  // Whether the app's window is on the screen: false while it is minimised or hidden.
+  // The display reports it (a headless run is shown unless its script says otherwise);
+  // components read it to pause work that only serves what the user sees.
+  bool WindowShown() const { return windowShown_; }
+  void SetWindowShown(bool shown) { windowShown_ = shown; }
+
   void SetRenderer(Renderer* renderer) { renderer_ = renderer; }
   bool HasChanges() const { return changed_; }
   void MarkChanged() { changed_ = true; }
@@ -124,6 +130,7 @@ class Runtime {
   long long frameCount_ = 0;
   double time_ = 0;
   bool changed_ = true;
+  bool windowShown_ = true;
   Renderer* renderer_ = nullptr;
   int buildDepth_ = 0;
   std::vector<Component*> awaitingAwake_;

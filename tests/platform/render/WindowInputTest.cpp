@@ -156,6 +156,41 @@ TEST_F(WindowInput, WheelScrollsAndKeysEditTheFocusedInput) {
   EXPECT_EQ(translator.Handle(quit, runtime, mapping), InputTranslator::Outcome::Quit);
 }
 
+SDL_Event WindowEvent(SDL_WindowEventID id) {
+  SDL_Event e;
+  std::memset(&e, 0, sizeof e);
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = static_cast<Uint8>(id);
+  return e;
+}
+
+// The runtime knows whether its window is on the screen: each event, in this order, from
+// a window that starts shown.
+TEST_F(WindowInput, MinimisingOrHidingTheWindowTellsTheRuntime) {
+  struct Case {
+    const char* name;
+    SDL_WindowEventID event;
+    bool shownAfter;
+    InputTranslator::Outcome outcome;
+  };
+  const Case cases[] = {
+      {"minimised", SDL_WINDOWEVENT_MINIMIZED, false, InputTranslator::Outcome::Ignored},
+      {"exposed while minimised", SDL_WINDOWEVENT_EXPOSED, false, InputTranslator::Outcome::Exposed},
+      {"focus lost while minimised", SDL_WINDOWEVENT_FOCUS_LOST, false, InputTranslator::Outcome::Ignored},
+      {"restored", SDL_WINDOWEVENT_RESTORED, true, InputTranslator::Outcome::Exposed},
+      {"focus lost on screen", SDL_WINDOWEVENT_FOCUS_LOST, true, InputTranslator::Outcome::Ignored},
+      {"hidden", SDL_WINDOWEVENT_HIDDEN, false, InputTranslator::Outcome::Ignored},
+      {"shown", SDL_WINDOWEVENT_SHOWN, true, InputTranslator::Outcome::Exposed},
+      {"minimised again", SDL_WINDOWEVENT_MINIMIZED, false, InputTranslator::Outcome::Ignored},
+      {"maximised", SDL_WINDOWEVENT_MAXIMIZED, true, InputTranslator::Outcome::Exposed},
+  };
+  EXPECT_TRUE(runtime.WindowShown());
+  for (const auto& c : cases) {
+    EXPECT_EQ(translator.Handle(WindowEvent(c.event), runtime, mapping), c.outcome) << c.name;
+    EXPECT_EQ(runtime.WindowShown(), c.shownAfter) << c.name;
+  }
+}
+
 // Draws nothing; with a renderer attached the runtime forgets its changes once drawn.
 struct NoRenderer : ui::Renderer {
   void Render(const ui::Element&) override {}

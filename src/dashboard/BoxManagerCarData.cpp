@@ -1,0 +1,47 @@
+// The car values on screen between layout runs: a reply redraws them where it lands, the
+// car-data interval keeps them current, and the age line says how old they are.
+#include <cmath>
+
+#include "dashboard/Box.h"
+#include "dashboard/BoxManager.h"
+#include "platform/clock/WallClock.h"
+#include "platform/ui/Runtime.h"
+#include "platform/ui/Text.h"
+
+namespace vornik::dashboard {
+
+// Every interval of frame time one request through the same routine as every other; the
+// refresh lock is not touched, and nothing runs while the window is minimised or hidden.
+// A frame longer than the interval still sends one request only.
+void BoxManager::AdvanceCarDataInterval(float deltaTime) {
+  const float interval = GetRuntime().GetServices().carDataInterval;
+  if (interval <= 0 || !GetRuntime().WindowShown()) return;
+  carDataTimer += deltaTime;
+  if (carDataTimer < interval) return;
+  carDataTimer = std::fmod(carDataTimer, interval);
+  StartRoutine(GetRequest(CarDataUrl()));
+}
+
+// A reply that gave values is drawn at once on this page's tiles, so a page never shows
+// the values of the reply before; one that gave none leaves the screen as it was.
+void BoxManager::ShowArrivedCarValues(int valuesRead) {
+  if (valuesRead > 0) {
+    for (Box* box : allManagerBoxes) box->RefreshCarValues();
+  }
+  const WallClock* clock = GetRuntime().GetServices().wallClock;
+  const TimeOfDay now = clock != nullptr ? clock->Now() : SystemWallClock{}.Now();
+  carValuesAge = carValuesAge.AfterReply(valuesRead, now);
+  ShowCarDataAge();
+}
+
+// The values stay as they were; only the age line tells that the car did not answer.
+void BoxManager::ShowCarDataFailure() {
+  carValuesAge = carValuesAge.AfterFailure();
+  ShowCarDataAge();
+}
+
+void BoxManager::ShowCarDataAge() {
+  if (parts.carDataAge != nullptr) parts.carDataAge->SetText(CarDataAgeText(carValuesAge));
+}
+
+}  // namespace vornik::dashboard
