@@ -25,15 +25,17 @@ using ui::Element;
 
 constexpr float SaveSymbolSize = 88;
 constexpr float SyncSpinnerSize = 220;
-// The age line takes the bottom of the space above the first row of tiles (the car
-// header's space, 680 units), right above the tiles.
-constexpr float CarDataAgeTop = 624;
-constexpr float CarDataAgeHeight = 48;
+// The age line stands at the top right of the space above the first row of tiles, level
+// with the edit button on the left and clear of the save symbol in the corner; the car
+// header fills the space below it.
+constexpr ui::Vec2 CarDataAgeCorner{-140, -47};  // its top-right corner from the page's
+constexpr ui::Vec2 CarDataAgeSize{560, 48};
 
 // How old the car values are; the dashboard writes it as replies come in and fail.
 void BuildCarDataAge(Element& scroller) {
-  Element& line = build::TopCentred(scroller, "carDataAge", CarDataAgeTop, {980, CarDataAgeHeight});
-  build::Label(line, dashboard::CarDataAgeText({}), {.size = theme::SmallSize, .color = theme::TextSecondary});
+  Element& line = build::Pinned(scroller, "carDataAge", {1, 1}, CarDataAgeCorner, CarDataAgeSize);
+  build::Label(line, dashboard::CarDataAgeText({}),
+               {.size = theme::SmallSize, .color = theme::TextSecondary, .horizontal = ui::Text::HAlign::Right});
 }
 
 ui::ScrollView& BuildScroll(Element& root) {
@@ -43,7 +45,7 @@ ui::ScrollView& BuildScroll(Element& root) {
   ui::ScrollView& view = scroll.AddScrollView();
   view.SetVertical(true);
   // Beneath the tiles, in the space above their first row; they scroll over it: the car
-  // header, and below it the age line of the car values.
+  // header and the age line of the car values.
   BuildCarHeader(scroll);
   BuildCarDataAge(scroll);
 
