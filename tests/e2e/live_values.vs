@@ -1,5 +1,6 @@
 # A new product page shows the demo car's values as soon as its replies are in, without a
 # pull-down; the line above the first tile says when they came.
+include fixtures/sign-in.vsi
 frames 2
 tap //addPageButton
 seconds 0.5
