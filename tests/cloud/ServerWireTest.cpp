@@ -325,8 +325,7 @@ TEST(ServerConcurrency, ThirtyTwoClientsOnSqliteLoseNoAcknowledgedWrite) {
 }
 
 TEST(ServerConcurrency, ThirtyTwoClientsOnPostgresLoseNoAcknowledgedWrite) {
-  const std::string reason = PostgresUnavailableReason();
-  ASSERT_TRUE(reason.empty()) << reason;
+  ASSERT_POSTGRES_STARTED();
   TempDir dir;
   PostgresTestDatabase db;
   RunConcurrentClients(db.Url(), dir);
