@@ -151,14 +151,21 @@ TEST_F(ServerWire, LockedDatabaseAnswers503AndTheServerRecovers) {
   auto s = SignUpOnWire(Port(), "lock@example.org");
   ASSERT_EQ(PostJson(Port(), "/v1/objects/store", StoreOneBody(s.entity, "P1", "1").dump(), s.token).status, 200);
 
+  // A second connection takes the write lock. It waits for the lock as long as the
+  // server may hold it (a generous bound) rather than failing at once: the lock is then
+  // held, whatever the server was doing when the test came here.
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open(dir_.File("wire.sqlite").c_str(), &other), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_busy_timeout(other, 60'000);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(other);
+  // The lock is held until the answer is in, so the server's write meets it and gives up
+  // after its own busy timeout; the client waits far longer than that.
   auto blocked = PostJson(Port(), "/v1/objects/store", StoreOneBody(s.entity, "P2", "2").dump(), s.token);
   ExpectErrorShape(blocked, 503, "unavailable", "while locked");
   EXPECT_FALSE(blocked.retryAfter.empty());
-  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-  sqlite3_close(other);
+  EXPECT_NE(server_->Log().find("store unavailable: "), std::string::npos) << server_->Log();
+  ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(other);
+  ASSERT_EQ(sqlite3_close(other), SQLITE_OK);
 
   ASSERT_EQ(PostJson(Port(), "/v1/objects/store", StoreOneBody(s.entity, "P2", "2").dump(), s.token).status, 200);
   auto read = PostJson(Port(), "/v1/objects/read", json{{"entity", s.entity}}.dump(), s.token);
