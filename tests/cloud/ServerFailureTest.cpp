@@ -338,8 +338,7 @@ TEST(ServerFailure, PostgresDownAnswers503AndThePoolReconnectsWhenItIsBack) {
 // server cannot tell which), and repeating the very same request makes the outcome the
 // one that was asked for, with exactly one object or none.
 TEST(ServerFailure, ABrokenCommitIsOutcomeUnknownAndRepeatingTheRequestIsSafe) {
-  const std::string reason = PostgresUnavailableReason();
-  ASSERT_TRUE(reason.empty()) << reason;
+  ASSERT_POSTGRES_STARTED();
   struct Case {
     std::string label;
     PostgresCutProxy::Cut cut;

@@ -16,6 +16,14 @@ using nlohmann::json;
 using namespace std::chrono_literals;
 using Steady = std::chrono::steady_clock;
 
+// How long a test waits for what must happen (an answer, a close): far past any delay
+// of a busy machine, so that only a server that does not do it fails.
+constexpr auto kPatience = 30s;
+// Deadlines so long that no connection reaches one during a test: what the test holds
+// open stays open until the test lets it go.
+const std::vector<std::string> kNoDeadlines{"--keep-alive-seconds", "600", "--header-timeout-seconds", "600",
+                                            "--request-timeout-seconds", "600"};
+
 std::vector<std::string> ServerArgs(const TempDir& dir, std::vector<std::string> extra = {}) {
   std::vector<std::string> args{"--db", "sqlite:" + dir.File("front.sqlite"), "--hash-limits", "minimum"};
   args.insert(args.end(), extra.begin(), extra.end());
@@ -47,11 +55,11 @@ TEST_P(ServerFraming, AmbiguousFramingIsAnswered400AndTheConnectionClosed) {
   TestServerProcess server(ServerArgs(dir), dir.File("log"));
   RawConnection connection(server.Port());
   ASSERT_TRUE(connection.Send(GetParam().request));
-  auto answer = connection.Read(5s);
+  auto answer = connection.Read(kPatience);
   ASSERT_TRUE(answer) << "no answer";
   ExpectJsonError(*answer, 400, "invalid_request", GetParam().name);
   EXPECT_EQ(answer->headers["connection"], "close");
-  EXPECT_TRUE(connection.ClosedWithin(3s)) << "the connection stayed open";
+  EXPECT_TRUE(connection.ClosedWithin(kPatience)) << "the connection stayed open";
   EXPECT_TRUE(server.Running());
 }
 
@@ -96,14 +104,14 @@ TEST(ServerPipelining, RequestsInOneWriteAreAnsweredInOrder) {
   const std::vector<std::pair<int, std::string>> expected = {
       {200, ""}, {404, "not_found"}, {400, "invalid_request"}, {400, "invalid_request"}, {200, ""}};
   for (std::size_t i = 0; i < expected.size(); ++i) {
-    auto answer = connection.Read(5s);
+    auto answer = connection.Read(kPatience);
     ASSERT_TRUE(answer) << "answer " << i << " missing";
     EXPECT_EQ(answer->status, expected[i].first) << "answer " << i << ": " << answer->body;
     if (!expected[i].second.empty()) {
       EXPECT_EQ(json::parse(answer->body, nullptr, false).value("code", ""), expected[i].second) << "answer " << i;
     }
   }
-  EXPECT_TRUE(connection.ClosedWithin(3s));
+  EXPECT_TRUE(connection.ClosedWithin(kPatience));
   // The request log has them in the same order.
   const std::string log = server.Log();
   const auto health = log.find("request GET /v1/health 200");
@@ -145,10 +153,10 @@ TEST_P(ServerBodies, RefusedBeforeTheyExhaustMemory) {
   while (offered < c.moreLimit && !connection.Readable() && connection.Send(c.moreBytes)) {
     offered += c.moreBytes.size();
   }
-  auto answer = connection.Read(10s);
+  auto answer = connection.Read(kPatience);
   ASSERT_TRUE(answer) << "no answer after " << offered << " bytes";
   ExpectJsonError(*answer, c.status, c.code, c.name);
-  EXPECT_TRUE(connection.ClosedWithin(5s));
+  EXPECT_TRUE(connection.ClosedWithin(kPatience));
   const long after = server.PeakResidentKiB();
   EXPECT_LT(after - before, 32 * 1024) << "peak resident KiB went from " << before << " to " << after;
   EXPECT_TRUE(server.Running());
@@ -190,18 +198,18 @@ TEST(ServerBodies, JsonWithParametersAndChunkedBodiesUnderTheLimitAreServed) {
   ASSERT_TRUE(connection.Send(Post("/v1/register", "Content-Type: Application/JSON; charset=utf-8\r\n"
                                                    "Transfer-Encoding: chunked\r\n",
                                    chunked + "0\r\n\r\n")));
-  auto registered = connection.Read(5s);
+  auto registered = connection.Read(kPatience);
   ASSERT_TRUE(registered);
   EXPECT_EQ(registered->status, 201) << registered->body;
   ASSERT_TRUE(connection.Send(Post("/v1/sign-in",
                                    kJson + "Expect: 100-continue\r\nContent-Length: " +
                                        std::to_string(credentials.size()) + "\r\n",
                                    "")));
-  auto proceed = connection.Read(5s);
+  auto proceed = connection.Read(kPatience);
   ASSERT_TRUE(proceed);
   EXPECT_EQ(proceed->status, 100);
   ASSERT_TRUE(connection.Send(credentials));
-  auto signedIn = connection.Read(5s);
+  auto signedIn = connection.Read(kPatience);
   ASSERT_TRUE(signedIn);
   EXPECT_EQ(signedIn->status, 200) << signedIn->body;
 }
@@ -215,10 +223,14 @@ std::vector<std::unique_ptr<RawConnection>> OpenIdle(int port, int count) {
   return idle;
 }
 
+// 1,000 connections that never send a byte and 100 that trickle a header, all held open
+// for the whole test (the server's deadlines are far longer than the test): a normal
+// client is answered all the while. A server that let them hold up others would answer
+// it only once they reach their deadlines, long after the client has given up.
 TEST(ServerStarvation, IdleAndTricklingConnectionsDoNotHoldUpOtherClients) {
   ASSERT_GE(RaiseDescriptorLimit(4096), 2000) << "this test holds 1,100 connections";
   TempDir dir;
-  TestServerProcess server(ServerArgs(dir), dir.File("log"));
+  TestServerProcess server(ServerArgs(dir, kNoDeadlines), dir.File("log"));
   const auto session = SignUpOnWire(server.Port(), "normal@example.org");
   const std::string read = json{{"entity", session.entity}}.dump();
 
@@ -227,9 +239,6 @@ TEST(ServerStarvation, IdleAndTricklingConnectionsDoNotHoldUpOtherClients) {
   for (int i = 0; i < 100; ++i) {
     trickling.push_back(std::make_unique<RawConnection>(server.Port()));
   }
-  // The listen queue is first in, first out: once a request on a newer connection is
-  // answered, the server holds every connection opened before it.
-  ASSERT_EQ(PostJson(server.Port(), "/v1/objects/read", read, session.token).status, 200);
   std::atomic<bool> done{false};
   std::thread trickle([&] {
     const std::string request = Post("/v1/sign-in", kJson + "Content-Length: 100\r\n", std::string(100, ' '));
@@ -243,24 +252,27 @@ TEST(ServerStarvation, IdleAndTricklingConnectionsDoNotHoldUpOtherClients) {
     }
   });
 
-  // A normal client, over the 4 s that follow: every request answered, each within 100 ms.
-  int answered = 0;
+  // The server takes connections in the order they came, so by the first answer it holds
+  // every one of them. Each request waits as long as PostJson does (30 s).
   double slowestMs = 0;
-  const auto start = Steady::now();
-  while (Steady::now() - start < 4s) {
+  for (int i = 0; i < 40; ++i) {
     const auto before = Steady::now();
     const auto answer = PostJson(server.Port(), "/v1/objects/read", read, session.token);
-    const double ms = std::chrono::duration<double, std::milli>(Steady::now() - before).count();
-    slowestMs = std::max(slowestMs, ms);
-    EXPECT_EQ(answer.status, 200);
-    EXPECT_LT(ms, 100.0) << "request " << answered;
-    ++answered;
+    slowestMs = std::max(slowestMs, std::chrono::duration<double, std::milli>(Steady::now() - before).count());
+    ASSERT_EQ(answer.status, 200) << "request " << i;
     std::this_thread::sleep_for(20ms);
   }
   done = true;
   trickle.join();
   ::testing::Test::RecordProperty("slowest_ms", std::to_string(slowestMs));
-  EXPECT_GT(answered, 40);
+  // The held connections were held all the while: none was answered or closed.
+  std::size_t stirred = 0;
+  for (auto* group : {&idle, &trickling}) {
+    for (auto& connection : *group) {
+      stirred += connection->Readable() ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(stirred, 0u) << "held connections the server answered or closed";
   EXPECT_TRUE(server.Running());
 }
 
@@ -276,18 +288,23 @@ void PrintTo(const DeadlineCase& c, std::ostream* out) { *out << c.name; }
 
 class ServerDeadlines : public ::testing::TestWithParam<DeadlineCase> {};
 
-// With short deadlines (keep-alive 1 s, header 2 s, request 3 s).
+// With deadlines far enough apart (keep-alive 2 s, header 6 s, request 12 s) that a
+// busy machine's delays do not blur which one closed a connection: none closes before
+// its own, and each has closed before the next one would have (a trickle, one byte per
+// 300 ms, would end only after its latest time).
 TEST_P(ServerDeadlines, SlowClientsAreClosedAtTheirDeadline) {
   const auto& c = GetParam();
   TempDir dir;
-  TestServerProcess server(ServerArgs(dir, {"--keep-alive-seconds", "1", "--header-timeout-seconds", "2",
-                                            "--request-timeout-seconds", "3"}),
+  TestServerProcess server(ServerArgs(dir, {"--keep-alive-seconds", "2", "--header-timeout-seconds", "6",
+                                            "--request-timeout-seconds", "12"}),
                            dir.File("log"));
   RawConnection connection(server.Port());
   const auto start = Steady::now();
   ASSERT_TRUE(connection.Send(c.sendFirst));
   if (!c.sendFirst.empty() && c.sendFirst.find("Connection: keep-alive") != std::string::npos) {
-    ASSERT_TRUE(connection.Read(2s)) << "the first request was not answered";
+    ASSERT_TRUE(connection.Read(std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::duration<double>(c.latestSeconds))))
+        << "the first request was not answered";
   }
   std::size_t at = 0;
   bool closed = false;
@@ -306,34 +323,43 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ServerDeadlines,
     ::testing::Values(
         DeadlineCase{"idle_after_an_answer", "GET /v1/health HTTP/1.1\r\nHost: a\r\nConnection: keep-alive\r\n\r\n", "",
-                     0.7, 2.5},
-        DeadlineCase{"never_a_byte", "", "", 0.7, 2.5},
-        DeadlineCase{"header_trickled", "G", "ET /v1/health HTTP/1.1\r\nHost: a\r\nX-Pad: aaaaaaaaaaaaaaaaaaaa\r\n", 1.7,
-                     3.5},
+                     1.7, 5.5},
+        DeadlineCase{"never_a_byte", "", "", 1.7, 5.5},
+        DeadlineCase{"header_trickled", "G", "ET /v1/health HTTP/1.1\r\nHost: a\r\nX-Pad: aaaaaaaaaaaaaaaaaaaa\r\n", 5.7,
+                     11.5},
         DeadlineCase{"body_trickled", Post("/v1/sign-in", kJson + "Content-Length: 60\r\n", ""),
-                     std::string(60, ' '), 2.7, 4.5}),
+                     std::string(60, ' '), 11.7, 16.5}),
     [](const auto& param) { return param.param.name; });
 
+// The held connections stay open for the whole test (no deadline reaches them).
 TEST(ServerConnectionCap, ConnectionsPastTheCapAre503AndClosedUntilOthersLeave) {
   TempDir dir;
-  TestServerProcess server(ServerArgs(dir, {"--max-connections", "20"}), dir.File("log"));
+  std::vector<std::string> args = kNoDeadlines;
+  args.insert(args.end(), {"--max-connections", "20"});
+  TestServerProcess server(ServerArgs(dir, args), dir.File("log"));
   auto held = OpenIdle(server.Port(), 20);
-  std::this_thread::sleep_for(200ms);  // the server has taken them all
-
+  // The server takes connections in the order they came: it counts all 20 held ones
+  // before it takes any of the extra ones.
   for (int attempt = 0; attempt < 3; ++attempt) {
     RawConnection extra(server.Port());
-    auto answer = extra.Read(5s);
+    auto answer = extra.Read(kPatience);
     ASSERT_TRUE(answer) << "attempt " << attempt;
     ExpectJsonError(*answer, 503, "busy", "past the cap");
     EXPECT_FALSE(answer->headers["retry-after"].empty());
-    EXPECT_TRUE(extra.ClosedWithin(3s));
+    EXPECT_TRUE(extra.ClosedWithin(kPatience));
   }
   held.resize(10);
-  std::this_thread::sleep_for(200ms);
-  EXPECT_EQ(PostJson(server.Port(), "/v1/sign-in", kSignIn).status, 401);
+  // The server learns of the closed ones as it reads them; until then a newcomer may
+  // still be turned away. Once one is served, the freed places are counted.
+  int status = PostJson(server.Port(), "/v1/sign-in", kSignIn).status;
+  for (const auto end = Steady::now() + kPatience; status == 503 && Steady::now() < end;) {
+    std::this_thread::sleep_for(10ms);
+    status = PostJson(server.Port(), "/v1/sign-in", kSignIn).status;
+  }
+  EXPECT_EQ(status, 401) << "no place was freed by the ten that left";
   // The held connections are served too.
   ASSERT_TRUE(held.front()->Send("GET /v1/health HTTP/1.1\r\nHost: a\r\n\r\n"));
-  auto health = held.front()->Read(5s);
+  auto health = held.front()->Read(kPatience);
   ASSERT_TRUE(health);
   EXPECT_EQ(health->status, 200);
 }

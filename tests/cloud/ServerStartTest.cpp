@@ -18,6 +18,13 @@ namespace {
 
 using nlohmann::json;
 
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
 std::size_t CountOf(const std::string& text, const std::string& part) {
   std::size_t count = 0;
   for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
@@ -44,9 +51,16 @@ TEST(ServerStart, WaitsForAPostgresThatComesUpLater) {
   } catch (const std::exception& e) {
     FAIL() << "this test starts a PostgreSQL server of its own: " << e.what();
   }
+  // PostgreSQL comes up once the server has logged its second try, so the server has
+  // waited whatever the machine's pace (the log is read until then, bounded at 60 s).
+  const std::string logPath = dir.File("log");
   std::string startFailure;
   std::thread later([&] {
-    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (ReadFile(logPath).find("waiting for the database: try 2 failed") == std::string::npos &&
+           std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     try {
       postgres->Start();
     } catch (const std::exception& e) {
@@ -58,7 +72,7 @@ TEST(ServerStart, WaitsForAPostgresThatComesUpLater) {
   try {
     // The constructor returns once the server listens, which is after the store opened.
     server = std::make_unique<TestServerProcess>(
-        std::vector<std::string>{"--db", postgres->Url(), "--hash-limits", "minimum"}, dir.File("log"));
+        std::vector<std::string>{"--db", postgres->Url(), "--hash-limits", "minimum"}, logPath);
   } catch (const std::exception& e) {
     serverFailure = e.what();
   }
@@ -84,8 +98,9 @@ TEST(ServerStart, GivesUpWithExitCodeOneAfterTheWait) {
   };
   const std::vector<Case> cases = {
       {"no wait", "0", 0, "vornik-server: cannot reach the database (not waiting: --db-wait-seconds 0): "},
-      // Tries at 0, 0.5, 1.5 and 2 s.
-      {"two seconds", "2", 3, "vornik-server: the database did not answer within 2 s (4 tries): "},
+      // Tries at 0, 0.5, 1.5 and 3 s (the last pause shortened to the limit), so that up
+      // to 1.5 s of a busy machine's delays before the third try change nothing.
+      {"three seconds", "3", 3, "vornik-server: the database did not answer within 3 s (4 tries): "},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -118,28 +133,28 @@ TEST(ServerStart, AStopSignalEndsTheWait) {
     execv(argv[0], argv.data());
     _exit(127);
   }
-  auto Output = [&errPath] {
-    std::ifstream in(errPath);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  };
-  // Stop it once it is in its waiting.
-  for (int i = 0; i < 500 && Output().find("waiting for the database: try 2") == std::string::npos; ++i) {
+  auto Output = [&errPath] { return ReadFile(errPath); };
+  // Stop it once it is in its waiting (its second try logged; bounded at 60 s).
+  for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+       Output().find("waiting for the database: try 2") == std::string::npos && std::chrono::steady_clock::now() < end;) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+  const bool waiting = Output().find("waiting for the database: try 2") != std::string::npos;
   kill(pid, SIGTERM);
   int status = 0;
   pid_t ended = 0;
-  for (int i = 0; i < 1000 && ended == 0; ++i) {
+  // The wait is 600 s; ending within 60 s is ending because of the signal.
+  for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+       ended == 0 && std::chrono::steady_clock::now() < end;) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ended = waitpid(pid, &status, WNOHANG);
   }
   if (ended == 0) {
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
-    FAIL() << "vornik-server went on waiting after SIGTERM:\n" << Output();
   }
+  ASSERT_TRUE(waiting) << "vornik-server never logged its second try:\n" << Output();
+  ASSERT_NE(ended, 0) << "vornik-server went on waiting after SIGTERM:\n" << Output();
   ASSERT_TRUE(WIFEXITED(status)) << Output();
   EXPECT_EQ(WEXITSTATUS(status), 0) << Output();
   EXPECT_NE(Output().find("vornik-server: stopped while waiting for the database"), std::string::npos) << Output();

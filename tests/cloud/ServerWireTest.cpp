@@ -151,14 +151,21 @@ TEST_F(ServerWire, LockedDatabaseAnswers503AndTheServerRecovers) {
   auto s = SignUpOnWire(Port(), "lock@example.org");
   ASSERT_EQ(PostJson(Port(), "/v1/objects/store", StoreOneBody(s.entity, "P1", "1").dump(), s.token).status, 200);
 
+  // A second connection takes the write lock. It waits for the lock as long as the
+  // server may hold it (a generous bound) rather than failing at once: the lock is then
+  // held, whatever the server was doing when the test came here.
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open(dir_.File("wire.sqlite").c_str(), &other), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_busy_timeout(other, 60'000);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(other);
+  // The lock is held until the answer is in, so the server's write meets it and gives up
+  // after its own busy timeout; the client waits far longer than that.
   auto blocked = PostJson(Port(), "/v1/objects/store", StoreOneBody(s.entity, "P2", "2").dump(), s.token);
   ExpectErrorShape(blocked, 503, "unavailable", "while locked");
   EXPECT_FALSE(blocked.retryAfter.empty());
-  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-  sqlite3_close(other);
+  EXPECT_NE(server_->Log().find("store unavailable: "), std::string::npos) << server_->Log();
+  ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(other);
+  ASSERT_EQ(sqlite3_close(other), SQLITE_OK);
 
   ASSERT_EQ(PostJson(Port(), "/v1/objects/store", StoreOneBody(s.entity, "P2", "2").dump(), s.token).status, 200);
   auto read = PostJson(Port(), "/v1/objects/read", json{{"entity", s.entity}}.dump(), s.token);
@@ -243,6 +250,9 @@ class WriteBurst {
     }
     acknowledged_.resize(sessions_.size());
     for (std::size_t c = 0; c < sessions_.size(); ++c) {
+      counts_.push_back(std::make_unique<std::atomic<std::size_t>>(0));
+    }
+    for (std::size_t c = 0; c < sessions_.size(); ++c) {
       threads_.emplace_back([this, port, c] { Write(port, c); });
     }
   }
@@ -258,6 +268,30 @@ class WriteBurst {
   }
   std::size_t Acknowledged() const { return total_.load(); }
   std::size_t Failed() const { return failed_.load(); }
+  // Waits until every client has had `writes` writes acknowledged, or a failed write
+  // ended one; false after `limit`.
+  bool WaitForEachClient(std::size_t writes, std::chrono::seconds limit) const {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+      std::size_t reached = 0;
+      for (const auto& count : counts_) {
+        reached += count->load() >= writes ? 1 : 0;
+      }
+      if (reached == counts_.size() || failed_.load() > 0) {
+        return reached == counts_.size();
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+  }
+  // Waits until `writes` writes in all have been acknowledged; false after `limit`.
+  bool WaitForTotal(std::size_t writes, std::chrono::seconds limit) const {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (total_.load() < writes && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return total_.load() >= writes;
+  }
 
   // Every acknowledged object is present with its data.
   void Verify(int port) const {
@@ -290,6 +324,7 @@ class WriteBurst {
                                 "application/json");
       if (result && result->status == 200) {
         acknowledged_[c].emplace_back(name, data);
+        ++*counts_[c];
         ++total_;
       } else {
         ++failed_;
@@ -302,6 +337,7 @@ class WriteBurst {
 
   std::vector<WireSession> sessions_;
   std::vector<std::vector<std::pair<std::string, std::string>>> acknowledged_;
+  std::vector<std::unique_ptr<std::atomic<std::size_t>>> counts_;  // acknowledged, per client
   std::vector<std::thread> threads_;
   std::atomic<bool> stop_{false};
   std::atomic<std::size_t> total_{0};
@@ -311,10 +347,11 @@ class WriteBurst {
 void RunConcurrentClients(const std::string& database, const TempDir& dir) {
   TestServerProcess server(ServerArgs(database), dir.File("log"));
   WriteBurst burst(server.Port(), 32, "writer");
-  std::this_thread::sleep_for(std::chrono::seconds(3));
+  // All 32 write at once until each has had ten writes acknowledged (bounded at 120 s).
+  const bool everyClientWrote = burst.WaitForEachClient(10, std::chrono::seconds(120));
   burst.Stop();
   ::testing::Test::RecordProperty("acknowledged", static_cast<int>(burst.Acknowledged()));
-  EXPECT_GT(burst.Acknowledged(), 32u);
+  EXPECT_TRUE(everyClientWrote) << burst.Acknowledged() << " writes acknowledged, " << burst.Failed() << " failed";
   EXPECT_EQ(burst.Failed(), 0u);
   burst.Verify(server.Port());
 }
@@ -325,8 +362,7 @@ TEST(ServerConcurrency, ThirtyTwoClientsOnSqliteLoseNoAcknowledgedWrite) {
 }
 
 TEST(ServerConcurrency, ThirtyTwoClientsOnPostgresLoseNoAcknowledgedWrite) {
-  const std::string reason = PostgresUnavailableReason();
-  ASSERT_TRUE(reason.empty()) << reason;
+  ASSERT_POSTGRES_STARTED();
   TempDir dir;
   PostgresTestDatabase db;
   RunConcurrentClients(db.Url(), dir);
@@ -338,13 +374,12 @@ TEST(ServerCrash, SigkillDuringWriteBurstKeepsEveryAcknowledgedWrite) {
   auto server = std::make_unique<TestServerProcess>(ServerArgs("sqlite:" + path), dir.File("log"));
   {
     WriteBurst burst(server->Port(), 8, "crash");
-    for (int wait = 0; wait < 300 && burst.Acknowledged() < 300; ++wait) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    // Killed in the middle of the burst: once 300 writes are acknowledged (bounded).
+    const bool midBurst = burst.WaitForTotal(300, std::chrono::seconds(120));
     server->Kill(SIGKILL);
     burst.Stop();
     ::testing::Test::RecordProperty("acknowledged", static_cast<int>(burst.Acknowledged()));
-    ASSERT_GT(burst.Acknowledged(), 0u);
+    ASSERT_TRUE(midBurst) << "only " << burst.Acknowledged() << " writes acknowledged before the kill";
 
     // The same file, a new process; the sessions live in the database and still hold.
     server = std::make_unique<TestServerProcess>(ServerArgs("sqlite:" + path), dir.File("log"));

@@ -59,8 +59,7 @@ std::unique_ptr<StoreUnderTest> MakeStoreUnderTest(const std::string& kind) {
 
 void ServiceBehaviour::SetUp() {
   if (GetParam() == "postgres") {
-    const std::string reason = PostgresUnavailableReason();
-    ASSERT_TRUE(reason.empty()) << reason;
+    ASSERT_POSTGRES_STARTED();
   }
   settings_.hashLimits = PasswordHashLimits::Minimum();
   settings_.maxObjectsPerEntity = 8;

@@ -369,13 +369,23 @@ std::string PostgresBaseUrl() {
 std::string PostgresUnavailableReason() {
   const char* reason = std::getenv("VORNIK_TEST_POSTGRES_ERROR");
   if (reason != nullptr && reason[0] != '\0') {
-    return std::string("PostgreSQL could not be started for the tests: ") + reason;
+    return std::string("PostgreSQL was not started for the tests: scripts/with-postgres, through which ./test runs "
+                       "them, could not start its throw-away server: ") +
+           reason;
   }
   if (PostgresBaseUrl().empty()) {
-    return "VORNIK_TEST_POSTGRES is not set: run the tests through ./test (scripts/with-postgres starts "
-           "PostgreSQL for them)";
+    return "PostgreSQL was not started for the tests: ./test runs them through scripts/with-postgres, which starts a "
+           "throw-away PostgreSQL server and sets VORNIK_TEST_POSTGRES; run ./test, or e.g. "
+           "scripts/with-postgres ctest --preset default";
   }
   return "";
+}
+
+::testing::AssertionResult PostgresStarted(const char*, const std::string& reason) {
+  if (reason.empty()) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << reason;
 }
 
 PostgresTestDatabase::PostgresTestDatabase() {

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 namespace vornik::cloud::testing {
@@ -100,6 +101,13 @@ int RunServerToExit(const std::vector<std::string>& args, std::string* errorOutp
 std::string PostgresBaseUrl();
 // The reason PostgreSQL tests cannot run, for a clear failure; empty when they can.
 std::string PostgresUnavailableReason();
+// A predicate formatter whose failure message is `reason` alone, so that the reason is
+// the first line of the failure: ASSERT_POSTGRES_STARTED() begins every test that needs
+// the PostgreSQL server ./test starts.
+::testing::AssertionResult PostgresStarted(const char* expression, const std::string& reason);
+#define ASSERT_POSTGRES_STARTED()                                \
+  ASSERT_PRED_FORMAT1(::vornik::cloud::testing::PostgresStarted, \
+                      ::vornik::cloud::testing::PostgresUnavailableReason())
 
 // A database of its own on the test PostgreSQL server, dropped at the end.
 class PostgresTestDatabase {

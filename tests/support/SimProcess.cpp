@@ -51,7 +51,8 @@ int SimProcess::Stop() {
   if (pid_ <= 0) return exitStatus_;
   ::kill(pid_, SIGTERM);
   int status = 0;
-  for (int i = 0; i < 1000; ++i) {
+  // It ends on its own well within this (60 s), also on a busy machine.
+  for (int i = 0; i < 6000; ++i) {
     if (::waitpid(pid_, &status, WNOHANG) == pid_) {
       pid_ = -1;
       exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -72,10 +73,11 @@ std::string SimProcess::Log() const {
   return text.str();
 }
 
-// Reads "vornik-sim listening on http://HOST:PORT"; waits at most 20 s.
+// Reads "vornik-sim listening on http://HOST:PORT"; waits at most 60 s, or until the
+// program ends.
 int SimProcess::ReadPort() {
   std::string line;
-  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
   while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
     pollfd p{stdout_, POLLIN, 0};
     if (::poll(&p, 1, 100) <= 0) continue;

@@ -62,10 +62,14 @@ TEST(RemoteBackend, AnswersOfADestroyedClientAreDropped) {
       ++delivered;
     });
   }
-  for (int i = 0; i < 2000 && http.Pending() > 0; ++i) {
+  // The answer comes and is taken up by the HTTP client (bounded at 60 s), but reaches
+  // no one.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (http.Pending() > 0 && std::chrono::steady_clock::now() < end) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     http.Poll();
   }
+  ASSERT_EQ(http.Pending(), 0u) << "the request never ended";
   EXPECT_EQ(delivered, 0);
 }
 

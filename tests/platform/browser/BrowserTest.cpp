@@ -57,7 +57,8 @@ TEST(DesktopBrowser, HandsTheUrlOverAsOneArgument) {
   DesktopBrowser browser({"/bin/sh", "-c", "printf '%s' \"$1\" > \"$0\"", out.string()});
   const std::string url = "https://maps.example/maps/place/+A;touch%20x+$(touch${IFS}" + pwned.string() + ")+`id`+&q=1";
   ASSERT_TRUE(browser.OpenUrl(url));
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  // The handler ends (bounded at 60 s, far past a busy machine's delays).
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (browser.Running() > 0 && std::chrono::steady_clock::now() < deadline) {
     browser.Poll();
     std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -22,8 +22,8 @@ namespace {
 using namespace std::chrono_literals;
 using ::testing::HasSubstr;
 
-// Holds back the answers of "/slow" until the test opens it (bounded, so a broken
-// client cannot hang the server forever).
+// Holds back the answers of "/slow" until the test opens it (bounded at 60 s, so a
+// broken client cannot hang the server forever).
 class Gate {
  public:
   void Open() {
@@ -34,7 +34,7 @@ class Gate {
   void Wait() {
     std::unique_lock lock(mutex_);
     ++arrived_;
-    cv_.wait_for(lock, 10s, [this] { return open_; });
+    cv_.wait_for(lock, 60s, [this] { return open_; });
   }
   // How many requests have reached the gate so far.
   int Arrived() {
@@ -121,9 +121,10 @@ class LoopbackServer {
   std::thread thread_;
 };
 
-// Polls like the frame loop does until the condition holds; bounded.
+// Polls like the frame loop does until the condition holds; bounded generously (60 s),
+// so that only a request that never ends fails, not a slow machine.
 bool PollUntil(HttpClient& client, const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
   while (!condition()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     client.Poll();
