@@ -225,20 +225,74 @@ json SignInJson(const SignInResult& result) {
               {"expiresAtMs", result.expiresAtMs}};
 }
 
-json StoreResultJson(const std::vector<ObjectEntryResult>& results) {
-  json list = json::array();
-  for (const auto& result : results) {
-    list.push_back({{"name", result.name}, {"ok", result.ok}, {"message", result.message}});
+void AppendJsonString(std::string& out, std::string_view text) {
+  // Bytes past ASCII need their UTF-8 checked (a broken sequence becomes U+FFFD); the
+  // library does that. Plain ASCII, the usual case, is copied in runs.
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      out += json(std::string(text)).dump(-1, ' ', false, json::error_handler_t::replace);
+      return;
+    }
   }
-  return json{{"results", list}};
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += '"';
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') {
+      continue;
+    }
+    out.append(text.substr(run, i - run));
+    run = i + 1;
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        out += "\\u00";
+        out += kHex[c >> 4];
+        out += kHex[c & 0xF];
+    }
+  }
+  out.append(text.substr(run));
+  out += '"';
 }
 
-json ObjectsJson(const std::vector<StoredObject>& objects) {
-  json list = json::array();
-  for (const auto& object : objects) {
-    list.push_back({{"name", object.name}, {"data", object.data}});
+std::string StoreResultJson(const std::vector<ObjectEntryResult>& results) {
+  std::string out = "{\"results\":[";
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    const auto& result = results[i];
+    out += i == 0 ? "{\"message\":" : ",{\"message\":";
+    AppendJsonString(out, result.message);
+    out += ",\"name\":";
+    AppendJsonString(out, result.name);
+    out += result.ok ? ",\"ok\":true}" : ",\"ok\":false}";
   }
-  return json{{"objects", list}};
+  out += "]}";
+  return out;
+}
+
+std::string ObjectsJson(const std::vector<StoredObject>& objects) {
+  std::size_t size = 16;
+  for (const auto& object : objects) {
+    size += object.name.size() + object.data.size() + 32;
+  }
+  std::string out;
+  out.reserve(size + size / 8);
+  out += "{\"objects\":[";
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    out += i == 0 ? "{\"data\":" : ",{\"data\":";
+    AppendJsonString(out, objects[i].data);
+    out += ",\"name\":";
+    AppendJsonString(out, objects[i].name);
+    out += '}';
+  }
+  out += "]}";
+  return out;
 }
 
 json LeaderboardJson(const std::vector<LeaderboardRow>& rows) {
