@@ -1,5 +1,6 @@
 #include "cloud/server/WireFormat.h"
 
+#include <array>
 #include <limits>
 
 #include "cloud/CloudService.h"
@@ -225,38 +226,59 @@ json SignInJson(const SignInResult& result) {
               {"expiresAtMs", result.expiresAtMs}};
 }
 
-void AppendJsonString(std::string& out, std::string_view text) {
-  // Bytes past ASCII need their UTF-8 checked (a broken sequence becomes U+FFFD); the
-  // library does that. Plain ASCII, the usual case, is copied in runs.
-  for (const char c : text) {
-    if (static_cast<unsigned char>(c) >= 0x80) {
-      out += json(std::string(text)).dump(-1, ' ', false, json::error_handler_t::replace);
-      return;
-    }
+namespace {
+
+// What a byte needs inside a JSON string: nothing, an escape, or a check of its UTF-8.
+enum class ByteKind : unsigned char { Plain, Escape, Utf8 };
+
+constexpr std::array<ByteKind, 256> kByteKinds = [] {
+  std::array<ByteKind, 256> kinds{};
+  for (std::size_t c = 0; c < kinds.size(); ++c) {
+    kinds[c] = c < 0x20 || c == '"' || c == '\\' ? ByteKind::Escape : c >= 0x80 ? ByteKind::Utf8 : ByteKind::Plain;
   }
+  return kinds;
+}();
+
+void AppendEscape(std::string& out, unsigned char c) {
   static constexpr char kHex[] = "0123456789abcdef";
+  switch (c) {
+    case '"': out += "\\\""; break;
+    case '\\': out += "\\\\"; break;
+    case '\b': out += "\\b"; break;
+    case '\f': out += "\\f"; break;
+    case '\n': out += "\\n"; break;
+    case '\r': out += "\\r"; break;
+    case '\t': out += "\\t"; break;
+    default:
+      out += "\\u00";
+      out += kHex[c >> 4];
+      out += kHex[c & 0xF];
+  }
+}
+
+}  // namespace
+
+void AppendJsonString(std::string& out, std::string_view text) {
+  const std::size_t start = out.size();
+  out.reserve(start + text.size() + 2);
   out += '"';
   std::size_t run = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c != '"' && c != '\\') {
+    const ByteKind kind = kByteKinds[c];
+    if (kind == ByteKind::Plain) {
       continue;
+    }
+    if (kind == ByteKind::Utf8) {
+      // Bytes past ASCII need their UTF-8 checked (a broken sequence becomes U+FFFD);
+      // the library does that. Plain ASCII, the usual case, is copied in runs.
+      out.resize(start);
+      out += json(std::string(text)).dump(-1, ' ', false, json::error_handler_t::replace);
+      return;
     }
     out.append(text.substr(run, i - run));
     run = i + 1;
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        out += "\\u00";
-        out += kHex[c >> 4];
-        out += kHex[c & 0xF];
-    }
+    AppendEscape(out, c);
   }
   out.append(text.substr(run));
   out += '"';

@@ -115,6 +115,7 @@ TEST(WireFormat, HandWrittenAnswersMatchTheLibrarysDump) {
       "\b\f\n\r\t",
       std::string("nul \0 and \x01 \x1f \x7f", 15),
       "\xC3\xA4 \xE2\x82\xAC \xF0\x9F\x9A\x97 whole UTF-8",
+      "escapes \"\t\\ before \xC3\xA4 and \x01 after",
       "broken \xC3 lead, stray \x80, overlong \xC0\xAF, cut \xE2\x82",
   };
   for (const auto& text : texts) {
