@@ -1,5 +1,7 @@
 #include "cloud/server/HttpApi.h"
 
+#include <type_traits>
+
 #include "cloud/Limits.h"
 #include "cloud/server/WireFormat.h"
 
@@ -34,7 +36,12 @@ ApiResponse Reply(const Result<T>& result, int status, Format&& format) {
   if (!result.Ok()) {
     return ErrorResponse(*result.error);
   }
-  return JsonResponse(status, format(result.value));
+  auto body = format(result.value);
+  if constexpr (std::is_same_v<decltype(body), std::string>) {
+    return {status, std::move(body), 0};  // already JSON text
+  } else {
+    return JsonResponse(status, body);
+  }
 }
 
 json Empty(const Nothing&) { return json::object(); }

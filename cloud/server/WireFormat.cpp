@@ -1,5 +1,6 @@
 #include "cloud/server/WireFormat.h"
 
+#include <array>
 #include <limits>
 
 #include "cloud/CloudService.h"
@@ -225,20 +226,95 @@ json SignInJson(const SignInResult& result) {
               {"expiresAtMs", result.expiresAtMs}};
 }
 
-json StoreResultJson(const std::vector<ObjectEntryResult>& results) {
-  json list = json::array();
-  for (const auto& result : results) {
-    list.push_back({{"name", result.name}, {"ok", result.ok}, {"message", result.message}});
+namespace {
+
+// What a byte needs inside a JSON string: nothing, an escape, or a check of its UTF-8.
+enum class ByteKind : unsigned char { Plain, Escape, Utf8 };
+
+constexpr std::array<ByteKind, 256> kByteKinds = [] {
+  std::array<ByteKind, 256> kinds{};
+  for (std::size_t c = 0; c < kinds.size(); ++c) {
+    kinds[c] = c < 0x20 || c == '"' || c == '\\' ? ByteKind::Escape : c >= 0x80 ? ByteKind::Utf8 : ByteKind::Plain;
   }
-  return json{{"results", list}};
+  return kinds;
+}();
+
+void AppendEscape(std::string& out, unsigned char c) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  switch (c) {
+    case '"': out += "\\\""; break;
+    case '\\': out += "\\\\"; break;
+    case '\b': out += "\\b"; break;
+    case '\f': out += "\\f"; break;
+    case '\n': out += "\\n"; break;
+    case '\r': out += "\\r"; break;
+    case '\t': out += "\\t"; break;
+    default:
+      out += "\\u00";
+      out += kHex[c >> 4];
+      out += kHex[c & 0xF];
+  }
 }
 
-json ObjectsJson(const std::vector<StoredObject>& objects) {
-  json list = json::array();
-  for (const auto& object : objects) {
-    list.push_back({{"name", object.name}, {"data", object.data}});
+}  // namespace
+
+void AppendJsonString(std::string& out, std::string_view text) {
+  const std::size_t start = out.size();
+  out.reserve(start + text.size() + 2);
+  out += '"';
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const ByteKind kind = kByteKinds[c];
+    if (kind == ByteKind::Plain) {
+      continue;
+    }
+    if (kind == ByteKind::Utf8) {
+      // Bytes past ASCII need their UTF-8 checked (a broken sequence becomes U+FFFD);
+      // the library does that. Plain ASCII, the usual case, is copied in runs.
+      out.resize(start);
+      out += json(std::string(text)).dump(-1, ' ', false, json::error_handler_t::replace);
+      return;
+    }
+    out.append(text.substr(run, i - run));
+    run = i + 1;
+    AppendEscape(out, c);
   }
-  return json{{"objects", list}};
+  out.append(text.substr(run));
+  out += '"';
+}
+
+std::string StoreResultJson(const std::vector<ObjectEntryResult>& results) {
+  std::string out = "{\"results\":[";
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    const auto& result = results[i];
+    out += i == 0 ? "{\"message\":" : ",{\"message\":";
+    AppendJsonString(out, result.message);
+    out += ",\"name\":";
+    AppendJsonString(out, result.name);
+    out += result.ok ? ",\"ok\":true}" : ",\"ok\":false}";
+  }
+  out += "]}";
+  return out;
+}
+
+std::string ObjectsJson(const std::vector<StoredObject>& objects) {
+  std::size_t size = 16;
+  for (const auto& object : objects) {
+    size += object.name.size() + object.data.size() + 32;
+  }
+  std::string out;
+  out.reserve(size + size / 8);
+  out += "{\"objects\":[";
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    out += i == 0 ? "{\"data\":" : ",{\"data\":";
+    AppendJsonString(out, objects[i].data);
+    out += ",\"name\":";
+    AppendJsonString(out, objects[i].name);
+    out += '}';
+  }
+  out += "]}";
+  return out;
 }
 
 json LeaderboardJson(const std::vector<LeaderboardRow>& rows) {

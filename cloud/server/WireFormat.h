@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -47,14 +48,20 @@ Parsed<ReadBody> ParseRead(const std::string& body);
 Parsed<LeaderboardBody> ParseLeaderboard(const std::string& body);
 Parsed<StatisticsBody> ParseStatistics(const std::string& body);
 
+// Appends `text` as a JSON string, exactly as nlohmann::json's compact dump writes it
+// (ensure_ascii off, broken UTF-8 replaced by U+FFFD).
+void AppendJsonString(std::string& out, std::string_view text);
+
 nlohmann::json ErrorJson(const ServiceError& error);
 // The health answer: {"status":"ok"}, or the error with the dependency that does not
 // answer, {"status":"unavailable","missing":["database"],"code":...,"message":...}. The
 // database is the one thing the service depends on.
 nlohmann::json HealthJson(const Result<Nothing>& health);
 nlohmann::json SignInJson(const SignInResult& result);
-nlohmann::json StoreResultJson(const std::vector<ObjectEntryResult>& results);
-nlohmann::json ObjectsJson(const std::vector<StoredObject>& objects);
+// The two answers that carry the most text are written straight into their body, in the
+// same form as the library's compact dump (members in name order).
+std::string StoreResultJson(const std::vector<ObjectEntryResult>& results);
+std::string ObjectsJson(const std::vector<StoredObject>& objects);
 nlohmann::json LeaderboardJson(const std::vector<LeaderboardRow>& rows);
 
 }  // namespace vornik::cloud::wire

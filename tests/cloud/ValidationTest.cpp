@@ -103,6 +103,43 @@ TEST(WireFormat, RequestBodiesAreCheckedFieldByField) {
   EXPECT_FALSE(registration.value.requireBothUserNameAndEmail);
 }
 
+// The answers written by hand must be the very text the JSON library writes for the same
+// value: every escape, control characters, and UTF-8 both whole and broken.
+TEST(WireFormat, HandWrittenAnswersMatchTheLibrarysDump) {
+  using nlohmann::json;
+  const auto dump = [](const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); };
+  const std::vector<std::string> texts = {
+      "",
+      R"({"speed":12.5,"gear":"D"})",
+      "quote \" backslash \\ slash /",
+      "\b\f\n\r\t",
+      std::string("nul \0 and \x01 \x1f \x7f", 15),
+      "\xC3\xA4 \xE2\x82\xAC \xF0\x9F\x9A\x97 whole UTF-8",
+      "escapes \"\t\\ before \xC3\xA4 and \x01 after",
+      "broken \xC3 lead, stray \x80, overlong \xC0\xAF, cut \xE2\x82",
+  };
+  for (const auto& text : texts) {
+    std::string written;
+    wire::AppendJsonString(written, text);
+    EXPECT_EQ(written, dump(text)) << text;
+  }
+  std::vector<StoredObject> objects;
+  std::vector<ObjectEntryResult> results;
+  json objectsJson = {{"objects", json::array()}};
+  json resultsJson = {{"results", json::array()}};
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const std::string name = "Object" + std::to_string(i);
+    objects.push_back({name, texts[i]});
+    objectsJson["objects"].push_back({{"name", name}, {"data", texts[i]}});
+    results.push_back({name, i % 2 == 0, texts[i]});
+    resultsJson["results"].push_back({{"name", name}, {"ok", i % 2 == 0}, {"message", texts[i]}});
+  }
+  EXPECT_EQ(wire::ObjectsJson(objects), dump(objectsJson));
+  EXPECT_EQ(wire::StoreResultJson(results), dump(resultsJson));
+  EXPECT_EQ(wire::ObjectsJson({}), R"({"objects":[]})");
+  EXPECT_EQ(wire::StoreResultJson({}), R"({"results":[]})");
+}
+
 TEST(ServerOptions, ListenPolicyAndDatabaseLocations) {
   ServerOptions options;
   EXPECT_FALSE(CheckListenPolicy(options).has_value());
