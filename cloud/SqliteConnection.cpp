@@ -19,7 +19,15 @@ SqliteConnection::SqliteConnection(const std::string& path, int busyTimeoutMs) {
   // The busy timeout comes first so that the journal-mode switch below already waits for
   // a writer of another process instead of failing at once.
   sqlite3_busy_timeout(db_, busyTimeoutMs);
-  ExecuteScript("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;");
+  try {
+    ExecuteScript("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;");
+  } catch (...) {
+    // A file that is not a database opens but fails here; the destructor does not run
+    // for a constructor that throws, so the handle is closed now.
+    sqlite3_close(db_);
+    db_ = nullptr;
+    throw;
+  }
 }
 
 SqliteConnection::~SqliteConnection() {
