@@ -1,8 +1,14 @@
 // Drawing a dashboard-like screen (1080 × 2400, six tiles with icons and texts, about 200
-// elements) into the offscreen surface, and the idle frame that draws nothing.
+// elements) into the offscreen surface: a full redraw, a frame in which one tile's text
+// changed, the frame in which nothing changed, each as a ratio to a plain fill of the whole
+// surface measured in the same run (printed at the end; the machine is shared and noisy):
+//   full redraw <= 4 x the fill, one tile's text <= 0.5 x, the idle frame draws nothing.
+// Run: build/release/bench/render_bench (or build/default/...).
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 
 #include "platform/render/AssetPaths.h"
@@ -103,6 +109,22 @@ int CountElements(const Element& e) {
   return n;
 }
 
+// The reference: one opaque fill of the whole 1080 × 2400 surface through the renderer.
+void BM_FullSurfaceFill(benchmark::State& state) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  vornik::render::OffscreenRenderer renderer(2400);
+  SDL_Renderer* sdl = renderer.SdlRenderer();
+  Uint8 shade = 0;
+  for (auto _ : state) {
+    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(sdl, shade, 200, 100, 255);
+    SDL_RenderFillRect(sdl, nullptr);
+    SDL_RenderFlush(sdl);
+    ++shade;
+  }
+}
+BENCHMARK(BM_FullSurfaceFill)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(7)->ReportAggregatesOnly(true);
+
 void BM_FullRedrawDashboard(benchmark::State& state) {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   Runtime runtime(2400);
@@ -110,11 +132,53 @@ void BM_FullRedrawDashboard(benchmark::State& state) {
   vornik::render::OffscreenRenderer renderer(2400);
   renderer.Render(runtime.Root());  // warm the picture and text caches, as a running app has them
   for (auto _ : state) {
-    renderer.Render(runtime.Root());
+    renderer.RenderFull(runtime.Root());
   }
   state.counters["elements"] = CountElements(runtime.Root());
 }
-BENCHMARK(BM_FullRedrawDashboard)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FullRedrawDashboard)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(7)->ReportAggregatesOnly(true);
+
+// One tile's value changes between two texts every frame (a new reading of the car).
+void BM_OneTileTextChanged(benchmark::State& state) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  Runtime runtime(2400);
+  BuildDashboard(runtime);
+  vornik::render::OffscreenRenderer renderer(2400);
+  renderer.Render(runtime.Root());
+  Text* value = runtime.Root().Find("screen/view/content/tile[2]/slot[1]/value")->GetText();
+  const std::string texts[2] = {"57<br> km/h", "58<br> km/h"};
+  // Both texts once, so that the measured frames find them laid out as a running app does.
+  for (const auto& t : texts) {
+    value->SetText(t);
+    renderer.Render(runtime.Root());
+  }
+  long long frames = 0;
+  long long pixels = 0;
+  for (auto _ : state) {
+    value->SetText(texts[frames % 2]);
+    renderer.Render(runtime.Root());
+    pixels += renderer.LastDrawnPixels();
+    ++frames;
+  }
+  state.counters["drawn_pixels"] = static_cast<double>(pixels) / static_cast<double>(frames);
+}
+BENCHMARK(BM_OneTileTextChanged)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(7)->ReportAggregatesOnly(true);
+
+// Render called although nothing changed: it finds no damage and draws nothing.
+void BM_IdleRender(benchmark::State& state) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  Runtime runtime(2400);
+  BuildDashboard(runtime);
+  vornik::render::OffscreenRenderer renderer(2400);
+  renderer.Render(runtime.Root());
+  long long pixels = 0;
+  for (auto _ : state) {
+    renderer.Render(runtime.Root());
+    pixels += renderer.LastDrawnPixels();
+  }
+  state.counters["drawn_pixels"] = static_cast<double>(pixels);
+}
+BENCHMARK(BM_IdleRender)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(7)->ReportAggregatesOnly(true);
 
 // The first frame of a fresh renderer: every picture rasterised, every run rendered.
 void BM_ColdRedrawDashboard(benchmark::State& state) {
@@ -149,5 +213,46 @@ void BM_IdleFrameWithRenderer(benchmark::State& state) {
 }
 BENCHMARK(BM_IdleFrameWithRenderer)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// Prints the usual table and keeps the medians, for the ratios at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.aggregate_name == "median") {
+        std::string name = run.benchmark_name();
+        medians_[name.substr(0, name.find('/'))] = run.GetAdjustedRealTime();
+        if (auto it = run.counters.find("drawn_pixels"); it != run.counters.end()) {
+          pixels_[name.substr(0, name.find('/'))] = it->second.value;
+        }
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void PrintRatios() const {
+    auto fill = medians_.find("BM_FullSurfaceFill");
+    if (fill == medians_.end() || fill->second <= 0) return;
+    std::printf("\nratios to the full-surface fill (%.3f ms), medians of this run:\n", fill->second);
+    for (const char* name : {"BM_FullRedrawDashboard", "BM_OneTileTextChanged", "BM_IdleRender"}) {
+      auto it = medians_.find(name);
+      if (it == medians_.end()) continue;
+      auto drawn = pixels_.find(name);
+      std::printf("  %-24s %7.3f x%s\n", name, it->second / fill->second,
+                  drawn == pixels_.end() ? "" : ("   drawn pixels per frame: " + std::to_string(static_cast<long long>(drawn->second))).c_str());
+    }
+  }
+
+ private:
+  std::map<std::string, double> medians_;
+  std::map<std::string, double> pixels_;
+};
+
 }  // namespace
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatios();
+  benchmark::Shutdown();
+  return 0;
+}

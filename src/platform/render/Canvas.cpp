@@ -19,10 +19,11 @@ SDL_Rect Intersect(const SDL_Rect& a, const SDL_Rect& b) {
 }  // namespace
 
 void Canvas::Begin(int outputWidth, int outputHeight, SDL_FRect screen, SDL_Color letterbox, SDL_Color background,
-                   bool fillScreen) {
+                   bool fillScreen, const SDL_Rect* area) {
   output_ = {0, 0, outputWidth, outputHeight};
+  base_ = area != nullptr ? Intersect(output_, *area) : output_;
   clips_.clear();
-  SDL_RenderSetClipRect(renderer_, nullptr);
+  ApplyClip();
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
   // Only the bars around the screen take the letterbox colour: every pixel is written once.
   auto w = static_cast<float>(outputWidth);
@@ -193,7 +194,7 @@ bool Canvas::PushClip(SDL_FRect b) {
   SDL_Rect pixel{static_cast<int>(std::floor(b.x)), static_cast<int>(std::floor(b.y)), 0, 0};
   pixel.w = static_cast<int>(std::ceil(b.x + b.w)) - pixel.x;
   pixel.h = static_cast<int>(std::ceil(b.y + b.h)) - pixel.y;
-  SDL_Rect clip = Intersect(clips_.empty() ? output_ : clips_.back(), pixel);
+  SDL_Rect clip = Intersect(clips_.empty() ? base_ : clips_.back(), pixel);
   if (clip.w <= 0 || clip.h <= 0) return false;
   clips_.push_back(clip);
   ApplyClip();
@@ -207,14 +208,14 @@ void Canvas::PopClip() {
 
 void Canvas::ApplyClip() {
   if (clips_.empty()) {
-    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_RenderSetClipRect(renderer_, &base_);
   } else {
     SDL_RenderSetClipRect(renderer_, &clips_.back());
   }
 }
 
 bool Canvas::Visible(SDL_FRect b) const {
-  const SDL_Rect& c = clips_.empty() ? output_ : clips_.back();
+  const SDL_Rect& c = clips_.empty() ? base_ : clips_.back();
   return b.x < static_cast<float>(c.x + c.w) && b.x + b.w > static_cast<float>(c.x) &&
          b.y < static_cast<float>(c.y + c.h) && b.y + b.h > static_cast<float>(c.y);
 }

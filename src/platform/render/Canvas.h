@@ -28,9 +28,10 @@ class Canvas {
   SDL_Renderer* Renderer() const { return renderer_; }
 
   // Starts a frame: the output around the screen in the letterbox colour, the screen area
-  // in the background colour (unless the caller knows it will be covered), no clipping.
+  // in the background colour (unless the caller knows it will be covered). With `area`
+  // only that part of the output is drawn: everything after is clipped to it.
   void Begin(int outputWidth, int outputHeight, SDL_FRect screen, SDL_Color letterbox, SDL_Color background,
-             bool fillScreen = true);
+             bool fillScreen = true, const SDL_Rect* area = nullptr);
 
   void FillRect(const ui::Affine& toPixel, ui::Rect rect, SDL_Color color);
   // A rounded rectangle already in pixels (axis-aligned): straight parts as rectangles on
@@ -65,6 +66,7 @@ class Canvas {
 
   SDL_Renderer* renderer_;
   SDL_Rect output_{0, 0, 0, 0};
+  SDL_Rect base_{0, 0, 0, 0};  // the part of the output this frame draws
   std::vector<SDL_Rect> clips_;
   std::vector<SDL_Vertex> vertices_;
   std::vector<int> indices_;

@@ -26,6 +26,12 @@ OffscreenRenderer::OffscreenRenderer(int screenHeight, float pixelScale, RenderO
 OffscreenRenderer::~OffscreenRenderer() { tree_.reset(); }
 
 void OffscreenRenderer::Render(const ui::Element& root) {
+  tree_->DrawChanges(root);
+  SDL_RenderFlush(renderer_.get());
+  ++renderCount_;
+}
+
+void OffscreenRenderer::RenderFull(const ui::Element& root) {
   tree_->Draw(root);
   SDL_RenderFlush(renderer_.get());
   ++renderCount_;

@@ -24,8 +24,14 @@ class OffscreenRenderer : public ui::Renderer {
   explicit OffscreenRenderer(int screenHeight = 2400, float pixelScale = 1, RenderOptions options = {});
   ~OffscreenRenderer() override;
 
+  // Redraws what changed since the last frame (TreeRenderer::DrawChanges); the first
+  // frame is a full one.
   void Render(const ui::Element& root) override;
+  // Redraws every pixel.
+  void RenderFull(const ui::Element& root);
   long long RenderCount() const { return renderCount_; }
+  // Pixels the last frame drew (0 when nothing had changed).
+  long long LastDrawnPixels() const { return tree_->LastDrawnPixels(); }
 
   // Writes the last frame as a PNG; false (and a log line) on failure.
   bool SavePng(const std::string& path) const;
@@ -38,6 +44,7 @@ class OffscreenRenderer : public ui::Renderer {
   Rgba PixelAtLogical(ui::Vec2 logical) const;
   const SDL_Surface* Surface() const { return surface_.get(); }
   TreeRenderer& Tree() { return *tree_; }
+  SDL_Renderer* SdlRenderer() const { return renderer_.get(); }
   const ViewMapping& Mapping() const { return tree_->Mapping(); }
 
  private:

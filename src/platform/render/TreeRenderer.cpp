@@ -54,6 +54,101 @@ ui::Color Multiply(ui::Color c, float alpha) { return {c.r, c.g, c.b, c.a * alph
 
 }  // namespace
 
+namespace {
+
+SDL_Rect OutwardPixels(SDL_FRect b) {
+  // One pixel more on every side: anti-aliased edges and rounding reach that far.
+  int x0 = static_cast<int>(std::floor(b.x)) - 1;
+  int y0 = static_cast<int>(std::floor(b.y)) - 1;
+  int x1 = static_cast<int>(std::ceil(b.x + b.w)) + 1;
+  int y1 = static_cast<int>(std::ceil(b.y + b.h)) + 1;
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+SDL_Rect IntersectRects(const SDL_Rect& a, const SDL_Rect& b) {
+  int x0 = std::max(a.x, b.x);
+  int y0 = std::max(a.y, b.y);
+  int x1 = std::min(a.x + a.w, b.x + b.w);
+  int y1 = std::min(a.y + a.h, b.y + b.h);
+  return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+bool Empty(const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; }
+
+SDL_Rect UnionRects(const SDL_Rect& a, const SDL_Rect& b) {
+  int x0 = std::min(a.x, b.x);
+  int y0 = std::min(a.y, b.y);
+  int x1 = std::max(a.x + a.w, b.x + b.w);
+  int y1 = std::max(a.y + a.h, b.y + b.h);
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+long long Area(const SDL_Rect& r) { return static_cast<long long>(r.w) * r.h; }
+
+bool SameRect(const SDL_Rect& a, const SDL_Rect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
+
+bool SameAffine(const ui::Affine& p, const ui::Affine& q) {
+  return p.a == q.a && p.b == q.b && p.c == q.c && p.d == q.d && p.tx == q.tx && p.ty == q.ty;
+}
+
+bool SameMapping(const ViewMapping& p, const ViewMapping& q) {
+  return p.screenHeight == q.screenHeight && p.outputWidth == q.outputWidth && p.outputHeight == q.outputHeight &&
+         p.scale == q.scale && p.offsetX == q.offsetX && p.offsetY == q.offsetY;
+}
+
+bool DrawsItself(const ui::Element& e) {
+  return e.GetImage() || e.GetSlider() || e.GetToggle() || e.GetText() || e.GetTextInput() || e.GetMeshRenderer();
+}
+
+// Adds a damaged rectangle, merging it with every one it overlaps or touches, so the
+// list stays short and no pixel is drawn twice in a frame.
+void AddDamage(std::vector<SDL_Rect>& damage, SDL_Rect r) {
+  if (Empty(r)) return;
+  bool merged = true;
+  while (merged) {
+    merged = false;
+    for (std::size_t i = 0; i < damage.size(); ++i) {
+      const SDL_Rect& d = damage[i];
+      bool touch = r.x <= d.x + d.w && d.x <= r.x + r.w && r.y <= d.y + d.h && d.y <= r.y + r.h;
+      if (touch) {
+        r = UnionRects(r, d);
+        damage.erase(damage.begin() + static_cast<std::ptrdiff_t>(i));
+        merged = true;
+        break;
+      }
+    }
+  }
+  damage.push_back(r);
+}
+
+// Many scattered rectangles cost a walk of the tree each: past this many, the two whose
+// union wastes the fewest pixels are joined until the list is short again.
+constexpr std::size_t MaxDamageRects = 8;
+
+void Shorten(std::vector<SDL_Rect>& damage) {
+  while (damage.size() > MaxDamageRects) {
+    std::size_t bestI = 0;
+    std::size_t bestJ = 1;
+    long long bestWaste = -1;
+    for (std::size_t i = 0; i < damage.size(); ++i) {
+      for (std::size_t j = i + 1; j < damage.size(); ++j) {
+        long long waste = Area(UnionRects(damage[i], damage[j])) - Area(damage[i]) - Area(damage[j]);
+        if (bestWaste < 0 || waste < bestWaste) {
+          bestWaste = waste;
+          bestI = i;
+          bestJ = j;
+        }
+      }
+    }
+    SDL_Rect joined = UnionRects(damage[bestI], damage[bestJ]);
+    damage.erase(damage.begin() + static_cast<std::ptrdiff_t>(bestJ));
+    damage.erase(damage.begin() + static_cast<std::ptrdiff_t>(bestI));
+    AddDamage(damage, joined);
+  }
+}
+
+}  // namespace
+
 TreeRenderer::TreeRenderer(SDL_Renderer* renderer, RenderOptions options)
     : options_(std::move(options)),
       canvas_(renderer),
@@ -67,13 +162,125 @@ SDL_Color TreeRenderer::ToSdl(ui::Color c, float alpha) const {
 }
 
 void TreeRenderer::Draw(const ui::Element& root) {
+  Invalidate();
+  DrawChanges(root);
+}
+
+const std::vector<SDL_Rect>& TreeRenderer::DrawChanges(const ui::Element& root) {
+  const SDL_Rect output{0, 0, mapping_.outputWidth, mapping_.outputHeight};
+  current_.clear();
+  current_.reserve(previous_.size());
+  Record(root, mapping_.LogicalToPixel(), 1, output, current_);
+  damage_.clear();
+  if (previous_.empty() || !SameMapping(mapping_, recordedMapping_)) {
+    damage_.push_back(output);
+  } else {
+    for (const auto& [serial, now] : current_) {
+      auto it = previous_.find(serial);
+      if (it == previous_.end()) {
+        AddDamage(damage_, now.area);
+        continue;
+      }
+      const Drawn& was = it->second;
+      if (was.version != now.version || was.alpha != now.alpha || !SameAffine(was.m, now.m) ||
+          !SameRect(was.clip, now.clip) || !SameRect(was.area, now.area)) {
+        AddDamage(damage_, was.area);
+        AddDamage(damage_, now.area);
+      }
+    }
+    for (const auto& [serial, was] : previous_) {
+      if (current_.find(serial) == current_.end()) AddDamage(damage_, was.area);
+    }
+    for (SDL_Rect& r : damage_) r = IntersectRects(r, output);
+    std::erase_if(damage_, Empty);
+    Shorten(damage_);
+  }
+  for (const SDL_Rect& r : damage_) DrawArea(root, &r);
+  std::swap(previous_, current_);
+  recordedMapping_ = mapping_;
+  return damage_;
+}
+
+long long TreeRenderer::LastDrawnPixels() const {
+  long long pixels = 0;
+  for (const SDL_Rect& r : damage_) pixels += Area(r);
+  return pixels;
+}
+
+void TreeRenderer::DrawArea(const ui::Element& root, const SDL_Rect* area) {
   SDL_FRect screen{mapping_.offsetX, mapping_.offsetY, static_cast<float>(ui::Runtime::ScreenWidth) * mapping_.scale,
                    static_cast<float>(mapping_.screenHeight) * mapping_.scale};
   canvas_.Begin(mapping_.outputWidth, mapping_.outputHeight, screen, ToSdl(options_.letterbox, 1),
-                ToSdl(options_.background, 1), !FirstDrawnCovers(root, screen));
-  canvas_.PushClip(screen);
+                ToSdl(options_.background, 1), !FirstDrawnCovers(root, screen), area);
+  if (!canvas_.PushClip(screen)) return;
   DrawElement(root, mapping_.LogicalToPixel(), 1);
   canvas_.PopClip();
+}
+
+void TreeRenderer::Record(const ui::Element& element, const ui::Affine& parentToPixel, float parentAlpha,
+                          SDL_Rect clip, Records& out) {
+  if (!element.ActiveSelf()) return;
+  float alpha = parentAlpha;
+  if (const ui::FadeGroup* fade = element.GetFadeGroup()) alpha *= fade->Alpha();
+  if (!Interactable(element)) alpha *= DisabledAlpha;
+  if (alpha < MinVisibleAlpha) return;
+  ui::Affine m = parentToPixel * element.LocalToParent();
+  if (DrawsItself(element)) {
+    out[element.Serial()] =
+        Drawn{element.Version(), m, alpha, clip, IntersectRects(OutwardPixels(DrawnBounds(element, m)), clip)};
+  }
+  if (element.GetScrollView() != nullptr) {
+    // The same whole pixels as Canvas::PushClip takes.
+    SDL_FRect b = Canvas::Bounds(m, element.LocalRect());
+    SDL_Rect pixel{static_cast<int>(std::floor(b.x)), static_cast<int>(std::floor(b.y)), 0, 0};
+    pixel.w = static_cast<int>(std::ceil(b.x + b.w)) - pixel.x;
+    pixel.h = static_cast<int>(std::ceil(b.y + b.h)) - pixel.y;
+    clip = IntersectRects(clip, pixel);
+    if (Empty(clip)) return;
+  }
+  for (std::size_t i = 0; i < element.ChildCount(); ++i) Record(element.Child(i), m, alpha, clip, out);
+}
+
+SDL_FRect TreeRenderer::DrawnBounds(const ui::Element& element, const ui::Affine& m) {
+  ui::Rect rect = element.LocalRect();
+  SDL_FRect bounds = Canvas::Bounds(m, rect);
+  auto add = [&bounds](SDL_FRect b) {
+    float x1 = std::max(bounds.x + bounds.w, b.x + b.w);
+    float y1 = std::max(bounds.y + bounds.h, b.y + b.h);
+    bounds.x = std::min(bounds.x, b.x);
+    bounds.y = std::min(bounds.y, b.y);
+    bounds.w = x1 - bounds.x;
+    bounds.h = y1 - bounds.y;
+  };
+  // A text is laid out as DrawText lays it out; its lines may be wider or taller than the rect.
+  if (const ui::Text* text = element.GetText(); text != nullptr && !text->GetText().empty() && text->FontSize() > 0) {
+    int pixelSize = std::min(static_cast<int>(std::lround(text->FontSize() * ScaleY(m))), 1024);
+    if (pixelSize >= 2) {
+      float k = static_cast<float>(pixelSize) / text->FontSize();
+      const auto& lines = texts_.Layout(text->GetText(), text->Bold(), pixelSize, text->Wrap() ? rect.width * k : 0);
+      float lineHeight = static_cast<float>(texts_.LineSkip(pixelSize)) / k;
+      float widest = 0;
+      for (const LaidLine& line : lines) widest = std::max(widest, line.width / k);
+      float blockHeight = lineHeight * static_cast<float>(lines.size());
+      // Centred and right-aligned lines wider than the box reach past its left side; a
+      // line's glyphs may reach half a line past the block above and below.
+      float reach = std::max(0.0f, widest - rect.width);
+      add(Canvas::Bounds(m, ui::Rect{rect.x - reach, rect.y - blockHeight - lineHeight,
+                                     rect.width + 2 * reach, rect.height + 2 * blockHeight + 2 * lineHeight}));
+    }
+  }
+  if (const ui::MeshRenderer* mesh = element.GetMeshRenderer(); mesh != nullptr && !mesh->GetMesh().vertices.empty()) {
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (const ui::Vec3& v : mesh->GetMesh().vertices) {
+      ui::Vec2 p = m.Apply({v.x, v.y});
+      x0 = std::min(x0, p.x);
+      x1 = std::max(x1, p.x);
+      y0 = std::min(y0, p.y);
+      y1 = std::max(y1, p.y);
+    }
+    add(SDL_FRect{x0, y0, x1 - x0, y1 - y0});
+  }
+  return bounds;
 }
 
 bool TreeRenderer::FirstDrawnCovers(const ui::Element& root, SDL_FRect screen) const {
@@ -109,7 +316,7 @@ void TreeRenderer::DrawElement(const ui::Element& element, const ui::Affine& par
   ui::Affine m = parentToPixel * element.LocalToParent();
   ui::Rect rect = element.LocalRect();
   SDL_FRect bounds = Canvas::Bounds(m, rect);
-  if (canvas_.Visible(bounds)) {
+  if (DrawsItself(element) && canvas_.Visible(DrawnBounds(element, m))) {
     if (const ui::Image* image = element.GetImage()) DrawImage(*image, m, rect, alpha);
     if (const ui::Slider* slider = element.GetSlider()) DrawSlider(element, *slider, m, rect, alpha);
     if (const ui::Toggle* toggle = element.GetToggle()) DrawToggle(element, *toggle, m, rect, alpha);

@@ -2,7 +2,10 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/render/Canvas.h"
 #include "platform/render/FontLibrary.h"
@@ -55,6 +58,14 @@ struct RenderOptions {
 //   scroll view           | its subtree clipped to its rect (nested clips intersect)
 //
 // Rotation and scale come from each element's transform; text scales with it.
+//
+// Damage tracking: every frame records, for each element that draws something, its
+// version (Element::Version), drawing transform, alpha, clip and the pixels it covers. An
+// element whose record differs from the last frame's (it changed, moved, faded, was
+// reclipped), that is new or that is gone damages its old and its new area. DrawChanges
+// redraws only the union of the damaged rectangles, each clipped to the output: inside
+// them every element is drawn again in order from the background up, so the pixels are
+// the same as those of a full redraw. A frame in which nothing differs draws nothing.
 class TreeRenderer {
  public:
   TreeRenderer(SDL_Renderer* renderer, RenderOptions options);
@@ -65,6 +76,13 @@ class TreeRenderer {
 
   // Draws a full frame (without presenting it).
   void Draw(const ui::Element& root);
+  // Draws only what changed since the last frame drawn by Draw or DrawChanges and answers
+  // the rectangles it drew (none when nothing changed). The first frame, and the first
+  // after Invalidate or a new mapping, is a full one.
+  const std::vector<SDL_Rect>& DrawChanges(const ui::Element& root);
+  void Invalidate() { previous_.clear(); }
+  // Pixels inside the rectangles the last frame drew.
+  long long LastDrawnPixels() const;
 
   PictureCache& Pictures() { return pictures_; }
   TextCache& Texts() { return texts_; }
@@ -91,12 +109,32 @@ class TreeRenderer {
 
   SDL_Color ToSdl(ui::Color c, float alpha) const;
 
+  // What one element drew in a frame.
+  struct Drawn {
+    std::uint64_t version = 0;
+    ui::Affine m;
+    float alpha = 0;
+    SDL_Rect clip{};
+    SDL_Rect area{};  // the pixels it covers, inside the clip
+  };
+  using Records = std::unordered_map<std::uint64_t, Drawn>;
+  void Record(const ui::Element& element, const ui::Affine& parentToPixel, float parentAlpha, SDL_Rect clip,
+              Records& out);
+  // The pixel bounds of what the element's own facets draw (text may reach past its rect).
+  SDL_FRect DrawnBounds(const ui::Element& element, const ui::Affine& m);
+  // Draws the frame inside one rectangle of the output (all of it without one).
+  void DrawArea(const ui::Element& root, const SDL_Rect* area);
+
   RenderOptions options_;
   Canvas canvas_;
   ViewMapping mapping_;
   FontLibrary fonts_;
   PictureCache pictures_;
   TextCache texts_;
+  Records previous_;
+  Records current_;
+  ViewMapping recordedMapping_;
+  std::vector<SDL_Rect> damage_;
 };
 
 }  // namespace vornik::render

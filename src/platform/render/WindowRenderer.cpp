@@ -16,20 +16,12 @@ WindowRenderer::VideoSubsystem::~VideoSubsystem() { SDL_QuitSubSystem(SDL_INIT_V
 
 WindowRenderer::WindowRenderer(int screenHeight, const std::string& title, int width, int height,
                                RenderOptions options)
-    : screenHeight_(screenHeight) {
+    : screenHeight_(screenHeight), options_(std::move(options)) {
   window_.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                 SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+                                 SDL_WINDOW_RESIZABLE));
   if (!window_) throw std::runtime_error(std::string("window: ") + SDL_GetError());
   SDL_SetWindowMinimumSize(window_.get(), 216, 240);
-  renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
-  if (!renderer_) {
-    Log::Write(std::string("render: no accelerated renderer (") + SDL_GetError() + "), using software");
-    renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
-  }
-  if (!renderer_) throw std::runtime_error(std::string("renderer: ") + SDL_GetError());
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-  tree_ = std::make_unique<TreeRenderer>(renderer_.get(), std::move(options));
-  UpdateMapping();
+  OpenSurface();
   SDL_StartTextInput();
 }
 
@@ -40,12 +32,21 @@ WindowRenderer::~WindowRenderer() {
   window_.reset();
 }
 
-void WindowRenderer::UpdateMapping() {
-  int w = 0;
-  int h = 0;
-  SDL_GetRendererOutputSize(renderer_.get(), &w, &h);
-  tree_->SetMapping(ViewMapping::Fit(screenHeight_, w, h));
+// The window's own surface, drawn by the same software renderer as screenshots, so that
+// the window shows exactly their pixels and presents only the rectangles that changed.
+// A resize gives the window a new surface: renderer and tree renderer start afresh on it.
+void WindowRenderer::OpenSurface() {
+  tree_.reset();
+  renderer_.reset();
+  SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
+  if (surface == nullptr) throw std::runtime_error(std::string("window surface: ") + SDL_GetError());
+  renderer_.reset(SDL_CreateSoftwareRenderer(surface));
+  if (!renderer_) throw std::runtime_error(std::string("renderer: ") + SDL_GetError());
+  tree_ = std::make_unique<TreeRenderer>(renderer_.get(), options_);
+  tree_->SetMapping(ViewMapping::Fit(screenHeight_, surface->w, surface->h));
 }
+
+void WindowRenderer::UpdateMapping() { OpenSurface(); }
 
 void WindowRenderer::Place(int x, int y, int width, int height) {
   SDL_SetWindowSize(window_.get(), width, height);
@@ -59,8 +60,9 @@ void WindowRenderer::GetPlacement(int& x, int& y, int& width, int& height) const
 }
 
 void WindowRenderer::Render(const ui::Element& root) {
-  tree_->Draw(root);
-  SDL_RenderPresent(renderer_.get());
+  const std::vector<SDL_Rect>& changed = tree_->DrawChanges(root);
+  SDL_RenderFlush(renderer_.get());
+  if (!changed.empty()) SDL_UpdateWindowSurfaceRects(window_.get(), changed.data(), static_cast<int>(changed.size()));
   ++renderCount_;
 }
 
@@ -70,10 +72,12 @@ InputTranslator::Outcome WindowRenderer::HandleEvent(const SDL_Event& event, ui:
   SDL_GetWindowSize(window_.get(), &windowWidth, &windowHeight);
   float pointScale = windowWidth > 0 ? static_cast<float>(Mapping().outputWidth) / static_cast<float>(windowWidth) : 1;
   auto outcome = input_.Handle(event, runtime, Mapping(), pointScale);
-  if (outcome == InputTranslator::Outcome::Resized) UpdateMapping();
-  if (outcome == InputTranslator::Outcome::Resized || outcome == InputTranslator::Outcome::Exposed) {
+  if (outcome == InputTranslator::Outcome::Resized) {
+    UpdateMapping();
     runtime.MarkChanged();
   }
+  // The surface still holds the last frame: showing it again is enough.
+  if (outcome == InputTranslator::Outcome::Exposed) SDL_UpdateWindowSurface(window_.get());
   return outcome;
 }
 

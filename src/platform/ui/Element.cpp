@@ -1,5 +1,7 @@
 #include "platform/ui/Element.h"
 
+#include <atomic>
+
 #include <algorithm>
 #include <charconv>
 
@@ -18,8 +20,19 @@
 
 namespace vornik::ui {
 
+namespace {
+
+// Serials are unique in the process, not only in one runtime: a renderer that draws one
+// tree after another (tests do) must not take an element of the new tree for one of the old.
+std::uint64_t NextSerial() {
+  static std::atomic<std::uint64_t> next{0};
+  return ++next;
+}
+
+}  // namespace
+
 Element::Element(Runtime& runtime, std::string name, Element* parent)
-    : runtime_(runtime), name_(std::move(name)), parent_(parent) {}
+    : runtime_(runtime), name_(std::move(name)), parent_(parent), serial_(NextSerial()) {}
 
 Element::~Element() {
   // Children first, so that facets referring upwards (toggles to their group) go before
@@ -267,6 +280,9 @@ void Element::AttachComponent(std::unique_ptr<Component> component) {
   runtime_.OnComponentAttached(ref);
 }
 
-void Element::Touch() const { runtime_.MarkChanged(); }
+void Element::Touch() const {
+  ++version_;
+  runtime_.MarkChanged();
+}
 
 }  // namespace vornik::ui

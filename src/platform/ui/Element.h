@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -184,6 +185,10 @@ class Element {
 
   // Tells the runtime that something visible changed (the renderer draws again).
   void Touch() const;
+  // For the renderer's damage tracking: a number no other element of the process has had,
+  // and a count that grows with every Touch (of the element or one of its facets).
+  std::uint64_t Serial() const { return serial_; }
+  std::uint64_t Version() const { return version_; }
 
  private:
   friend class Runtime;
@@ -199,6 +204,8 @@ class Element {
   bool active_ = true;
   bool destroyPending_ = false;
   AccessibleInfo accessible_;
+  std::uint64_t serial_;
+  mutable std::uint64_t version_ = 0;
 
   Vec2 anchorMin_{0.5f, 0.5f};
   Vec2 anchorMax_{0.5f, 0.5f};

@@ -1,0 +1,210 @@
+// Damage tracking: after every change of a sequence, a renderer that redraws only what
+// changed holds the same pixels as one that redraws everything; a change draws only near
+// itself, a frame without one draws nothing, and the window shows the same pixels.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/render/AssetPaths.h"
+#include "platform/render/RenderTestSupport.h"
+#include "platform/render/SpriteLoader.h"
+#include "platform/render/WindowRenderer.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ElementTweens.h"
+#include "platform/ui/FadeGroup.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Toggle.h"
+
+namespace vornik::render::testing {
+namespace {
+
+constexpr int Height = 1200;
+
+ui::Element& Place(ui::Element& parent, const char* name, ui::Rect r) {
+  ui::Element& e = parent.CreateChild(name);
+  e.SetAnchors({0, 0}, {0, 0});
+  e.SetPivot({0, 0});
+  e.SetAnchoredPosition({r.x, r.y});
+  e.SetSizeDelta({r.width, r.height});
+  return e;
+}
+
+// A small dashboard: a background, a header text, a scroll view with tiles (rounded
+// backgrounds, pictures, texts that overflow, a slider, a toggle), a spinner, a fading
+// overlay.
+struct Scene {
+  explicit Scene(ui::Runtime& rt) : runtime(rt) {
+    rt.SetSpriteLoader(MakeSpriteLoader(AssetDirectory()));
+    ui::Element& screen = rt.Root().CreateChild("screen");
+    screen.Stretch();
+    screen.AddImage().SetColor(ui::Color::Rgba8(244, 246, 250));
+    title = &Place(screen, "title", {40, 1080, 600, 80}).AddText();
+    title->SetText("<b>V-1234</b> Kachel");
+    title->SetFontSize(48);
+    ui::Element& view = Place(screen, "view", {0, 100, 1080, 950});
+    view.AddScrollView();
+    content = &Place(view, "content", {0, -700, 1080, 1650});
+    view.GetScrollView()->SetContent(content);
+    for (int i = 0; i < 4; ++i) {
+      ui::Element& tile = Place(*content, "tile", {40, 1300.0f - 400 * i, 1000, 360});
+      ui::Image& back = tile.AddImage();
+      back.SetColor(ui::Color::Rgba8(230, 232, 240));
+      back.SetKind(ui::Image::Kind::Sliced);
+      Place(tile, "icon", {30, 250, 88, 88}).AddImage().SetSprite(rt.LoadSprite("Sprites/icon_" + std::to_string(i + 1)));
+      ui::Text& value = Place(tile, "value", {150, 240, 300, 100}).AddText();
+      value.SetText(std::to_string(40 + 17 * i) + " km/h, eine lange Zeile ohne Umbruch");
+      value.SetFontSize(40);
+      values.push_back(&value);
+      ui::Element& gauge = Place(tile, "gauge", {150, 60, 700, 40});
+      gauge.AddImage().SetColor(ui::Color::Rgba8(190, 196, 206));
+      gauge.AddSlider().SetValue(0.3f + 0.1f * static_cast<float>(i));
+      sliders.push_back(gauge.GetSlider());
+      tiles.push_back(&tile);
+    }
+    spinner = &Place(screen, "spinner", {900, 1090, 90, 90});
+    spinner->SetPivot({0.5f, 0.5f});
+    spinner->AddImage().SetSprite(rt.LoadSprite("Sprites/sync"));
+    spinner->GetImage()->SetColor(ui::Color::Rgba8(66, 135, 245));
+    toggle = &Place(screen, "toggle", {700, 1100, 70, 70}).AddToggle();
+    overlay = &Place(screen, "overlay", {200, 300, 600, 500});
+    overlay->AddFadeGroup().SetAlpha(0);
+    overlay->AddImage().SetColor(ui::Color::Rgba8(20, 30, 40, 200));
+    ui::Text& note = Place(*overlay, "note", {40, 200, 520, 100}).AddText();
+    note.SetText("Synchronisiere ...");
+    note.SetFontSize(44);
+    note.SetColor(ui::Color::Rgba8(255, 255, 255));
+  }
+  ui::Runtime& runtime;
+  ui::Text* title = nullptr;
+  ui::Element* content = nullptr;
+  std::vector<ui::Element*> tiles;
+  std::vector<ui::Text*> values;
+  std::vector<ui::Slider*> sliders;
+  ui::Element* spinner = nullptr;
+  ui::Toggle* toggle = nullptr;
+  ui::Element* overlay = nullptr;
+};
+
+// The number of bytes in which the two surfaces differ, and the first differing pixel.
+std::string Difference(const OffscreenRenderer& a, const OffscreenRenderer& b) {
+  const SDL_Surface* sa = a.Surface();
+  const SDL_Surface* sb = b.Surface();
+  long long differing = 0;
+  std::string first;
+  for (int y = 0; y < sa->h; ++y) {
+    const auto* ra = static_cast<const std::uint8_t*>(sa->pixels) + static_cast<std::ptrdiff_t>(y) * sa->pitch;
+    const auto* rb = static_cast<const std::uint8_t*>(sb->pixels) + static_cast<std::ptrdiff_t>(y) * sb->pitch;
+    if (std::memcmp(ra, rb, static_cast<std::size_t>(sa->w) * 4) == 0) continue;
+    for (int x = 0; x < sa->w; ++x) {
+      if (std::memcmp(ra + 4 * x, rb + 4 * x, 4) != 0) {
+        if (first.empty()) first = " first at " + std::to_string(x) + "," + std::to_string(y);
+        ++differing;
+      }
+    }
+  }
+  return differing == 0 ? std::string{} : std::to_string(differing) + " pixels differ" + first;
+}
+
+struct Change {
+  const char* name;
+  std::function<void(Scene&)> apply;
+};
+
+TEST(DamageTracking, PartialRedrawsAddUpToTheFullRedraw) {
+  UseNoDisplay();
+  ui::Runtime runtime(Height);
+  Scene scene(runtime);
+  OffscreenRenderer partial(Height, 0.5f);
+  OffscreenRenderer full(Height, 0.5f);
+  partial.Render(runtime.Root());
+  const long long everything = static_cast<long long>(partial.Width()) * partial.Height();
+  EXPECT_EQ(partial.LastDrawnPixels(), everything) << "the first frame is a full one";
+
+  const std::vector<Change> changes = {
+      {"one tile's text", [](Scene& s) { s.values[1]->SetText("99 km/h"); }},
+      {"a longer text again", [](Scene& s) { s.values[1]->SetText("123 km/h und noch viel mehr Text hinten dran"); }},
+      {"a slider", [](Scene& s) { s.sliders[0]->SetValue(0.9f); }},
+      {"the spinner turns", [](Scene& s) { s.spinner->SetRotationZ(-37); }},
+      {"the spinner turns a quarter", [](Scene& s) { s.spinner->SetRotationZ(-90); }},
+      {"the toggle", [](Scene& s) { s.toggle->SetIsOn(true); }},
+      {"the content scrolls", [](Scene& s) { s.content->SetAnchoredY(-500); }},
+      {"a tile goes", [](Scene& s) { s.tiles[2]->SetActive(false); }},
+      {"a tile moves", [](Scene& s) { s.tiles[3]->SetAnchoredPosition({120, 520}); }},
+      {"a tile is tinted", [](Scene& s) { s.tiles[0]->GetImage()->SetColor(ui::Color::Rgba8(250, 200, 200)); }},
+      {"the overlay fades in", [](Scene& s) { s.overlay->GetFadeGroup()->SetAlpha(0.6f); }},
+      {"the overlay moves over the spinner", [](Scene& s) { s.overlay->SetAnchoredPosition({500, 700}); }},
+      {"a tile comes to the front", [](Scene& s) { s.tiles[0]->SetAsLastSibling(); }},
+      {"the title is scaled", [](Scene& s) { s.title->GetElement().SetScale({1.3f, 0.8f}); }},
+      {"a tile is destroyed", [](Scene& s) { s.runtime.Destroy(*s.tiles[1]); }},
+      {"the overlay goes", [](Scene& s) { s.overlay->SetActive(false); }},
+  };
+  for (const Change& change : changes) {
+    change.apply(scene);
+    runtime.Step(1.0f / 60);  // destroys happen at the frame's end
+    partial.Render(runtime.Root());
+    full.RenderFull(runtime.Root());
+    EXPECT_EQ(Difference(partial, full), "") << "after: " << change.name;
+    EXPECT_GT(partial.LastDrawnPixels(), 0) << change.name;
+    EXPECT_LT(partial.LastDrawnPixels(), everything) << change.name << " drew everything";
+  }
+  partial.Render(runtime.Root());
+  EXPECT_EQ(partial.LastDrawnPixels(), 0) << "nothing changed, nothing is drawn";
+}
+
+TEST(DamageTracking, OneTextChangeDrawsOnlyAroundIt) {
+  UseNoDisplay();
+  ui::Runtime runtime(Height);
+  Scene scene(runtime);
+  OffscreenRenderer renderer(Height, 0.5f);
+  renderer.Render(runtime.Root());
+  scene.values[0]->SetText("12 km/h");
+  renderer.Render(runtime.Root());
+  // The text's rect at half size, 150 × 50 pixels; its line is longer and may reach a
+  // line's height past it: well below a tenth of the 540 × 600 surface.
+  EXPECT_GT(renderer.LastDrawnPixels(), 150 * 20);
+  EXPECT_LT(renderer.LastDrawnPixels(), 540 * 600 / 10);
+  renderer.Render(runtime.Root());
+  EXPECT_EQ(renderer.LastDrawnPixels(), 0);
+}
+
+TEST(DamageTracking, TheWindowShowsThePixelsOfAFullRedraw) {
+  UseNoDisplay();
+  ui::Runtime runtime(Height);
+  Scene scene(runtime);
+  // A 540 × 600 window shows the 1080 × 1200 screen at half size, as the offscreen one.
+  WindowRenderer window(Height, "Vornik", 540, 600);
+  OffscreenRenderer full(Height, 0.5f);
+  runtime.SetRenderer(&window);
+  runtime.Step(1.0f / 60);
+  scene.values[2]->SetText("7 km/h");
+  scene.spinner->SetRotationZ(-120);
+  runtime.Step(1.0f / 60);
+  scene.content->SetAnchoredY(-600);
+  runtime.Step(1.0f / 60);
+  runtime.SetRenderer(nullptr);
+  full.RenderFull(runtime.Root());
+  const SDL_Surface* shown = window.Surface();
+  ASSERT_NE(shown, nullptr);
+  ASSERT_EQ(shown->w, full.Width());
+  ASSERT_EQ(shown->h, full.Height());
+  long long differing = 0;
+  for (int y = 0; y < shown->h; ++y) {
+    for (int x = 0; x < shown->w; ++x) {
+      Uint32 value = reinterpret_cast<const Uint32*>(static_cast<const std::uint8_t*>(shown->pixels) +
+                                                     static_cast<std::ptrdiff_t>(y) * shown->pitch)[x];
+      Rgba p;
+      SDL_GetRGBA(value, shown->format, &p.r, &p.g, &p.b, &p.a);
+      Rgba q = full.PixelAt(x, y);
+      if (p.r != q.r || p.g != q.g || p.b != q.b) ++differing;
+    }
+  }
+  EXPECT_EQ(differing, 0);
+}
+
+}  // namespace
+}  // namespace vornik::render::testing
