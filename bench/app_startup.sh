@@ -16,7 +16,7 @@ trap 'kill "$simpid" 2>/dev/null || true; rm -rf "$work"' EXIT
 simpid=$!
 for _ in $(seq 100); do grep -q listening "$work/sim.out" && break; sleep 0.05; done
 url="$(sed -n 's/.*listening on \(http:\/\/[^ ]*\).*/\1/p' "$work/sim.out" | head -n 1)"
-export XDG_DATA_HOME="$work/data" XDG_STATE_HOME="$work/state" XDG_CONFIG_HOME="$work/config"
+export XDG_DATA_HOME="$work/data" XDG_STATE_HOME="$work/state" XDG_CONFIG_HOME="$work/config" VORNIK_CREDENTIALS=file
 flags=(--headless --backend "embedded:$work/backend.sqlite" --car-data "$url" --fuel-site "$url")
 
 printf 'frames 1\ndraw\n' >"$work/first.vs"
@@ -31,6 +31,7 @@ median=$(printf '%s\n' "${times[@]}" | sort -n | sed -n '10p')
 echo "start-up to first drawn frame: median ${median} ms over 20 runs"
 
 {
+  echo "include $PWD/tests/e2e/fixtures/sign-in.vsi"
   echo "frames 2"
   for n in 1 2 3 4 5; do
     echo "tap //addPageButton"

@@ -23,7 +23,7 @@ trap '[ -n "$simpid" ] && kill "$simpid" 2>/dev/null; rm -rf "$work"' EXIT
 simpid=$!
 for _ in $(seq 100); do grep -q listening "$work/sim.out" && break; sleep 0.05; done
 url="$(sed -n 's/.*listening on \(http:\/\/[^ ]*\).*/\1/p' "$work/sim.out" | head -n 1)"
-export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$work/no-system-bus"
+export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$work/no-system-bus" VORNIK_CREDENTIALS=file
 
 # One measured run: prints "SECONDS KILOBYTES".
 measure() {
@@ -32,7 +32,8 @@ measure() {
 }
 
 for n in $(seq "$runs"); do
-  rm -rf "$work/data" "$work/backend.sqlite"*
+  # A first start every time: no account, no remembered sign-in, no window placement.
+  rm -rf "$work/data" "$work/config" "$work/state" "$work/backend.sqlite"*
   XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state" \
     measure "$app" --headless --backend "embedded:$work/backend.sqlite" --car-data "$url" --fuel-site "$url" \
     --script "$script" --screenshot "$work/app.png" >>"$work/app.txt"

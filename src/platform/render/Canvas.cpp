@@ -18,6 +18,24 @@ SDL_Rect Intersect(const SDL_Rect& a, const SDL_Rect& b) {
 
 }  // namespace
 
+bool Canvas::FillDirect(SDL_FRect f, SDL_Color color) {
+  if (surface_ == nullptr || color.a != 255 || surface_->format->BytesPerPixel != 4 || SDL_MUSTLOCK(surface_)) {
+    return false;
+  }
+  const SDL_Rect& clip = clips_.empty() ? base_ : clips_.back();
+  SDL_Rect r = Intersect(clip, SDL_Rect{static_cast<int>(f.x), static_cast<int>(f.y), std::max(static_cast<int>(f.w), 1),
+                                        std::max(static_cast<int>(f.h), 1)});
+  if (r.w <= 0 || r.h <= 0) return true;
+  SDL_RenderFlush(renderer_);  // what SDL has queued lies below this fill
+  const Uint32 value = SDL_MapRGBA(surface_->format, color.r, color.g, color.b, color.a);
+  auto* pixels = static_cast<Uint8*>(surface_->pixels);
+  for (int y = r.y; y < r.y + r.h; ++y) {
+    Uint32* row = reinterpret_cast<Uint32*>(pixels + static_cast<std::ptrdiff_t>(y) * surface_->pitch) + r.x;
+    std::fill_n(row, r.w, value);
+  }
+  return true;
+}
+
 void Canvas::Begin(int outputWidth, int outputHeight, SDL_FRect screen, SDL_Color letterbox, SDL_Color background,
                    bool fillScreen, const SDL_Rect* area) {
   output_ = {0, 0, outputWidth, outputHeight};
@@ -33,10 +51,11 @@ void Canvas::Begin(int outputWidth, int outputHeight, SDL_FRect screen, SDL_Colo
                              {0, screen.y, screen.x, screen.h},
                              {screen.x + screen.w, screen.y, w - screen.x - screen.w, screen.h}};
   SDL_SetRenderDrawColor(renderer_, letterbox.r, letterbox.g, letterbox.b, 255);
+  const SDL_Color opaqueBars{letterbox.r, letterbox.g, letterbox.b, 255};
   for (const SDL_FRect& bar : bars) {
-    if (bar.w > 0 && bar.h > 0) SDL_RenderFillRectF(renderer_, &bar);
+    if (bar.w > 0 && bar.h > 0 && !FillDirect(bar, opaqueBars)) SDL_RenderFillRectF(renderer_, &bar);
   }
-  if (fillScreen) {
+  if (fillScreen && !FillDirect(screen, SDL_Color{background.r, background.g, background.b, 255})) {
     SDL_SetRenderDrawColor(renderer_, background.r, background.g, background.b, 255);
     SDL_RenderFillRectF(renderer_, &screen);
   }
@@ -84,7 +103,7 @@ void Canvas::FillRoundedPixels(SDL_FRect rect, float radius, int segmentsPerCorn
                               {x0, y0 + r, r, y1 - y0 - 2 * r},
                               {x1 - r, y0 + r, r, y1 - y0 - 2 * r}};
   for (const SDL_FRect& part : parts) {
-    if (part.w > 0 && part.h > 0) SDL_RenderFillRectF(renderer_, &part);
+    if (part.w > 0 && part.h > 0 && !FillDirect(part, color)) SDL_RenderFillRectF(renderer_, &part);
   }
   if (r > 0) {
     // Corner centres and the directions their arcs face (pixel y grows downwards).
@@ -122,6 +141,7 @@ SDL_Vertex Canvas::Vertex(const ui::Affine& m, ui::Vec2 p, SDL_Color color, floa
 void Canvas::FillRect(const ui::Affine& m, ui::Rect rect, SDL_Color color) {
   if (AxisAligned(m)) {
     SDL_FRect r = Bounds(m, rect);
+    if (FillDirect(r, color)) return;
     UseBlendFor(color);
     SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
     SDL_RenderFillRectF(renderer_, &r);

@@ -26,6 +26,11 @@ class Canvas {
   explicit Canvas(SDL_Renderer* renderer) : renderer_(renderer) {}
 
   SDL_Renderer* Renderer() const { return renderer_; }
+  // The surface SDL's software renderer draws on, when this program owns it (offscreen,
+  // the window's surface). Opaque axis-aligned fills are then written into its rows
+  // directly: SDL's own fill uses streaming stores that bypass the cache, so that every
+  // blend drawn over a fill reads its pixels back from memory. Same pixels either way.
+  void SetSurface(SDL_Surface* surface) { surface_ = surface; }
 
   // Starts a frame: the output around the screen in the letterbox colour, the screen area
   // in the background colour (unless the caller knows it will be covered). With `area`
@@ -62,9 +67,14 @@ class Canvas {
   // Opaque colour needs no blending: SDL then writes the pixels straight.
   void UseBlendFor(SDL_Color color);
   void FanPixels(std::span<const SDL_FPoint> fan, SDL_Color color);
+  // An opaque rectangle as SDL's software renderer fills it: position and size each cut to
+  // whole pixels, at least one pixel, inside the current clip. False when it cannot be
+  // written directly (no surface of ours, not opaque); the caller lets SDL fill it.
+  bool FillDirect(SDL_FRect rect, SDL_Color color);
   SDL_Vertex Vertex(const ui::Affine& m, ui::Vec2 p, SDL_Color color, float u = 0, float v = 0) const;
 
   SDL_Renderer* renderer_;
+  SDL_Surface* surface_ = nullptr;
   SDL_Rect output_{0, 0, 0, 0};
   SDL_Rect base_{0, 0, 0, 0};  // the part of the output this frame draws
   std::vector<SDL_Rect> clips_;

@@ -20,6 +20,7 @@ OffscreenRenderer::OffscreenRenderer(int screenHeight, float pixelScale, RenderO
   renderer_.reset(SDL_CreateSoftwareRenderer(surface_.get()));
   if (!renderer_) throw std::runtime_error(std::string("software renderer: ") + SDL_GetError());
   tree_ = std::make_unique<TreeRenderer>(renderer_.get(), std::move(options));
+  tree_->SetSurface(surface_.get());
   tree_->SetMapping(ViewMapping::Fit(screenHeight, width, height));
 }
 

@@ -71,6 +71,8 @@ class TreeRenderer {
   TreeRenderer(SDL_Renderer* renderer, RenderOptions options);
 
   void SetMapping(const ViewMapping& mapping) { mapping_ = mapping; }
+  // The surface the software renderer draws on (see Canvas::SetSurface).
+  void SetSurface(SDL_Surface* surface) { canvas_.SetSurface(surface); }
   const ViewMapping& Mapping() const { return mapping_; }
   RenderOptions& Options() { return options_; }
 

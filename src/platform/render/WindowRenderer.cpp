@@ -43,6 +43,7 @@ void WindowRenderer::OpenSurface() {
   renderer_.reset(SDL_CreateSoftwareRenderer(surface));
   if (!renderer_) throw std::runtime_error(std::string("renderer: ") + SDL_GetError());
   tree_ = std::make_unique<TreeRenderer>(renderer_.get(), options_);
+  tree_->SetSurface(surface);
   tree_->SetMapping(ViewMapping::Fit(screenHeight_, surface->w, surface->h));
 }
 
