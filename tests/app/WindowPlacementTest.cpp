@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "app/WindowPlacement.h"
+#include "support/ScratchFolder.h"
 
 namespace vornik::app {
 namespace {
@@ -36,8 +37,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<PlacementCase>& param) { return std::string(param.param.name); });
 
 TEST(WindowPlacementFile, SavedOwnerOnlyAndReadBack) {
-  auto dir = std::filesystem::path(::testing::TempDir()) / "placement" / "vornik";
-  std::filesystem::remove_all(dir.parent_path());
+  vornik::testing::ScratchFolder scratch;
+  const auto dir = scratch / "vornik";
   const auto file = dir / "window.json";
   EXPECT_EQ(LoadWindowPlacement(file), std::nullopt);
   ASSERT_EQ(SaveWindowPlacement(file, {10, 20, 432, 960}), "");
@@ -49,7 +50,6 @@ TEST(WindowPlacementFile, SavedOwnerOnlyAndReadBack) {
   EXPECT_EQ(info.st_mode & 0777, 0700u);
   std::ofstream(file) << "{damaged";
   EXPECT_EQ(LoadWindowPlacement(file), std::nullopt);
-  std::filesystem::remove_all(dir.parent_path());
 }
 
 }  // namespace

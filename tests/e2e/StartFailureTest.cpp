@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "support/ScratchFolder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -73,13 +75,9 @@ void MakeNewerDatabase(const fs::path& path) {
 
 class StartFailure : public ::testing::TestWithParam<StartCase> {
  protected:
-  void SetUp() override {
-    root = fs::path(::testing::TempDir()) / ("start_failure_" + std::string(GetParam().name));
-    fs::remove_all(root);
-    fs::create_directories(root / "home");
-  }
-  void TearDown() override { fs::remove_all(root); }
-  fs::path root;
+  void SetUp() override { fs::create_directories(root / "home"); }
+  vornik::testing::ScratchFolder scratch{"vornik-start-failure"};
+  fs::path root = scratch.Path();
 };
 
 TEST_P(StartFailure, OneClearLineAndExitCodeTwo) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/render/PngWriter.h"
+#include "support/ScratchFolder.h"
 
 namespace vornik::render::testing {
 namespace {
@@ -103,7 +104,8 @@ class PngWriting : public ::testing::TestWithParam<PngCase> {};
 TEST_P(PngWriting, WritesTheSamePixelsWithOneRowFilter) {
   const PngCase& c = GetParam();
   Picture picture(61, 47, c.alpha);
-  std::string path = ::testing::TempDir() + "png_writer_" + c.name + ".png";
+  vornik::testing::ScratchFolder folder;
+  const std::string path = folder / "picture.png";
   ASSERT_EQ(WritePng(picture.Image(), path, {c.filter, 1}), "");
 
   PngLayout layout = ReadLayout(ReadFile(path));
@@ -123,7 +125,6 @@ TEST_P(PngWriting, WritesTheSamePixelsWithOneRowFilter) {
       ASSERT_EQ(std::vector<int>(got, got + 4), std::vector<int>(want, want + 4)) << "pixel " << x << ", " << y;
     }
   }
-  std::remove(path.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -146,8 +147,9 @@ TEST(PngWriter, OpacityLooksAtEveryPixelButNotThePadding) {
 TEST(PngWriter, AFailedWriteSaysWhyAndLeavesNoFile) {
   Picture picture(8, 8, 255);
   EXPECT_NE(WritePng(picture.Image(), "/nonexistent-folder/shot.png"), "");
-  EXPECT_EQ(WritePng(BgraImage{}, ::testing::TempDir() + "empty.png"), "no picture to write");
-  EXPECT_FALSE(std::filesystem::exists(::testing::TempDir() + "empty.png"));
+  vornik::testing::ScratchFolder folder;
+  EXPECT_EQ(WritePng(BgraImage{}, folder / "empty.png"), "no picture to write");
+  EXPECT_FALSE(std::filesystem::exists(folder / "empty.png"));
 }
 
 }  // namespace

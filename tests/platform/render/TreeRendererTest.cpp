@@ -11,6 +11,7 @@
 #include "platform/ui/FadeGroup.h"
 #include "platform/ui/MeshRenderer.h"
 #include "platform/ui/ScrollView.h"
+#include "support/ScratchFolder.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Toggle.h"
 
@@ -351,7 +352,8 @@ TEST_F(TreeRendering, RuntimeRedrawsOnlyWhenSomethingChanged) {
 TEST_F(TreeRendering, ScreenshotIsWrittenAsPng) {
   Solid(runtime.Root(), {100, 100, 100, 100}, Red);
   Draw();
-  std::string path = ::testing::TempDir() + "render_shot.png";
+  vornik::testing::ScratchFolder folder;
+  const std::string path = folder / "render_shot.png";
   ASSERT_TRUE(renderer.SavePng(path));
   FILE* f = std::fopen(path.c_str(), "rb");
   ASSERT_NE(f, nullptr);
@@ -361,7 +363,6 @@ TEST_F(TreeRendering, ScreenshotIsWrittenAsPng) {
   EXPECT_EQ(magic[1], 'P');
   EXPECT_EQ(magic[2], 'N');
   EXPECT_EQ(magic[3], 'G');
-  std::remove(path.c_str());
 
   LogCapture capture;
   EXPECT_FALSE(renderer.SavePng("/nonexistent-folder/x.png"));
