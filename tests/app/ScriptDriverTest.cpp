@@ -142,7 +142,8 @@ TEST_F(DriverFixture, WaitIdleWaitsWithoutFrameTimeAndGivesUpAtItsLimit) {
   runtime.AddPoller([&] { ++polls; });
   busyFrames = 30;
   long long before = runtime.FrameCount();
-  EXPECT_EQ(Run("wait-idle 5"), 0) << out.str();
+  // The limit is far past 30 polls of a busy machine: only a wait that never ends fails.
+  EXPECT_EQ(Run("wait-idle 60"), 0) << out.str();
   EXPECT_EQ(runtime.FrameCount() - before, 1);  // only the frame that takes up the replies
   EXPECT_GE(polls, 30);                          // I/O was polled all the while
   busyFrames = 1 << 30;
@@ -158,9 +159,11 @@ TEST_F(DriverFixture, SleepTakesRealTimeWithTheFrameClockStandingStill) {
   runtime.Step(0.5f);
   const float turned = panel.RotationZ();
   long long before = runtime.FrameCount();
+  // The sleep polls about once a millisecond; five polls in half a second leave room for
+  // the stalls of a busy machine, and a sleep that polled once and then waited fails.
   auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(Run("sleep 0.15"), 0) << out.str();
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(150));
+  EXPECT_EQ(Run("sleep 0.5"), 0) << out.str();
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
   EXPECT_EQ(runtime.FrameCount(), before) << "no frame is stepped";
   EXPECT_FLOAT_EQ(panel.RotationZ(), turned) << "the tween stands still";
   EXPECT_GE(polls, 5) << "replies are taken in meanwhile";

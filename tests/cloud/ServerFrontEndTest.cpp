@@ -298,8 +298,11 @@ TEST_P(ServerDeadlines, SlowClientsAreClosedAtTheirDeadline) {
   TestServerProcess server(ServerArgs(dir, {"--keep-alive-seconds", "2", "--header-timeout-seconds", "6",
                                             "--request-timeout-seconds", "12"}),
                            dir.File("log"));
-  RawConnection connection(server.Port());
+  // The clock starts before the connection is made: the server's deadline cannot start
+  // earlier than that, so a test thread held up after connecting cannot make a close at
+  // the deadline look early.
   const auto start = Steady::now();
+  RawConnection connection(server.Port());
   ASSERT_TRUE(connection.Send(c.sendFirst));
   if (!c.sendFirst.empty() && c.sendFirst.find("Connection: keep-alive") != std::string::npos) {
     ASSERT_TRUE(connection.Read(std::chrono::duration_cast<std::chrono::milliseconds>(

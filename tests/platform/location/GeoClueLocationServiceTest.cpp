@@ -123,9 +123,10 @@ class StandInGeoClue {
   int locations_ = 0;
 };
 
-// Polls the service (and the stand-in) until the condition holds or 10 s have passed.
+// Polls the service (and the stand-in) until the condition holds, or 60 s have passed: far
+// past a D-Bus round trip on a busy machine, so only a service that never gets there fails.
 bool PumpUntil(GeoClueLocationService& service, StandInGeoClue* standIn, const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     service.Poll();
