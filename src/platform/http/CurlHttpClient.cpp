@@ -71,7 +71,10 @@ CurlHttpClient::CurlHttpClient() : CurlHttpClient(Options{}) {}
 CurlHttpClient::CurlHttpClient(Options options) : options_(std::move(options)) {
   InitCurlOnce();
   multi_.reset(curl_multi_init());
-  if (multi_) curl_multi_setopt(AsMulti(multi_.get()), CURLMOPT_MAXCONNECTS, 16L);
+  if (multi_) {
+    curl_multi_setopt(AsMulti(multi_.get()), CURLMOPT_MAXCONNECTS, 16L);
+    curl_multi_setopt(AsMulti(multi_.get()), CURLMOPT_MAX_HOST_CONNECTIONS, options_.maxHostConnections);
+  }
 }
 
 CurlHttpClient::~CurlHttpClient() {

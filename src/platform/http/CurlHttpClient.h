@@ -23,6 +23,11 @@ struct CurlHttpClientOptions {
   // Extra PEM bundle of trusted CAs; empty uses the system's store.
   std::string caFile;
   std::string userAgent = "vornik/0.1";
+  // Connections open at once to one host; further transfers wait for one of them and reuse
+  // it. A new dashboard asks the car from every tile at once, and a small server's accept
+  // queue (the demo car's holds 5) drops a connection beyond it, which the kernel tries
+  // again only a second later.
+  long maxHostConnections = 4;
 };
 
 // HttpClient on libcurl's multi interface. Everything happens on the thread that calls

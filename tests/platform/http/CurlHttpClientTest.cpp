@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -255,6 +256,7 @@ TEST_F(CurlHttpClientTest, DefaultsAreTheDocumentedOnes) {
   EXPECT_EQ(defaults.totalTimeout, 15s);
   EXPECT_EQ(defaults.maxBodyBytes, 1024u * 1024);
   EXPECT_EQ(defaults.maxRedirects, 0);
+  EXPECT_EQ(defaults.maxHostConnections, 4);
   struct Case {
     std::string path;
     int status;  // 0: a transport error
@@ -352,6 +354,20 @@ TEST_F(CurlHttpClientTest, SequentialRequestsReuseOneConnection) {
   // A second client has its own connection cache and so a connection of its own.
   CurlHttpClient other;
   EXPECT_NE(Fetch(other, Get(server_.Url("/port"))).body, ports.front());
+}
+
+TEST_F(CurlHttpClientTest, ABurstToOneHostSharesAFewConnections) {
+  // Twelve requests sent at once, as a new dashboard's tiles ask the car: every one is
+  // answered, over no more connections (source ports) than the cap.
+  std::vector<std::shared_ptr<PendingRequest>> burst;
+  for (int i = 0; i < 12; ++i) burst.push_back(client_.Send(Get(server_.Url("/port"))));
+  ASSERT_TRUE(PollUntil(client_, [&] { return client_.Pending() == 0; }));
+  std::set<std::string> ports;
+  for (const auto& pending : burst) {
+    ASSERT_EQ(pending->Result().status, 200) << pending->Result().error;
+    ports.insert(pending->Result().body);
+  }
+  EXPECT_LE(ports.size(), static_cast<std::size_t>(client_.Settings().maxHostConnections));
 }
 
 TEST_F(CurlHttpClientTest, PollReturnsWhileATransferIsStillWaiting) {
