@@ -56,8 +56,16 @@ MediaLibraries::~MediaLibraries() {
   if (ttfReady_) TTF_Quit();
 }
 
+// Where Debian's fonts-dejavu-core puts the faces comes first: loading fontconfig's
+// configuration and caches costs a few milliseconds of every start. Only a system that
+// keeps them elsewhere is asked through fontconfig.
 FontLibrary::Files FontLibrary::Locate() {
-  Files files;
+  Files files{std::string(FallbackFolder) + "DejaVuSans.ttf", std::string(FallbackFolder) + "DejaVuSans-Bold.ttf"};
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(files.regular, ec) && std::filesystem::is_regular_file(files.bold, ec)) {
+    return files;
+  }
+  files = {};
   if (FcConfig* config = FcInitLoadConfigAndFonts()) {
     files.regular = Match(config, "DejaVu Sans");
     files.bold = Match(config, "DejaVu Sans:bold");

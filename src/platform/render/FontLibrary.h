@@ -14,8 +14,8 @@ class FontLibrary {
     std::string regular;
     std::string bold;
   };
-  // Asks fontconfig for "DejaVu Sans" and "DejaVu Sans:bold"; falls back to the files in
-  // /usr/share/fonts/truetype/dejavu/.
+  // The files in /usr/share/fonts/truetype/dejavu/ when both are there; otherwise asks
+  // fontconfig for "DejaVu Sans" and "DejaVu Sans:bold" (falling back to those paths).
   static Files Locate();
 
   explicit FontLibrary(Files files);
