@@ -1,20 +1,12 @@
 #include "platform/http/CurlHttpClient.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
-#include <mutex>
 #include <utility>
+
+#include "platform/http/CurlLibrary.h"
 
 namespace vornik::http {
 namespace {
-
-// libcurl needs its global set-up once per process before the first handle; it is
-// never torn down because handles may live until the process ends.
-void InitCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 CURLM* AsMulti(void* multi) { return static_cast<CURLM*>(multi); }
 
@@ -25,6 +17,7 @@ bool HasLineBreak(const std::string& text) {
 }  // namespace
 
 struct CurlHttpClient::Transfer {
+  const CurlLibrary* curl = nullptr;  // set with `easy`
   Request request;
   Completion onDone;
   std::shared_ptr<PendingRequest> pending = std::make_shared<PendingRequest>();
@@ -38,8 +31,8 @@ struct CurlHttpClient::Transfer {
 
   Transfer(Request r, Completion done) : request(std::move(r)), onDone(std::move(done)) {}
   ~Transfer() {
-    if (easy != nullptr) curl_easy_cleanup(easy);
-    if (headers != nullptr) curl_slist_free_all(headers);
+    if (easy != nullptr) curl->easyCleanup(easy);
+    if (headers != nullptr) curl->slistFreeAll(headers);
   }
   Transfer(const Transfer&) = delete;
   Transfer& operator=(const Transfer&) = delete;
@@ -62,26 +55,36 @@ struct CurlHttpClient::Transfer {
   }
 };
 
+// A multi handle exists only once the library is loaded.
 void CurlHttpClient::MultiDeleter::operator()(void* multi) const {
-  curl_multi_cleanup(AsMulti(multi));
+  std::string problem;
+  if (const CurlLibrary* curl = CurlLibrary::Get(problem)) curl->multiCleanup(AsMulti(multi));
 }
 
 CurlHttpClient::CurlHttpClient() : CurlHttpClient(Options{}) {}
 
-CurlHttpClient::CurlHttpClient(Options options) : options_(std::move(options)) {
-  InitCurlOnce();
-  multi_.reset(curl_multi_init());
-  if (multi_) {
-    curl_multi_setopt(AsMulti(multi_.get()), CURLMOPT_MAXCONNECTS, 16L);
-    curl_multi_setopt(AsMulti(multi_.get()), CURLMOPT_MAX_HOST_CONNECTIONS, options_.maxHostConnections);
+CurlHttpClient::CurlHttpClient(Options options) : options_(std::move(options)) {}
+
+// libcurl and the multi handle come with the first transfer.
+bool CurlHttpClient::Ready(std::string& problem) {
+  if (multi_) return true;
+  curl_ = CurlLibrary::Get(problem);
+  if (curl_ == nullptr) return false;
+  multi_.reset(curl_->multiInit());
+  if (!multi_) {
+    problem = "cannot create the HTTP client's transfer set";
+    return false;
   }
+  curl_->multiSetopt(AsMulti(multi_.get()), CURLMOPT_MAXCONNECTS, 16L);
+  curl_->multiSetopt(AsMulti(multi_.get()), CURLMOPT_MAX_HOST_CONNECTIONS, options_.maxHostConnections);
+  return true;
 }
 
 CurlHttpClient::~CurlHttpClient() {
   // Requests still in flight end as transport errors without their callbacks, so a
   // routine that waits on IsDone() is released rather than left hanging.
   for (auto& transfer : active_) {
-    curl_multi_remove_handle(AsMulti(multi_.get()), transfer->easy);
+    curl_->multiRemoveHandle(AsMulti(multi_.get()), transfer->easy);
     transfer->Fail("HTTP client closed before the transfer ended");
     transfer->pending->response_ = std::move(transfer->response);
     transfer->pending->done_ = true;
@@ -98,8 +101,14 @@ std::shared_ptr<PendingRequest> CurlHttpClient::Send(Request request, Completion
   auto transfer = std::make_unique<Transfer>(std::move(request), std::move(onDone));
   auto pending = transfer->pending;
   transfer->maxBodyBytes = options_.maxBodyBytes;
-  transfer->easy = curl_easy_init();
-  if (!multi_ || transfer->easy == nullptr) {
+  if (std::string problem; !Ready(problem)) {
+    transfer->Fail(problem);
+    failedEarly_.push_back(std::move(transfer));
+    return pending;
+  }
+  transfer->curl = curl_;
+  transfer->easy = curl_->easyInit();
+  if (transfer->easy == nullptr) {
     transfer->Fail("cannot create an HTTP transfer");
     failedEarly_.push_back(std::move(transfer));
     return pending;
@@ -112,7 +121,7 @@ std::shared_ptr<PendingRequest> CurlHttpClient::Send(Request request, Completion
     }
   }
   Configure(*transfer);
-  if (curl_multi_add_handle(AsMulti(multi_.get()), transfer->easy) != CURLM_OK) {
+  if (curl_->multiAddHandle(AsMulti(multi_.get()), transfer->easy) != CURLM_OK) {
     transfer->Fail("cannot start the HTTP transfer");
     failedEarly_.push_back(std::move(transfer));
     return pending;
@@ -124,47 +133,47 @@ std::shared_ptr<PendingRequest> CurlHttpClient::Send(Request request, Completion
 void CurlHttpClient::Configure(Transfer& transfer) {
   CURL* easy = transfer.easy;
   const Request& request = transfer.request;
-  curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
-  curl_easy_setopt(easy, CURLOPT_PRIVATE, &transfer);
-  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer.errorText);
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, options_.maxRedirects > 0 ? 1L : 0L);
-  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, options_.maxRedirects);
-  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (!options_.caFile.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, options_.caFile.c_str());
-  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connectTimeout.count()));
-  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(options_.totalTimeout.count()));
+  curl_->easySetopt(easy, CURLOPT_URL, request.url.c_str());
+  curl_->easySetopt(easy, CURLOPT_PRIVATE, &transfer);
+  curl_->easySetopt(easy, CURLOPT_ERRORBUFFER, transfer.errorText);
+  curl_->easySetopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
+  curl_->easySetopt(easy, CURLOPT_WRITEDATA, &transfer);
+  curl_->easySetopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_->easySetopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_->easySetopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_->easySetopt(easy, CURLOPT_FOLLOWLOCATION, options_.maxRedirects > 0 ? 1L : 0L);
+  curl_->easySetopt(easy, CURLOPT_MAXREDIRS, options_.maxRedirects);
+  curl_->easySetopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_->easySetopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!options_.caFile.empty()) curl_->easySetopt(easy, CURLOPT_CAINFO, options_.caFile.c_str());
+  curl_->easySetopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connectTimeout.count()));
+  curl_->easySetopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(options_.totalTimeout.count()));
   // A declared Content-Length over the limit fails at once; OnBody catches the rest.
-  curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options_.maxBodyBytes));
-  curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");  // the limit applies to the decoded body
-  curl_easy_setopt(easy, CURLOPT_USERAGENT, options_.userAgent.c_str());
+  curl_->easySetopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options_.maxBodyBytes));
+  curl_->easySetopt(easy, CURLOPT_ACCEPT_ENCODING, "");  // the limit applies to the decoded body
+  curl_->easySetopt(easy, CURLOPT_USERAGENT, options_.userAgent.c_str());
 
   if (request.method == "GET") {
-    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    curl_->easySetopt(easy, CURLOPT_HTTPGET, 1L);
   } else if (request.method == "HEAD") {
-    curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    curl_->easySetopt(easy, CURLOPT_NOBODY, 1L);
   } else {
-    if (request.method != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    if (request.method != "POST") curl_->easySetopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
     if (request.method == "POST" || !request.body.empty()) {
-      curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-      curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.data());
+      curl_->easySetopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+      curl_->easySetopt(easy, CURLOPT_POSTFIELDS, request.body.data());
     }
   }
   for (const auto& [name, value] : request.headers) {
-    transfer.headers = curl_slist_append(transfer.headers, (name + ": " + value).c_str());
+    transfer.headers = curl_->slistAppend(transfer.headers, (name + ": " + value).c_str());
   }
-  if (transfer.headers != nullptr) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer.headers);
+  if (transfer.headers != nullptr) curl_->easySetopt(easy, CURLOPT_HTTPHEADER, transfer.headers);
 }
 
 void CurlHttpClient::Finish(Transfer& transfer, int curlCode) {
   const auto code = static_cast<CURLcode>(curlCode);
   long status = 0;
-  curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
+  curl_->easyGetinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
   if (code == CURLE_OK && status > 0) {
     transfer.response = Response{};
     transfer.response.status = static_cast<int>(status);
@@ -176,7 +185,7 @@ void CurlHttpClient::Finish(Transfer& transfer, int curlCode) {
   } else if (transfer.overLimit || code == CURLE_FILESIZE_EXCEEDED) {
     transfer.Fail("response body larger than " + std::to_string(options_.maxBodyBytes) + " bytes");
   } else {
-    std::string error = curl_easy_strerror(code);
+    std::string error = curl_->easyStrerror(code);
     if (transfer.errorText[0] != '\0') error += std::string(": ") + transfer.errorText;
     transfer.Fail(std::move(error));
   }
@@ -185,12 +194,12 @@ void CurlHttpClient::Finish(Transfer& transfer, int curlCode) {
 std::vector<std::unique_ptr<CurlHttpClient::Transfer>> CurlHttpClient::TakeFinished() {
   std::vector<std::unique_ptr<Transfer>> finished;
   int queued = 0;
-  while (CURLMsg* message = curl_multi_info_read(AsMulti(multi_.get()), &queued)) {
+  while (CURLMsg* message = curl_->multiInfoRead(AsMulti(multi_.get()), &queued)) {
     if (message->msg != CURLMSG_DONE) continue;
     CURL* easy = message->easy_handle;
     const int code = message->data.result;
     auto it = std::find_if(active_.begin(), active_.end(), [easy](const auto& t) { return t->easy == easy; });
-    curl_multi_remove_handle(AsMulti(multi_.get()), easy);
+    curl_->multiRemoveHandle(AsMulti(multi_.get()), easy);
     if (it == active_.end()) continue;
     Finish(**it, code);
     finished.push_back(std::move(*it));
@@ -210,7 +219,7 @@ void CurlHttpClient::Poll() {
   failedEarly_.clear();
   if (multi_ && !active_.empty()) {
     int running = 0;
-    curl_multi_perform(AsMulti(multi_.get()), &running);
+    curl_->multiPerform(AsMulti(multi_.get()), &running);
     for (auto& transfer : TakeFinished()) finished.push_back(std::move(transfer));
   }
   // Callbacks run last, after the client's lists are consistent, so a callback may

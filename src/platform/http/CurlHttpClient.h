@@ -10,6 +10,8 @@
 
 namespace vornik::http {
 
+struct CurlLibrary;
+
 // Limits and policies of one CurlHttpClient. Certificate and host-name checks are always
 // on and are not a setting; a private CA for a self-hosted server goes into caFile.
 struct CurlHttpClientOptions {
@@ -66,12 +68,16 @@ class CurlHttpClient final : public HttpClient {
     void operator()(void* multi) const;
   };
 
+  // Loads libcurl and makes the multi handle on the first transfer; false with the reason
+  // when libcurl cannot be loaded (the transfer then fails as a transport error).
+  bool Ready(std::string& problem);
   void Configure(Transfer& transfer);
   void Finish(Transfer& transfer, int curlCode);
   std::vector<std::unique_ptr<Transfer>> TakeFinished();
   static void Complete(Transfer& transfer);
 
   Options options_;
+  const CurlLibrary* curl_ = nullptr;
   std::unique_ptr<void, MultiDeleter> multi_;
   std::vector<std::unique_ptr<Transfer>> active_;
   // Transfers that failed before curl took them; completed by the next Poll.
