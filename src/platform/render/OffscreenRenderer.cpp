@@ -15,7 +15,13 @@ OffscreenRenderer::OffscreenRenderer(int screenHeight, float pixelScale, RenderO
   screenHeight = std::max(screenHeight, 1);
   int width = std::max(1, static_cast<int>(std::lround(static_cast<float>(ui::Runtime::ScreenWidth) * pixelScale)));
   int height = std::max(1, static_cast<int>(std::lround(static_cast<float>(screenHeight) * pixelScale)));
-  surface_.reset(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
+  const int pitch = width * 4;
+  pixels_ = std::make_unique<PixelBuffer>(static_cast<std::size_t>(pitch) * static_cast<std::size_t>(height));
+  if (pixels_->data() != nullptr) {
+    surface_.reset(SDL_CreateRGBSurfaceWithFormatFrom(pixels_->data(), width, height, 32, pitch, SDL_PIXELFORMAT_ARGB8888));
+  } else {
+    surface_.reset(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
+  }
   if (!surface_) throw std::runtime_error(std::string("offscreen surface: ") + SDL_GetError());
   renderer_.reset(SDL_CreateSoftwareRenderer(surface_.get()));
   if (!renderer_) throw std::runtime_error(std::string("software renderer: ") + SDL_GetError());

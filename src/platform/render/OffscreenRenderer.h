@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/render/PixelBuffer.h"
 #include "platform/render/SdlHandles.h"
 #include "platform/render/TreeRenderer.h"
 #include "platform/ui/Renderer.h"
@@ -49,6 +50,7 @@ class OffscreenRenderer : public ui::Renderer {
 
  private:
   MediaLibraries libraries_;
+  std::unique_ptr<PixelBuffer> pixels_;  // outlives the surface drawn in it
   SurfacePtr surface_;
   RendererPtr renderer_;
   std::unique_ptr<TreeRenderer> tree_;  // holds textures of renderer_: destroyed first
