@@ -120,6 +120,10 @@ INSTANTIATE_TEST_SUITE_P(
                     return Headless(root, (root / "notes.sqlite").string());
                   },
                   "file is not a database"},
+        // A folder that is there but in which no file can be made (even by root).
+        StartCase{"backend_cannot_be_created",
+                  [](const fs::path& root) { return Headless(root, "/proc/vornik-backend.sqlite"); },
+                  "cannot create /proc/vornik-backend.sqlite"},
         StartCase{"backend_has_a_newer_schema",
                   [](const fs::path& root) {
                     MakeNewerDatabase(root / "newer.sqlite");
