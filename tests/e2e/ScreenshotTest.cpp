@@ -1,6 +1,6 @@
 // Runs the real app headless against the demo car, saves a screenshot of a new product's
 // dashboard and checks the picture: the logical screen's size, and tiles drawn where the
-// layout puts them (no pixel-exact golden image).
+// layout puts them (no pixel-exact golden image), written as RGB (the screen is opaque).
 #include <SDL_image.h>
 #include <unistd.h>
 
@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 
@@ -41,6 +42,12 @@ TEST(Screenshot, TheDashboardIsDrawnAtTheLogicalScreenSize) {
   std::string command = std::string("bash ") + VORNIK_E2E_RUNNER + " " + VORNIK_APP + " " + VORNIK_SIM + " " +
                         VORNIK_E2E_DIR + "/fixtures/dashboard.vs --screenshot " + shot.string();
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
+
+  // The colour type, byte 25 of the file (in IHDR): 2 is RGB, 6 RGBA.
+  std::ifstream file(shot, std::ios::binary);
+  char header[26] = {};
+  file.read(header, sizeof header);
+  EXPECT_EQ(static_cast<int>(header[25]), 2) << "an opaque screen is written without alpha";
 
   SDL_Surface* s = IMG_Load(shot.string().c_str());
   ASSERT_NE(s, nullptr) << IMG_GetError();

@@ -63,7 +63,12 @@ Rgba OffscreenRenderer::PixelAtLogical(ui::Vec2 logical) const {
 
 bool OffscreenRenderer::SavePng(const std::string& path) const {
   BgraImage image{static_cast<const std::uint8_t*>(surface_->pixels), surface_->w, surface_->h, surface_->pitch};
-  if (std::string problem = WritePng(image, path); !problem.empty()) {
+  // Every frame starts from the opaque background (or an opaque rect over the whole screen)
+  // and the letterbox, so the screen is opaque whatever blending did to its alpha bytes.
+  const RenderOptions& look = tree_->Options();
+  PngOptions options;
+  options.opaqueScreen = look.background.a >= 1.0f && look.letterbox.a >= 1.0f;
+  if (std::string problem = WritePng(image, path, options); !problem.empty()) {
     Log::Warning("render: cannot save screenshot " + path + ": " + problem);
     return false;
   }

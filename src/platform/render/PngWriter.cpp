@@ -93,7 +93,7 @@ std::string WritePng(const BgraImage& image, const std::string& path, const PngO
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) return std::strerror(errno);
   PngFailure failure;
-  bool encoded = Encode(file, image, options, IsOpaque(image), rows.data(), &failure);
+  bool encoded = Encode(file, image, options, options.opaqueScreen || IsOpaque(image), rows.data(), &failure);
   bool closed = std::fclose(file) == 0;
   if (encoded && closed) return {};
   std::remove(path.c_str());

@@ -97,6 +97,7 @@ struct PngCase {
   PngOptions::Filter filter;
   int expectedColourType;
   int expectedFilterByte;
+  bool opaqueScreen = false;  // written as a screen over an opaque background
 };
 
 class PngWriting : public ::testing::TestWithParam<PngCase> {};
@@ -106,7 +107,7 @@ TEST_P(PngWriting, WritesTheSamePixelsWithOneRowFilter) {
   Picture picture(61, 47, c.alpha);
   vornik::testing::ScratchFolder folder;
   const std::string path = folder / "picture.png";
-  ASSERT_EQ(WritePng(picture.Image(), path, {c.filter, 1}), "");
+  ASSERT_EQ(WritePng(picture.Image(), path, {c.filter, 1, c.opaqueScreen}), "");
 
   PngLayout layout = ReadLayout(ReadFile(path));
   EXPECT_EQ(layout.colourType, c.expectedColourType);
@@ -120,9 +121,11 @@ TEST_P(PngWriting, WritesTheSamePixelsWithOneRowFilter) {
   ASSERT_EQ(height, 47);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      const std::uint8_t* want = &picture.bytes[static_cast<std::size_t>(y * picture.pitch + 4 * x)];
+      const std::uint8_t* at = &picture.bytes[static_cast<std::size_t>(y * picture.pitch + 4 * x)];
+      std::vector<int> want(at, at + 4);
+      if (c.opaqueScreen) want[3] = 255;  // the colours stay, the alpha is dropped
       const std::uint8_t* got = &decoded[static_cast<std::size_t>(4 * (y * width + x))];
-      ASSERT_EQ(std::vector<int>(got, got + 4), std::vector<int>(want, want + 4)) << "pixel " << x << ", " << y;
+      ASSERT_EQ(std::vector<int>(got, got + 4), want) << "pixel " << x << ", " << y;
     }
   }
 }
@@ -133,7 +136,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PngCase{"opaque_sub", 255, PngOptions::Filter::Sub, PNG_COLOR_TYPE_RGB, 1},
                       PngCase{"opaque_none", 255, PngOptions::Filter::None, PNG_COLOR_TYPE_RGB, 0},
                       PngCase{"translucent_up", 128, PngOptions::Filter::Up, PNG_COLOR_TYPE_RGB_ALPHA, 2},
-                      PngCase{"transparent_sub", 0, PngOptions::Filter::Sub, PNG_COLOR_TYPE_RGB_ALPHA, 1}),
+                      PngCase{"transparent_sub", 0, PngOptions::Filter::Sub, PNG_COLOR_TYPE_RGB_ALPHA, 1},
+                      PngCase{"screen_a_step_under_opaque", 253, PngOptions::Filter::Up, PNG_COLOR_TYPE_RGB, 2, true}),
     [](const ::testing::TestParamInfo<PngCase>& param) { return std::string(param.param.name); });
 
 TEST(PngWriter, OpacityLooksAtEveryPixelButNotThePadding) {
