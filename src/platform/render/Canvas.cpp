@@ -81,16 +81,7 @@ void Canvas::UseBlendFor(SDL_Color color) {
   SDL_SetRenderDrawBlendMode(renderer_, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
 }
 
-void Canvas::FanPixels(std::span<const SDL_FPoint> fan, SDL_Color color) {
-  if (fan.size() < 3) return;
-  vertices_.clear();
-  indices_.clear();
-  for (const auto& p : fan) vertices_.push_back(SDL_Vertex{p, color, SDL_FPoint{0, 0}});
-  for (int i = 1; i + 1 < static_cast<int>(fan.size()); ++i) indices_.insert(indices_.end(), {0, i, i + 1});
-  Geometry(nullptr, vertices_, indices_);
-}
-
-void Canvas::FillRoundedPixels(SDL_FRect rect, float radius, int segmentsPerCorner, SDL_Color color) {
+void Canvas::FillRoundedPixels(SDL_FRect rect, float radius, SDL_Color color) {
   float x0 = std::round(rect.x);
   float y0 = std::round(rect.y);
   float x1 = std::round(rect.x + rect.w);
@@ -99,24 +90,21 @@ void Canvas::FillRoundedPixels(SDL_FRect rect, float radius, int segmentsPerCorn
   if (x1 <= x0 || y1 <= y0) return;
   UseBlendFor(color);
   SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
-  const SDL_FRect parts[3] = {{x0 + r, y0, x1 - x0 - 2 * r, y1 - y0},
-                              {x0, y0 + r, r, y1 - y0 - 2 * r},
-                              {x1 - r, y0 + r, r, y1 - y0 - 2 * r}};
-  for (const SDL_FRect& part : parts) {
+  auto fill = [&](SDL_FRect part) {
     if (part.w > 0 && part.h > 0 && !FillDirect(part, color)) SDL_RenderFillRectF(renderer_, &part);
-  }
-  if (r > 0) {
-    // Corner centres and the directions their arcs face (pixel y grows downwards).
-    const SDL_FPoint centres[4] = {{x0 + r, y0 + r}, {x1 - r, y0 + r}, {x1 - r, y1 - r}, {x0 + r, y1 - r}};
-    const float starts[4] = {3.14159265f, 1.5f * 3.14159265f, 0, 0.5f * 3.14159265f};
-    std::vector<SDL_FPoint> fan;
-    for (int corner = 0; corner < 4; ++corner) {
-      fan.assign(1, centres[corner]);
-      for (int s = 0; s <= segmentsPerCorner; ++s) {
-        float angle = starts[corner] + 0.5f * 3.14159265f * static_cast<float>(s) / static_cast<float>(segmentsPerCorner);
-        fan.push_back({centres[corner].x + r * std::cos(angle), centres[corner].y + r * std::sin(angle)});
-      }
-      FanPixels(fan, color);
+  };
+  fill({x0 + r, y0, x1 - x0 - 2 * r, y1 - y0});
+  fill({x0, y0 + r, r, y1 - y0 - 2 * r});
+  fill({x1 - r, y0 + r, r, y1 - y0 - 2 * r});
+  // The corners row by row: a pixel is inside when its centre is inside the circle, and
+  // each row's run is the same on both sides and in the mirrored row.
+  for (int row = 0; row < static_cast<int>(r); ++row) {
+    const float dy = r - (static_cast<float>(row) + 0.5f);
+    const float reach = std::round(std::sqrt(std::max(0.0f, r * r - dy * dy)));
+    if (reach <= 0) continue;
+    for (float y : {y0 + static_cast<float>(row), y1 - 1 - static_cast<float>(row)}) {
+      fill({x0 + r - reach, y, reach, 1});
+      fill({x1 - r, y, reach, 1});
     }
   }
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);

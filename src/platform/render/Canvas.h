@@ -39,9 +39,10 @@ class Canvas {
              bool fillScreen = true, const SDL_Rect* area = nullptr);
 
   void FillRect(const ui::Affine& toPixel, ui::Rect rect, SDL_Color color);
-  // A rounded rectangle already in pixels (axis-aligned): straight parts as rectangles on
-  // whole pixels, the corners as small fans, so that nothing is blended twice at a seam.
-  void FillRoundedPixels(SDL_FRect rect, float radius, int segmentsPerCorner, SDL_Color color);
+  // A rounded rectangle already in pixels (axis-aligned), all of it in runs of whole pixels:
+  // the straight parts as rectangles, the corners row by row (a pixel whose centre lies in
+  // the circle), so that nothing is blended twice and no seam is left between the parts.
+  void FillRoundedPixels(SDL_FRect rect, float radius, SDL_Color color);
   // A convex polygon, filled as a fan from its first point.
   void FillConvex(const ui::Affine& toPixel, std::span<const ui::Vec2> polygon, SDL_Color color);
   void TexturedRect(const ui::Affine& toPixel, ui::Rect rect, SDL_Texture* texture, UvRect uv, SDL_Color tint);
@@ -66,7 +67,6 @@ class Canvas {
   void ApplyClip();
   // Opaque colour needs no blending: SDL then writes the pixels straight.
   void UseBlendFor(SDL_Color color);
-  void FanPixels(std::span<const SDL_FPoint> fan, SDL_Color color);
   // An opaque rectangle as SDL's software renderer fills it: position and size each cut to
   // whole pixels, at least one pixel, inside the current clip. False when it cannot be
   // written directly (no surface of ours, not opaque); the caller lets SDL fill it.

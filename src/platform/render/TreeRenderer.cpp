@@ -367,7 +367,7 @@ void TreeRenderer::DrawRounded(const ui::Affine& m, ui::Rect rect, float radius,
     return;
   }
   if (Canvas::AxisAligned(m)) {
-    canvas_.FillRoundedPixels(Canvas::Bounds(m, rect), radiusPixels, CornerSegments(radiusPixels), color);
+    canvas_.FillRoundedPixels(Canvas::Bounds(m, rect), radiusPixels, color);
     return;
   }
   auto outline = RoundedRectOutline(rect, radius, CornerSegments(radiusPixels));

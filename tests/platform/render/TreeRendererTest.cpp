@@ -242,6 +242,56 @@ TEST_F(TreeRendering, SlicedPlainImageIsARoundedRect) {
   EXPECT_NEAR(CountNonWhite(), 200 * 100 - cut, 40);
 }
 
+// Rounded rects drawn at full size, among them the edit button's (320 × 96 at 40, 24
+// pixels from the top left), whose top-left corner once left a row of background at the
+// seam with the straight part: every row inside must be one unbroken run, as wide on the
+// left as on the right, and the rows mirror from top to bottom.
+TEST(RoundedRects, EveryRowIsOneSymmetricRunWithoutSeams) {
+  UseNoDisplay();
+  struct Case {
+    ui::Rect pixels;  // x, y from the top left of the 1080 × 400 output
+    float radius;
+  };
+  const Case cases[] = {{{40, 24, 320, 96}, 36}, {{100, 100, 400, 200}, 36}, {{13, 7, 91, 47}, 36},
+                        {{500, 50, 300, 300}, 60}, {{200, 300, 72, 72}, 36}};
+  for (const Case& c : cases) {
+    ui::Runtime runtime(400);
+    OffscreenRenderer renderer(400, 1);
+    renderer.Tree().Options().cornerRadius = c.radius;
+    ui::Element& e = runtime.Root().CreateChild("rounded");
+    e.SetAnchors({0, 0}, {0, 0});
+    e.SetPivot({0, 0});
+    e.SetAnchoredPosition({c.pixels.x, 400 - c.pixels.y - c.pixels.height});
+    e.SetSizeDelta({c.pixels.width, c.pixels.height});
+    ui::Image& image = e.AddImage();
+    image.SetColor(ui::Color::Rgba8(38, 94, 190));
+    image.SetKind(ui::Image::Kind::Sliced);
+    renderer.Render(runtime.Root());
+    const int left = static_cast<int>(c.pixels.x);
+    const int top = static_cast<int>(c.pixels.y);
+    const int width = static_cast<int>(c.pixels.width);
+    const int height = static_cast<int>(c.pixels.height);
+    std::vector<std::pair<int, int>> runs;  // per row: first filled column, filled count
+    for (int y = top; y < top + height; ++y) {
+      int first = -1;
+      int filled = 0;
+      for (int x = left; x < left + width; ++x) {
+        if (Near(renderer.PixelAt(x, y), White)) continue;
+        if (first < 0) first = x;
+        ++filled;
+      }
+      SCOPED_TRACE(::testing::Message() << c.pixels.width << "x" << c.pixels.height << " at " << left << "," << top
+                                        << ", row " << y);
+      ASSERT_GT(filled, 0);
+      EXPECT_EQ(filled, left + width - first - (first - left)) << "a gap in the row, or lopsided";
+      runs.emplace_back(first, filled);
+    }
+    for (std::size_t k = 0; k < runs.size() / 2; ++k) {
+      EXPECT_EQ(runs[k], runs[runs.size() - 1 - k]) << "rows " << top + k << " and " << top + height - 1 - k;
+    }
+  }
+}
+
 TEST_F(TreeRendering, SvgIconFromTheAssetsDrawsInsideItsRect) {
   ui::Image& icon = Box(runtime.Root(), {200, 100, 192, 192}).AddImage();
   icon.SetSprite(ui::Sprite{"Sprites/icon_2", {96, 96}});
