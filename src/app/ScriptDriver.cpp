@@ -14,6 +14,7 @@
 #include "platform/ui/Accessible.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FadeGroup.h"
+#include "platform/ui/InputDispatcher.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Runtime.h"
 #include "platform/ui/Slider.h"
@@ -129,6 +130,7 @@ const std::map<std::string, ScriptDriver::Handler>& ScriptDriver::Handlers() {
       {"draw", &ScriptDriver::Draw},
       {"echo", &ScriptDriver::Echo},           {"location", &ScriptDriver::Location},
       {"expect-url", &ScriptDriver::ExpectUrl},       {"expect-announce", &ScriptDriver::ExpectAnnounce},
+      {"expect-focus", &ScriptDriver::ExpectFocus},
       {"window", &ScriptDriver::Window},
   };
   return handlers;
@@ -260,17 +262,26 @@ std::string ScriptDriver::Type(const ScriptCommand& c) {
   return {};
 }
 
+// The keys as the window passes them on (InputTranslator): the same dispatcher calls, so
+// a script sees what a keyboard user does. Space also types a blank into a focused input,
+// as the window's text event would.
 std::string ScriptDriver::Key(const ScriptCommand& c) {
-  if (c.args.size() != 1) return Usage(c, "backspace|enter|tab");
-  if (c.args[0] == "backspace") {
-    runtime_.Input().Backspace();
-  } else if (c.args[0] == "enter") {
-    runtime_.Input().Submit();
-  } else if (c.args[0] == "tab") {
-    runtime_.Input().FocusNext();
-  } else {
-    return Usage(c, "backspace|enter|tab");
+  using K = ui::InputDispatcher::Key;
+  static const std::map<std::string, std::pair<K, bool>> keys = {
+      {"tab", {K::Tab, false}},     {"shift+tab", {K::Tab, true}}, {"enter", {K::Enter, false}},
+      {"space", {K::Space, false}}, {"left", {K::Left, false}},    {"right", {K::Right, false}},
+      {"backspace", {K::Backspace, false}},
+  };
+  constexpr const char* usage = "tab|shift+tab|enter|space|left|right|backspace|escape";
+  if (c.args.size() != 1) return Usage(c, usage);
+  if (c.args[0] == "escape") {
+    if (!runtime_.Input().Back()) return "nothing was open to close (the app would quit)";
+    return {};
   }
+  auto it = keys.find(c.args[0]);
+  if (it == keys.end()) return Usage(c, usage);
+  runtime_.Input().KeyDown(it->second.first, it->second.second);
+  if (it->second.first == K::Space) runtime_.Input().TypeText(" ");
   return {};
 }
 
@@ -622,6 +633,19 @@ std::string ScriptDriver::ExpectAnnounce(const ScriptCommand& c) {
   if (found > 0) return {};
   return "it was not announced" +
          (announcements_.empty() ? std::string(" (nothing was)") : "; last announced: " + Quote(announcements_.back()));
+}
+
+// expect-focus PATH | expect-focus none: which control has the keyboard focus.
+std::string ScriptDriver::ExpectFocus(const ScriptCommand& c) {
+  if (c.args.size() != 1) return Usage(c, "PATH|none");
+  const Element* focused = runtime_.Input().FocusedControl();
+  const std::string found = focused == nullptr ? std::string("none") : Quote(focused->Path());
+  if (c.args[0] == "none") return focused == nullptr ? std::string{} : "expected no focus, found it on " + found;
+  std::string problem;
+  Element* e = Resolve(c.args[0], problem);
+  if (e == nullptr) return problem;
+  if (focused == e) return {};
+  return "expected the focus there, found it on " + found;
 }
 
 // window hidden | window shown: as if the window were minimised or back on the screen.

@@ -78,6 +78,7 @@ class ScriptDriver {
   std::string Location(const ScriptCommand& c);
   std::string ExpectUrl(const ScriptCommand& c);
   std::string ExpectAnnounce(const ScriptCommand& c);
+  std::string ExpectFocus(const ScriptCommand& c);
   std::string Window(const ScriptCommand& c);
 
   void StepFrames(int frames);

@@ -72,6 +72,7 @@ void PageManager::Start() {
     ManagePageCreator();
     return true;
   });
+  pageKeyHandler = GetRuntime().Input().AddPageKeyHandler([this](int step) { return HandlePageKey(step); });
   if (parts.checkButton != nullptr) parts.checkButton->SetInteractable(true);
   dashboard::CloudBoxParse parsed = dashboard::ParseCloudBox(readData);
   if (parsed.document) {
@@ -293,9 +294,9 @@ void PageManager::SortToggles() {
 
 void PageManager::HandleDashboardSwipe(dashboard::BoxManager& dashboard, float travel) {
   if (travel > SwipeThreshold) {
-    SlidePageLeft(dashboard.PageIndex());
+    Swipe(dashboard.PageIndex(), 1);
   } else if (travel < -SwipeThreshold) {
-    SlidePageRight(dashboard.PageIndex());
+    Swipe(dashboard.PageIndex(), -1);
   }
 }
 
@@ -304,10 +305,47 @@ void PageManager::DragStart() { posX_Start = GetRuntime().Input().PointerPositio
 void PageManager::DragEnd() {
   posX_End = GetRuntime().Input().PointerPosition().x;
   float travel = posX_Start - posX_End;
-  if (travel < -SwipeThreshold) SlidePageRight(-1);
+  if (travel < -SwipeThreshold) Swipe(-1, -1);
 }
 
-void PageManager::OnDestroy() { GetRuntime().Input().RemoveBackHandler(backHandler); }
+// What a swipe from the slide `index` (-1: the add slide) does: step +1 is a finger moving
+// left (on to the next page, past the last one to the add slide), -1 moving right (back;
+// from the add slide to the last page). There is nothing after the add slide.
+void PageManager::Swipe(int index, int step) {
+  if (step > 0) {
+    if (index != -1) SlidePageLeft(index);
+  } else {
+    SlidePageRight(index);
+  }
+}
+
+int PageManager::SlideInView() const {
+  if (parts.addPage_Toggle != nullptr && parts.addPage_Toggle->IsOn()) return -1;
+  return IsPageIndex(currentActivePageIndex) ? currentActivePageIndex : -1;
+}
+
+// An arrow key swipes the slide in view, when a swipe at the screen's centre would reach
+// that slide's swipe area (the add slide, or the dashboard's scroller), so nothing covers
+// it there: no open panel, sheet or sync overlay.
+bool PageManager::HandlePageKey(int step) {
+  const int index = SlideInView();
+  const ui::Element* surface = nullptr;
+  if (index == -1) {
+    surface = parts.addSlide;
+  } else if (static_cast<std::size_t>(index) < DashboardCount()) {
+    const ui::Element* tiles = dashboard::BoxManager::allBoxManagers[static_cast<std::size_t>(index)]->GetParts().mainBoxContainer;
+    surface = tiles != nullptr ? tiles->Parent() : nullptr;
+  }
+  const ui::Vec2 centre{ui::Runtime::ScreenWidth / 2.0f, static_cast<float>(GetRuntime().ScreenHeight()) / 2};
+  if (surface == nullptr || GetRuntime().Input().DragTargetAt(centre) != surface) return false;
+  Swipe(index, step);
+  return true;
+}
+
+void PageManager::OnDestroy() {
+  GetRuntime().Input().RemoveBackHandler(backHandler);
+  GetRuntime().Input().RemovePageKeyHandler(pageKeyHandler);
+}
 
 // ---------------------------------------------------------------------------------------
 // Add-product panel

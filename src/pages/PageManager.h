@@ -137,6 +137,10 @@ class PageManager : public ui::Component {
   // Swipe on the add slide: pointer x at begin and end of the drag.
   void DragStart();
   void DragEnd();
+  // A swipe from slide `index` (-1: the add slide): step +1 on, -1 back.
+  void Swipe(int index, int step);
+  // The slide in view: a page index, or -1 for the add slide.
+  int SlideInView() const;
 
   // ---- add-product panel ----
   void ManagePageCreator();
@@ -171,6 +175,8 @@ class PageManager : public ui::Component {
   void HandleToggleAddPage(bool isOn);
   // A swipe on a dashboard: on to the next page or back to the previous one.
   void HandleDashboardSwipe(dashboard::BoxManager& dashboard, float travel);
+  // The arrow keys: a swipe of the slide in view, unless something covers it.
+  bool HandlePageKey(int step);
   // Creates the indicator of the page about to be added.
   ui::Toggle* AddToggle();
   // Runs when the panel's closing move has ended.
@@ -186,6 +192,7 @@ class PageManager : public ui::Component {
   Setup setup;
   Parts parts;
   int backHandler = 0;  // the back key closes the add-product panel
+  int pageKeyHandler = 0;  // the arrow keys move between pages
 };
 
 }  // namespace vornik::pages

@@ -11,6 +11,10 @@ ui::Vec2 InputTranslator::FromFinger(const ViewMapping& mapping, float x, float 
       {x * static_cast<float>(mapping.outputWidth), y * static_cast<float>(mapping.outputHeight)});
 }
 
+InputTranslator::Outcome InputTranslator::Press(ui::InputDispatcher& input, ui::InputDispatcher::Key key, bool shift) {
+  return input.KeyDown(key, shift) ? Outcome::Input : Outcome::Ignored;
+}
+
 InputTranslator::Outcome InputTranslator::Handle(const SDL_Event& event, ui::Runtime& runtime,
                                                  const ViewMapping& mapping, float pointScale) {
   ui::InputDispatcher& input = runtime.Input();
@@ -93,15 +97,18 @@ InputTranslator::Outcome InputTranslator::Handle(const SDL_Event& event, ui::Run
           if (event.key.repeat != 0) return Outcome::Ignored;
           return input.Back() ? Outcome::Input : Outcome::Quit;
         case SDLK_BACKSPACE:
-          input.Backspace();
-          return Outcome::Input;
+          return Press(input, ui::InputDispatcher::Key::Backspace, false);
         case SDLK_RETURN:
         case SDLK_KP_ENTER:
-          input.Submit();
-          return Outcome::Input;
+          return Press(input, ui::InputDispatcher::Key::Enter, false);
+        case SDLK_SPACE:
+          return Press(input, ui::InputDispatcher::Key::Space, false);
         case SDLK_TAB:
-          input.FocusNext();
-          return Outcome::Input;
+          return Press(input, ui::InputDispatcher::Key::Tab, (event.key.keysym.mod & KMOD_SHIFT) != 0);
+        case SDLK_LEFT:
+          return Press(input, ui::InputDispatcher::Key::Left, false);
+        case SDLK_RIGHT:
+          return Press(input, ui::InputDispatcher::Key::Right, false);
         default:
           return Outcome::Ignored;
       }

@@ -16,8 +16,10 @@ namespace vornik::render {
 //   mouse events synthesised from touch    | ignored (the finger events already count)
 //   mouse wheel                            | Wheel at the event's mouse position, WheelStep units per notch
 //                                          | (wheel up moves the content towards its top)
-//   text input                             | TypeText
-//   Backspace / Enter, keypad Enter / Tab  | Backspace / Submit / FocusNext
+//   text input                             | TypeText (a space typed into an input comes here)
+//   Tab, Shift+Tab, Enter (keypad Enter),  | KeyDown: focus moves, the focused control is
+//   Space, Left, Right, Backspace          | pressed, pages change (the table in
+//                                          | InputDispatcher.h); Ignored when nothing acted
 //   Esc                                    | Back: closes what is open (a panel); when
 //                                          | nothing was, reported as Quit
 //   Ctrl+Q, Ctrl+W                         | reported as Quit
@@ -39,6 +41,7 @@ class InputTranslator {
  private:
   ui::Vec2 FromPoint(const ViewMapping& mapping, float x, float y, float pointScale) const;
   ui::Vec2 FromFinger(const ViewMapping& mapping, float x, float y) const;
+  static Outcome Press(ui::InputDispatcher& input, ui::InputDispatcher::Key key, bool shift);
 
   bool mouseDown_ = false;
   bool fingerDown_ = false;

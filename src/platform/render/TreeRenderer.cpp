@@ -5,6 +5,7 @@
 
 #include "platform/render/AssetPaths.h"
 #include "platform/render/Shapes.h"
+#include "platform/ui/Accessible.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FadeGroup.h"
 #include "platform/ui/Image.h"
@@ -29,6 +30,17 @@ bool Interactable(const ui::Element& e) {
   return true;
 }
 constexpr float ToggleCheckMinSide = 60;
+constexpr int MaxPixelSize = 1024;
+// How far (local units) a fitted text's lines may pass its box: rounding, not overflow.
+constexpr float FitSlack = 0.5f;
+constexpr std::size_t MaxFittedSizes = 4096;
+// The record key of the focus ring; elements' serials start at 1.
+constexpr std::uint64_t FocusRingSerial = 0;
+// The focus ring's bands outside the control, in logical units, and their least pixels.
+constexpr float FocusRingInnerUnits = 3;
+constexpr float FocusRingOuterUnits = 6;
+constexpr float FocusRingInnerMinPixels = 1;
+constexpr float FocusRingOuterMinPixels = 2;
 constexpr float PlaceholderAlpha = 0.45f;
 
 // Pixels per local unit along the element's x and y axes.
@@ -170,9 +182,14 @@ const std::vector<SDL_Rect>& TreeRenderer::DrawChanges(const ui::Element& root) 
   const SDL_Rect output{0, 0, mapping_.outputWidth, mapping_.outputHeight};
   current_.clear();
   current_.reserve(previous_.size());
+  textScale_ = root.GetRuntime().TextScale();
   Record(root, mapping_.LogicalToPixel(), 1, output, current_);
+  if (SDL_FRect inner, outer; FocusRingBounds(root, inner, outer)) {
+    current_[FocusRingSerial] = Drawn{root.GetRuntime().Input().FocusVersion(), ui::Affine{}, 1, output,
+                                      IntersectRects(OutwardPixels(outer), output)};
+  }
   damage_.clear();
-  if (previous_.empty() || !SameMapping(mapping_, recordedMapping_)) {
+  if (previous_.empty() || !SameMapping(mapping_, recordedMapping_) || textScale_ != recordedTextScale_) {
     damage_.push_back(output);
   } else {
     for (const auto& [serial, now] : current_) {
@@ -198,6 +215,7 @@ const std::vector<SDL_Rect>& TreeRenderer::DrawChanges(const ui::Element& root) 
   for (const SDL_Rect& r : damage_) DrawArea(root, &r);
   std::swap(previous_, current_);
   recordedMapping_ = mapping_;
+  recordedTextScale_ = textScale_;
   return damage_;
 }
 
@@ -214,6 +232,7 @@ void TreeRenderer::DrawArea(const ui::Element& root, const SDL_Rect* area) {
                 ToSdl(options_.background, 1), !FirstDrawnCovers(root, screen), area);
   if (!canvas_.PushClip(screen)) return;
   DrawElement(root, mapping_.LogicalToPixel(), 1);
+  DrawFocusRing(root);
   canvas_.PopClip();
 }
 
@@ -253,20 +272,15 @@ SDL_FRect TreeRenderer::DrawnBounds(const ui::Element& element, const ui::Affine
     bounds.h = y1 - bounds.y;
   };
   // A text is laid out as DrawText lays it out; its lines may be wider or taller than the rect.
-  if (const ui::Text* text = element.GetText(); text != nullptr && !text->GetText().empty() && text->FontSize() > 0) {
-    int pixelSize = std::min(static_cast<int>(std::lround(text->FontSize() * ScaleY(m))), 1024);
-    if (pixelSize >= 2) {
-      float k = static_cast<float>(pixelSize) / text->FontSize();
-      const auto& lines = texts_.Layout(text->GetText(), text->Bold(), pixelSize, text->Wrap() ? rect.width * k : 0);
-      float lineHeight = static_cast<float>(texts_.LineSkip(pixelSize)) / k;
-      float widest = 0;
-      for (const LaidLine& line : lines) widest = std::max(widest, line.width / k);
-      float blockHeight = lineHeight * static_cast<float>(lines.size());
+  if (const ui::Text* text = element.GetText(); text != nullptr) {
+    FittedText fit = FitText(*text, rect, ScaleY(m));
+    if (fit.pixelSize > 0) {
+      float lineHeight = static_cast<float>(texts_.LineSkip(fit.pixelSize)) / fit.k;
       // Centred and right-aligned lines wider than the box reach past its left side; a
       // line's glyphs may reach half a line past the block above and below.
-      float reach = std::max(0.0f, widest - rect.width);
-      add(Canvas::Bounds(m, ui::Rect{rect.x - reach, rect.y - blockHeight - lineHeight,
-                                     rect.width + 2 * reach, rect.height + 2 * blockHeight + 2 * lineHeight}));
+      float reach = std::max(0.0f, fit.widest - rect.width);
+      add(Canvas::Bounds(m, ui::Rect{rect.x - reach, rect.y - fit.blockHeight - lineHeight,
+                                     rect.width + 2 * reach, rect.height + 2 * fit.blockHeight + 2 * lineHeight}));
     }
   }
   if (const ui::MeshRenderer* mesh = element.GetMeshRenderer(); mesh != nullptr && !mesh->GetMesh().vertices.empty()) {
@@ -549,25 +563,106 @@ void TreeRenderer::DrawLines(const std::vector<LaidLine>& lines, ui::Vec2 topLef
 
 void TreeRenderer::DrawText(const ui::Text& text, const ui::Affine& m, ui::Rect rect, float alpha) {
   SDL_Color color = ToSdl(text.GetColor(), alpha);
-  if (text.GetText().empty() || color.a == 0 || text.FontSize() <= 0) return;
-  int pixelSize = static_cast<int>(std::lround(text.FontSize() * ScaleY(m)));
-  if (pixelSize < 2) return;
-  pixelSize = std::min(pixelSize, 1024);
-  float k = static_cast<float>(pixelSize) / text.FontSize();
-  float maxWidth = text.Wrap() ? rect.width * k : 0;
-  const auto& lines = texts_.Layout(text.GetText(), text.Bold(), pixelSize, maxWidth);
-  float blockHeight = static_cast<float>(texts_.LineSkip(pixelSize) * static_cast<int>(lines.size())) / k;
+  if (color.a == 0) return;
+  FittedText fit = FitText(text, rect, ScaleY(m));
+  if (fit.pixelSize == 0) return;
   float top = rect.yMax();
-  if (text.GetVAlign() == ui::Text::VAlign::Middle) top = rect.y + (rect.height + blockHeight) / 2;
-  if (text.GetVAlign() == ui::Text::VAlign::Bottom) top = rect.y + blockHeight;
-  DrawLines(lines, {rect.x, top}, k, pixelSize, text.GetHAlign(), rect.width, m, color);
+  if (text.GetVAlign() == ui::Text::VAlign::Middle) top = rect.y + (rect.height + fit.blockHeight) / 2;
+  if (text.GetVAlign() == ui::Text::VAlign::Bottom) top = rect.y + fit.blockHeight;
+  DrawLines(*fit.lines, {rect.x, top}, fit.k, fit.pixelSize, text.GetHAlign(), rect.width, m, color);
+}
+
+TreeRenderer::FittedText TreeRenderer::LayOutAt(const ui::Text& text, ui::Rect rect, int pixelSize, float k) {
+  FittedText fit;
+  fit.pixelSize = pixelSize;
+  fit.k = k;
+  fit.lines = &texts_.Layout(text.GetText(), text.Bold(), pixelSize, text.Wrap() ? rect.width * k : 0);
+  fit.blockHeight = static_cast<float>(texts_.LineSkip(pixelSize) * static_cast<int>(fit.lines->size())) / k;
+  for (const LaidLine& line : *fit.lines) fit.widest = std::max(fit.widest, line.width / k);
+  return fit;
+}
+
+TreeRenderer::FittedText TreeRenderer::FitText(const ui::Text& text, ui::Rect rect, float pixelsPerUnit) {
+  if (text.GetText().empty() || text.FontSize() <= 0) return {};
+  const int base = std::min(static_cast<int>(std::lround(text.FontSize() * pixelsPerUnit)), MaxPixelSize);
+  if (base < 2) return {};
+  // Pixels per local unit stay those of the text's own size, so the box is the same
+  // number of pixels whatever size the text takes in it.
+  const float k = static_cast<float>(base) / text.FontSize();
+  const int scaled = std::min(static_cast<int>(std::lround(text.FontSize() * textScale_ * pixelsPerUnit)), MaxPixelSize);
+  if (scaled <= base) return scaled < 2 ? FittedText{} : LayOutAt(text, rect, scaled, k);
+  std::string key = (text.Bold() ? "b" : "r") + std::string(text.Wrap() ? "w" : "n") + std::to_string(base) + ':' +
+                    std::to_string(scaled) + ':' + std::to_string(std::lround(rect.width * k)) + ':' +
+                    std::to_string(std::lround(rect.height * k)) + '|' + text.GetText();
+  const int size = LargestFitting(key, base, scaled, [&](int pixelSize) {
+    FittedText trial = LayOutAt(text, rect, pixelSize, k);
+    return trial.widest <= rect.width + FitSlack && trial.blockHeight <= rect.height + FitSlack;
+  });
+  // Laid out last, so the lines it points to are the cache's newest entry.
+  return LayOutAt(text, rect, size, k);
+}
+
+int TreeRenderer::LargestFitting(const std::string& key, int base, int scaled, const std::function<bool(int)>& fits) {
+  if (auto it = fittedSizes_.find(key); it != fittedSizes_.end()) return it->second;
+  int size = base;
+  if (fits(scaled)) {
+    size = scaled;
+  } else {
+    // fits(low) is taken to hold (base: the text's own size stays even when it does not),
+    // fits(high) does not.
+    int low = base;
+    int high = scaled;
+    while (high - low > 1) {
+      int middle = low + (high - low) / 2;
+      (fits(middle) ? low : high) = middle;
+    }
+    size = low;
+  }
+  if (fittedSizes_.size() >= MaxFittedSizes) fittedSizes_.clear();
+  fittedSizes_.emplace(std::move(key), size);
+  return size;
+}
+
+int TreeRenderer::InputPixelSize(const ui::TextInput& input, ui::Rect rect, float pixelsPerUnit, float& k) {
+  const int base = std::min(static_cast<int>(std::lround(input.FontSize() * pixelsPerUnit)), MaxPixelSize);
+  k = static_cast<float>(base) / input.FontSize();
+  if (base < 2) return 0;
+  const int scaled = std::min(static_cast<int>(std::lround(input.FontSize() * textScale_ * pixelsPerUnit)), MaxPixelSize);
+  if (scaled <= base) return scaled < 2 ? 0 : scaled;
+  // One line that scrolls sideways: only its height must fit.
+  std::string key = "input:" + std::to_string(base) + ':' + std::to_string(scaled) + ':' +
+                    std::to_string(std::lround(rect.height * k));
+  const float unitsPerPixel = 1 / k;
+  return LargestFitting(key, base, scaled, [&](int pixelSize) {
+    return static_cast<float>(texts_.LineSkip(pixelSize)) * unitsPerPixel <= rect.height + FitSlack;
+  });
+}
+
+TreeRenderer::TextExtent TreeRenderer::TextLayoutOf(const ui::Element& element, float textScale) {
+  TextExtent extent;
+  const ui::Text* text = element.GetText();
+  if (text == nullptr) return extent;
+  const float previous = textScale_;
+  textScale_ = textScale;
+  const ui::Affine m = mapping_.LogicalToPixel() * element.LocalToWorld();
+  const ui::Rect rect = element.LocalRect();
+  FittedText fit = FitText(*text, rect, ScaleY(m));
+  textScale_ = previous;
+  extent.box = rect;
+  if (fit.pixelSize == 0) return extent;
+  extent.basePixelSize = std::min(static_cast<int>(std::lround(text->FontSize() * ScaleY(m))), MaxPixelSize);
+  extent.pixelSize = fit.pixelSize;
+  extent.width = fit.widest;
+  extent.height = fit.blockHeight;
+  extent.lines = fit.lines->size();
+  return extent;
 }
 
 void TreeRenderer::DrawTextInput(const ui::TextInput& input, const ui::Affine& m, ui::Rect rect, float alpha) {
   if (input.FontSize() <= 0) return;
-  int pixelSize = std::min(static_cast<int>(std::lround(input.FontSize() * ScaleY(m))), 1024);
+  float k = 1;
+  const int pixelSize = InputPixelSize(input, rect, ScaleY(m), k);
   if (pixelSize < 2) return;
-  float k = static_cast<float>(pixelSize) / input.FontSize();
   float padding = input.FontSize() * 0.3f;
   float inner = rect.width - 2 * padding;
 
@@ -601,6 +696,44 @@ void TreeRenderer::DrawTextInput(const ui::TextInput& input, const ui::Affine& m
     canvas_.FillRect(m, caret, ToSdl(textColor, alpha));
   }
   canvas_.PopClip();
+}
+
+// ---- focus ring ----
+
+bool TreeRenderer::FocusRingBounds(const ui::Element& root, SDL_FRect& inner, SDL_FRect& outer) const {
+  const ui::InputDispatcher& input = root.GetRuntime().Input();
+  const ui::Element* control = input.FocusedControl();
+  if (!input.FocusVisible() || control == nullptr || !ui::IsShown(*control)) return false;
+  if (control != &root && !root.IsAncestorOf(*control)) return false;
+  SDL_FRect b = Canvas::Bounds(mapping_.LogicalToPixel(), control->WorldBounds());
+  if (b.w <= 0 || b.h <= 0) return false;
+  const float innerBand = std::max(FocusRingInnerMinPixels, std::round(FocusRingInnerUnits * mapping_.scale));
+  const float outerBand = std::max(FocusRingOuterMinPixels, std::round(FocusRingOuterUnits * mapping_.scale));
+  auto grow = [](SDL_FRect r, float by) { return SDL_FRect{r.x - by, r.y - by, r.w + 2 * by, r.h + 2 * by}; };
+  b = SDL_FRect{std::round(b.x), std::round(b.y), std::round(b.x + b.w) - std::round(b.x),
+                std::round(b.y + b.h) - std::round(b.y)};
+  inner = grow(b, innerBand);
+  outer = grow(inner, outerBand);
+  return true;
+}
+
+void TreeRenderer::DrawFocusRing(const ui::Element& root) {
+  SDL_FRect inner;
+  SDL_FRect outer;
+  if (!FocusRingBounds(root, inner, outer)) return;
+  // A frame of four bars between two rectangles, in output pixels.
+  auto frame = [this](SDL_FRect out, SDL_FRect in, SDL_Color color) {
+    const ui::Affine pixels;
+    canvas_.FillRect(pixels, ui::Rect{out.x, out.y, out.w, in.y - out.y}, color);
+    canvas_.FillRect(pixels, ui::Rect{out.x, in.y + in.h, out.w, out.y + out.h - in.y - in.h}, color);
+    canvas_.FillRect(pixels, ui::Rect{out.x, in.y, in.x - out.x, in.h}, color);
+    canvas_.FillRect(pixels, ui::Rect{in.x + in.w, in.y, out.x + out.w - in.x - in.w, in.h}, color);
+  };
+  const float innerBandPixels = std::max(FocusRingInnerMinPixels, std::round(FocusRingInnerUnits * mapping_.scale));
+  const SDL_FRect control{inner.x + innerBandPixels, inner.y + innerBandPixels, inner.w - 2 * innerBandPixels,
+                      inner.h - 2 * innerBandPixels};
+  frame(inner, control, ToSdl(options_.focusRingInner, 1));
+  frame(outer, inner, ToSdl(options_.focusRing, 1));
 }
 
 }  // namespace vornik::render

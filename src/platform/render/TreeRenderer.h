@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -32,6 +33,10 @@ struct RenderOptions {
   float cornerRadius = 36;                                  // sliced plain images without a border
   ui::Color accent = ui::Color::Rgba8(66, 135, 245);        // slider fill, toggle "on"
   ui::Color track = ui::Color::Rgba8(190, 196, 206);        // slider track without an image
+  // The keyboard focus ring: a dark band outside a light one, so that one of them stands
+  // out from whatever surrounds the control (light screens and dark overlays alike).
+  ui::Color focusRing = ui::Color::Rgba8(28, 32, 40);
+  ui::Color focusRingInner = ui::Color::Rgba8(255, 255, 255);
   std::string assetDir;                                     // empty: AssetDirectory()
 };
 
@@ -56,8 +61,15 @@ struct RenderOptions {
 //   text                  | rich text, wrapped within the width when Wrap(), aligned
 //   text input            | its text (masked), else its placeholder lighter; a caret when focused
 //   scroll view           | its subtree clipped to its rect (nested clips intersect)
+//   (after the tree)      | the focus ring around the focused control's screen bounds, when the
+//                         | focus came from the keyboard and the control is shown
 //
 // Rotation and scale come from each element's transform; text scales with it.
+//
+// Text scale (Runtime::TextScale): a text's font size is multiplied by it as far as its
+// box holds the text (wrapped when the text wraps): at a scale above 1 the text takes the
+// largest size up to the scaled one whose lines fit the box's width and height, never
+// less than its own size; below 1 it is simply smaller. Boxes keep their size and place.
 //
 // Damage tracking: every frame records, for each element that draws something, its
 // version (Element::Version), drawing transform, alpha, clip and the pixels it covers. An
@@ -86,6 +98,18 @@ class TreeRenderer {
   // Pixels inside the rectangles the last frame drew.
   long long LastDrawnPixels() const;
 
+  // How a text element is laid out now, in its local units: what the scale asked for and
+  // what fitted (for checks that nothing runs out of its box).
+  struct TextExtent {
+    int basePixelSize = 0;    // the pixel size without text scale
+    int pixelSize = 0;        // the pixel size drawn
+    float width = 0;          // the widest line
+    float height = 0;         // the lines' block
+    ui::Rect box;             // the element's rect
+    std::size_t lines = 0;
+  };
+  TextExtent TextLayoutOf(const ui::Element& element, float textScale);
+
   PictureCache& Pictures() { return pictures_; }
   TextCache& Texts() { return texts_; }
 
@@ -111,6 +135,25 @@ class TreeRenderer {
 
   SDL_Color ToSdl(ui::Color c, float alpha) const;
 
+  // A text laid out at the size its box holds (see the text scale above).
+  struct FittedText {
+    int pixelSize = 0;  // 0: too small to draw
+    float k = 1;        // font pixels per local unit
+    const std::vector<LaidLine>* lines = nullptr;
+    float blockHeight = 0;  // local units
+    float widest = 0;       // local units
+  };
+  FittedText FitText(const ui::Text& text, ui::Rect rect, float pixelsPerUnit);
+  FittedText LayOutAt(const ui::Text& text, ui::Rect rect, int pixelSize, float k);
+  // The pixel size of a text input's line: scaled as far as its height holds it.
+  int InputPixelSize(const ui::TextInput& input, ui::Rect rect, float pixelsPerUnit, float& k);
+  // The largest size from `base` up to `scaled` for which fits() holds (base when none does);
+  // answers are kept per key, since the same texts are fitted every frame.
+  int LargestFitting(const std::string& key, int base, int scaled, const std::function<bool(int)>& fits);
+
+  // The focus ring's outer bounds in output pixels; false when none is drawn.
+  bool FocusRingBounds(const ui::Element& root, SDL_FRect& inner, SDL_FRect& outer) const;
+  void DrawFocusRing(const ui::Element& root);
   // What one element drew in a frame.
   struct Drawn {
     std::uint64_t version = 0;
@@ -136,6 +179,9 @@ class TreeRenderer {
   Records previous_;
   Records current_;
   ViewMapping recordedMapping_;
+  float textScale_ = 1;  // of the frame being drawn
+  float recordedTextScale_ = 1;
+  std::unordered_map<std::string, int> fittedSizes_;
   std::vector<SDL_Rect> damage_;
 };
 

@@ -4,6 +4,7 @@
 #include "platform/ui/Element.h"
 #include "platform/ui/FadeGroup.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Runtime.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/TextInput.h"
@@ -97,6 +98,7 @@ AccessibleState StateOf(const Element& element) {
     state.checked = t->IsOn();
   }
   if (element.Accessible().selected) state.checked = true;
+  if (element.GetRuntime().Input().FocusedControl() == &element) state.focused = true;
   return state;
 }
 

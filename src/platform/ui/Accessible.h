@@ -33,7 +33,7 @@ struct AccessibleState {
   bool disabled = false;  // a control that does not take input now
   bool checkable = false;
   bool checked = false;   // a toggle that is on, the current page's dot
-  bool focused = false;   // the text input with the keyboard focus
+  bool focused = false;   // the control with the keyboard focus
 };
 
 // The explicit metadata an element carries (empty name and Role::None: not set).

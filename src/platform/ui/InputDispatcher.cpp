@@ -7,8 +7,10 @@
 #include "platform/ui/Draggable.h"
 #include "platform/ui/Element.h"
 #include "platform/ui/FadeGroup.h"
+#include "platform/ui/FocusOrder.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/LongPress.h"
+#include "platform/ui/Runtime.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/TextInput.h"
@@ -43,13 +45,6 @@ void Collect(const Element& e, Vec2 point, std::vector<Element*>& out) {
   if (e.GetScrollView() != nullptr && !inside) return;  // the viewport clips its content
   if (inside && e.Parent() != nullptr && TakesInput(e)) out.push_back(const_cast<Element*>(&e));
   for (std::size_t i = 0; i < e.ChildCount(); ++i) Collect(e.Child(i), point, out);
-}
-
-void CollectInputs(const Element& e, std::vector<TextInput*>& out) {
-  if (!e.ActiveSelf() || e.IsDestroyPending()) return;
-  if (const FadeGroup* fade = e.GetFadeGroup(); fade != nullptr && fade->Alpha() <= 0) return;
-  if (TextInput* input = e.GetTextInput(); input != nullptr && input->Interactable()) out.push_back(input);
-  for (std::size_t i = 0; i < e.ChildCount(); ++i) CollectInputs(e.Child(i), out);
 }
 
 Element* ControlAbove(Element* e) {
@@ -213,11 +208,100 @@ bool InputDispatcher::Back() {
   return false;
 }
 
-void InputDispatcher::Focus(TextInput* input) {
+void InputDispatcher::Focus(TextInput* input) { FocusControl(input != nullptr ? &input->GetElement() : nullptr, false); }
+
+void InputDispatcher::FocusControl(Element* control, bool visible) {
+  if (focusedControl_ == control && focusVisible_ == visible) return;
+  ++focusVersion_;
+  root_.GetRuntime().MarkChanged();
+  focusedControl_ = control;
+  focusVisible_ = visible;
+  TextInput* input = control != nullptr ? control->GetTextInput() : nullptr;
   if (focused_ == input) return;
   if (focused_ != nullptr) focused_->SetFocused(false);
   focused_ = input;
   if (focused_ != nullptr) focused_->SetFocused(true);
+}
+
+std::vector<Element*> InputDispatcher::FocusOrder() const { return ReachableControls(*this, root_); }
+
+void InputDispatcher::MoveFocus(int step) {
+  std::vector<Element*> order = FocusOrder();
+  if (order.empty()) {
+    FocusControl(nullptr, false);
+    return;
+  }
+  auto it = std::find(order.begin(), order.end(), focusedControl_);
+  const auto count = static_cast<std::ptrdiff_t>(order.size());
+  std::ptrdiff_t next = 0;
+  if (it == order.end()) {
+    next = step > 0 ? 0 : count - 1;
+  } else {
+    next = ((it - order.begin()) + step + count) % count;
+  }
+  FocusControl(order[static_cast<std::size_t>(next)], true);
+}
+
+bool InputDispatcher::Activate(Key key) {
+  Element* control = focusedControl_;
+  if (control == nullptr) return false;
+  if (TextInput* input = control->GetTextInput()) {
+    if (key != Key::Enter) return false;
+    input->Submit();
+    return true;
+  }
+  // A control that went out of the order since it was focused (hidden, disabled, covered)
+  // is not pressed blind.
+  std::vector<Element*> order = FocusOrder();
+  if (std::find(order.begin(), order.end(), control) == order.end()) return false;
+  if (Button* button = control->GetButton()) {
+    button->Click();
+  } else if (Toggle* toggle = control->GetToggle()) {
+    toggle->Press();
+  }
+  return true;
+}
+
+bool InputDispatcher::KeyDown(Key key, bool shift) {
+  switch (key) {
+    case Key::Tab:
+      MoveFocus(shift ? -1 : 1);
+      return true;
+    case Key::Enter:
+    case Key::Space:
+      return Activate(key);
+    case Key::Left:
+    case Key::Right:
+      if (focused_ != nullptr) return false;
+      return PageKey(key == Key::Left ? -1 : 1);
+    case Key::Backspace:
+      if (focused_ == nullptr) return false;
+      Backspace();
+      return true;
+  }
+  return false;
+}
+
+InputDispatcher::PageKeyHandlerId InputDispatcher::AddPageKeyHandler(std::function<bool(int)> handler) {
+  pageKeyHandlers_.push_back({nextPageKeyHandler_, std::move(handler)});
+  return nextPageKeyHandler_++;
+}
+
+void InputDispatcher::RemovePageKeyHandler(PageKeyHandlerId id) {
+  std::erase_if(pageKeyHandlers_, [id](const PageKeyHandler& h) { return h.id == id; });
+}
+
+bool InputDispatcher::PageKey(int step) {
+  std::vector<PageKeyHandler> handlers = pageKeyHandlers_;
+  for (auto it = handlers.rbegin(); it != handlers.rend(); ++it) {
+    if (it->handler && it->handler(step)) return true;
+  }
+  return false;
+}
+
+Element* InputDispatcher::DragTargetAt(Vec2 position) const {
+  auto hits = TargetsAt(position);
+  return hits.empty() ? nullptr : DragHandlerAbove(hits.front());
 }
 
 void InputDispatcher::TypeText(std::string_view utf8) {
@@ -232,13 +316,9 @@ void InputDispatcher::Submit() {
   if (focused_ != nullptr) focused_->Submit();
 }
 
-void InputDispatcher::FocusNext() {
-  std::vector<TextInput*> inputs;
-  CollectInputs(root_, inputs);
-  if (inputs.empty()) return;
-  auto it = std::find(inputs.begin(), inputs.end(), focused_);
-  Focus(it == inputs.end() || it + 1 == inputs.end() ? inputs.front() : *(it + 1));
-}
+void InputDispatcher::FocusNext() { MoveFocus(1); }
+
+void InputDispatcher::FocusPrevious() { MoveFocus(-1); }
 
 void InputDispatcher::Forget(const Element& element) {
   if (Within(pressed_, element)) pressed_ = nullptr;
@@ -249,6 +329,10 @@ void InputDispatcher::Forget(const Element& element) {
     dragging_ = false;
   }
   if (focused_ != nullptr && Within(&focused_->GetElement(), element)) focused_ = nullptr;
+  if (Within(focusedControl_, element)) {
+    focusedControl_ = nullptr;
+    ++focusVersion_;
+  }
 }
 
 }  // namespace vornik::ui

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,27 @@ class TextInput;
 // a long press first (LongPress.h; Hold times it). Moving further begins a drag on the
 // nearest scroll view or draggable above the pressed element, which then receives every
 // move and the release instead.
+//
+// Keyboard focus is on one control at a time (a button, toggle or text input). Tab and
+// Shift+Tab move it through FocusOrder(), the controls a tap could reach now, in reading
+// order (FocusOrder.h); the keys act on it:
+//
+//   key            | focused control          | effect
+//   ---------------|--------------------------|-----------------------------------------------
+//   Tab            | any, or none             | the next control of the order (after the last:
+//                  |                          | the first), focus shown as a ring
+//   Shift+Tab      | any, or none             | the previous one (before the first: the last)
+//   Enter          | text input               | submits it (OnSubmit)
+//   Enter, Space   | button / toggle          | clicks the button / presses the toggle, while it
+//                  |                          | is still in the order (shown, reachable, enabled)
+//   Space          | text input               | nothing here: the space comes as typed text
+//   Left / Right   | none, button or toggle   | the page-key handlers, latest first, until one
+//                  |                          | acts (-1 previous page, +1 next page)
+//   Left / Right   | text input               | nothing (keys of the text being edited)
+//   Backspace      | text input               | removes the last character
+//
+// A tap on a text input focuses it without the ring (the caret shows it), so Tab goes on
+// from there; a tap on any other control or on nothing clears the focus.
 class InputDispatcher {
  public:
   static constexpr float DragThreshold = 10;
@@ -44,11 +66,29 @@ class InputDispatcher {
   // Adds the frame time to a press that is held still; the runtime calls it every frame.
   void Hold(float deltaTime);
 
+  enum class Key { Tab, Enter, Space, Left, Right, Backspace };
+  // A key press as the table above says; answers whether it did anything.
+  bool KeyDown(Key key, bool shift = false);
+
   void TypeText(std::string_view utf8);
   void Backspace();
   void Submit();
   void FocusNext();
+  void FocusPrevious();
+  // Enter or Space on the focused control.
+  bool Activate(Key key);
+  // The focused text input (the one typing goes to), or null.
   TextInput* Focused() const { return focused_; }
+  // The focused control of any kind, or null.
+  Element* FocusedControl() const { return focusedControl_; }
+  // Whether the focus came from the keyboard, so the renderer draws the focus ring.
+  bool FocusVisible() const { return focusVisible_ && focusedControl_ != nullptr; }
+  // Grows with every change of the focused control or of its ring.
+  std::uint64_t FocusVersion() const { return focusVersion_; }
+  // The controls Tab reaches now, in reading order.
+  std::vector<Element*> FocusOrder() const;
+  // Focuses a control (null: none), showing the ring or not.
+  void FocusControl(Element* control, bool visible);
   // Where the pointer is. While a drag's begin is reported it is the press position,
   // while its end is reported the release position.
   Vec2 PointerPosition() const { return pointer_; }
@@ -72,6 +112,14 @@ class InputDispatcher {
   void RemoveBackHandler(BackHandlerId id);
   bool Back();
 
+  // The arrow keys move between pages. Whoever shows pages adds a handler that takes a
+  // step (-1 back, +1 on) and answers whether it moved (or would have, by its rules).
+  using PageKeyHandlerId = int;
+  PageKeyHandlerId AddPageKeyHandler(std::function<bool(int step)> handler);
+  void RemovePageKeyHandler(PageKeyHandlerId id);
+  // The scroll view or draggable that a drag begun at the position would move, or null.
+  Element* DragTargetAt(Vec2 position) const;
+
  private:
   Element* DragHandlerAbove(Element* element) const;
   static Element* LongPressAbove(Element* element);
@@ -88,12 +136,23 @@ class InputDispatcher {
   bool pointerDown_ = false;
   bool dragging_ = false;
   TextInput* focused_ = nullptr;
+  Element* focusedControl_ = nullptr;
+  bool focusVisible_ = false;
+  std::uint64_t focusVersion_ = 0;
   struct BackHandler {
     BackHandlerId id;
     std::function<bool()> handler;
   };
   std::vector<BackHandler> backHandlers_;
   BackHandlerId nextBackHandler_ = 1;
+  struct PageKeyHandler {
+    PageKeyHandlerId id;
+    std::function<bool(int)> handler;
+  };
+  std::vector<PageKeyHandler> pageKeyHandlers_;
+  PageKeyHandlerId nextPageKeyHandler_ = 1;
+  bool PageKey(int step);
+  void MoveFocus(int step);
 };
 
 }  // namespace vornik::ui

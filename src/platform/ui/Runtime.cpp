@@ -1,6 +1,7 @@
 #include "platform/ui/Runtime.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <unordered_set>
 
@@ -52,6 +53,13 @@ Runtime::~Runtime() {
 void Runtime::SetScreenHeight(int height) {
   screenHeight_ = height;
   root_->SetSizeDelta({static_cast<float>(ScreenWidth), static_cast<float>(height)});
+}
+
+void Runtime::SetTextScale(float scale) {
+  scale = std::isfinite(scale) ? std::clamp(scale, MinTextScale, MaxTextScale) : 1.0f;
+  if (scale == textScale_) return;
+  textScale_ = scale;
+  MarkChanged();
 }
 
 void Runtime::Step(float deltaTime) {

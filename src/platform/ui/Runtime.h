@@ -47,6 +47,12 @@ class Runtime {
   const Element& Root() const { return *root_; }
   int ScreenHeight() const { return screenHeight_; }
   void SetScreenHeight(int height);
+  // The user's text size preference: every text is drawn this many times its font size,
+  // as far as its box holds it (the renderer wraps and fits it; boxes keep their size).
+  static constexpr float MinTextScale = 0.85f;
+  static constexpr float MaxTextScale = 2.0f;
+  float TextScale() const { return textScale_; }
+  void SetTextScale(float scale);
 
   Services& GetServices() { return services_; }
   // The tween engine of this tree; the typed moves and fades are in ElementTweens.h.
@@ -123,6 +129,7 @@ class Runtime {
   };
 
   int screenHeight_;
+  float textScale_ = 1;
   Services services_;
   tween::TweenEngine tweens_;
   std::unique_ptr<Element> root_;
