@@ -310,13 +310,17 @@ void PageManager::DragEnd() {
 
 // What a swipe from the slide `index` (-1: the add slide) does: step +1 is a finger moving
 // left (on to the next page, past the last one to the add slide), -1 moving right (back;
-// from the add slide to the last page). There is nothing after the add slide.
-void PageManager::Swipe(int index, int step) {
+// from the add slide to the last page). There is nothing after the add slide nor before
+// the first page. Answers whether the strip moved.
+bool PageManager::Swipe(int index, int step) {
   if (step > 0) {
-    if (index != -1) SlidePageLeft(index);
-  } else {
-    SlidePageRight(index);
+    if (index == -1) return false;
+    SlidePageLeft(index);
+    return true;
   }
+  if (index == 0) return false;
+  SlidePageRight(index);
+  return true;
 }
 
 int PageManager::SlideInView() const {
@@ -338,8 +342,7 @@ bool PageManager::HandlePageKey(int step) {
   }
   const ui::Vec2 centre{ui::Runtime::ScreenWidth / 2.0f, static_cast<float>(GetRuntime().ScreenHeight()) / 2};
   if (surface == nullptr || GetRuntime().Input().DragTargetAt(centre) != surface) return false;
-  Swipe(index, step);
-  return true;
+  return Swipe(index, step);
 }
 
 void PageManager::OnDestroy() {

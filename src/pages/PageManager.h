@@ -137,8 +137,8 @@ class PageManager : public ui::Component {
   // Swipe on the add slide: pointer x at begin and end of the drag.
   void DragStart();
   void DragEnd();
-  // A swipe from slide `index` (-1: the add slide): step +1 on, -1 back.
-  void Swipe(int index, int step);
+  // A swipe from slide `index` (-1: the add slide): step +1 on, -1 back; whether it moved.
+  bool Swipe(int index, int step);
   // The slide in view: a page index, or -1 for the add slide.
   int SlideInView() const;
 
