@@ -149,6 +149,7 @@ App::App(Settings settings)
   services.stateFolder = StateFolder();
   services.endpoints = {settings_.carDataUrl, settings_.fuelSiteUrl, settings_.mapServiceUrl};
   services.carDataInterval = static_cast<float>(settings_.carDataInterval);
+  runtime_.SetTextScale(settings_.textScale);
   runtime_.AddPoller([this] { http_->Poll(); });
   runtime_.AddPoller([this] { backend_->Poll(); });
   runtime_.AddPoller([this] { runtime_.GetServices().location->Poll(); });

@@ -3,8 +3,11 @@
 #include <CLI/CLI.hpp>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <string_view>
+
+#include "platform/ui/Runtime.h"
 
 namespace vornik::app {
 
@@ -83,6 +86,9 @@ SettingsOutcome ParseSettings(int argc, const char* const* argv) {
   cli.add_option("--screen-height", s.screenHeight, "height of the logical screen (width is 1080)")
       ->envname("VORNIK_SCREEN_HEIGHT")
       ->check(CLI::Range(800, 4800));
+  cli.add_option("--text-scale", s.textScale,
+                 "text size as a multiple of the normal size (0.85 to 2.0); texts wrap inside their boxes")
+      ->envname("VORNIK_TEXT_SCALE");
   cli.add_flag("--headless", s.headless, "run without a window (fixed 1/60 s frames)")->envname("VORNIK_HEADLESS");
   cli.add_option("--script", s.scriptPath, "run the commands of FILE headless, then exit")
       ->check(CLI::ExistingFile);
@@ -125,6 +131,11 @@ SettingsOutcome ParseSettings(int argc, const char* const* argv) {
       (s.carDataInterval < Settings::CarDataIntervalMin || s.carDataInterval > Settings::CarDataIntervalMax)) {
     return fail("--car-data-interval must be 0 (off) or " + std::to_string(Settings::CarDataIntervalMin) + " to " +
                 std::to_string(Settings::CarDataIntervalMax) + " seconds, not " + std::to_string(s.carDataInterval));
+  }
+  if (!(s.textScale >= ui::Runtime::MinTextScale && s.textScale <= ui::Runtime::MaxTextScale)) {
+    char given[32];
+    std::snprintf(given, sizeof given, "%g", static_cast<double>(s.textScale));
+    return fail("--text-scale must be a number from 0.85 to 2.0, not " + std::string(given));
   }
   if (auto problem = CheckBaseUrl(s.fuelSiteUrl); !problem.empty()) return fail("--fuel-site " + problem);
   if (auto problem = CheckBaseUrl(s.mapServiceUrl); !problem.empty()) return fail("--map-service " + problem);

@@ -26,6 +26,10 @@ struct Settings {
   static constexpr int CarDataIntervalMin = 5;
   static constexpr int CarDataIntervalMax = 86400;
   int screenHeight = 2400;
+  // Every text's font size is multiplied by this, as far as its box holds it (the boxes
+  // keep their size; texts wrap inside them): from ui::Runtime::MinTextScale (0.85) to
+  // MaxTextScale (2.0).
+  float textScale = 1;
   bool headless = false;
   std::string scriptPath;
   std::string screenshotPath;

@@ -77,6 +77,12 @@ TEST(Settings, ABadSettingStopsWithAClearMessage) {
       {{"--car-data-interval", "86401"}, "--car-data-interval must be 0 (off) or 5 to 86400 seconds, not 86401"},
       {{"--car-data-interval", "often"}, "car-data-interval"},
       {{"--car-data-interval", "7.5"}, "car-data-interval"},
+      {{"--text-scale", "0.84"}, "--text-scale must be a number from 0.85 to 2.0, not 0.84"},
+      {{"--text-scale", "2.01"}, "--text-scale must be a number from 0.85 to 2.0, not 2.01"},
+      {{"--text-scale", "-1"}, "--text-scale must be a number from 0.85 to 2.0, not -1"},
+      {{"--text-scale", "nan"}, "text-scale"},
+      {{"--text-scale", "large"}, "text-scale"},
+      {{"--text-scale", ""}, "text-scale"},
   };
   for (const auto& c : cases) {
     auto outcome = Parse(c.args);
@@ -158,13 +164,39 @@ TEST(Settings, CarDataIntervalIsOffOrAtLeastFiveSeconds) {
   EXPECT_EQ(fromEnv.exitCode, 2);
 }
 
+TEST(Settings, TextScaleComesFromTheFlagOrTheEnvironmentWithinItsRange) {
+  struct ScaleCase {
+    const char* flag;  // nullptr: not given
+    const char* env;   // nullptr: not set
+    float scale;
+  };
+  const ScaleCase cases[] = {
+      {nullptr, nullptr, 1.0f}, {"0.85", nullptr, 0.85f}, {"2.0", nullptr, 2.0f}, {"2", nullptr, 2.0f},
+      {"1.3", nullptr, 1.3f},   {nullptr, "1.5", 1.5f},   {"1.25", "1.5", 1.25f},
+  };
+  for (const auto& c : cases) {
+    if (c.env != nullptr) ::setenv("VORNIK_TEXT_SCALE", c.env, 1);
+    auto outcome = c.flag != nullptr ? Parse({"--text-scale", c.flag}) : Parse({});
+    ::unsetenv("VORNIK_TEXT_SCALE");
+    ASSERT_TRUE(outcome.settings) << outcome.message;
+    EXPECT_FLOAT_EQ(outcome.settings->textScale, c.scale) << (c.flag ? c.flag : "-") << " " << (c.env ? c.env : "-");
+  }
+  ::setenv("VORNIK_TEXT_SCALE", "3", 1);
+  auto fromEnv = Parse({});
+  ::unsetenv("VORNIK_TEXT_SCALE");
+  EXPECT_FALSE(fromEnv.settings) << "the environment is checked like the flag";
+  EXPECT_EQ(fromEnv.exitCode, 2);
+  EXPECT_NE(fromEnv.message.find("--text-scale must be a number from 0.85 to 2.0, not 3"), std::string::npos)
+      << fromEnv.message;
+}
+
 TEST(Settings, HelpListsEverySetting) {
   auto outcome = Parse({"--help"});
   EXPECT_FALSE(outcome.settings);
   EXPECT_EQ(outcome.exitCode, 0);
   for (const char* flag : {"--backend", "--car-data", "--car-data-interval", "--fuel-site", "--map-service",
                            "--screen-height", "--headless", "--script", "--screenshot", "--log-file", "--location",
-                           "--credentials", "--backend-ca", "--seed", "--verbose"}) {
+                           "--credentials", "--backend-ca", "--seed", "--verbose", "--text-scale"}) {
     EXPECT_NE(outcome.message.find(flag), std::string::npos) << flag;
   }
 }
