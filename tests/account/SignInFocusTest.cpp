@@ -1,6 +1,7 @@
 // Tab on the real sign-in screen: every control a tap can reach, in reading order. A
 // notice panel, while open, covers everything else; the sign-in button joins the order
 // once it can be pressed.
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ struct SignInOrderCase {
   Step step;
   std::vector<std::string> order;
 };
+void PrintTo(const SignInOrderCase& c, std::ostream* out) { *out << c.name; }
+
 
 class SignInFocus : public SignInTest, public ::testing::WithParamInterface<SignInOrderCase> {
  protected:

@@ -2,6 +2,7 @@
 // screen and in which order, what Enter and Space press, and how the arrow keys move
 // between pages (by the swipe's rules, and not through a panel that covers the page).
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,8 @@ struct OrderCase {
   State state;
   std::vector<std::string> order;
 };
+void PrintTo(const OrderCase& c, std::ostream* out) { *out << c.name; }
+
 
 class FocusOrder : public KeyboardTest, public ::testing::WithParamInterface<OrderCase> {
  protected:
@@ -168,6 +171,8 @@ struct ActivationCase {
   const char* name;
   Key key;
 };
+void PrintTo(const ActivationCase& c, std::ostream* out) { *out << c.name; }
+
 
 class Activation : public KeyboardTest, public ::testing::WithParamInterface<ActivationCase> {};
 
