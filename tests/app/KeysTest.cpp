@@ -1,6 +1,7 @@
 // The desktop's keys on the real main screen, as the window feeds them: Esc closes the
 // open add-product panel first and quits only when nothing is open; Ctrl+Q, Ctrl+W and
-// every close request of the window quit.
+// every close request of the window quit; Tab, Shift+Tab, Enter, Space and the arrows
+// reach the focus and the pages.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -82,6 +83,47 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"window_close_request", true, WindowEvent(SDL_WINDOWEVENT_CLOSE), Outcome::Quit, true},
                       KeyCase{"quit_request", false, QuitEvent(), Outcome::Quit, false}),
     [](const ::testing::TestParamInfo<KeyCase>& param) { return std::string(param.param.name); });
+
+class WindowKeys : public MainScreenTest {
+ protected:
+  Outcome Feed(const SDL_Event& event) {
+    return translator.Handle(event, *runtime, render::ViewMapping::Fit(2400, 432, 960));
+  }
+  std::string Focused() const {
+    const ui::Element* e = runtime->Input().FocusedControl();
+    return e != nullptr ? e->Name() : "none";
+  }
+  render::InputTranslator translator;
+};
+
+TEST_F(WindowKeys, TabEnterSpaceAndArrowsReachTheFocusAndThePages) {
+  EXPECT_EQ(Feed(KeyDown(SDLK_TAB)), Outcome::Input);
+  EXPECT_EQ(Focused(), "addPageButton");
+  EXPECT_EQ(Feed(KeyDown(SDLK_TAB, KMOD_LSHIFT)), Outcome::Input);
+  EXPECT_EQ(Focused(), "addPage_Toggle") << "Shift+Tab goes back round to the last";
+  EXPECT_EQ(Feed(KeyDown(SDLK_TAB)), Outcome::Input);
+  EXPECT_EQ(Feed(KeyDown(SDLK_KP_ENTER)), Outcome::Input);
+  Settle();
+  ASSERT_TRUE(manager->isOpen) << "Enter pressed the plus";
+  EXPECT_EQ(Feed(KeyDown(SDLK_RETURN)), Outcome::Ignored) << "the plus is under the panel now";
+
+  while (Focused() != "agbToggle") ASSERT_EQ(Feed(KeyDown(SDLK_TAB)), Outcome::Input);
+  EXPECT_EQ(Feed(KeyDown(SDLK_SPACE)), Outcome::Input);
+  EXPECT_TRUE(manager->GetParts().agbToggle->IsOn());
+  EXPECT_EQ(Feed(KeyDown(SDLK_LEFT)), Outcome::Ignored) << "the panel covers the add slide";
+  EXPECT_EQ(Feed(KeyDown(SDLK_ESCAPE)), Outcome::Input);
+  Settle();
+  EXPECT_FALSE(manager->isOpen);
+
+  AddProduct("VX1001");
+  ASSERT_EQ(Feed(KeyDown(SDLK_RIGHT)), Outcome::Input);
+  Settle();
+  EXPECT_TRUE(manager->GetParts().addPage_Toggle->IsOn()) << "past the last page: the add slide";
+  EXPECT_EQ(Feed(KeyDown(SDLK_RIGHT)), Outcome::Ignored);
+  ASSERT_EQ(Feed(KeyDown(SDLK_LEFT)), Outcome::Input);
+  Settle();
+  EXPECT_TRUE(manager->allToggles.at(0)->IsOn());
+}
 
 }  // namespace
 }  // namespace vornik::pages::testing

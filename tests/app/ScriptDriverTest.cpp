@@ -311,6 +311,57 @@ TEST_F(DriverFixture, ReadsNamesRolesStatesAndAnnouncements) {
   }
 }
 
+// The keys as the window passes them on. The controls in reading order: the button and
+// "open" side by side at the top, the toggle, the entry; the panel is off the screen.
+TEST_F(DriverFixture, KeysMoveTheFocusAndPressWhatHasIt) {
+  EXPECT_EQ(Run(R"(
+    expect-focus none
+    key tab
+    expect-focus screen/button
+    expect screen/button state focused
+    key tab
+    expect-focus screen/open
+    key shift+tab
+    expect-focus screen/button
+    key enter
+    expect screen/label text "1"
+    key space
+    expect screen/label text "2"
+    key tab
+    key tab
+    expect-focus screen/toggle
+    key space
+    expect screen/toggle toggle on
+    key enter
+    expect screen/toggle toggle off
+    key tab
+    expect-focus screen/entry
+    key space
+    key backspace
+    key space
+    expect //entry text " "
+    key tab
+    expect-focus screen/button
+  )"),
+            0)
+      << out.str();
+  EXPECT_EQ(taps, 2);
+
+  const FailCase failures[] = {
+      {"key tab\nexpect-focus screen/toggle",
+       "test.vs:2: expect-focus screen/toggle: expected the focus there, found it on \"screen/button\"\n"},
+      {"key tab\nexpect-focus none", "test.vs:2: expect-focus none: expected no focus, found it on \"screen/button\"\n"},
+      {"expect-focus screen/button", "test.vs:1: expect-focus screen/button: expected the focus there, found it on none\n"},
+      {"key escape", "test.vs:1: key escape: nothing was open to close (the app would quit)\n"},
+      {"key f1", "test.vs:1: key f1: usage: key tab|shift+tab|enter|space|left|right|backspace|escape\n"},
+  };
+  for (const FailCase& f : failures) {
+    runtime.Input().FocusControl(nullptr, false);
+    EXPECT_EQ(Run(f.script), 1) << f.script;
+    EXPECT_EQ(out.str(), f.message);
+  }
+}
+
 TEST_F(DriverFixture, DumpWritesTheSubtreeAsJson) {
   EXPECT_EQ(Run("dump screen/label"), 0);
   EXPECT_NE(out.str().find("\"text\": \"0\""), std::string::npos) << out.str();
