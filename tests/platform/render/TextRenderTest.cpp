@@ -55,6 +55,48 @@ TEST_F(TextRendering, TextDrawsDarkPixelsInsideItsRectOnly) {
   EXPECT_EQ(CountNonWhite(), CountNonWhite(rect, 24)) << "no ink outside the rect";
 }
 
+// Text scale: a box with room for two lines takes the whole factor and wraps inside its
+// width; a box one line high lets the text grow only as far as that line holds; either
+// way the ink stays inside the box. The layout the renderer reports is what it draws.
+TEST_F(TextRendering, ScaledTextGrowsAsFarAsItsBoxHoldsItAndWrapsInside) {
+  struct Case {
+    const char* name;
+    ui::Rect box;
+    int pixelSize;  // at the fixture's half scale: font 40 is 20 pixels, twice that 40
+    std::size_t lines;
+  };
+  const Case cases[] = {
+      {"room for two lines", {100, 100, 600, 260}, 40, 2},
+      {"one line high", {100, 100, 900, 64}, 0, 1},  // between 20 and 40 pixels
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui::Element& element = Label(c.box, "Zwei Wörter hier").GetElement();
+    EXPECT_EQ(renderer.Tree().TextLayoutOf(element, 1).lines, 1u);
+    runtime.SetTextScale(1);
+    Draw();
+    const Ink normal = Measure();
+    runtime.SetTextScale(2);
+    Draw();
+    const Ink large = Measure();
+    const auto extent = renderer.Tree().TextLayoutOf(element, 2);
+    EXPECT_EQ(extent.basePixelSize, 20);
+    if (c.pixelSize > 0) {
+      EXPECT_EQ(extent.pixelSize, c.pixelSize);
+    } else {
+      EXPECT_GT(extent.pixelSize, 20);
+      EXPECT_LT(extent.pixelSize, 40);
+    }
+    EXPECT_EQ(extent.lines, c.lines);
+    EXPECT_LE(extent.height, c.box.height + 0.5f);
+    EXPECT_LE(extent.width, c.box.width + 0.5f);
+    EXPECT_GT(large.Height(), normal.Height()) << "the drawn text is larger";
+    EXPECT_EQ(CountNonWhite(), CountNonWhite(c.box, 24)) << "no ink outside the box";
+    runtime.Destroy(element);
+    runtime.Step(0);
+  }
+}
+
 TEST_F(TextRendering, HorizontalAlignmentPlacesTheLine) {
   struct Case {
     ui::Text::HAlign align;
