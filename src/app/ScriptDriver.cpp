@@ -270,9 +270,10 @@ std::string ScriptDriver::Key(const ScriptCommand& c) {
   static const std::map<std::string, std::pair<K, bool>> keys = {
       {"tab", {K::Tab, false}},     {"shift+tab", {K::Tab, true}}, {"enter", {K::Enter, false}},
       {"space", {K::Space, false}}, {"left", {K::Left, false}},    {"right", {K::Right, false}},
+      {"up", {K::Up, false}},       {"down", {K::Down, false}},
       {"backspace", {K::Backspace, false}},
   };
-  constexpr const char* usage = "tab|shift+tab|enter|space|left|right|backspace|escape";
+  constexpr const char* usage = "tab|shift+tab|enter|space|left|right|up|down|backspace|escape";
   if (c.args.size() != 1) return Usage(c, usage);
   if (c.args[0] == "escape") {
     if (!runtime_.Input().Back()) return "nothing was open to close (the app would quit)";

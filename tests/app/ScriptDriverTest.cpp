@@ -353,7 +353,7 @@ TEST_F(DriverFixture, KeysMoveTheFocusAndPressWhatHasIt) {
       {"key tab\nexpect-focus none", "test.vs:2: expect-focus none: expected no focus, found it on \"screen/button\"\n"},
       {"expect-focus screen/button", "test.vs:1: expect-focus screen/button: expected the focus there, found it on none\n"},
       {"key escape", "test.vs:1: key escape: nothing was open to close (the app would quit)\n"},
-      {"key f1", "test.vs:1: key f1: usage: key tab|shift+tab|enter|space|left|right|backspace|escape\n"},
+      {"key f1", "test.vs:1: key f1: usage: key tab|shift+tab|enter|space|left|right|up|down|backspace|escape\n"},
   };
   for (const FailCase& f : failures) {
     runtime.Input().FocusControl(nullptr, false);

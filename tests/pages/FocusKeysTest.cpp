@@ -3,11 +3,13 @@
 // between pages (by the swipe's rules, and not through a panel that covers the page).
 
 #include <ostream>
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "MainScreenFixture.h"
 #include "platform/ui/Accessible.h"
+#include "platform/ui/ScrollView.h"
 #include "support/CaseName.h"
 
 namespace vornik::pages::testing {
@@ -217,6 +219,34 @@ TEST_F(KeyboardTest, WithNothingFocusedEnterAndSpacePressNothing) {
   EXPECT_FALSE(Press(Key::Space));
   Settle();
   EXPECT_FALSE(manager->isOpen);
+}
+
+// ---- Up and Down scroll ----
+
+TEST_F(KeyboardTest, DownScrollsTheDashboardSoTabReachesTheTilesBelowAndUpScrollsBack) {
+  AddProduct("VX1001");
+  Settle();
+  const std::vector<std::string> top = Order();
+  const ui::ScrollView& scroll = *manager->allPageViews.at(0)->Find("pageScroll")->GetScrollView();
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(Press(Key::Down));
+  EXPECT_FLOAT_EQ(scroll.Offset(), std::min(3 * ui::InputDispatcher::ScrollKeyStep, scroll.Range()));
+  Settle();
+  const std::vector<std::string> scrolled = Order();
+  std::vector<std::string> cameIntoView;
+  for (const std::string& label : scrolled) {
+    if (std::find(top.begin(), top.end(), label) == top.end()) cameIntoView.push_back(label);
+  }
+  EXPECT_FALSE(cameIntoView.empty()) << "tiles below the first screen came into reach";
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(Press(Key::Up));
+  Settle();
+  EXPECT_FLOAT_EQ(scroll.Offset(), 0);
+  EXPECT_EQ(Order(), top);
+  // An input with the focus keeps the keys for itself.
+  Tap("toggleGroup/addPage_Toggle");
+  Settle();
+  OpenPanel();
+  Tap("pageCreatorPanel/serialInput");
+  EXPECT_FALSE(Press(Key::Down));
 }
 
 // ---- arrows between pages ----

@@ -109,6 +109,10 @@ InputTranslator::Outcome InputTranslator::Handle(const SDL_Event& event, ui::Run
           return Press(input, ui::InputDispatcher::Key::Left, false);
         case SDLK_RIGHT:
           return Press(input, ui::InputDispatcher::Key::Right, false);
+        case SDLK_UP:
+          return Press(input, ui::InputDispatcher::Key::Up, false);
+        case SDLK_DOWN:
+          return Press(input, ui::InputDispatcher::Key::Down, false);
         default:
           return Outcome::Ignored;
       }

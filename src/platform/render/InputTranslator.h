@@ -18,7 +18,7 @@ namespace vornik::render {
 //                                          | (wheel up moves the content towards its top)
 //   text input                             | TypeText (a space typed into an input comes here)
 //   Tab, Shift+Tab, Enter (keypad Enter),  | KeyDown: focus moves, the focused control is
-//   Space, Left, Right, Backspace          | pressed, pages change (the table in
+//   Space, arrows, Backspace               | pressed, pages change, pages scroll (the table in
 //                                          | InputDispatcher.h); Ignored when nothing acted
 //   Esc                                    | Back: closes what is open (a panel); when
 //                                          | nothing was, reported as Quit

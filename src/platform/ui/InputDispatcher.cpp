@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ui/Accessible.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Draggable.h"
 #include "platform/ui/Element.h"
@@ -180,14 +181,26 @@ void InputDispatcher::Click(Element& control) {
   }
 }
 
-void InputDispatcher::Wheel(Vec2 position, float deltaY) {
+void InputDispatcher::Wheel(Vec2 position, float deltaY) { ScrollAt(position, deltaY); }
+
+bool InputDispatcher::ScrollAt(Vec2 position, float deltaY) {
   auto hits = TargetsAt(position);
   for (Element* e = hits.empty() ? nullptr : hits.front(); e != nullptr; e = e->Parent()) {
     if (ScrollView* scroll = e->GetScrollView()) {
       scroll->ScrollBy(deltaY);
-      return;
+      return true;
     }
   }
+  return false;
+}
+
+bool InputDispatcher::ScrollKey(float deltaY) {
+  Vec2 at{root_.WorldBounds().width / 2, root_.WorldBounds().height / 2};
+  if (focusedControl_ != nullptr && IsShown(*focusedControl_)) {
+    Rect b = focusedControl_->WorldBounds();
+    at = {b.x + b.width / 2, b.y + b.height / 2};
+  }
+  return ScrollAt(at, deltaY);
 }
 
 InputDispatcher::BackHandlerId InputDispatcher::AddBackHandler(std::function<bool()> handler) {
@@ -274,6 +287,10 @@ bool InputDispatcher::KeyDown(Key key, bool shift) {
     case Key::Right:
       if (focused_ != nullptr) return false;
       return PageKey(key == Key::Left ? -1 : 1);
+    case Key::Up:
+    case Key::Down:
+      if (focused_ != nullptr) return false;
+      return ScrollKey(key == Key::Up ? -ScrollKeyStep : ScrollKeyStep);
     case Key::Backspace:
       if (focused_ == nullptr) return false;
       Backspace();

@@ -49,6 +49,11 @@ class TextInput;
 //   Left / Right   | none, button or toggle   | the page-key handlers, latest first, until one
 //                  |                          | acts (-1 previous page, +1 next page)
 //   Left / Right   | text input               | nothing (keys of the text being edited)
+//   Up / Down      | none, button or toggle   | the scroll view under the focused control (or
+//                  |                          | under the screen's centre) scrolls ScrollKeyStep
+//                  |                          | back / on, as the wheel does; Tab then reaches
+//                  |                          | what came into view
+//   Up / Down      | text input               | nothing
 //   Backspace      | text input               | removes the last character
 //
 // A tap on a text input focuses it without the ring (the caret shows it), so Tab goes on
@@ -66,7 +71,9 @@ class InputDispatcher {
   // Adds the frame time to a press that is held still; the runtime calls it every frame.
   void Hold(float deltaTime);
 
-  enum class Key { Tab, Enter, Space, Left, Right, Backspace };
+  enum class Key { Tab, Enter, Space, Left, Right, Up, Down, Backspace };
+  // How far Up and Down scroll, in logical units (four wheel notches).
+  static constexpr float ScrollKeyStep = 480;
   // A key press as the table above says; answers whether it did anything.
   bool KeyDown(Key key, bool shift = false);
 
@@ -122,6 +129,8 @@ class InputDispatcher {
 
  private:
   Element* DragHandlerAbove(Element* element) const;
+  // The wheel at a position; whether a scroll view took it.
+  bool ScrollAt(Vec2 position, float deltaY);
   static Element* LongPressAbove(Element* element);
   void Click(Element& control);
 
@@ -152,6 +161,7 @@ class InputDispatcher {
   std::vector<PageKeyHandler> pageKeyHandlers_;
   PageKeyHandlerId nextPageKeyHandler_ = 1;
   bool PageKey(int step);
+  bool ScrollKey(float deltaY);
   void MoveFocus(int step);
 };
 
