@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/render/AssetPaths.h"
 #include "platform/render/Shapes.h"
@@ -594,7 +595,7 @@ TreeRenderer::FittedText TreeRenderer::FitText(const ui::Text& text, ui::Rect re
   std::string key = (text.Bold() ? "b" : "r") + std::string(text.Wrap() ? "w" : "n") + std::to_string(base) + ':' +
                     std::to_string(scaled) + ':' + std::to_string(std::lround(rect.width * k)) + ':' +
                     std::to_string(std::lround(rect.height * k)) + '|' + text.GetText();
-  const int size = LargestFitting(key, base, scaled, [&](int pixelSize) {
+  const int size = LargestFitting(std::move(key), base, scaled, [&](int pixelSize) {
     FittedText trial = LayOutAt(text, rect, pixelSize, k);
     return trial.widest <= rect.width + FitSlack && trial.blockHeight <= rect.height + FitSlack;
   });
@@ -602,7 +603,7 @@ TreeRenderer::FittedText TreeRenderer::FitText(const ui::Text& text, ui::Rect re
   return LayOutAt(text, rect, size, k);
 }
 
-int TreeRenderer::LargestFitting(const std::string& key, int base, int scaled, const std::function<bool(int)>& fits) {
+int TreeRenderer::LargestFitting(std::string key, int base, int scaled, const std::function<bool(int)>& fits) {
   if (auto it = fittedSizes_.find(key); it != fittedSizes_.end()) return it->second;
   int size = base;
   if (fits(scaled)) {
@@ -633,7 +634,7 @@ int TreeRenderer::InputPixelSize(const ui::TextInput& input, ui::Rect rect, floa
   std::string key = "input:" + std::to_string(base) + ':' + std::to_string(scaled) + ':' +
                     std::to_string(std::lround(rect.height * k));
   const float unitsPerPixel = 1 / k;
-  return LargestFitting(key, base, scaled, [&](int pixelSize) {
+  return LargestFitting(std::move(key), base, scaled, [&](int pixelSize) {
     return static_cast<float>(texts_.LineSkip(pixelSize)) * unitsPerPixel <= rect.height + FitSlack;
   });
 }

@@ -149,7 +149,7 @@ class TreeRenderer {
   int InputPixelSize(const ui::TextInput& input, ui::Rect rect, float pixelsPerUnit, float& k);
   // The largest size from `base` up to `scaled` for which fits() holds (base when none does);
   // answers are kept per key, since the same texts are fitted every frame.
-  int LargestFitting(const std::string& key, int base, int scaled, const std::function<bool(int)>& fits);
+  int LargestFitting(std::string key, int base, int scaled, const std::function<bool(int)>& fits);
 
   // The focus ring's outer bounds in output pixels; false when none is drawn.
   bool FocusRingBounds(const ui::Element& root, SDL_FRect& inner, SDL_FRect& outer) const;
