@@ -52,7 +52,9 @@ using Steady = std::chrono::steady_clock;
 // VORNIK_BENCH_ACCOUNTS seeds fewer accounts for a quick look (at least 1,024).
 const int kAccounts = std::max(1024, std::getenv("VORNIK_BENCH_ACCOUNTS") ? std::atoi(std::getenv("VORNIK_BENCH_ACCOUNTS")) : 10'000);
 constexpr int kObjectsPerAccount = 5;
-constexpr auto kRunTime = std::chrono::seconds(3);
+// VORNIK_BENCH_SECONDS lengthens each run (1 to 60 s), e.g. to profile the server.
+const auto kRunTime = std::chrono::seconds(
+    std::clamp(std::getenv("VORNIK_BENCH_SECONDS") ? std::atoi(std::getenv("VORNIK_BENCH_SECONDS")) : 3, 1, 60));
 constexpr int kClientThreads = 4;
 
 // A server program on a port it picks itself, stopped with SIGTERM.

@@ -30,6 +30,21 @@ namespace {
 
 ServiceError WrongCredentials() { return {401, "wrong_credentials", "wrong e-mail address or password", 0}; }
 
+// Why a token is refused before the database is asked: none, or not of a token's shape.
+std::optional<ServiceError> CheckTokenShape(const std::string& token) {
+  if (token.empty()) {
+    return Unauthenticated("a session token is required; sign in first");
+  }
+  if (!LooksLikeSessionToken(token)) {
+    return Unauthenticated("the session token is not valid");
+  }
+  return std::nullopt;
+}
+
+ServiceError SessionNotFound() { return Unauthenticated("the session token is not valid or has expired"); }
+
+ServiceError NotTheAccount() { return Forbidden("the entity is not the signed-in account"); }
+
 ServiceError HashingBusy(int retryAfterSeconds) {
   return {503, "busy", "too many sign-ins at once; try again shortly", retryAfterSeconds};
 }
@@ -196,16 +211,13 @@ void CloudService::StrengthenHash(const AccountRecord& account, const std::strin
 }
 
 Result<std::string> CloudService::Authenticate(const std::string& token) {
-  if (token.empty()) {
-    return Result<std::string>::Fail(Unauthenticated("a session token is required; sign in first"));
-  }
-  if (!LooksLikeSessionToken(token)) {
-    return Result<std::string>::Fail(Unauthenticated("the session token is not valid"));
+  if (auto refusal = CheckTokenShape(token)) {
+    return Result<std::string>::Fail(*refusal);
   }
   return Guarded<std::string>([&]() -> Result<std::string> {
     auto entity = store_.FindSession(HashSessionToken(token), clock_.NowMs());
     if (!entity) {
-      return Result<std::string>::Fail(Unauthenticated("the session token is not valid or has expired"));
+      return Result<std::string>::Fail(SessionNotFound());
     }
     return Result<std::string>::Success(*entity);
   });
@@ -220,7 +232,7 @@ Result<std::string> CloudService::Owner(const std::string& token, const EntityKe
     return Result<std::string>::Fail(BadRequest(*refusal));
   }
   if (entity.id != caller.value || entity.type != kAccountEntityType) {
-    return Result<std::string>::Fail(Forbidden("the entity is not the signed-in account"));
+    return Result<std::string>::Fail(NotTheAccount());
   }
   return caller;
 }
@@ -247,11 +259,23 @@ Result<std::vector<ObjectEntryResult>> CloudService::StoreObjects(const std::str
 
 Result<std::vector<StoredObject>> CloudService::ReadObjects(const std::string& token, const EntityKey& entity) {
   using R = Result<std::vector<StoredObject>>;
-  auto owner = Owner(token, entity);
-  if (!owner.Ok()) {
-    return R::Fail(*owner.error);
+  if (auto refusal = CheckTokenShape(token)) {
+    return R::Fail(*refusal);
   }
-  return Guarded<std::vector<StoredObject>>([&]() { return R::Success(store_.ReadObjects(owner.value)); });
+  // The session and the objects in one read; the answers and their order are Owner's.
+  return Guarded<std::vector<StoredObject>>([&]() -> R {
+    auto read = store_.ReadSessionObjects(HashSessionToken(token), clock_.NowMs(), entity.id);
+    if (!read.sessionEntity) {
+      return R::Fail(SessionNotFound());
+    }
+    if (auto refusal = CheckEntityId(entity.id)) {
+      return R::Fail(BadRequest(*refusal));
+    }
+    if (entity.id != *read.sessionEntity || entity.type != kAccountEntityType) {
+      return R::Fail(NotTheAccount());
+    }
+    return R::Success(std::move(read.objects));
+  });
 }
 
 Result<std::vector<LeaderboardRow>> CloudService::ReadLeaderboard(const std::string& token,

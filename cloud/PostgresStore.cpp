@@ -347,6 +347,29 @@ std::vector<StoredObject> PostgresStore::ReadObjects(const std::string& entityId
   });
 }
 
+SessionObjects PostgresStore::ReadSessionObjects(const std::string& tokenHash, std::int64_t nowMs,
+                                                 const std::string& entityId) {
+  // One statement, one snapshot and one round trip. The session's row comes once without
+  // objects (its entity is another, or holds none) or once per object; object names are
+  // never empty.
+  return WithConnection([&](PostgresConnection& db) {
+    SessionObjects read;
+    for (auto& row : db.Run("SELECT s.entity_id, o.name, o.data FROM sessions s "
+                            "LEFT JOIN objects o ON o.entity_id = s.entity_id AND s.entity_id = $3 "
+                            "WHERE s.token_hash = $1 AND s.expires_at_ms > $2 ORDER BY o.seq",
+                            {tokenHash, Number(nowMs), entityId})
+                          .rows) {
+      if (!read.sessionEntity) {
+        read.sessionEntity = row[0];
+      }
+      if (!row[1].empty()) {
+        read.objects.push_back({std::move(row[1]), std::move(row[2])});
+      }
+    }
+    return read;
+  });
+}
+
 UpdateStatisticsOutcome PostgresStore::UpdateStatistics(const std::string& entityId, const std::string& characterId,
                                                         const StatisticValues& values, std::int64_t nowMs,
                                                         const PerAccountLimits& limits) {

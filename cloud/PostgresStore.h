@@ -41,6 +41,8 @@ class PostgresStore final : public Store {
   StoreObjectsOutcome StoreObjects(const std::string& entityId, const std::vector<ObjectEntry>& entries,
                                    std::size_t maxObjects, std::int64_t nowMs) override;
   std::vector<StoredObject> ReadObjects(const std::string& entityId) override;
+  SessionObjects ReadSessionObjects(const std::string& tokenHash, std::int64_t nowMs,
+                                    const std::string& entityId) override;
   UpdateStatisticsOutcome UpdateStatistics(const std::string& entityId, const std::string& characterId,
                                            const StatisticValues& values, std::int64_t nowMs,
                                            const PerAccountLimits& limits) override;

@@ -5,6 +5,14 @@
 #include "cloud/Store.h"
 
 namespace vornik::cloud {
+namespace {
+
+// SQLite counts every allocation it makes under one process-wide mutex unless told not
+// to, and the server's readers then queue on that mutex with every query. Nothing here
+// reads the counts. The setting must come before SQLite's first use; it does, at load.
+[[maybe_unused]] const bool kAllocationCountsOff = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+
+}  // namespace
 
 SqliteConnection::SqliteConnection(const std::string& path, int busyTimeoutMs) {
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;

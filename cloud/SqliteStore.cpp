@@ -401,6 +401,29 @@ std::vector<StoredObject> SqliteStore::ReadObjects(const std::string& entityId) 
   });
 }
 
+SessionObjects SqliteStore::ReadSessionObjects(const std::string& tokenHash, std::int64_t nowMs,
+                                               const std::string& entityId) {
+  // One statement is one read transaction: the session and the objects are of the same
+  // snapshot. The session's row comes once without objects (its entity is another, or
+  // holds none) or once per object; object names are never empty.
+  return Read([&](SqliteConnection& db) {
+    SessionObjects read;
+    for (const auto& row : db.Query(
+             "SELECT s.entity_id, o.name, o.data FROM sessions s "
+             "LEFT JOIN objects o ON o.entity_id = s.entity_id AND s.entity_id = ?3 "
+             "WHERE s.token_hash = ?1 AND s.expires_at_ms > ?2 ORDER BY o.seq",
+             {tokenHash, Value(nowMs), entityId})) {
+      if (!read.sessionEntity) {
+        read.sessionEntity = AsText(row, 0);
+      }
+      if (std::string name = AsText(row, 1); !name.empty()) {
+        read.objects.push_back({std::move(name), AsText(row, 2)});
+      }
+    }
+    return read;
+  });
+}
+
 UpdateStatisticsOutcome SqliteStore::UpdateStatistics(const std::string& entityId, const std::string& characterId,
                                                       const StatisticValues& values, std::int64_t nowMs,
                                                       const PerAccountLimits& limits) {

@@ -58,6 +58,12 @@ struct StoreObjectsOutcome {
 // characters more statistic names, than allowed. Nothing is applied unless Updated.
 enum class UpdateStatisticsOutcome { Updated, NotOwner, CharacterLimit, StatisticLimit };
 
+// A session looked up together with the objects of the entity the caller names.
+struct SessionObjects {
+  std::optional<std::string> sessionEntity;  // nothing: no unexpired session has the token
+  std::vector<StoredObject> objects;         // only when the session's entity is the one named
+};
+
 struct PerAccountLimits {
   std::size_t characters = 16;      // character ids an entity owns, its own id included
   std::size_t statisticNames = 32;  // distinct statistic names over all its characters
@@ -119,6 +125,16 @@ class Store {
                                            std::size_t maxObjects, std::int64_t nowMs) = 0;
   // All objects of the entity in the order they were first created.
   virtual std::vector<StoredObject> ReadObjects(const std::string& entityId) = 0;
+  // FindSession and, when the session is `entityId`'s, ReadObjects, from one snapshot of
+  // the database (a read of one's own objects takes one round trip, not two).
+  virtual SessionObjects ReadSessionObjects(const std::string& tokenHash, std::int64_t nowMs,
+                                            const std::string& entityId) {
+    SessionObjects read{FindSession(tokenHash, nowMs), {}};
+    if (read.sessionEntity == entityId) {
+      read.objects = ReadObjects(entityId);
+    }
+    return read;
+  }
 
   // Claims the character for the entity when nobody owns it (nor one whose id differs
   // only in letter case, see FoldCharacterId) and the limits allow, then sets the values.

@@ -18,14 +18,19 @@ WorkerPool::WorkerPool(std::string name, std::size_t threads, std::size_t maxQue
 WorkerPool::~WorkerPool() { Stop(); }
 
 bool WorkerPool::TryPost(std::function<void()> task) {
+  bool wake = false;
   {
     std::lock_guard lock(mutex_);
     if (stopping_ || queue_.size() >= maxQueued_) {
       return false;
     }
     queue_.push_back(std::move(task));
+    wake = sleeping_ > 0 && !waking_;
+    waking_ = waking_ || wake;
   }
-  wake_.notify_one();
+  if (wake) {
+    wake_.notify_one();
+  }
   return true;
 }
 
@@ -47,14 +52,27 @@ void WorkerPool::Work() {
   pthread_setname_np(pthread_self(), name_.substr(0, 15).c_str());
   for (;;) {
     std::function<void()> task;
+    bool wakeNext = false;
     {
       std::unique_lock lock(mutex_);
-      wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+      while (!stopping_ && queue_.empty()) {
+        ++sleeping_;
+        wake_.wait(lock);
+        --sleeping_;
+        waking_ = false;  // whichever thread woke, the next post may wake another
+      }
       if (queue_.empty()) {
         return;  // stopping, and nothing left to run
       }
       task = std::move(queue_.front());
       queue_.pop_front();
+      // More work than this thread takes: pass the wake-up on rather than leave it queued
+      // behind this task.
+      wakeNext = !queue_.empty() && sleeping_ > 0 && !waking_;
+      waking_ = waking_ || wakeNext;
+    }
+    if (wakeNext) {
+      wake_.notify_one();
     }
     task();
   }

@@ -15,6 +15,11 @@ namespace vornik::cloud {
 // the server, so that no I/O thread ever waits on them. The queue is bounded: a task
 // offered when `maxQueued` tasks already wait is refused at once, and the caller answers
 // the request as busy instead of letting the backlog grow without end.
+//
+// Wake-ups are batched: a post wakes a sleeping thread only when no wake-up is on its way
+// already, and a woken thread that leaves work in the queue wakes the next one. A burst of
+// requests thus costs one wake-up instead of one per request, and threads that are busy
+// take the next task without sleeping.
 class WorkerPool {
  public:
   WorkerPool(std::string name, std::size_t threads, std::size_t maxQueued);
@@ -38,6 +43,8 @@ class WorkerPool {
   std::condition_variable wake_;
   std::deque<std::function<void()>> queue_;
   bool stopping_ = false;
+  std::size_t sleeping_ = 0;  // threads waiting for a task
+  bool waking_ = false;       // a wake-up is sent and its thread has not taken the lock yet
   std::vector<std::thread> threads_;
 };
 

@@ -12,6 +12,7 @@
 #include "cloud/server/DatabaseWait.h"
 #include "cloud/server/HttpApi.h"
 #include "cloud/server/HttpServer.h"
+#include "cloud/server/LogWriter.h"
 #include "cloud/server/RequestDispatcher.h"
 #include "cloud/server/ServerOptions.h"
 
@@ -86,11 +87,15 @@ int Serve(const ServerOptions& options) {
     return kExitFailure;
   }
   auto store = std::move(opened.store);
+  // From here on a line per request: written in batches from a thread of its own, never
+  // by the I/O threads (the store keeps the direct log for its rare warnings).
+  LogWriter logWriter(stderr);
+  const ServiceLog requestLog = logWriter.Log();
   SystemClock clock;
-  CloudService service(*store, clock, options.service, log);
+  CloudService service(*store, clock, options.service, requestLog);
   HttpApi api(service);
   RequestDispatcher dispatcher(api, PoolLimits(options));
-  HttpServer server(FrontEndOptions(options, log), [&dispatcher](auto request, auto respond) {
+  HttpServer server(FrontEndOptions(options, requestLog), [&dispatcher](auto request, auto respond) {
     dispatcher.Dispatch(std::move(request), std::move(respond));
   });
   int port = 0;
