@@ -8,6 +8,7 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
 
+#include <array>
 #include <atomic>
 #include <cstdio>
 #include <limits>
@@ -25,6 +26,13 @@ namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace http = beast::http;
 using tcp = asio::ip::tcp;
+// Each I/O thread runs an io_context of its own and every connection lives on one of
+// them, so a connection's handlers never run at once and need no strand, and the I/O
+// threads share no queue. The streams name that executor type directly, without the
+// type-erased executor of beast::tcp_stream.
+using Executor = asio::io_context::executor_type;
+using PlainStream = beast::basic_stream<tcp, Executor>;
+using Socket = asio::basic_stream_socket<tcp, Executor>;
 using Steady = std::chrono::steady_clock;
 using beast::error_code;
 
@@ -128,11 +136,11 @@ RequestHead HeadOf(const RequestParser::value_type& request) {
   return head;
 }
 
-// One client connection, plain (beast::tcp_stream) or TLS (ssl_stream over it). All its
-// handlers run on its own strand.
+// One client connection, plain (PlainStream) or TLS (ssl_stream over it). All its
+// handlers run on the one thread of its io_context.
 template <class Stream>
 class Connection : public std::enable_shared_from_this<Connection<Stream>> {
-  static constexpr bool kTls = !std::is_same_v<Stream, beast::tcp_stream>;
+  static constexpr bool kTls = !std::is_same_v<Stream, PlainStream>;
 
  public:
   Connection(std::shared_ptr<Shared> shared, Stream stream, std::string peer, bool reject)
@@ -161,7 +169,7 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
       Options().log(line);
     }
   }
-  beast::tcp_stream& Lowest() { return beast::get_lowest_layer(stream_); }
+  PlainStream& Lowest() { return beast::get_lowest_layer(stream_); }
 
   template <class Member>
   auto Bind(Member member) {
@@ -324,21 +332,41 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
     WriteLog("request " + LoggablePath(method_) + " " + LoggablePath(path_) + " " + std::to_string(answer.status) +
                " " + (headRead_ == Steady::time_point{} ? std::string("-") : DurationText(headRead_)));
     headRead_ = {};
-    response_.emplace(static_cast<http::status>(answer.status), version_);
-    response_->set(http::field::content_type, "application/json");
-    if (answer.retryAfterSeconds > 0) {
-      response_->set(http::field::retry_after, std::to_string(answer.retryAfterSeconds));
-    }
-    response_->body() = std::move(answer.body);
-    response_->keep_alive(keepAlive);
-    response_->prepare_payload();
+    ResponseHead(answer, keepAlive, head_);
+    body_ = std::move(answer.body);
     Lowest().expires_after(Options().writeTimeout);
-    http::async_write(stream_, *response_,
+    const std::array<asio::const_buffer, 2> parts{asio::buffer(head_), asio::buffer(body_)};
+    asio::async_write(stream_, parts,
                       beast::bind_front_handler(&Connection::OnWritten, this->shared_from_this(), !keepAlive, close));
   }
 
+  // The status line and header fields of an answer, written out by hand: every answer
+  // has the same few fields, and this takes no allocation once `head` has grown.
+  void ResponseHead(const ApiResponse& answer, bool keepAlive, std::string& head) const {
+    head.assign(version_ == 10 ? "HTTP/1.0 " : "HTTP/1.1 ");
+    head += std::to_string(answer.status);
+    head += ' ';
+    head += http::obsolete_reason(static_cast<http::status>(answer.status));
+    head += "\r\nContent-Type: application/json\r\n";
+    if (answer.retryAfterSeconds > 0) {
+      head += "Retry-After: ";
+      head += std::to_string(answer.retryAfterSeconds);
+      head += "\r\n";
+    }
+    // HTTP/1.1 keeps a connection unless told, HTTP/1.0 closes it unless told.
+    if (version_ >= 11 && !keepAlive) {
+      head += "Connection: close\r\n";
+    } else if (version_ < 11 && keepAlive) {
+      head += "Connection: keep-alive\r\n";
+    }
+    head += "Content-Length: ";
+    head += std::to_string(answer.body.size());
+    head += "\r\n\r\n";
+  }
+
   void OnWritten(bool closeAfter, bool drain, error_code ec, std::size_t) {
-    response_.reset();
+    body_.clear();
+    body_.shrink_to_fit();  // the next answer brings its own
     if (ec) {
       return Close(false);
     }
@@ -389,7 +417,8 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
   const bool reject_;
   beast::flat_buffer buffer_;
   std::optional<RequestParser> parser_;
-  std::optional<http::response<http::string_body>> response_;
+  std::string head_;  // of the answer being written
+  std::string body_;
   Steady::time_point firstByte_;
   Steady::time_point headRead_;
   std::string method_ = "-";
@@ -431,14 +460,24 @@ std::string ListenFailure(const std::string& where, const error_code& ec) {
 
 struct HttpServer::State {
   std::shared_ptr<Shared> shared = std::make_shared<Shared>();
-  asio::io_context context;
-  tcp::acceptor acceptor;
-  asio::steady_timer acceptPause;
+  // One per I/O thread; the first also runs the acceptor.
+  std::vector<std::unique_ptr<asio::io_context>> contexts;
+  std::size_t nextContext = 0;  // used by the acceptor's handler only
+  std::optional<tcp::acceptor> acceptor;
+  std::optional<asio::steady_timer> acceptPause;
 
-  explicit State(int threads) : context(threads), acceptor(asio::make_strand(context)), acceptPause(acceptor.get_executor()) {}
+  explicit State(int threads) {
+    for (int i = 0; i < threads; ++i) {
+      contexts.push_back(std::make_unique<asio::io_context>(1));
+    }
+    acceptor.emplace(*contexts.front());
+    acceptPause.emplace(*contexts.front());
+  }
 
   void Accept() {
-    acceptor.async_accept(asio::make_strand(context), [this](error_code ec, tcp::socket socket) {
+    // Connections are dealt to the I/O threads in turn.
+    Executor target = contexts[nextContext++ % contexts.size()]->get_executor();
+    acceptor->async_accept(target, [this](error_code ec, Socket socket) {
       if (ec == asio::error::operation_aborted) {
         return;
       }
@@ -447,8 +486,8 @@ struct HttpServer::State {
         if (shared->options.log) {
           shared->options.log("accept failed: " + ec.message());
         }
-        acceptPause.expires_after(std::chrono::milliseconds(100));
-        acceptPause.async_wait([this](error_code waited) {
+        acceptPause->expires_after(std::chrono::milliseconds(100));
+        acceptPause->async_wait([this](error_code waited) {
           if (!waited) {
             Accept();
           }
@@ -460,7 +499,7 @@ struct HttpServer::State {
     });
   }
 
-  void Admit(tcp::socket socket) {
+  void Admit(Socket socket) {
     const bool overCap = shared->open.load() >= shared->options.maxConnections;
     if (overCap && shared->rejecting.load() >= kMaxRejecting) {
       return;  // the socket closes as it goes out of scope
@@ -469,15 +508,17 @@ struct HttpServer::State {
     socket.set_option(tcp::no_delay(true), ec);
     const auto peer = socket.remote_endpoint(ec);
     std::string address = ec ? std::string("-") : peer.address().to_string();
+    const Executor home = socket.get_executor();
+    // The connection starts on its own I/O thread, which may not be this one.
     if (shared->tls) {
-      using TlsStream = beast::ssl_stream<beast::tcp_stream>;
-      std::make_shared<Connection<TlsStream>>(shared, TlsStream(beast::tcp_stream(std::move(socket)), *shared->tls),
-                                              std::move(address), overCap)
-          ->Start();
+      using TlsStream = beast::ssl_stream<PlainStream>;
+      auto connection = std::make_shared<Connection<TlsStream>>(
+          shared, TlsStream(PlainStream(std::move(socket)), *shared->tls), std::move(address), overCap);
+      asio::post(home, [connection] { connection->Start(); });
     } else {
-      std::make_shared<Connection<beast::tcp_stream>>(shared, beast::tcp_stream(std::move(socket)), std::move(address),
-                                                      overCap)
-          ->Start();
+      auto connection =
+          std::make_shared<Connection<PlainStream>>(shared, PlainStream(std::move(socket)), std::move(address), overCap);
+      asio::post(home, [connection] { connection->Start(); });
     }
   }
 };
@@ -509,8 +550,8 @@ int HttpServer::Bind() {
     }
   }
   const std::string where = options.listen + ":" + std::to_string(options.port);
-  const tcp::endpoint endpoint = ResolveListen(state_->context, options.listen, options.port);
-  auto& acceptor = state_->acceptor;
+  const tcp::endpoint endpoint = ResolveListen(*state_->contexts.front(), options.listen, options.port);
+  auto& acceptor = *state_->acceptor;
   error_code ec;
   acceptor.open(endpoint.protocol(), ec);
   // SO_REUSEADDR lets a restarted server take its port while old connections linger in
@@ -532,20 +573,28 @@ int HttpServer::Bind() {
 }
 
 void HttpServer::Run() {
-  asio::post(state_->acceptor.get_executor(), [this] { state_->Accept(); });
-  const int extra = std::max(1, state_->shared->options.ioThreads) - 1;
+  asio::post(*state_->contexts.front(), [this] { state_->Accept(); });
   std::vector<std::thread> threads;
-  threads.reserve(static_cast<std::size_t>(extra));
-  for (int i = 0; i < extra; ++i) {
-    threads.emplace_back([this] { state_->context.run(); });
+  threads.reserve(state_->contexts.size() - 1);
+  for (std::size_t i = 1; i < state_->contexts.size(); ++i) {
+    threads.emplace_back([this, i] {
+      // Serves its connections, and waits for new ones while it has none.
+      auto guard = asio::make_work_guard(*state_->contexts[i]);
+      state_->contexts[i]->run();
+    });
   }
-  state_->context.run();
+  auto guard = asio::make_work_guard(*state_->contexts.front());
+  state_->contexts.front()->run();
   for (auto& thread : threads) {
     thread.join();
   }
 }
 
-void HttpServer::Stop() { state_->context.stop(); }
+void HttpServer::Stop() {
+  for (auto& context : state_->contexts) {
+    context->stop();
+  }
+}
 
 std::size_t HttpServer::OpenConnections() const { return state_->shared->open.load(); }
 
