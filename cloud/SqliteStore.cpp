@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <semaphore>
 
 #include "cloud/PrivateFiles.h"
 #include "cloud/FailureCounter.h"
@@ -116,12 +117,21 @@ int SqliteStore::SchemaVersion() { return static_cast<int>(SqliteMigrations().si
 struct SqliteStore::WriteJob {
   const std::function<bool(SqliteConnection&)>* run = nullptr;
   std::exception_ptr failure;
-  bool done = false;
+  bool done = false;  // set before `wake` is released: the job ran, or it leads the next batch
+  std::binary_semaphore* wake = nullptr;
 };
 
 namespace {
 constexpr std::size_t kMaxBatch = 64;
+
+// What a thread waiting for its write sleeps on. It belongs to the thread, not to the
+// job, so that the thread that wakes it never touches memory of a job that has already
+// returned.
+std::binary_semaphore& ThreadWake() {
+  static thread_local std::binary_semaphore wake{0};
+  return wake;
 }
+}  // namespace
 
 void SqliteStore::RunBatch(std::vector<WriteJob*>& batch) {
   SqliteConnection& db = *writer_;
@@ -161,28 +171,59 @@ void SqliteStore::RunBatch(std::vector<WriteJob*>& batch) {
 void SqliteStore::RunWrite(const std::function<bool(SqliteConnection&)>& run) {
   WriteJob job;
   job.run = &run;
-  std::unique_lock lock(queueMutex_);
-  queue_.push_back(&job);
-  while (!job.done) {
-    if (writerBusy_) {
-      batchDone_.wait(lock);
-      continue;
-    }
+  job.wake = &ThreadWake();
+  bool lead = false;
+  {
+    std::lock_guard lock(queueMutex_);
+    queue_.push_back(&job);
+    // The writer is free only while nobody waits: a leader hands it on to the first
+    // waiting job when its batch is done.
+    lead = !writerBusy_;
     writerBusy_ = true;
-    const std::size_t count = std::min(queue_.size(), kMaxBatch);
-    std::vector<WriteJob*> batch(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(count));
-    queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(count));
-    lock.unlock();
-    RunBatch(batch);
-    lock.lock();
-    for (WriteJob* finished : batch) {
-      finished->done = true;
-    }
-    writerBusy_ = false;
-    batchDone_.notify_all();
+  }
+  if (!lead) {
+    job.wake->acquire();
+    lead = !job.done;  // woken to lead the next batch, its own job first in it
+  }
+  if (lead) {
+    LeadBatch();
   }
   if (job.failure) {
     std::rethrow_exception(job.failure);
+  }
+}
+
+// Runs the jobs at the front of the queue (the leader's own first) as one batch, then
+// hands the writer to the first job that came meanwhile and wakes the batch's jobs one
+// by one, each on its own thread's semaphore, so that no wake-up is spent on a thread
+// whose job is still waiting.
+void SqliteStore::LeadBatch() {
+  std::vector<WriteJob*> batch;
+  {
+    std::lock_guard lock(queueMutex_);
+    const std::size_t count = std::min(queue_.size(), kMaxBatch);
+    batch.assign(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(count));
+    queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(count));
+  }
+  RunBatch(batch);
+  WriteJob* next = nullptr;
+  {
+    std::lock_guard lock(queueMutex_);
+    if (queue_.empty()) {
+      writerBusy_ = false;
+    } else {
+      next = queue_.front();
+    }
+  }
+  if (next != nullptr) {
+    next->wake->release();  // next->done stays false: it leads
+  }
+  // The leader's own job is batch[0]; it is not waiting.
+  batch.front()->done = true;
+  for (std::size_t i = 1; i < batch.size(); ++i) {
+    std::binary_semaphore* wake = batch[i]->wake;
+    batch[i]->done = true;  // the job may return as soon as it is woken: not touched after
+    wake->release();
   }
 }
 

@@ -29,8 +29,9 @@ struct SqliteStoreOptions {
 // whose every change runs in a BEGIN IMMEDIATE transaction, and a pool of reader
 // connections that read committed snapshots beside it.
 //
-// Group commit: writes that arrive while the writer is busy wait in a queue; the next
-// thread to take the writer runs all waiting writes in one transaction, each inside its
+// Group commit: writes that arrive while the writer is busy wait in a queue; when a batch
+// is done, the writer is handed to the thread of the oldest waiting write, which runs the
+// waiting writes (up to 64) in one transaction, each inside its
 // own savepoint (a write that fails or aborts rolls back only itself), and one COMMIT
 // (one fsync) makes them durable together. No write returns before that COMMIT; if the
 // COMMIT fails, every write of the batch fails.
@@ -75,6 +76,7 @@ class SqliteStore final : public Store {
   // job's failure or the batch's.
   void RunWrite(const std::function<bool(SqliteConnection&)>& job);
   void RunBatch(std::vector<WriteJob*>& batch);
+  void LeadBatch();
   // Runs `work` on the writer connection inside BEGIN IMMEDIATE ... COMMIT; rolls back
   // when it throws.
   template <class Work>
@@ -87,9 +89,8 @@ class SqliteStore final : public Store {
 
   SqliteStoreOptions options_;
   std::mutex queueMutex_;
-  std::condition_variable batchDone_;
-  std::vector<WriteJob*> queue_;
-  bool writerBusy_ = false;
+  std::vector<WriteJob*> queue_;  // waiting for the next batch, oldest first
+  bool writerBusy_ = false;       // a batch runs, or its leader is being woken
   std::unique_ptr<SqliteConnection> writer_;  // used only by the thread running a batch
   std::mutex readersMutex_;
   std::condition_variable readerFree_;
