@@ -10,7 +10,8 @@
 // server's CPU time (user + system, from /proc) per answered request.
 //   build/release/bench/server_bench --benchmark_counters_tabular=true
 // VORNIK_BENCH_ACCOUNTS=1024 seeds fewer accounts for a quick look; VORNIK_BENCH_SERVER_ARGS
-// ("--threads 96") passes flags to vornik-server, to compare its tunings.
+// ("--threads 96") passes flags to vornik-server, to compare its tunings;
+// VORNIK_BENCH_SECONDS=8 runs each case longer, e.g. to profile the server meanwhile.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>

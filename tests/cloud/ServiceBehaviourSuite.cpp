@@ -179,6 +179,9 @@ TEST_P(ServiceBehaviour, OneEntityCannotTouchAnothersObjectsOrCharacters) {
   ASSERT_TRUE(annas.Ok());
   ASSERT_EQ(annas.value.size(), 1u);
   EXPECT_EQ(annas.value[0].data, R"({"tiles":1})");
+  auto bens = service_->ReadObjects(ben.sessionToken, ben.entity);  // a session whose entity holds none
+  ASSERT_TRUE(bens.Ok());
+  EXPECT_TRUE(bens.value.empty());
   auto board = service_->ReadLeaderboard(ben.sessionToken, "Score", 0, 10);
   ASSERT_TRUE(board.Ok());
   ASSERT_EQ(board.value.size(), 1u);
