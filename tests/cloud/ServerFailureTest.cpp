@@ -162,7 +162,8 @@ TEST(ServerFailure, SqliteFullRefusesGrowthWith503ServesReadsAndRecoversWhenSpac
   }
   ASSERT_GE(acknowledged.size(), 2u) << "the cap left no room for large objects";
   ExpectUnavailable(refused, "store past the cap");
-  ExpectStoreFailureLogged(server.Log(), "SQLite step failed: database or disk is full");
+  ExpectStoreFailureLogged(server.LogOnceItHas("SQLite step failed: database or disk is full"),
+                           "SQLite step failed: database or disk is full");
   // It stays full: the same write is refused again, and nothing of it was applied.
   const std::string extra = BulkyData(40000, 99);
   const std::string extraBody = StoreOneBody(s.entity, "Extra", extra).dump();
@@ -263,7 +264,8 @@ TEST(ServerFailure, SqliteReadOnlyFilesAnswer503ForWritesServeReadsAndRecover) {
   }
   EXPECT_EQ(HealthStatus(server.Port()), 200);
   EXPECT_TRUE(server.Running());
-  ExpectStoreFailureLogged(server.Log(), "SQLite step failed: disk I/O error");
+  ExpectStoreFailureLogged(server.LogOnceItHas("SQLite step failed: disk I/O error"),
+                           "SQLite step failed: disk I/O error");
 
   ASSERT_TRUE(files.Set(false).empty());
   for (const auto& call : AppCalls(s, email, "rw")) {
@@ -305,7 +307,8 @@ TEST(ServerFailure, PostgresDownAnswers503AndThePoolReconnectsWhenItIsBack) {
     ExpectDatabaseMissing(Health(server.Port()), round + ": health");
   }
   ASSERT_TRUE(server.Running()) << server.Log();
-  ExpectStoreFailureLogged(server.Log(), "PostgreSQL connect failed: connection to server on socket");
+  ExpectStoreFailureLogged(server.LogOnceItHas("PostgreSQL connect failed: connection to server on socket"),
+                           "PostgreSQL connect failed: connection to server on socket");
 
   postgres->Start();
   for (const auto& call : AppCalls(s, email, "back")) {

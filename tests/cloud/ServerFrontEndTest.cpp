@@ -113,7 +113,7 @@ TEST(ServerPipelining, RequestsInOneWriteAreAnsweredInOrder) {
   }
   EXPECT_TRUE(connection.ClosedWithin(kPatience));
   // The request log has them in the same order.
-  const std::string log = server.Log();
+  const std::string log = server.LogOnceItHas("request POST /v1/sign-in 400");
   const auto health = log.find("request GET /v1/health 200");
   const auto nothing = log.find("request POST /v1/nothing 404");
   const auto signIn = log.find("request POST /v1/sign-in 400");

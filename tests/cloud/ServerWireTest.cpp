@@ -123,7 +123,8 @@ TEST_F(ServerWire, AppFlowAndLogWithoutSecrets) {
   ASSERT_EQ(board.status, 200);
   EXPECT_EQ(board.body["entries"], json::parse(R"([{"position":0,"characterId":"//TODO","value":100}])"));
 
-  const std::string log = server_->Log();
+  // The board's read came last; the lines of the requests before it are out before its.
+  const std::string log = server_->LogOnceItHas("request POST /v1/leaderboard/read 200 ");
   EXPECT_NE(log.find("request POST /v1/objects/store 200 "), std::string::npos) << log;
   EXPECT_NE(log.find("request POST /v1/sign-in 200 "), std::string::npos) << log;
   EXPECT_EQ(log.find(password), std::string::npos);
@@ -163,7 +164,8 @@ TEST_F(ServerWire, LockedDatabaseAnswers503AndTheServerRecovers) {
   auto blocked = PostJson(Port(), "/v1/objects/store", StoreOneBody(s.entity, "P2", "2").dump(), s.token);
   ExpectErrorShape(blocked, 503, "unavailable", "while locked");
   EXPECT_FALSE(blocked.retryAfter.empty());
-  EXPECT_NE(server_->Log().find("store unavailable: "), std::string::npos) << server_->Log();
+  const std::string log = server_->LogOnceItHas("store unavailable: ");
+  EXPECT_NE(log.find("store unavailable: "), std::string::npos) << log;
   ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(other);
   ASSERT_EQ(sqlite3_close(other), SQLITE_OK);
 
@@ -237,7 +239,10 @@ TEST(ServerHashCost, ASignInAfterRaisingTheCostReplacesTheHash) {
   EXPECT_EQ(read.status, 200) << read.body.dump();
   const auto wrong = PostJson(server.Port(), "/v1/sign-in", json{{"email", email}, {"password", "wrong horse"}}.dump());
   EXPECT_EQ(wrong.status, 401);
-  EXPECT_EQ(server.Log().find(password), std::string::npos);
+  // Once the last sign-in's line is out, so is everything logged before it.
+  const std::string log = server.LogOnceItHas("request POST /v1/sign-in 401 ");
+  EXPECT_NE(log.find("request POST /v1/sign-in 401 "), std::string::npos) << log;
+  EXPECT_EQ(log.find(password), std::string::npos);
 }
 
 // Writers that each own an account and store fresh objects until told to stop; every

@@ -204,6 +204,16 @@ std::string TestServerProcess::Log() const {
   return text.str();
 }
 
+std::string TestServerProcess::LogOnceItHas(const std::string& text, std::chrono::seconds limit) const {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  std::string log = Log();
+  while (log.find(text) == std::string::npos && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    log = Log();
+  }
+  return log;
+}
+
 long TestServerProcess::PeakResidentKiB() const {
   std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
   std::string line;

@@ -46,6 +46,9 @@ class TestServerProcess {
   void Kill(int signal);  // sends the signal and waits for the process to end
   bool Running();         // false once the process has ended (it is then reaped)
   std::string Log() const;
+  // The log once it holds `text`, or as it is when `limit` has passed: the server writes
+  // its request and service lines in batches, a little after the answers.
+  std::string LogOnceItHas(const std::string& text, std::chrono::seconds limit = std::chrono::seconds(60)) const;
   // The most memory the process has held resident so far (VmHWM), in KiB; 0 if unknown.
   long PeakResidentKiB() const;
 

@@ -6,6 +6,8 @@
 #include "platform/http/CurlHttpClient.h"
 #include "platform/log/Log.h"
 
+#include <csignal>
+
 namespace vornik::backend::testing {
 namespace {
 
@@ -30,6 +32,8 @@ TEST(BackendLogs, NoSecretsInTheAppsLogFileOrTheServersLogWithTheRemoteBackend) 
   const std::string log = Contents(logPath);
   EXPECT_NE(log.find("Error On Load Data service error 401 wrong_credentials"), std::string::npos) << log;
   ExpectNoSecrets(log, "the app's log file");
+  // A stopped server has written out every line it logged.
+  server.Kill(SIGTERM);
   const std::string serverLog = server.Log();
   EXPECT_NE(serverLog.find("request POST /v1/objects/store 400 "), std::string::npos) << serverLog;
   ExpectNoSecrets(serverLog, "the server's log");
