@@ -449,16 +449,20 @@ SessionObjects SqliteStore::ReadSessionObjects(const std::string& tokenHash, std
   // holds none) or once per object; object names are never empty.
   return Read([&](SqliteConnection& db) {
     SessionObjects read;
-    for (const auto& row : db.Query(
-             "SELECT s.entity_id, o.name, o.data FROM sessions s "
-             "LEFT JOIN objects o ON o.entity_id = s.entity_id AND s.entity_id = ?3 "
-             "WHERE s.token_hash = ?1 AND s.expires_at_ms > ?2 ORDER BY o.seq",
-             {tokenHash, Value(nowMs), entityId})) {
+    auto rows = db.Query(
+        "SELECT s.entity_id, o.name, o.data FROM sessions s "
+        "LEFT JOIN objects o ON o.entity_id = s.entity_id AND s.entity_id = ?3 "
+        "WHERE s.token_hash = ?1 AND s.expires_at_ms > ?2 ORDER BY o.seq",
+        {tokenHash, Value(nowMs), entityId});
+    read.objects.reserve(rows.size());
+    for (auto& row : rows) {
       if (!read.sessionEntity) {
         read.sessionEntity = AsText(row, 0);
       }
-      if (std::string name = AsText(row, 1); !name.empty()) {
-        read.objects.push_back({std::move(name), AsText(row, 2)});
+      // The texts move on into the answer; data is the bulk of a read.
+      if (auto* name = std::get_if<std::string>(&row[1]); name != nullptr && !name->empty()) {
+        auto* data = std::get_if<std::string>(&row[2]);
+        read.objects.push_back({std::move(*name), data != nullptr ? std::move(*data) : std::string()});
       }
     }
     return read;
