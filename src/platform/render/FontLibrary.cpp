@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 
 #include "platform/log/Log.h"
@@ -78,14 +79,25 @@ FontLibrary::Files FontLibrary::Locate() {
 
 FontLibrary::FontLibrary(Files files) : files_(std::move(files)), fonts_(MaxOpenFonts, MaxOpenFonts) {}
 
+const MappedFile& FontLibrary::Mapped(bool bold) {
+  std::unique_ptr<MappedFile>& slot = bold ? boldFile_ : regularFile_;
+  if (!slot) slot = std::make_unique<MappedFile>(bold ? files_.bold : files_.regular);
+  return *slot;
+}
+
 TTF_Font* FontLibrary::Get(bool bold, int pixelSize) {
   pixelSize = std::clamp(pixelSize, 1, 1024);
   std::string key = (bold ? "b" : "r") + std::to_string(pixelSize);
   if (FontPtr* font = fonts_.Find(key)) return font->get();
   const std::string& file = bold ? files_.bold : files_.regular;
-  FontPtr opened(TTF_OpenFont(file.c_str(), pixelSize));
+  const MappedFile& mapped = Mapped(bold);
+  FontPtr opened;
+  if (mapped.data() != nullptr && mapped.size() <= static_cast<std::size_t>(INT_MAX)) {
+    opened.reset(TTF_OpenFontRW(SDL_RWFromConstMem(mapped.data(), static_cast<int>(mapped.size())), 1, pixelSize));
+  }
   if (!opened) {
-    if (!failureLogged_) Log::Warning("render: cannot open font " + file + ": " + TTF_GetError());
+    const std::string why = mapped.data() != nullptr ? std::string(TTF_GetError()) : mapped.problem();
+    if (!failureLogged_) Log::Warning("render: cannot open font " + file + ": " + why);
     failureLogged_ = true;
     return nullptr;
   }

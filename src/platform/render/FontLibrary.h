@@ -1,8 +1,10 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "platform/render/LruCache.h"
+#include "platform/render/MappedFile.h"
 #include "platform/render/SdlHandles.h"
 
 namespace vornik::render {
@@ -25,7 +27,12 @@ class FontLibrary {
   const Files& FontFiles() const { return files_; }
 
  private:
+  // The face's file in memory, mapped on its first use; the open fonts read from it.
+  const MappedFile& Mapped(bool bold);
+
   Files files_;
+  std::unique_ptr<MappedFile> regularFile_;  // declared before fonts_: outlives every font
+  std::unique_ptr<MappedFile> boldFile_;
   LruCache<FontPtr> fonts_;
   bool failureLogged_ = false;
 };

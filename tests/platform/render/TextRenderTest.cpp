@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "platform/log/Log.h"
+#include "platform/render/FontLibrary.h"
 #include "platform/render/RenderTestSupport.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/TextInput.h"
@@ -216,6 +218,33 @@ TEST_F(TextRendering, RunCacheReusesRunsAndStaysBounded) {
     Draw();
   }
   EXPECT_LE(renderer.Tree().Texts().RunCount(), 1024u);
+}
+
+// Faces are read from their files in memory: each size opens once and stays open (the
+// same face again), both files serve their sizes, and a file that cannot be read gives no
+// face and one warning with the reason, not one per size.
+TEST(Fonts, EachSizeOpensOnceFromTheFileAndAMissingFileIsReportedOnce) {
+  MediaLibraries libraries;
+  FontLibrary fonts(FontLibrary::Locate());
+  TTF_Font* regular = fonts.Get(false, 40);
+  ASSERT_NE(regular, nullptr);
+  EXPECT_EQ(fonts.Get(false, 40), regular);
+  TTF_Font* bold = fonts.Get(true, 40);
+  ASSERT_NE(bold, nullptr);
+  EXPECT_NE(bold, regular);
+  EXPECT_STREQ(TTF_FontFaceStyleName(bold), "Bold");
+  EXPECT_STREQ(TTF_FontFaceStyleName(regular), "Book");
+  int width = 0;
+  EXPECT_EQ(TTF_SizeUTF8(fonts.Get(false, 20), "Tankstellen", &width, nullptr), 0);
+  EXPECT_GT(width, 60);
+
+  LogCapture capture;
+  FontLibrary missing({"/no/such/folder/Regular.ttf", "/no/such/folder/Bold.ttf"});
+  EXPECT_EQ(missing.Get(false, 40), nullptr);
+  EXPECT_EQ(missing.Get(false, 12), nullptr);
+  ASSERT_EQ(capture.Lines().size(), 1u);
+  EXPECT_NE(capture.Lines()[0].find("/no/such/folder/Regular.ttf: No such file or directory"), std::string::npos)
+      << capture.Lines()[0];
 }
 
 }  // namespace
