@@ -262,6 +262,9 @@ void SqliteStore::Migrate() {
       throw StoreIncompatible("the database has schema version " + std::to_string(current) +
                              ", newer than this program knows (" + std::to_string(migrations.size()) + ")");
     }
+    // A file that is up to date is not written: setting the version it already has would
+    // still commit a page, and every start of the app would wait for its sync.
+    if (current == static_cast<int>(migrations.size())) return 0;
     for (std::size_t k = static_cast<std::size_t>(current); k < migrations.size(); ++k) {
       db.ExecuteScript(migrations[k]);
     }

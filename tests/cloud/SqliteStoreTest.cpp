@@ -56,6 +56,16 @@ TEST_F(SqliteStoreTest, FileIsWalWithSchemaVersion) {
   EXPECT_THROW(SqliteStore({Path(), 1000, 1}), StoreIncompatible);
 }
 
+// Opening a file of this schema version writes nothing: the write-ahead log stays empty
+// (its header is written with the first commit) and the file keeps its bytes.
+TEST_F(SqliteStoreTest, AnUpToDateFileIsOpenedWithoutAWrite) {
+  { SqliteStore store({Path(), 1000, 1}); }
+  const std::string before = ReadAll(Path());
+  SqliteStore store({Path(), 1000, 1});
+  EXPECT_EQ(std::filesystem::file_size(Path() + "-wal"), 0u);
+  EXPECT_EQ(ReadAll(Path()), before);
+}
+
 TEST_F(SqliteStoreTest, NewerSchemaIsRefusedWithTheFileLeftAsItWas) {
   // A newer program's file in the rollback journal: opening it for writing would turn it
   // into WAL, so the refusal has to come before.
