@@ -2,6 +2,7 @@
 # Start-up time and memory of the app, headless, against a demo car on loopback.
 #   start-up: from process start to the end of the first drawn frame (one frame stepped
 #             and drawn into the offscreen surface) and the process's exit, median of 20 runs
+#   libraries: the shared libraries mapped once the first frame is drawn (/proc/PID/maps)
 #   memory:   peak resident set size with five product pages, from /usr/bin/time -v
 # Usage: bench/app_startup.sh [BUILD_DIR]   (default build/release; build it first)
 set -euo pipefail
@@ -29,6 +30,17 @@ for _ in $(seq 20); do
 done
 median=$(printf '%s\n' "${times[@]}" | sort -n | sed -n '10p')
 echo "start-up to first drawn frame: median ${median} ms over 20 runs"
+
+# The same start, held for a second of real time after its first frame (a script's echo goes
+# to standard error): its maps then.
+printf 'frames 1\ndraw\necho drawn\nsleep 1\n' >"$work/held.vs"
+: >"$work/held.out"
+"$app" "${flags[@]}" --script "$work/held.vs" >/dev/null 2>"$work/held.out" &
+held=$!
+for _ in $(seq 200); do grep -q drawn "$work/held.out" && break; sleep 0.01; done
+libraries=$(awk '$6 ~ /\.so/ {print $6}' "/proc/$held/maps" | sort -u | wc -l)
+wait "$held"
+echo "shared libraries mapped at the first frame: $libraries"
 
 {
   echo "include $PWD/tests/e2e/fixtures/sign-in.vsi"
