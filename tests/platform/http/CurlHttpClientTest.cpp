@@ -54,7 +54,11 @@ class Gate {
 class LoopbackServer {
  public:
   LoopbackServer() {
-    server_.set_keep_alive_timeout(5);
+    // The server never ends a kept connection during a test (httplib's own defaults end
+    // one after five requests or 5 s idle): a connection the client opened stays the one
+    // it has, so source ports count the connections the client made.
+    server_.set_keep_alive_timeout(120);
+    server_.set_keep_alive_max_count(1000);
     server_.set_tcp_nodelay(true);
     server_.Get("/hello", [](const httplib::Request&, httplib::Response& res) {
       res.set_content("hello world", "text/plain");
@@ -358,7 +362,8 @@ TEST_F(CurlHttpClientTest, SequentialRequestsReuseOneConnection) {
 
 TEST_F(CurlHttpClientTest, ABurstToOneHostSharesAFewConnections) {
   // Twelve requests sent at once, as a new dashboard's tiles ask the car: every one is
-  // answered, over no more connections (source ports) than the cap.
+  // answered, over no more connections (source ports) than the cap. Each of the four
+  // may carry any share of the twelve; the server closes none of them.
   std::vector<std::shared_ptr<PendingRequest>> burst;
   for (int i = 0; i < 12; ++i) burst.push_back(client_.Send(Get(server_.Url("/port"))));
   ASSERT_TRUE(PollUntil(client_, [&] { return client_.Pending() == 0; }));
