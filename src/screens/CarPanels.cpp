@@ -111,7 +111,7 @@ void BuildCategoryToggles(Element& panel) {
         build::Label(label, categories[k].name, {.size = theme::BodySize, .color = theme::TextPrimary, .bold = true});
     // The chosen category stands out in the accent colour.
     toggle.OnValueChanged.Add([&background, &caption](bool on) {
-      background.SetColor(on ? theme::Accent : theme::TileGrey);
+      background.SetColor(on ? theme::AccentDark : theme::TileGrey);
       caption.SetColor(on ? theme::Surface : theme::TextPrimary);
     });
     Element& alert = element.CreateChild("alertIcon");
@@ -197,7 +197,7 @@ void BuildStationRow(Element& list, int index) {
   auto& info = row.AddComponent<vehicle::FuelInfo>(vehicle::FuelInfo::FindParts(row));
   Element& button = TopLeft(row, "mapButton", 760, 90, {180, 80});
   vehicle::FuelInfo* station = &info;
-  build::TextButton(button, "Karte", theme::Accent, {.color = theme::Surface, .bold = true}).AddAction([station] {
+  build::TextButton(button, "Karte", theme::AccentDark, {.color = theme::Surface, .bold = true}).AddAction([station] {
     station->OpenInMaps();
   });
 }
@@ -282,10 +282,10 @@ void BuildEntertainmentPanel(Element& pageView) {
                  {.size = theme::BodySize, .color = theme::TextPrimary, .horizontal = ui::Text::HAlign::Left});
     const std::string name = stations[k];
     toggle.OnValueChanged.Add([&playing, &background, name](bool on) {
-      background.SetColor(on ? theme::Accent : theme::TileGrey);
+      background.SetColor(on ? theme::AccentDark : theme::TileGrey);
       if (on) playing.SetText("Jetzt l\xc3\xa4uft: " + name);
     });
-    if (k == 0) background.SetColor(theme::Accent);
+    if (k == 0) background.SetColor(theme::AccentDark);
   }
 }
 
@@ -307,7 +307,8 @@ void BuildCarHeader(Element& scroller) {
   Element& header = TopLeft(scroller, "carHeader", 0, 0, {1080, 680});
   header.SetAnchors({0, 1}, {1, 1});
   header.SetSizeDelta({0, 680});
-  Element& picture = build::TopCentred(header, "mainCarImage", 130, {640, 280});
+  // Below the page's header band, which stays over the top of the scrolling page.
+  Element& picture = build::TopCentred(header, "mainCarImage", 180, {560, 245});
   build::Picture(picture, "Sprites/car_0");
   build::Label(build::TopCentred(header, "carName", 430, {ContentWidth, 100}), "Mein Fahrzeug",
                {.size = theme::TitleSize, .color = theme::TextPrimary, .bold = true});

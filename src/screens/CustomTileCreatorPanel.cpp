@@ -114,7 +114,7 @@ void BuildSizeButtons(Element& panel, CustomTileCreatorPanel& built, float top) 
     Element& e = Pinned(panel, "xButton_" + std::to_string(i), {0.5f, 1}, RowPlace(i, widths.size(), 200, top + 55),
                         {200, RowHeight});
     e.SetPivot({0, 1});
-    built.xButtons.push_back(&TextButton(e, WidthNames[i], theme::Accent));
+    built.xButtons.push_back(&TextButton(e, WidthNames[i], theme::AccentDark));
   }
   top += SectionGap + 10;
   SectionLabel(panel, "heightLabel", "Höhe", top);
@@ -123,7 +123,7 @@ void BuildSizeButtons(Element& panel, CustomTileCreatorPanel& built, float top) 
     Element& e = Pinned(panel, "yButton_" + std::to_string(i), {0.5f, 1},
                         RowPlace(i, heights.size(), 420, top + 55), {420, RowHeight});
     e.SetPivot({0, 1});
-    built.yButtons.push_back(&TextButton(e, HeightNames[i], theme::Accent));
+    built.yButtons.push_back(&TextButton(e, HeightNames[i], theme::AccentDark));
   }
 }
 
@@ -182,7 +182,7 @@ void BuildDataSelectPanel(Element& panel, CustomTileCreatorPanel& built, float t
             ui::Text::HAlign::Left);
     ui::Toggle& toggle = e.AddToggle();
     ui::Image* shade = &box;
-    toggle.OnValueChanged.Add([shade](bool isOn) { shade->SetColor(isOn ? theme::Accent : theme::Surface); });
+    toggle.OnValueChanged.Add([shade](bool isOn) { shade->SetColor(isOn ? theme::AccentDark : theme::Surface); });
     built.dataToggles.push_back(&toggle);
   }
   Element& done = Pinned(card, "dataDoneButton", {0.5f, 0}, {0, 24}, {400, 100});

@@ -25,17 +25,29 @@ using ui::Element;
 
 constexpr float SaveSymbolSize = 88;
 constexpr float SyncSpinnerSize = 220;
-// The age line stands at the top right of the space above the first row of tiles, level
-// with the edit button on the left and clear of the save symbol in the corner; the car
-// header fills the space below it.
-constexpr ui::Vec2 CarDataAgeCorner{-140, -47};  // its top-right corner from the page's
+// The header band (the edit controls' header row, 170 high) holds, level with the edit
+// button on the left, the age line and the save symbol in the right corner; the tiles
+// scroll beneath it.
+constexpr ui::Vec2 CarDataAgeCorner{-140, -61};  // its top-right corner from the page's
 constexpr ui::Vec2 CarDataAgeSize{560, 48};
+constexpr ui::Vec2 SaveSymbolCorner{-40, -41};
 
 // How old the car values are; the dashboard writes it as replies come in and fail.
-void BuildCarDataAge(Element& scroller) {
-  Element& line = build::Pinned(scroller, "carDataAge", {1, 1}, CarDataAgeCorner, CarDataAgeSize);
+void BuildCarDataAge(Element& page) {
+  Element& line = build::Pinned(page, "carDataAge", {1, 1}, CarDataAgeCorner, CarDataAgeSize);
   build::Label(line, dashboard::CarDataAgeText({}),
                {.size = theme::SmallSize, .color = theme::TextSecondary, .horizontal = ui::Text::HAlign::Right});
+}
+
+// The page indicators, which the main screen draws over it, stand on it. It lies over the
+// tiles inside the scroller: a press on it goes to no tile, a drag from it still moves
+// the page.
+void BuildIndicatorBand(Element& scroll) {
+  Element& band = scroll.CreateChild("indicatorBand");
+  band.SetAnchors({0, 0}, {1, 0});
+  band.SetPivot({0.5f, 0});
+  band.SetSizeDelta({0, IndicatorBandHeight});
+  band.AddImage().SetColor(theme::Background);
 }
 
 ui::ScrollView& BuildScroll(Element& root) {
@@ -44,10 +56,8 @@ ui::ScrollView& BuildScroll(Element& root) {
   scroll.AddImage().SetColor(theme::Background);
   ui::ScrollView& view = scroll.AddScrollView();
   view.SetVertical(true);
-  // Beneath the tiles, in the space above their first row; they scroll over it: the car
-  // header and the age line of the car values.
+  // Beneath the tiles, in the space above their first row; they scroll over it.
   BuildCarHeader(scroll);
-  BuildCarDataAge(scroll);
 
   // Spans the page's width with its reference point on the top-left corner, so its
   // rectangle's x is 0 and its width the page's width; the layout sets its height.
@@ -57,6 +67,7 @@ ui::ScrollView& BuildScroll(Element& root) {
   container.SetAnchoredPosition({0, 0});
   container.SetSizeDelta({0, 0});
   view.SetContent(&container);
+  BuildIndicatorBand(scroll);
   return view;
 }
 
@@ -72,7 +83,7 @@ void BuildSaveSymbol(Element& root) {
   Element& fade = root.CreateChild("saveSymbolFade");
   fade.SetAnchors({1, 1}, {1, 1});
   fade.SetPivot({1, 1});
-  fade.SetAnchoredPosition({-40, -40});
+  fade.SetAnchoredPosition(SaveSymbolCorner);
   fade.SetSizeDelta({SaveSymbolSize, SaveSymbolSize});
   fade.AddFadeGroup().SetBlocksInput(false);
 
@@ -84,8 +95,8 @@ void BuildSaveSymbol(Element& root) {
 
 void BuildSyncOverlay(Element& root) {
   Element& overlay = root.CreateChild("syncPage");
-  overlay.Stretch();
-  overlay.AddImage().SetColor(theme::Shade);
+  overlay.Stretch(0, IndicatorBandHeight, 0, 0);
+  overlay.AddImage().SetColor(theme::Scrim);
   overlay.AddFadeGroup().SetAlpha(0);
 
   Element& spinner = overlay.CreateChild("syncLoad");
@@ -106,9 +117,10 @@ void BuildSyncOverlay(Element& root) {
 void BuildDashboard(Element& root) {
   root.Stretch();
   ui::ScrollView& scroll = BuildScroll(root);
+  const EditControls editControls = BuildEditControls(root);
+  BuildCarDataAge(root);
   BuildSaveSymbol(root);
   BuildSyncOverlay(root);
-  const EditControls editControls = BuildEditControls(root);
   const TileCreatorSheet sheet = BuildTileCreatorSheet(root);
   const CustomTileCreatorPanel creator = BuildCustomTileCreatorPanel(root);
   BuildCarPanels(root);

@@ -8,6 +8,8 @@
 #include "platform/ui/Element.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "screens/DashboardTemplate.h"
+#include "screens/ShownWith.h"
 #include "screens/ScreenBuilder.h"
 #include "screens/Theme.h"
 
@@ -18,10 +20,12 @@ namespace {
 using ui::Element;
 using ui::Vec2;
 
-constexpr float HeaderHeight = 140;
-constexpr Vec2 EditButtonSize{320, 96};
-constexpr float ControlBarY = 190;  // above the page indicators
-constexpr Vec2 ControlSize{310, 120};
+// The header band over the top of the page: the tiles scroll beneath it, and it holds the
+// edit button, the age line and the save symbol.
+constexpr float HeaderHeight = 170;
+constexpr Vec2 EditButtonSize{320, theme::MinTarget + 6};
+constexpr float ControlBarY = 200;  // above the page's indicator band
+constexpr Vec2 ControlSize{310, theme::MinTarget + 6};
 constexpr Vec2 ConfirmCardSize{900, 620};
 
 using build::Pinned;
@@ -43,14 +47,17 @@ void BuildHeaderRow(Element& page, EditControls& built) {
   row.SetAnchors({0, 1}, {1, 1});
   row.SetPivot({0.5f, 1});
   row.SetSizeDelta({0, HeaderHeight});
-  Element& edit = Pinned(row, "editButton", {0, 1}, {40, -24}, EditButtonSize);
+  // Opaque and taking the presses that land on it, so nothing scrolled beneath shows
+  // through or is pressed through it.
+  row.AddImage().SetColor(theme::Background);
+  Element& edit = Pinned(row, "editButton", {0, 1}, {40, -(HeaderHeight - EditButtonSize.y) / 2}, EditButtonSize);
   built.editButton = &TextButton(edit, "Bearbeiten", theme::AccentDark);
 }
 
 // Asked by the delete button; the page goes only after "Löschen".
 void BuildDeleteConfirm(Element& page, EditControls& built) {
   Element& overlay = page.CreateChild("deleteConfirm");
-  overlay.Stretch();
+  overlay.Stretch(0, IndicatorBandHeight, 0, 0);
   overlay.AddImage().SetColor(theme::Shade);  // takes the presses meant for the page below
 
   Element& card = Pinned(overlay, "card", {0.5f, 0.5f}, {0, 0}, ConfirmCardSize);
@@ -81,14 +88,21 @@ void BuildControlBar(Element& page, EditControls& built) {
   bar.SetAnchors({0, 0}, {1, 0});
   bar.SetPivot({0.5f, 0});
   bar.SetAnchoredPosition({0, ControlBarY});
-  bar.SetSizeDelta({0, ControlSize.y});
+  bar.SetSizeDelta({0, ControlSize.y + 24});
+  // A band of its own over the dimmed tiles while the buttons show, so they keep a light
+  // ground.
+  Element& ground = bar.CreateChild("ground");
+  ground.Stretch();
+  ground.AddImage().SetColor(theme::Background);
+  ground.SetActive(false);
   Element& remove = Pinned(bar, "deleteButton", {0, 0.5f}, {40, 0}, ControlSize);
   built.deleteButton = &TextButton(remove, "Seite löschen", theme::Danger);
   Element& add = Pinned(bar, "addButton", {0.5f, 0.5f}, {0, 0}, ControlSize);
-  built.addButton = &TextButton(add, "Kachel +", theme::Accent);
+  built.addButton = &TextButton(add, "Kachel +", theme::AccentDark);
   Element& done = Pinned(bar, "doneButton", {1, 0.5f}, {-40, 0}, ControlSize);
   built.doneButton = &TextButton(done, "Fertig", theme::Success);
   for (Element* control : {&remove, &add, &done}) control->SetActive(false);
+  bar.AddComponent<ShownWith>(ground, done);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -30,7 +31,9 @@ using ui::Element;
 constexpr float FormWidth = 900;
 constexpr float FieldHeight = 130;
 constexpr float ToggleSide = 80;
-constexpr float RowHeight = 100;
+// A check box row is a finger high, and so far from the next that they do not overlap.
+constexpr float RowHeight = theme::MinTarget + 2;
+constexpr float RowPitch = RowHeight + 2;
 // A panel that slides in stands H ÷ 20 below the top and leaves as much room below.
 constexpr float PanelShare = 0.9f;
 constexpr float PanelButtonHeight = 130;
@@ -39,27 +42,34 @@ constexpr float PanelButtonBottom = 60;
 ui::TextInput& AddField(Element& form, const std::string& name, float y, const std::string& placeholder) {
   Element& field = build::TopCentred(form, name, y, {FormWidth, FieldHeight});
   ui::Image& background = field.AddImage();
-  background.SetColor(theme::TileGrey);
+  background.SetColor(theme::Surface);
   background.SetKind(ui::Image::Kind::Sliced);
+  background.SetOutline(theme::Outline, theme::OutlineWidth);
   ui::TextInput& input = field.AddTextInput();
   input.SetPlaceholder(placeholder);
   input.SetFontSize(theme::BodySize);
   input.SetTextColor(theme::TextPrimary);
+  input.SetPlaceholderColor(theme::TextSecondary);
   return input;
 }
 
-// A row with a check box on the left and its label beside it; the box shows the state.
+// The words of a label without its bold tags, as a reader says them.
+std::string PlainText(std::string text) {
+  for (const char* tag : {"<b>", "</b>"}) {
+    for (std::size_t at = text.find(tag); at != std::string::npos; at = text.find(tag)) text.erase(at, std::strlen(tag));
+  }
+  return text;
+}
+
+// A row with a check box on the left and its label beside it; the toggle spans the row,
+// so a press on the label toggles it too.
 ui::Toggle& AddToggleRow(Element& form, const std::string& rowName, const std::string& toggleName, float y,
                          const std::string& text) {
   Element& row = build::TopCentred(form, rowName, y, {FormWidth, RowHeight});
   Element& box = row.CreateChild(toggleName);
-  box.SetAnchors({0, 0.5f}, {0, 0.5f});
-  box.SetPivot({0, 0.5f});
-  box.SetSizeDelta({ToggleSide, ToggleSide});
-  ui::Image& boxImage = box.AddImage();
-  boxImage.SetColor(theme::Disabled);
-  ui::Toggle& toggle = box.AddToggle();
-  toggle.OnValueChanged.Add([&boxImage](bool isOn) { boxImage.SetColor(isOn ? theme::Accent : theme::Disabled); });
+  box.Stretch();
+  ui::Toggle& toggle = build::CheckBox(box, ToggleSide);
+  box.SetAccessibleName(PlainText(text));
 
   Element& label = build::Region(row, toggleName + "Label", {0, 0}, {1, 1}, {.left = ToggleSide + 30});
   build::Label(label, text, {.horizontal = ui::Text::HAlign::Left});
@@ -125,11 +135,12 @@ void BuildPanel(Element& form, account::LoginManager& manager, const std::string
 
   account::LoginManager* owner = &manager;
   Element& decline = build::Region(panel, "decline", {0, 0}, {0.5f, 0}, {.left = 50, .right = 20});
-  AnswerButton(decline, "Ablehnen", theme::TileGrey, theme::TextPrimary).AddAction([owner, answer] {
+  AnswerButton(decline, "Ablehnen", theme::Surface, theme::TextPrimary).AddAction([owner, answer] {
     (owner->*answer)(false);
   });
+  build::Outlined(decline);
   Element& accept = build::Region(panel, "accept", {0.5f, 0}, {1, 0}, {.left = 20, .right = 50});
-  AnswerButton(accept, "Akzeptieren", theme::Accent, theme::Surface).AddAction([owner, answer] {
+  AnswerButton(accept, "Akzeptieren", theme::AccentDark, theme::Surface).AddAction([owner, answer] {
     (owner->*answer)(true);
   });
 }
@@ -150,9 +161,9 @@ void BuildForm(Element& root, account::LoginManager& manager) {
   account::LoginManager* owner = &manager;
   AddToggleRow(form, "showPasswordRow", "showPassword", 810, "Passwort anzeigen")
       .OnValueChanged.Add([owner](bool visible) { owner->ChangePasswordVisibility(visible); });
-  AddToggleRow(form, "agbRow", "agbTog", 950, "Ich akzeptiere die <b>Nutzungsbedingungen</b>.");
-  AddToggleRow(form, "dsgvoRow", "dsgvoTog", 1070, "Ich akzeptiere die <b>Datenschutzhinweise</b>.");
-  AddToggleRow(form, "remRow", "remTog", 1190, "Angemeldet bleiben");
+  AddToggleRow(form, "agbRow", "agbTog", 810 + RowPitch, "Ich akzeptiere die <b>Nutzungsbedingungen</b>.");
+  AddToggleRow(form, "dsgvoRow", "dsgvoTog", 810 + 2 * RowPitch, "Ich akzeptiere die <b>Datenschutzhinweise</b>.");
+  AddToggleRow(form, "remRow", "remTog", 810 + 3 * RowPitch, "Angemeldet bleiben");
 
   Element& button = build::TopCentred(form, "loginButton", 1350, {FormWidth, 140});
   ui::Image& buttonImage = button.AddImage();

@@ -14,6 +14,7 @@
 #include "platform/ui/TextInput.h"
 #include "platform/ui/Toggle.h"
 #include "screens/DashboardTemplate.h"
+#include "screens/IndicatorRowLayout.h"
 #include "screens/ScreenBuilder.h"
 #include "screens/Theme.h"
 
@@ -26,11 +27,16 @@ using build::TextButton;
 using build::TextStyle;
 using build::TopCentred;
 
-constexpr float IndicatorSize = pages::PageManager::IndicatorWidth;
-// Distance of the indicator row's centre from the bottom edge.
+// One indicator's pressable area takes the whole pitch of the row (the indicators stand
+// 65 units apart) and a full finger's height; the dot drawn inside it is smaller.
+constexpr float IndicatorPitch = pages::PageManager::IndicatorWidth + 20;  // with the default togglePadding
+constexpr ui::Vec2 IndicatorArea{IndicatorPitch, theme::MinTarget + 6};
+// The current page's dot is a wider bar, so it stands out by its shape as well.
+constexpr ui::Vec2 DotSize{26, 26};
+constexpr ui::Vec2 CurrentDotSize{54, 26};
+// Distance of the indicator row's centre from the bottom edge; the band of its own that
+// each page keeps free for it is twice as high.
 constexpr float IndicatorRowY = 90;
-// The add-slide indicator stands right of the fifth page indicator.
-constexpr float AddIndicatorX = 300;
 
 constexpr const char* TermsOfUse =
     "Nutzungsbedingungen: Vornik zeigt die Daten deines Fahrzeugs nur in dieser App an. "
@@ -52,7 +58,7 @@ void BuildAddSlide(ui::Element& root, pages::PageManager& manager) {
   plus.SetSizeDelta({360, 360});
   ui::Image& plusImage = plus.AddImage();
   plusImage.SetSprite(root.GetRuntime().LoadSprite("Sprites/plus"));
-  plusImage.SetColor(theme::Accent);
+  plusImage.SetColor(theme::AccentDark);
   ui::Button& plusButton = plus.AddButton();
   plusButton.AddAction([&manager] { manager.ManagePageCreator(); });
   plus.SetAccessibleName("Produkt hinzufügen");
@@ -71,22 +77,22 @@ void BuildIndicatorRow(ui::Element& root) {
   ui::Element& row = root.CreateChild("toggleGroup");
   row.SetAnchors({0.5f, 0}, {0.5f, 0});
   row.SetAnchoredPosition({0, IndicatorRowY});
-  row.SetSizeDelta({0, IndicatorSize});
+  row.SetSizeDelta({0, IndicatorArea.y});
   ui::ToggleGroup& group = row.AddToggleGroup();
 
   ui::Element& toggleParent = row.CreateChild("toggleParent");
-  toggleParent.SetSizeDelta({0, IndicatorSize});
+  toggleParent.SetSizeDelta({0, IndicatorArea.y});
 
   ui::Element& addIndicator = root.GetRuntime().Instantiate(PageIndicatorTemplate(), row, "addPage_Toggle");
-  addIndicator.SetAnchoredPosition({AddIndicatorX, 0});
   addIndicator.SetAccessibleName("Produkt hinzufügen");
   ui::Toggle& addToggle = *addIndicator.GetToggle();
   addToggle.SetGroup(&group);
+  row.AddComponent<IndicatorRowLayout>(toggleParent, addIndicator, IndicatorPitch);
 }
 
 void BuildCheckRing(ui::Element& panel) {
   ui::Runtime& runtime = panel.GetRuntime();
-  ui::Element& ring = TopCentred(panel, "checkImage", 620, {220, 220});
+  ui::Element& ring = TopCentred(panel, "checkImage", 570, {180, 180});
   ui::Image& ringImage = ring.AddImage();
   ringImage.SetSprite(runtime.LoadSprite("Sprites/check_ring"));
   ringImage.SetKind(ui::Image::Kind::Filled);
@@ -96,7 +102,7 @@ void BuildCheckRing(ui::Element& panel) {
   ringImage.SetRaycastTarget(false);
 
   ui::Element& symbol = ring.CreateChild("checkImageInner");
-  symbol.SetSizeDelta({130, 130});
+  symbol.SetSizeDelta({106, 106});
   symbol.SetScale({0, 0});
   ui::Image& symbolImage = symbol.AddImage();
   symbolImage.SetPreserveAspect(true);
@@ -104,32 +110,42 @@ void BuildCheckRing(ui::Element& panel) {
   symbolImage.SetRaycastTarget(false);
 }
 
+// The terms: a check box whose pressable row holds its label, and the text of the terms
+// below it, in a box tall enough for all its lines.
 void BuildTerms(ui::Element& panel, pages::PageManager& manager) {
-  ui::Element& terms = TopCentred(panel, "terms", 900, {900, 330});
+  constexpr float RowHeight = theme::MinTarget + 4;
+  constexpr float TextTop = RowHeight + 10;
+  ui::Element& terms = TopCentred(panel, "terms", 780, {900, 400});
   ui::Element& toggleElement = terms.CreateChild("agbToggle");
-  toggleElement.SetAnchors({0, 1}, {0, 1});
+  toggleElement.SetAnchors({0, 1}, {1, 1});
   toggleElement.SetPivot({0, 1});
-  toggleElement.SetSizeDelta({80, 80});
-  ui::Image& box = toggleElement.AddImage();
-  box.SetColor(theme::Disabled);
-  ui::Toggle& agb = toggleElement.AddToggle();
+  toggleElement.SetSizeDelta({0, RowHeight});
+  ui::Toggle& agb = build::CheckBox(toggleElement, 80);
   toggleElement.SetAccessibleName("Ich akzeptiere die Nutzungsbedingungen.");
-  agb.OnValueChanged.Add([&box](bool isOn) { box.SetColor(isOn ? theme::Accent : theme::Disabled); });
   agb.OnValueChanged.Add([&manager](bool) { manager.SimpleCheck(); });
 
+  // Laid over the toggle's row and taking no presses itself, so a press on it toggles.
   ui::Element& label = terms.CreateChild("agbLabel");
   label.SetAnchors({0, 1}, {1, 1});
   label.SetPivot({0, 1});
-  label.SetOffsetMin({110, -80});
+  label.SetOffsetMin({110, -RowHeight});
   label.SetOffsetMax({0, 0});
   Label(label, "Ich akzeptiere die <b>Nutzungsbedingungen</b>.", {.horizontal = ui::Text::HAlign::Left});
 
   ui::Element& text = terms.CreateChild("agbText");
   text.SetAnchors({0, 0}, {1, 1});
   text.SetOffsetMin({0, 0});
-  text.SetOffsetMax({0, -110});
+  text.SetOffsetMax({0, -TextTop});
   Label(text, TermsOfUse,
         {theme::SmallSize, theme::TextSecondary, false, ui::Text::HAlign::Left, ui::Text::VAlign::Top});
+}
+
+// Under the create button, while it cannot be pressed: what is still missing.
+void BuildCreateHint(ui::Element& panel, ui::Button& createButton) {
+  ui::Text& hint = Label(TopCentred(panel, "createHint", 1360, {900, 100}), CreateBlockedText,
+                         {.size = theme::SmallSize, .color = theme::TextSecondary});
+  createButton.OnInteractableChanged.Add(
+      [&hint](bool interactable) { hint.SetText(interactable ? "" : CreateBlockedText); });
 }
 
 // The add-product panel; it starts closed, below the screen and transparent.
@@ -148,43 +164,54 @@ void BuildPageCreatorPanel(ui::Element& root, pages::PageManager& manager) {
   ui::Element& close = panel.CreateChild("closeButton");
   close.SetAnchors({1, 1}, {1, 1});
   close.SetPivot({1, 1});
-  close.SetAnchoredPosition({-40, -80});
-  close.SetSizeDelta({120, 120});
+  close.SetAnchoredPosition({-40, -74});
+  close.SetSizeDelta({theme::MinTarget + 6, theme::MinTarget + 6});
   TextButton(close, "X", theme::TextSecondary).AddAction([&manager] { manager.ManagePageCreator(); });
   close.SetAccessibleName("Schließen");
 
   ui::Element& entry = TopCentred(panel, "serialInput", 250, {800, 130});
-  entry.AddImage().SetColor(theme::TileGrey);
+  ui::Image& field = entry.AddImage();
+  field.SetColor(theme::Surface);
+  field.SetOutline(theme::Outline, theme::OutlineWidth);
   ui::TextInput& serialInput = entry.AddTextInput();
   serialInput.SetPlaceholder("Seriennummer");
   serialInput.SetFontSize(theme::BodySize);
   serialInput.SetTextColor(theme::TextPrimary);
+  serialInput.SetPlaceholderColor(theme::TextSecondary);
 
-  ui::Button& checkButton = TextButton(TopCentred(panel, "checkButton", 420, {500, 120}), "Prüfen", theme::Accent);
+  ui::Button& checkButton =
+      TextButton(TopCentred(panel, "checkButton", 410, {500, theme::MinTarget + 6}), "Prüfen", theme::AccentDark);
   checkButton.AddAction([&manager] { manager.Check(); });
 
   BuildCheckRing(panel);
   BuildTerms(panel, manager);
 
   ui::Button& createButton =
-      TextButton(TopCentred(panel, "createButton", 1270, {700, 140}), "Produkt anlegen", theme::Accent);
+      TextButton(TopCentred(panel, "createButton", 1210, {700, 140}), "Produkt anlegen", theme::AccentDark);
   createButton.SetInteractable(false);
   createButton.AddAction([&manager] { manager.CreatePage(); });
+  BuildCreateHint(panel, createButton);
 
-  Label(TopCentred(panel, "check_feedback", 1440, {900, 200}), " ");
+  Label(TopCentred(panel, "check_feedback", 1470, {900, 200}), " ");
 }
 
 }  // namespace
 
 ui::Template PageIndicatorTemplate() {
   return [](ui::Element& root) {
-    root.SetSizeDelta({IndicatorSize, IndicatorSize});
-    ui::Image& dot = root.AddImage();
-    dot.SetColor(theme::Disabled);
-    dot.SetKind(ui::Image::Kind::Sliced);  // rounded to a dot
+    root.SetSizeDelta(IndicatorArea);
     root.SetAccessibleRole(ui::Role::PageIndicator);
+    ui::Element& dotElement = root.CreateChild("dot");
+    dotElement.SetSizeDelta(DotSize);
+    ui::Image& dot = dotElement.AddImage();
+    dot.SetColor(theme::TextSecondary);
+    dot.SetKind(ui::Image::Kind::Sliced);  // rounded to a dot, or a bar when current
+    dot.SetRaycastTarget(false);
     ui::Toggle& toggle = root.AddToggle();
-    toggle.OnValueChanged.Add([&dot](bool isOn) { dot.SetColor(isOn ? theme::Accent : theme::Disabled); });
+    toggle.OnValueChanged.Add([&dot, &dotElement](bool isOn) {
+      dot.SetColor(isOn ? theme::AccentDark : theme::TextSecondary);
+      dotElement.SetSizeDelta(isOn ? CurrentDotSize : DotSize);
+    });
   };
 }
 

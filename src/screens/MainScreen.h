@@ -13,13 +13,18 @@ namespace vornik::screens {
 // Elements are named after the PageManager fields they fill ("pageParent", "addSlide",
 // "addPageButton", "pageMaxInfo", "toggleGroup", "toggleParent", "addPage_Toggle",
 // "pageCreatorPanel", "serialInput", "checkButton", "checkImage", "checkImageInner",
-// "agbToggle", "createButton", "check_feedback"): the page manager finds its parts by
+// "agbToggle", "createButton", "check_feedback"; "createHint" says why the create button
+// cannot be pressed): the page manager finds its parts by
 // these names when it starts, and scripts and tests find them by path too.
 ui::Template MainScreen();
 // The same screen with another page view template (the default is DashboardTemplate).
 ui::Template MainScreen(ui::Template pageTemplate);
 
-// One page indicator: a 45-unit toggle that turns the accent colour while it is on.
+// One page indicator: a toggle whose pressable area is the row's pitch wide and a finger
+// high, with a grey dot that becomes a wider dark-accent bar while it is on.
 ui::Template PageIndicatorTemplate();
+
+// Shown under the create button while it cannot be pressed.
+inline constexpr const char* CreateBlockedText = "Erst Seriennummer prüfen und Bedingungen akzeptieren";
 
 }  // namespace vornik::screens

@@ -81,7 +81,7 @@ void BuildButtons(ui::Element& panel, score::Test& driver) {
     ui::Element& element = TopCentred(panel, button.name, ButtonRowY, ButtonSize, {0.5f, 1});
     element.SetAnchoredX(button.x);
     auto operation = button.operation;
-    build::TextButton(element, button.caption, theme::Accent, {.size = theme::HeadingSize, .color = theme::Surface})
+    build::TextButton(element, button.caption, theme::AccentDark, {.size = theme::HeadingSize, .color = theme::Surface})
         .AddAction([&driver, operation] { (driver.*operation)(); });
   }
 }
@@ -92,7 +92,7 @@ void BuildButtons(ui::Element& panel, score::Test& driver) {
 void BuildScoreBars(ui::Element& panel) {
   ui::Element& bars = TopCentred(panel, "scoreBars", ScoreBarsY, {900, 560});
   build::Label(TopCentred(bars, "scoreText", 0, {900, 100}), "0",
-               {.size = theme::TitleSize, .color = theme::Accent, .bold = true});
+               {.size = theme::TitleSize, .color = theme::AccentDark, .bold = true});
 
   const char* names[] = {"Beschleunigung", "Bremsen", "Kurven", "Tempo", "Effizienz"};
   ui::Element& labels = TopCentred(bars, "scoreLabels", 130, {900, 420});
@@ -113,7 +113,7 @@ void BuildScoreBars(ui::Element& panel) {
       if (holder == &tracks) {
         image.SetColor(theme::TileGrey);
       } else {
-        image.SetColor(theme::Accent);
+        image.SetColor(theme::AccentDark);
         image.SetKind(ui::Image::Kind::Filled);
         image.SetFillMethod(ui::Image::FillMethod::Horizontal);
         image.SetFillAmount(0);
@@ -141,7 +141,7 @@ void BuildLeaderboard(ui::Element& panel) {
     ui::Element& element = TopCentred(panel, button.name, LeaderboardY, LeaderboardButtonSize, {0.5f, 1});
     element.SetAnchoredX(button.x);
     auto operation = button.operation;
-    build::TextButton(element, button.caption, theme::Accent).AddAction([&runtime, operation] {
+    build::TextButton(element, button.caption, theme::AccentDark).AddAction([&runtime, operation] {
       if (auto* storage = runtime.FindComponent<score::LeaderboardRequests>()) {
         (storage->*operation)();
       } else {

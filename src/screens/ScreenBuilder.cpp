@@ -5,6 +5,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Runtime.h"
+#include "platform/ui/Toggle.h"
 
 namespace vornik::screens::build {
 
@@ -60,6 +61,32 @@ ui::Button& TextButton(ui::Element& element, std::string caption, ui::Color fill
   label.Stretch(captionInset, 0, captionInset, 0);
   Label(label, std::move(caption), style);
   return button;
+}
+
+ui::Toggle& CheckBox(ui::Element& element, float boxSide) {
+  ui::Toggle& toggle = element.AddToggle();
+  ui::Element& box = element.CreateChild("box");
+  box.SetAnchors({0, 0.5f}, {0, 0.5f});
+  box.SetPivot({0, 0.5f});
+  box.SetSizeDelta({boxSide, boxSide});
+  ui::Image& boxImage = box.AddImage();
+  boxImage.SetColor(theme::Surface);
+  boxImage.SetOutline(theme::Outline, theme::OutlineWidth);
+  boxImage.SetRaycastTarget(false);
+  ui::Element& mark = box.CreateChild("check");
+  mark.Stretch();
+  Label(mark, "\xe2\x9c\x93", {.size = boxSide * 0.75f, .color = theme::Surface, .bold = true});
+  mark.SetActive(false);
+  toggle.OnValueChanged.Add([&boxImage, &mark](bool isOn) {
+    boxImage.SetColor(isOn ? theme::AccentDark : theme::Surface);
+    boxImage.SetOutline(isOn ? theme::AccentDark : theme::Outline, theme::OutlineWidth);
+    mark.SetActive(isOn);
+  });
+  return toggle;
+}
+
+void Outlined(ui::Element& element) {
+  if (ui::Image* image = element.GetImage()) image->SetOutline(theme::Outline, theme::OutlineWidth);
 }
 
 }  // namespace vornik::screens::build

@@ -10,6 +10,7 @@
 namespace vornik::ui {
 class Button;
 class Image;
+class Toggle;
 }  // namespace vornik::ui
 
 // The words every screen description is written in: a few placements and the common
@@ -62,5 +63,13 @@ ui::Image& Picture(ui::Element& element, const std::string& path);
 // and right). The caption defaults to body text in the surface colour.
 ui::Button& TextButton(ui::Element& element, std::string caption, ui::Color fill,
                        TextStyle style = {.color = theme::Surface}, float captionInset = 0);
+
+// A check box over the whole of `element`: the element takes the presses (so its label,
+// laid over it, toggles it too) and shows an outlined box of `boxSide` at its left edge,
+// filled with a check mark while on.
+ui::Toggle& CheckBox(ui::Element& element, float boxSide);
+
+// Gives a light button an outline, so its edge stands out from a light ground.
+void Outlined(ui::Element& element);
 
 }  // namespace vornik::screens::build

@@ -127,7 +127,7 @@ TileCreatorSheet BuildTileCreatorSheet(Element& page) {
 
   const float actionsTop = GridTop + 3 * (CellSize.y + CellGap) + 30;
   Element& custom = Pinned(sheet, "customButton", {0.5f, 1}, {-250, -actionsTop}, {460, 140});
-  built.customButton = &TextButton(custom, "Eigene Kachel", theme::Accent);
+  built.customButton = &TextButton(custom, "Eigene Kachel", theme::AccentDark);
   Element& random = Pinned(sheet, "randomButton", {0.5f, 1}, {250, -actionsTop}, {460, 140});
   built.randomButton = &TextButton(random, "Zufällige Kachel", theme::AccentDark);
 

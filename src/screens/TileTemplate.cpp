@@ -16,6 +16,7 @@
 #include "platform/ui/Text.h"
 #include "screens/ScreenBuilder.h"
 #include "screens/Theme.h"
+#include "screens/TileMainButtonArea.h"
 
 namespace vornik::screens {
 
@@ -38,7 +39,6 @@ constexpr float EditHoldSeconds = 0.8f;
 
 constexpr auto Left = ui::Text::HAlign::Left;
 constexpr auto Centre = ui::Text::HAlign::Center;
-constexpr auto Right = ui::Text::HAlign::Right;
 
 // A filled button with a small bold caption.
 ui::Button& TileButton(Element& e, std::string text, ui::Color fill, ui::Color textColor) {
@@ -59,23 +59,32 @@ Element& Face(Element& types, int kind) {
   return face;
 }
 
+// The hint stands on a white plate of its own: the map picture under it is too busy for
+// a text to keep its contrast everywhere.
 void BuildNavigationFace(Element& face) {
-  Element& hint = Region(face, "hint", {0.5f, 0}, {1, 0.3f}, {0, Inset / 2, Inset, 0});
-  Label(hint, "Karte öffnen", {theme::SmallSize, theme::TextSecondary, false, Right});
+  Element& hint = build::Pinned(face, "hint", {1, 0}, {-Inset, Inset / 2}, {300, 72});
+  ui::Image& plate = hint.AddImage();
+  plate.SetColor(theme::Surface);
+  plate.SetKind(ui::Image::Kind::Sliced);
+  plate.SetRaycastTarget(false);
+  Label(hint, "Karte öffnen", {theme::SmallSize, theme::TextPrimary, false, Centre});
 }
 
+// Two rows of buttons under the icon, each a finger high: on a 400-unit tile the large
+// row spans 128..256 units from the top and the small row 266..394.
 void BuildEntertainmentFace(Element& face) {
   const char* big[] = {"Musik", "Podcasts"};
   for (int i = 0; i < 2; ++i) {
     Element& e = Region(face, "entertainButtonBig_" + std::to_string(i), {0.5f * i, 0.36f}, {0.5f * (i + 1), 0.68f},
-                        {i == 0 ? Inset : Inset / 2, 8, i == 0 ? Inset / 2 : Inset, 8});
+                        {i == 0 ? Inset : Inset / 2, 0, i == 0 ? Inset / 2 : Inset, 0});
     TileButton(e, big[i], theme::Surface, theme::TextPrimary);
+    build::Outlined(e);
   }
   const char* small[] = {"Bluetooth", "Handy", "Sync"};
   for (int i = 0; i < 3; ++i) {
-    Element& e = Region(face, "entertainButton_" + std::to_string(i), {i / 3.0f, 0.05f}, {(i + 1) / 3.0f, 0.3f},
-                        {i == 0 ? Inset : Inset / 2, 8, i == 2 ? Inset : Inset / 2, 8});
-    TileButton(e, small[i], theme::Accent, theme::Surface);
+    Element& e = Region(face, "entertainButton_" + std::to_string(i), {i / 3.0f, 0.015f}, {(i + 1) / 3.0f, 0.335f},
+                        {i == 0 ? Inset : Inset / 2, 0, i == 2 ? Inset : Inset / 2, 0});
+    TileButton(e, small[i], theme::AccentDark, theme::Surface);
   }
 }
 
@@ -94,25 +103,26 @@ void BuildFuelFace(Element& face, bool small) {
   Label(amount, "0/750 km", {small ? theme::HeadingSize : theme::ValueSize, theme::TextPrimary, true, Left});
   FuelGauge(small ? Region(face, "fuelSlider_Small", {0, 0.15f}, {0.62f, 0.33f}, {Inset})
                   : Region(face, "fuelSlider", {0, 0.1f}, {1, 0.22f}, {Inset, 0, Inset}));
-  Element& button = small ? Region(face, "fuelButton_small", {0.65f, 0.2f}, {1, 0.8f}, {0, 0, Inset})
-                          : Region(face, "fuelButton", {0.65f, 0.36f}, {1, 0.66f}, {0, 0, Inset});
-  TileButton(button, small ? "Tanken" : "Tankstellen", theme::Accent, theme::Surface);
+  Element& button = small ? Region(face, "fuelButton_small", {0.65f, 0.17f}, {1, 0.83f}, {0, 0, Inset})
+                          : Region(face, "fuelButton", {0.65f, 0.34f}, {1, 0.675f}, {0, 0, Inset});
+  TileButton(button, small ? "Tanken" : "Tankstellen", theme::AccentDark, theme::Surface);
 }
 
 void BuildScoreFace(Element& face) {
-  Label(Region(face, "scoreText", {0, 0.22f}, {1, 0.7f}), "0", {140, theme::Accent, true, Centre});
+  Label(Region(face, "scoreText", {0, 0.22f}, {1, 0.7f}), "0", {140, theme::AccentDark, true, Centre});
   Label(Region(face, "scoreCaption", {0, 0.04f}, {1, 0.22f}), "Punkte", {theme::SmallSize, theme::TextSecondary});
 }
 
 void BuildMapAppointmentFace(Element& face) {
   Element& map = Region(face, "mapButton", {0, 0.15f}, {0.57f, 0.85f}, {Inset + IconSize + Inset, 0, Inset / 2});
-  TileButton(map, "Karte", theme::Accent, theme::Surface);
+  TileButton(map, "Karte", theme::AccentDark, theme::Surface);
   Element& appointment = Region(face, "appointmentButton", {0.57f, 0.15f}, {1, 0.85f}, {Inset / 2, 0, Inset});
   TileButton(appointment, "Termine", theme::Surface, theme::TextPrimary);
+  build::Outlined(appointment);
 }
 
 void BuildEFuelFace(Element& face) {
-  Element& button = Region(face, "efuelButton_small", {0, 0.2f}, {1, 0.8f}, {Inset + IconSize + Inset, 0, Inset});
+  Element& button = Region(face, "efuelButton_small", {0, 0.17f}, {1, 0.83f}, {Inset + IconSize + Inset, 0, Inset});
   TileButton(button, "E-Fuel laden", theme::Success, theme::Surface);
 }
 
@@ -148,8 +158,9 @@ void BuildEditOverlay(Element& root) {
   remove.SetAnchors({1, 1}, {1, 1});
   remove.SetPivot({1, 1});
   remove.SetAnchoredPosition({-16, -16});
-  remove.SetSizeDelta({96, 96});
+  remove.SetSizeDelta({theme::MinTarget + 6, theme::MinTarget + 6});
   TileButton(remove, "×", theme::Danger, theme::Surface);
+  remove.GetImage()->SetOutline(theme::Surface, theme::OutlineWidth);
   remove.SetAccessibleName("Kachel löschen");
   overlay.SetActive(false);
 }
@@ -219,6 +230,8 @@ void BuildTile(Element& root) {
   }
   auto& box = root.AddComponent<dashboard::Box>(std::move(parts));
   root.Find("boxEdit/deleteButton")->GetButton()->AddAction([&box] { box.RemoveBox(); });
+
+  root.AddComponent<TileMainButtonArea>();
 
   ui::LongPress& hold = root.AddLongPress();
   hold.SetSeconds(EditHoldSeconds);

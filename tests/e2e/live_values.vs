@@ -8,7 +8,7 @@ type //serialInput "LIVE01"
 tap //checkButton
 toggle //agbToggle
 tap //createButton
-expect //Page_LIVE01/pageScroll/carDataAge text "Noch keine Daten vom Auto"
+expect //Page_LIVE01/carDataAge text "Noch keine Daten vom Auto"
 seconds 1
 wait-idle
 expect //Page_LIVE01/pageScroll/mainBoxContainer/Box[2]/dataImages/dataImage_0/dataText text "86033<br> km"

@@ -42,7 +42,6 @@ constexpr float FocusRingInnerUnits = 3;
 constexpr float FocusRingOuterUnits = 6;
 constexpr float FocusRingInnerMinPixels = 1;
 constexpr float FocusRingOuterMinPixels = 2;
-constexpr float PlaceholderAlpha = 0.45f;
 
 // Pixels per local unit along the element's x and y axes.
 float ScaleX(const ui::Affine& m) { return std::hypot(m.a, m.b); }
@@ -63,7 +62,6 @@ ui::Rect FitAspect(ui::Rect rect, ui::Vec2 natural) {
   return {rect.x + (rect.width - w) / 2, rect.y + (rect.height - h) / 2, w, h};
 }
 
-ui::Color Multiply(ui::Color c, float alpha) { return {c.r, c.g, c.b, c.a * alpha}; }
 
 }  // namespace
 
@@ -351,8 +349,13 @@ void TreeRenderer::DrawElement(const ui::Element& element, const ui::Affine& par
 
 void TreeRenderer::DrawImage(const ui::Image& image, const ui::Affine& m, ui::Rect rect, float alpha) {
   SDL_Color tint = ToSdl(image.GetColor(), alpha);
-  if (tint.a == 0 || rect.width <= 0 || rect.height <= 0) return;
+  if (rect.width <= 0 || rect.height <= 0) return;
   const ui::Sprite& sprite = image.GetSprite();
+  if (sprite.Empty() && image.OutlineWidth() > 0 && image.GetKind() != ui::Image::Kind::Filled) {
+    DrawOutlined(image, m, rect, alpha);
+    return;
+  }
+  if (tint.a == 0) return;
   if (!sprite.Empty() && image.PreserveAspect()) rect = FitAspect(rect, sprite.naturalSize);
   switch (image.GetKind()) {
     case ui::Image::Kind::Filled:
@@ -373,6 +376,28 @@ void TreeRenderer::DrawImage(const ui::Image& image, const ui::Affine& m, ui::Re
       }
       return;
   }
+}
+
+// A plain rectangle with a border inside its edge: four strips around the fill, or for a
+// rounded one the border's shape with the fill's shape inset over it.
+void TreeRenderer::DrawOutlined(const ui::Image& image, const ui::Affine& m, ui::Rect rect, float alpha) {
+  SDL_Color fill = ToSdl(image.GetColor(), alpha);
+  SDL_Color line = ToSdl(image.OutlineColor(), alpha);
+  float w = std::min({image.OutlineWidth(), rect.width / 2, rect.height / 2});
+  ui::Rect inner{rect.x + w, rect.y + w, rect.width - 2 * w, rect.height - 2 * w};
+  if (image.GetKind() == ui::Image::Kind::Sliced) {
+    float radius = options_.cornerRadius;
+    if (line.a > 0) DrawRounded(m, rect, radius, line);
+    if (fill.a > 0) DrawRounded(m, inner, std::max(radius - w, 0.0f), fill);
+    return;
+  }
+  if (line.a > 0) {
+    canvas_.FillRect(m, {rect.x, rect.y, rect.width, w}, line);
+    canvas_.FillRect(m, {rect.x, rect.yMax() - w, rect.width, w}, line);
+    canvas_.FillRect(m, {rect.x, inner.y, w, inner.height}, line);
+    canvas_.FillRect(m, {inner.xMax(), inner.y, w, inner.height}, line);
+  }
+  if (fill.a > 0) canvas_.FillRect(m, inner, fill);
 }
 
 void TreeRenderer::DrawRounded(const ui::Affine& m, ui::Rect rect, float radius, SDL_Color color) {
@@ -671,7 +696,7 @@ void TreeRenderer::DrawTextInput(const ui::TextInput& input, const ui::Affine& m
   bool placeholder = shown.empty();
   if (placeholder) shown = input.Placeholder();
   ui::Color textColor = input.TextColor();
-  SDL_Color color = ToSdl(placeholder ? Multiply(textColor, PlaceholderAlpha) : textColor, alpha);
+  SDL_Color color = ToSdl(placeholder ? input.PlaceholderColor() : textColor, alpha);
 
   // The text's own markup is not interpreted in an input: it is drawn as one plain run.
   float width = texts_.Measure(shown, false, pixelSize) / k;

@@ -31,7 +31,7 @@ struct RenderOptions {
   ui::Color background = ui::Color::Rgba8(255, 255, 255);   // the screen behind the tree
   ui::Color letterbox = ui::Color::Rgba8(0, 0, 0);          // output outside the screen
   float cornerRadius = 36;                                  // sliced plain images without a border
-  ui::Color accent = ui::Color::Rgba8(66, 135, 245);        // slider fill, toggle "on"
+  ui::Color accent = ui::Color::Rgba8(38, 92, 190);         // slider fill, toggle "on"
   ui::Color track = ui::Color::Rgba8(190, 196, 206);        // slider track without an image
   // The keyboard focus ring: a dark band outside a light one, so that one of them stands
   // out from whatever surrounds the control (light screens and dark overlays alike).
@@ -122,6 +122,7 @@ class TreeRenderer {
   void DrawPicture(const ui::Image& image, const ui::Affine& m, ui::Rect rect, SDL_Color tint);
   void DrawSlicedPicture(const ui::Image& image, const ui::Affine& m, ui::Rect rect, SDL_Color tint);
   void DrawFilled(const ui::Image& image, const ui::Affine& m, ui::Rect rect, SDL_Color tint);
+  void DrawOutlined(const ui::Image& image, const ui::Affine& m, ui::Rect rect, float alpha);
   void DrawRounded(const ui::Affine& m, ui::Rect rect, float radius, SDL_Color color);
   void DrawMesh(const ui::MeshRenderer& mesh, const ui::Affine& m, float alpha);
   void DrawSlider(const ui::Element& element, const ui::Slider& slider, const ui::Affine& m, ui::Rect rect, float alpha);

@@ -22,6 +22,8 @@ void Button::Click() {
   for (auto& entry : actions) entry.action();
 }
 
-void Button::SetInteractable(bool interactable) { Change(interactable_, interactable); }
+void Button::SetInteractable(bool interactable) {
+  if (Change(interactable_, interactable)) OnInteractableChanged.Raise(interactable);
+}
 
 }  // namespace vornik::ui

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/ui/Facet.h"
+#include "platform/ui/HandlerList.h"
 
 namespace vornik::ui {
 
@@ -26,6 +27,8 @@ class Button : public Facet {
 
   bool Interactable() const { return interactable_; }
   void SetInteractable(bool interactable);
+  // Raised with the new value when the interactable state really changes.
+  HandlerList<bool> OnInteractableChanged;
 
  private:
   struct Entry {

@@ -29,6 +29,12 @@ class Image : public Facet {
   void SetPreserveAspect(bool preserve);
   bool RaycastTarget() const { return raycastTarget_; }
   void SetRaycastTarget(bool target) { raycastTarget_ = target; }
+  // A border drawn inside the rectangle of a plain colour (a simple image, or a sliced
+  // one without a picture), so a control's edge stands out from what lies around it;
+  // width 0 draws none.
+  Color OutlineColor() const { return outlineColor_; }
+  float OutlineWidth() const { return outlineWidth_; }
+  void SetOutline(Color color, float width);
   // Sizes the element to the picture's natural size.
   void SetNativeSize();
 
@@ -40,6 +46,8 @@ class Image : public Facet {
   float fillAmount_ = 1;
   bool preserveAspect_ = false;
   bool raycastTarget_ = true;
+  Color outlineColor_{};
+  float outlineWidth_ = 0;
 };
 
 }  // namespace vornik::ui

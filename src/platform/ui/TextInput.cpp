@@ -30,6 +30,15 @@ void TextInput::SetContentType(ContentType type) { Change(contentType_, type); }
 void TextInput::SetInteractable(bool interactable) { Change(interactable_, interactable); }
 void TextInput::SetFontSize(float size) { Change(fontSize_, size); }
 void TextInput::SetTextColor(Color color) { Change(textColor_, color); }
+void TextInput::SetPlaceholderColor(Color color) {
+  placeholderColorSet_ = true;
+  Change(placeholderColor_, color);
+}
+Color TextInput::PlaceholderColor() const {
+  if (placeholderColorSet_) return placeholderColor_;
+  constexpr float FadedAlpha = 0.45f;
+  return {textColor_.r, textColor_.g, textColor_.b, textColor_.a * FadedAlpha};
+}
 void TextInput::SetFocused(bool focused) { Change(focused_, focused); }
 
 void TextInput::Type(std::string_view utf8) {

@@ -36,6 +36,9 @@ class TextInput : public Facet {
   void SetFontSize(float size);
   Color TextColor() const { return textColor_; }
   void SetTextColor(Color color);
+  // The placeholder's colour: the one set, else the text colour at 45 % alpha.
+  Color PlaceholderColor() const;
+  void SetPlaceholderColor(Color color);
   bool Focused() const { return focused_; }
 
   // Editing as the keyboard does it: appends text within the limit, removes the last
@@ -60,6 +63,8 @@ class TextInput : public Facet {
   bool focused_ = false;
   float fontSize_ = 44;
   Color textColor_{0.1f, 0.1f, 0.12f, 1};
+  Color placeholderColor_{};
+  bool placeholderColorSet_ = false;
 };
 
 }  // namespace vornik::ui

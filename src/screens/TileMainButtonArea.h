@@ -1,0 +1,19 @@
+#pragma once
+
+#include "platform/ui/Component.h"
+
+namespace vornik::screens {
+
+// Keeps a tile's main button ("generellButton", tile-wide in the template) clear of the
+// buttons of the tile's face: once the tile is set up, the main button ends a gap before
+// the leftmost button of the face it shows (the large and small fuel tiles' fuel
+// buttons), so that no finger covers two actions. A face without buttons leaves it the
+// whole tile. The face is chosen when the tile is set up and never changes after.
+class TileMainButtonArea : public ui::Component {
+ public:
+  static constexpr float Gap = 16;
+
+  void Start() override;
+};
+
+}  // namespace vornik::screens

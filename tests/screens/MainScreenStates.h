@@ -1,0 +1,135 @@
+#pragma once
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ScreenAudit.h"
+#include "dashboard/Box.h"
+#include "pages/MainScreenFixture.h"
+#include "platform/render/AssetPaths.h"
+#include "platform/render/OffscreenRenderer.h"
+#include "platform/render/SpriteLoader.h"
+#include "platform/ui/ScrollView.h"
+
+namespace vornik::screens::testing {
+
+// The real main screen with its pictures, drawn offscreen, brought into the states a
+// person meets: the add slide, the add-product panel before and after a check, with and
+// without the terms, a dashboard from its top to its end, in edit mode and under the
+// sync overlay, and the five-page limit.
+class MainScreenStates : public pages::testing::MainScreenTest {
+ protected:
+  struct State {
+    const char* name;
+    std::function<void(MainScreenStates&)> enter;
+  };
+
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    BuildWithPictures();
+  }
+
+  void BuildWithPictures() {
+    Teardown();
+    dashboard::Box::edit = false;  // process-wide: an earlier state may have left it on
+    runtime = std::make_unique<ui::Runtime>(ScreenHeight);
+    runtime->SetSpriteLoader(render::MakeSpriteLoader(render::AssetDirectory()));
+    runtime->GetServices().backend = &backend;
+    backendPoller = runtime->AddPoller([this] { backend.Poll(); });
+    screen = &runtime->Instantiate(screens::MainScreen(), runtime->Root(), "MainScreen");
+    manager = runtime->FindComponent<pages::PageManager>();
+    ASSERT_NE(manager, nullptr);
+    Frames(1);
+  }
+
+  void TearDown() override {
+    renderer.reset();
+    MainScreenTest::TearDown();
+    dashboard::Box::edit = false;
+  }
+
+  // Builds the screen afresh, enters the state and draws it.
+  ScreenAudit Enter(const State& state) {
+    renderer.reset();
+    BuildWithPictures();
+    state.enter(*this);
+    Settle();
+    renderer = std::make_unique<render::OffscreenRenderer>(ScreenHeight);
+    renderer->Render(runtime->Root());
+    return ScreenAudit(*runtime, *renderer);
+  }
+
+  void OpenPanel() {
+    Tap("toggleGroup/addPage_Toggle");
+    Settle();
+    Tap("addSlide/addPageButton");
+    Settle();
+  }
+  void Check(const std::string& serial) {
+    TypeSerial(serial);
+    Tap("pageCreatorPanel/checkButton");
+    Settle();
+  }
+  ui::Element& Page(std::size_t k) const { return dashboard::BoxManager::allBoxManagers.at(k)->GetElement(); }
+  void ScrollTo(float normalisedY) {
+    Page(0).Find("pageScroll")->GetScrollView()->SetVerticalNormalizedPosition(normalisedY);
+    Frames(2);
+  }
+
+  static std::vector<State> States() {
+    return {
+        {"add slide", [](MainScreenStates&) {}},
+        {"panel open", [](MainScreenStates& s) { s.OpenPanel(); }},
+        {"panel, number accepted",
+         [](MainScreenStates& s) {
+           s.OpenPanel();
+           s.Check("VX2002");
+         }},
+        {"panel, number already added",
+         [](MainScreenStates& s) {
+           s.AddProduct("VX1001");
+           s.OpenPanel();
+           s.Check("VX1001");
+         }},
+        {"panel, ready to create",
+         [](MainScreenStates& s) {
+           s.OpenPanel();
+           s.Check("VX2002");
+           s.Tap("pageCreatorPanel/terms/agbToggle");
+         }},
+        {"dashboard, top", [](MainScreenStates& s) { s.AddProduct("VX1001"); }},
+        {"dashboard, middle",
+         [](MainScreenStates& s) {
+           s.AddProduct("VX1001");
+           s.ScrollTo(0.5f);
+         }},
+        {"dashboard, end",
+         [](MainScreenStates& s) {
+           s.AddProduct("VX1001");
+           s.ScrollTo(0);
+         }},
+        {"dashboard, edit mode",
+         [](MainScreenStates& s) {
+           s.AddProduct("VX1001");
+           s.Tap(*s.Page(0).Find("headerRow/editButton"));
+         }},
+        {"dashboard, syncing",
+         [](MainScreenStates& s) {
+           s.AddProduct("VX1001");
+           dashboard::BoxManager::allBoxManagers.at(0)->ShowSync();
+         }},
+        {"five pages",
+         [](MainScreenStates& s) {
+           for (const char* serial : {"VX1001", "VX2002", "VX3003", "VX4004", "VX5005"}) s.AddProduct(serial);
+           s.Tap("toggleGroup/addPage_Toggle");
+         }},
+    };
+  }
+
+  static constexpr int ScreenHeight = 2400;
+  std::unique_ptr<render::OffscreenRenderer> renderer;
+};
+
+}  // namespace vornik::screens::testing

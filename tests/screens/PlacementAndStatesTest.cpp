@@ -1,0 +1,151 @@
+// Where our own symbols stand and what the controls say of their state: the indicator
+// row centred as a group on its band, the current page by shape as well as colour, the
+// save symbol over a header nothing scrolls under, the terms' label toggling them, and
+// the create button saying why it cannot be pressed.
+
+#include "MainScreenStates.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Toggle.h"
+#include "screens/MainScreen.h"
+#include "screens/Theme.h"
+
+namespace vornik::screens::testing {
+namespace {
+
+float CentreX(const ui::Element& e) { return e.WorldBounds().x + e.WorldBounds().width / 2; }
+
+TEST_F(MainScreenStates, TheIndicatorRowIsCentredAsAGroupForEveryNumberOfPages) {
+  ui::Element& add = At("toggleGroup/addPage_Toggle");
+  for (int pages = 0; pages <= 5; ++pages) {
+    SCOPED_TRACE(std::to_string(pages) + " pages");
+    if (pages > 0) AddProduct("VX" + std::to_string(1000 + pages));
+    Frames(1);
+    float first = pages > 0 ? CentreX(manager->allToggles.front()->GetElement()) : CentreX(add);
+    EXPECT_NEAR((first + CentreX(add)) / 2, W / 2, 0.5f);
+    // The page indicators keep their own places, one pitch apart from -65.
+    for (int k = 0; k < pages; ++k) EXPECT_FLOAT_EQ(IndicatorX(static_cast<std::size_t>(k)), 65.0f * (k - 1));
+    if (pages > 0) {
+      EXPECT_NEAR(CentreX(add) - CentreX(manager->allToggles.back()->GetElement()), 65, 0.01f);
+    }
+  }
+  manager->RemovePage(0);
+  Settle();
+  float first = CentreX(manager->allToggles.front()->GetElement());
+  EXPECT_NEAR((first + CentreX(add)) / 2, W / 2, 0.5f) << "after a page is removed";
+}
+
+TEST_F(MainScreenStates, TheCurrentPageIsMarkedByShapeAsWellAsColour) {
+  AddProduct("VX1001");
+  AddProduct("VX2002");
+  auto dot = [this](std::size_t k) -> ui::Element& { return *manager->allToggles.at(k)->GetElement().Find("dot"); };
+  auto isCurrent = [&](std::size_t k) {
+    const ui::Element& d = dot(k);
+    return d.SizeDelta().x > 1.5f * d.SizeDelta().y && d.GetImage()->GetColor() == theme::AccentDark;
+  };
+  auto isOther = [&](std::size_t k) {
+    const ui::Element& d = dot(k);
+    return d.SizeDelta().x == d.SizeDelta().y && d.GetImage()->GetColor() == theme::TextSecondary;
+  };
+  EXPECT_TRUE(isCurrent(1));
+  EXPECT_TRUE(isOther(0));
+  Tap(manager->allToggles.at(0)->GetElement());
+  Settle();
+  EXPECT_TRUE(isCurrent(0));
+  EXPECT_TRUE(isOther(1));
+  // Seen the same way on the screen: the current dot covers about twice the pixels.
+  Enter({"two pages", [this](MainScreenStates&) {
+                               AddProduct("VX1001");
+                               AddProduct("VX2002");
+                             }});
+  auto darkPixels = [this](const ui::Element& d) {
+    ui::Rect b = d.WorldBounds();
+    int n = 0;
+    for (float y = b.y - 10; y < b.yMax() + 10; y += 1) {
+      for (float x = b.x - 20; x < b.xMax() + 20; x += 1) {
+        render::Rgba p = renderer->PixelAtLogical({x, y});
+        if (p.r < 160) ++n;
+      }
+    }
+    return n;
+  };
+  int current = darkPixels(dot(1));
+  int other = darkPixels(dot(0));
+  EXPECT_GT(current, other * 3 / 2) << current << " against " << other;
+}
+
+TEST_F(MainScreenStates, TilesScrollBeneathTheHeaderAndTheIndicatorBandNeverOverTheSaveSymbol) {
+  AddProduct("VX1001");
+  ui::Element& page = Page(0);
+  ui::Element& header = *page.Find("headerRow");
+  ui::Element& band = *page.Find("pageScroll/indicatorBand");
+  ui::Element& save = *page.Find("saveSymbolFade");
+  ui::Rect h = header.WorldBounds();
+  ui::Rect s = save.WorldBounds();
+  EXPECT_TRUE(s.x >= h.x && s.xMax() <= h.xMax() && s.y >= h.y && s.yMax() <= h.yMax()) << "inside the header band";
+  ui::Element& scroll = *page.Find("pageScroll");
+  EXPECT_GT(header.SiblingIndex(), scroll.SiblingIndex()) << "drawn over the scrolling page";
+  EXPECT_GT(band.SiblingIndex(), page.Find("pageScroll/mainBoxContainer")->SiblingIndex()) << "over the tiles";
+  EXPECT_GT(save.SiblingIndex(), header.SiblingIndex());
+
+  // Scrolled halfway, with the save symbol and the indicators hidden, the header and the
+  // band show nothing but their own colour: the tiles pass beneath them.
+  Enter({"scrolled", [this](MainScreenStates&) {
+                               AddProduct("VX1001");
+                               ScrollTo(0.5f);
+                               Page(0).Find("saveSymbolFade")->SetActive(false);
+                               At("toggleGroup").SetActive(false);
+                             }});
+  for (const char* part : {"headerRow", "pageScroll/indicatorBand"}) {
+    ui::Rect r = Page(0).Find(part)->WorldBounds();
+    ui::Element& edit = *Page(0).Find("headerRow/editButton");
+    int foreign = 0;
+    for (float y = r.y + 1; y < r.yMax() - 1; y += 3) {
+      for (float x = r.x + 1; x < r.xMax() - 1; x += 3) {
+        if (edit.WorldBounds().Contains({x, y}) || Page(0).Find("carDataAge")->WorldBounds().Contains({x, y})) continue;
+        if (!(renderer->PixelAtLogical({x, y}) == render::Rgba{244, 246, 250, 255})) ++foreign;
+      }
+    }
+    EXPECT_EQ(foreign, 0) << part;
+  }
+}
+
+TEST_F(MainScreenStates, TheTermsLabelTogglesTheTerms) {
+  OpenPanel();
+  ui::Toggle& agb = *manager->GetParts().agbToggle;
+  ASSERT_FALSE(agb.IsOn());
+  Tap("pageCreatorPanel/terms/agbLabel");
+  EXPECT_TRUE(agb.IsOn());
+  Tap("pageCreatorPanel/terms/agbLabel");
+  EXPECT_FALSE(agb.IsOn());
+  // The box shows it with a mark, not by colour alone.
+  Tap("pageCreatorPanel/terms/agbToggle/box");
+  EXPECT_TRUE(At("pageCreatorPanel/terms/agbToggle/box/check").ActiveSelf());
+}
+
+TEST_F(MainScreenStates, TheDisabledCreateButtonSaysWhy) {
+  OpenPanel();
+  const ui::Text& hint = *At("pageCreatorPanel/createHint").GetText();
+  auto& create = *manager->GetParts().createButton;
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    bool enabled;
+  };
+  const Step steps[] = {
+      {"opened", [] {}, false},
+      {"checked, terms not yet accepted", [this] { Check("VX2002"); }, false},
+      {"terms accepted", [this] { Tap("pageCreatorPanel/terms/agbToggle"); }, true},
+      {"number edited again", [this] { manager->GetParts().serialInput->SetText("VX20029"); }, false},
+      {"checked again", [this] { Tap("pageCreatorPanel/checkButton"); }, true},
+      {"terms withdrawn", [this] { Tap("pageCreatorPanel/terms/agbToggle"); }, false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act();
+    ASSERT_EQ(create.Interactable(), step.enabled);
+    EXPECT_EQ(hint.GetText(), step.enabled ? "" : CreateBlockedText);
+  }
+}
+
+}  // namespace
+}  // namespace vornik::screens::testing
