@@ -62,7 +62,7 @@ Element& Panel(Element& pageView, const std::string& name, const std::string& ti
   close.SetAnchors({1, 1}, {1, 1});
   close.SetPivot({1, 1});
   close.SetAnchoredPosition({-40, -75});
-  close.SetSizeDelta({120, 120});
+  close.SetSizeDelta({theme::MinTarget + 6, theme::MinTarget + 6});
   build::TextButton(close, "X", theme::TextSecondary, {.size = theme::HeadingSize, .color = theme::Surface})
       .AddAction(Call(pageView, operation));
   close.SetAccessibleName("Schließen");

@@ -204,7 +204,7 @@ CustomTileCreatorPanel BuildCustomTileCreatorPanel(Element& page) {
   Caption(Pinned(panel, "title", {0.5f, 1}, {0, -80}, {800, 100}), "Eigene Kachel", theme::TitleSize,
           theme::TextPrimary)
       .SetBold(true);
-  Element& close = Pinned(panel, "closeCreatorButton", {1, 1}, {-40, -70}, {120, 120});
+  Element& close = Pinned(panel, "closeCreatorButton", {1, 1}, {-40, -64}, {theme::MinTarget + 6, theme::MinTarget + 6});
   built.closeCreatorButton = &TextButton(close, "X", theme::TextSecondary);
   close.SetAccessibleName("Schließen");
 

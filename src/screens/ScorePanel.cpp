@@ -174,7 +174,7 @@ score::Test& BuildScorePanel(ui::Element& panel) {
   close.SetAnchors({1, 1}, {1, 1});
   close.SetPivot({1, 1});
   close.SetAnchoredPosition({-40, -75});
-  close.SetSizeDelta({120, 120});
+  close.SetSizeDelta({theme::MinTarget + 6, theme::MinTarget + 6});
   build::TextButton(close, "X", theme::TextSecondary, {.size = theme::HeadingSize, .color = theme::Surface});
 
   // The driver is made with the chart it draws on; its element comes first as before.

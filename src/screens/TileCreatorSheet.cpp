@@ -120,7 +120,7 @@ TileCreatorSheet BuildTileCreatorSheet(Element& page) {
   Caption(Pinned(sheet, "title", {0.5f, 1}, {0, -90}, {800, 100}), "Kachel hinzufügen", theme::TitleSize,
           theme::TextPrimary)
       .SetBold(true);
-  Element& close = Pinned(sheet, "closeSheetButton", {1, 1}, {-40, -80}, {120, 120});
+  Element& close = Pinned(sheet, "closeSheetButton", {1, 1}, {-40, -74}, {theme::MinTarget + 6, theme::MinTarget + 6});
   built.closeSheetButton = &TextButton(close, "X", theme::TextSecondary);
 
   BuildPremadeGrid(sheet, built);
