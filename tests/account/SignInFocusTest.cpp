@@ -53,19 +53,21 @@ TEST_P(SignInFocus, TabReachesWhatATapCanInReadingOrder) {
   EXPECT_EQ(runtime->Input().FocusedControl(), first);
 }
 
-// The toggles carry no name of their own yet (their labels stand beside them).
+// Each toggle spans its row and is named by its label's words.
 INSTANTIATE_TEST_SUITE_P(
     SignInScreen, SignInFocus,
     ::testing::Values(
         SignInOrderCase{"start",
                         Step::Nothing,
-                        {"mail_Input \"E-Mail-Adresse\"", "password_Input \"Passwort\"", "showPassword \"\"",
-                         "agbTog \"\"", "dsgvoTog \"\"", "remTog \"\""}},
+                        {"mail_Input \"E-Mail-Adresse\"", "password_Input \"Passwort\"", "showPassword \"Passwort anzeigen\"",
+                         "agbTog \"Ich akzeptiere die Nutzungsbedingungen.\"",
+                         "dsgvoTog \"Ich akzeptiere die Datenschutzhinweise.\"", "remTog \"Angemeldet bleiben\""}},
         SignInOrderCase{"terms panel open", Step::OpenTermsPanel, {"decline \"Ablehnen\"", "accept \"Akzeptieren\""}},
         SignInOrderCase{"ready to sign in",
                         Step::AcceptBothAndFillIn,
-                        {"mail_Input \"E-Mail-Adresse\"", "password_Input \"Passwort\"", "showPassword \"\"",
-                         "agbTog \"\"", "dsgvoTog \"\"", "remTog \"\"", "loginButton \"Login\""}}),
+                        {"mail_Input \"E-Mail-Adresse\"", "password_Input \"Passwort\"", "showPassword \"Passwort anzeigen\"",
+                         "agbTog \"Ich akzeptiere die Nutzungsbedingungen.\"",
+                         "dsgvoTog \"Ich akzeptiere die Datenschutzhinweise.\"", "remTog \"Angemeldet bleiben\"", "loginButton \"Login\""}}),
     vornik::testing::ByName{});
 
 }  // namespace

@@ -124,11 +124,12 @@ INSTANTIATE_TEST_SUITE_P(
                   {"closeButton \"Schließen\"", "serialInput \"Seriennummer\"", "checkButton \"Prüfen\"",
                    "agbToggle \"Ich akzeptiere die Nutzungsbedingungen.\"", "createButton \"Produkt anlegen\""}},
         // The tiles in view row by row (the fuel tile's button after its tile), then the
-        // indicator row; the add slide behind the page is covered.
+        // indicator row; the add slide behind the page is covered, and so is the
+        // navigation tile, beneath the indicator band at the page's top.
         OrderCase{"dashboard",
                   State::Dashboard,
                   {"editButton \"Bearbeiten\"", "generellButton \"0/750 km\"", "fuelButton \"Tankstellen\"",
-                   "generellButton \"Mein Auto\"", "generellButton \"Score\"", "generellButton \"Navigation\"",
+                   "generellButton \"Mein Auto\"", "generellButton \"Score\"",
                    "PageIndicator \"Seite 1 von 1\"", "addPage_Toggle \"Produkt hinzufügen\""}},
         // The sheet covers the tiles; the header above it and the indicator row stay.
         OrderCase{"tile creator sheet",
