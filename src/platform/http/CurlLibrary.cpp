@@ -12,12 +12,11 @@ struct Loaded {
   std::string problem;  // empty when the library is usable
 };
 
-// Looks up one symbol into `slot`; false (with the reason) when it is missing.
+// Looks up one symbol into `slot`; the first one missing is the problem.
 template <class Function>
-bool Bind(void* handle, const char* name, Function& slot, std::string& problem) {
+void Bind(void* handle, const char* name, Function& slot, std::string& problem) {
   slot = reinterpret_cast<Function>(dlsym(handle, name));
   if (slot == nullptr && problem.empty()) problem = std::string(SharedObject) + " has no " + name;
-  return slot != nullptr;
 }
 
 Loaded Load() {
