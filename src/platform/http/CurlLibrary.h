@@ -33,4 +33,13 @@ struct CurlLibrary {
   static const CurlLibrary* Get(std::string& problem);
 };
 
+// What loading a libcurl shared object gave: every function bound and its global set-up
+// done, or the reason why not (then `problem` is not empty). Get() loads "libcurl.so.4"
+// once; a failed load leaves the object loaded, as a successful one.
+struct CurlLoad {
+  CurlLibrary library;
+  std::string problem;
+};
+CurlLoad LoadCurlLibrary(const char* sharedObject);
+
 }  // namespace vornik::http

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/http/CurlHttpClient.h"
+#include "platform/http/CurlLibrary.h"
 
 namespace vornik::http {
 namespace {
@@ -373,6 +374,29 @@ TEST_F(CurlHttpClientTest, ABurstToOneHostSharesAFewConnections) {
     ports.insert(pending->Result().body);
   }
   EXPECT_LE(ports.size(), static_cast<std::size_t>(client_.Settings().maxHostConnections));
+}
+
+// libcurl is opened at run time: the real one binds every function, a library that is not
+// there or is not libcurl says so (the client then fails its transfers with that line).
+TEST(CurlLoading, TheRealLibraryBindsAndOthersSayWhyNot) {
+  struct Case {
+    const char* sharedObject;
+    const char* problem;  // empty: usable
+  };
+  const Case cases[] = {{"libcurl.so.4", ""},
+                        {"libvornik-no-such-library.so.9", "cannot load libvornik-no-such-library.so.9: "},
+                        {"libz.so.1", "libz.so.1 has no curl_global_init"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sharedObject);
+    const CurlLoad loaded = LoadCurlLibrary(c.sharedObject);
+    if (std::string(c.problem).empty()) {
+      EXPECT_EQ(loaded.problem, "");
+      EXPECT_NE(loaded.library.multiInfoRead, nullptr);
+      EXPECT_STREQ(loaded.library.easyStrerror(CURLE_OK), "No error");
+    } else {
+      EXPECT_EQ(loaded.problem.rfind(c.problem, 0), 0u) << loaded.problem;
+    }
+  }
 }
 
 TEST_F(CurlHttpClientTest, PollReturnsWhileATransferIsStillWaiting) {
