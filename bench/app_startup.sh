@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Start-up time and memory of the app, headless, against a demo car on loopback.
 #   start-up: from process start to the end of the first drawn frame (one frame stepped
-#             and drawn into the offscreen surface) and the process's exit, median of 20 runs
+#             and drawn into the offscreen surface) and the process's exit, median of 20 runs;
+#             beside it the same for `vornik --help` (loading the program and its libraries)
 #   libraries: the shared libraries mapped once the first frame is drawn (/proc/PID/maps)
 #   memory:   peak resident set size with five product pages, from /usr/bin/time -v
 # Usage: bench/app_startup.sh [BUILD_DIR]   (default build/release; build it first)
@@ -29,7 +30,16 @@ for _ in $(seq 20); do
   times+=($(( (end - start) / 1000000 )))
 done
 median=$(printf '%s\n' "${times[@]}" | sort -n | sed -n '10p')
-echo "start-up to first drawn frame: median ${median} ms over 20 runs"
+# The floor in the same run: the same program and libraries loaded, `--help` printed, exit.
+floors=()
+for _ in $(seq 20); do
+  start=$(date +%s%N)
+  "$app" --help >/dev/null 2>&1
+  end=$(date +%s%N)
+  floors+=($(( (end - start) / 1000000 )))
+done
+floor=$(printf '%s\n' "${floors[@]}" | sort -n | sed -n '10p')
+echo "start-up to first drawn frame: median ${median} ms over 20 runs (loading and exit alone, vornik --help: ${floor} ms)"
 
 # The same start, held for a second of real time after its first frame (a script's echo goes
 # to standard error): its maps then.
