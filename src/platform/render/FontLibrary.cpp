@@ -1,11 +1,13 @@
 #include "platform/render/FontLibrary.h"
 
+#include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
 #include <SDL_image.h>
 
 #include <algorithm>
 #include <climits>
 #include <filesystem>
+#include <type_traits>
 
 #include "platform/log/Log.h"
 
@@ -15,26 +17,64 @@ namespace {
 constexpr std::size_t MaxOpenFonts = 24;
 constexpr const char* FallbackFolder = "/usr/share/fonts/truetype/dejavu/";
 
-std::string Match(FcConfig* config, const char* pattern) {
+// The few fontconfig functions the look-up needs. fontconfig is opened only when the faces
+// are not where Debian puts them: linked, it and its XML parser were mapped by every start.
+struct Fontconfig {
+  decltype(&::FcInitLoadConfigAndFonts) initLoadConfigAndFonts = nullptr;
+  decltype(&::FcConfigDestroy) configDestroy = nullptr;
+  decltype(&::FcNameParse) nameParse = nullptr;
+  decltype(&::FcConfigSubstitute) configSubstitute = nullptr;
+  decltype(&::FcDefaultSubstitute) defaultSubstitute = nullptr;
+  decltype(&::FcFontMatch) fontMatch = nullptr;
+  decltype(&::FcPatternGetString) patternGetString = nullptr;
+  decltype(&::FcPatternDestroy) patternDestroy = nullptr;
+
+  // False (logged) when libfontconfig cannot be opened or lacks one of them.
+  bool Load() {
+    void* handle = dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+      const char* why = dlerror();
+      Log::Write(std::string("render: no fontconfig to find the fonts: ") + (why != nullptr ? why : "unknown error"));
+      return false;
+    }
+    bool all = true;
+    const auto bind = [&](const char* name, auto& slot) {
+      slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(dlsym(handle, name));
+      all = all && slot != nullptr;
+    };
+    bind("FcInitLoadConfigAndFonts", initLoadConfigAndFonts);
+    bind("FcConfigDestroy", configDestroy);
+    bind("FcNameParse", nameParse);
+    bind("FcConfigSubstitute", configSubstitute);
+    bind("FcDefaultSubstitute", defaultSubstitute);
+    bind("FcFontMatch", fontMatch);
+    bind("FcPatternGetString", patternGetString);
+    bind("FcPatternDestroy", patternDestroy);
+    if (!all) Log::Write("render: libfontconfig.so.1 lacks a function the font look-up needs");
+    return all;
+  }
+};
+
+std::string Match(const Fontconfig& fc, FcConfig* config, const char* pattern) {
   std::string file;
-  FcPattern* query = FcNameParse(reinterpret_cast<const FcChar8*>(pattern));
+  FcPattern* query = fc.nameParse(reinterpret_cast<const FcChar8*>(pattern));
   if (query == nullptr) return file;
-  FcConfigSubstitute(config, query, FcMatchPattern);
-  FcDefaultSubstitute(query);
+  fc.configSubstitute(config, query, FcMatchPattern);
+  fc.defaultSubstitute(query);
   FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(config, query, &result);
+  FcPattern* match = fc.fontMatch(config, query, &result);
   if (match != nullptr) {
     FcChar8* path = nullptr;
     FcChar8* family = nullptr;
     // Only a real DejaVu face counts: fontconfig answers any pattern with some font.
-    if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch &&
-        FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch &&
+    if (fc.patternGetString(match, FC_FILE, 0, &path) == FcResultMatch &&
+        fc.patternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch &&
         std::string(reinterpret_cast<const char*>(family)) == "DejaVu Sans") {
       file = reinterpret_cast<const char*>(path);
     }
-    FcPatternDestroy(match);
+    fc.patternDestroy(match);
   }
-  FcPatternDestroy(query);
+  fc.patternDestroy(query);
   return file;
 }
 
@@ -66,14 +106,20 @@ FontLibrary::Files FontLibrary::Locate() {
   if (std::filesystem::is_regular_file(files.regular, ec) && std::filesystem::is_regular_file(files.bold, ec)) {
     return files;
   }
-  files = {};
-  if (FcConfig* config = FcInitLoadConfigAndFonts()) {
-    files.regular = Match(config, "DejaVu Sans");
-    files.bold = Match(config, "DejaVu Sans:bold");
-    FcConfigDestroy(config);
-  }
+  files = AskFontconfig();
   files.regular = Existing(files.regular, "DejaVuSans.ttf");
   files.bold = Existing(files.bold, "DejaVuSans-Bold.ttf");
+  return files;
+}
+
+FontLibrary::Files FontLibrary::AskFontconfig() {
+  Files files;
+  Fontconfig fc;
+  if (FcConfig* config = fc.Load() ? fc.initLoadConfigAndFonts() : nullptr) {
+    files.regular = Match(fc, config, "DejaVu Sans");
+    files.bold = Match(fc, config, "DejaVu Sans:bold");
+    fc.configDestroy(config);
+  }
   return files;
 }
 

@@ -19,6 +19,9 @@ class FontLibrary {
   // The files in /usr/share/fonts/truetype/dejavu/ when both are there; otherwise asks
   // fontconfig for "DejaVu Sans" and "DejaVu Sans:bold" (falling back to those paths).
   static Files Locate();
+  // Asks fontconfig (opened for the question) for the two faces; a face it cannot tell
+  // (no fontconfig, no DejaVu Sans) stays empty.
+  static Files AskFontconfig();
 
   explicit FontLibrary(Files files);
 

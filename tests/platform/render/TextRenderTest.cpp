@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "platform/log/Log.h"
 #include "platform/render/FontLibrary.h"
@@ -223,6 +224,17 @@ TEST_F(TextRendering, RunCacheReusesRunsAndStaysBounded) {
 // Faces are read from their files in memory: each size opens once and stays open (the
 // same face again), both files serve their sizes, and a file that cannot be read gives no
 // face and one warning with the reason, not one per size.
+// fontconfig, opened only for the question, finds the same two DejaVu faces that the
+// start takes from Debian's folder without asking it.
+TEST(Fonts, FontconfigFindsTheFacesTheStartTakesFromTheFolder) {
+  const FontLibrary::Files asked = FontLibrary::AskFontconfig();
+  const FontLibrary::Files located = FontLibrary::Locate();
+  EXPECT_EQ(std::filesystem::path(asked.regular).filename(), "DejaVuSans.ttf") << asked.regular;
+  EXPECT_EQ(std::filesystem::path(asked.bold).filename(), "DejaVuSans-Bold.ttf") << asked.bold;
+  EXPECT_TRUE(std::filesystem::equivalent(asked.regular, located.regular));
+  EXPECT_TRUE(std::filesystem::equivalent(asked.bold, located.bold));
+}
+
 TEST(Fonts, EachSizeOpensOnceFromTheFileAndAMissingFileIsReportedOnce) {
   MediaLibraries libraries;
   FontLibrary fonts(FontLibrary::Locate());
