@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/storage/SecretLibrary.h"
+
 namespace vornik::storage {
 namespace {
 
@@ -44,30 +46,32 @@ std::unique_ptr<SecretServiceCredentialStore> SecretServiceCredentialStore::Conn
     error = "no session bus";
     return nullptr;
   }
+  const SecretLibrary* secret = SecretLibrary::Get(error);
+  if (secret == nullptr) return nullptr;
   GError* failure = nullptr;
-  gchar* probe = secret_password_lookup_sync(&Schema(), nullptr, &failure, "key", "", nullptr);
+  gchar* probe = secret->passwordLookup(&Schema(), nullptr, &failure, "key", "", nullptr);
   if (failure != nullptr) {
     error = TakeMessage(failure);
     return nullptr;
   }
-  secret_password_free(probe);
-  return std::unique_ptr<SecretServiceCredentialStore>(new SecretServiceCredentialStore());
+  secret->passwordFree(probe);
+  return std::unique_ptr<SecretServiceCredentialStore>(new SecretServiceCredentialStore(*secret));
 }
 
 CredentialStore::Read SecretServiceCredentialStore::Get(std::string_view key) {
   Read read;
   const std::string name(key);
   GError* failure = nullptr;
-  SecretValue* value = secret_password_lookup_binary_sync(&Schema(), nullptr, &failure, "key", name.c_str(), nullptr);
+  SecretValue* value = secret_.passwordLookupBinary(&Schema(), nullptr, &failure, "key", name.c_str(), nullptr);
   if (failure != nullptr) {
     read.error = "cannot read \"" + name + "\" from the Secret Service: " + TakeMessage(failure);
     return read;
   }
   if (value != nullptr) {
     gsize length = 0;
-    const gchar* bytes = secret_value_get(value, &length);
+    const gchar* bytes = secret_.valueGet(value, &length);
     read.value.emplace(bytes, length);
-    secret_value_unref(value);
+    secret_.valueUnref(value);
   }
   return read;
 }
@@ -75,11 +79,11 @@ CredentialStore::Read SecretServiceCredentialStore::Get(std::string_view key) {
 std::string SecretServiceCredentialStore::Set(std::string_view key, std::string_view value) {
   const std::string name(key);
   const std::string label = "Vornik Dashboard: " + name;
-  SecretValue* secret = secret_value_new(value.data(), static_cast<gssize>(value.size()), "text/plain");
+  SecretValue* secret = secret_.valueNew(value.data(), static_cast<gssize>(value.size()), "text/plain");
   GError* failure = nullptr;
-  secret_password_store_binary_sync(&Schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), secret, nullptr, &failure,
+  secret_.passwordStoreBinary(&Schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), secret, nullptr, &failure,
                                     "key", name.c_str(), nullptr);
-  secret_value_unref(secret);
+  secret_.valueUnref(secret);
   if (failure != nullptr) {
     return "cannot keep \"" + name + "\" in the Secret Service: " + TakeMessage(failure);
   }
@@ -89,7 +93,7 @@ std::string SecretServiceCredentialStore::Set(std::string_view key, std::string_
 std::string SecretServiceCredentialStore::Remove(std::string_view key) {
   const std::string name(key);
   GError* failure = nullptr;
-  secret_password_clear_sync(&Schema(), nullptr, &failure, "key", name.c_str(), nullptr);
+  secret_.passwordClear(&Schema(), nullptr, &failure, "key", name.c_str(), nullptr);
   if (failure != nullptr) {
     return "cannot remove \"" + name + "\" from the Secret Service: " + TakeMessage(failure);
   }

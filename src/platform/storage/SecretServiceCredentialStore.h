@@ -12,6 +12,8 @@ namespace vornik::storage {
 // attribute schema "org.vornik.Dashboard.Credential" with the attribute "key". The
 // service encrypts the items and unlocks them with the user's session. Calls go over
 // the session bus and wait for its answer.
+struct SecretLibrary;
+
 class SecretServiceCredentialStore final : public CredentialStore {
  public:
   // Null with `error` set when there is no session bus or no Secret Service on it; the
@@ -24,7 +26,8 @@ class SecretServiceCredentialStore final : public CredentialStore {
   std::string Description() const override { return "the Secret Service of the session bus"; }
 
  private:
-  SecretServiceCredentialStore() = default;
+  explicit SecretServiceCredentialStore(const SecretLibrary& secret) : secret_(secret) {}
+  const SecretLibrary& secret_;  // libsecret, opened by Connect
 };
 
 }  // namespace vornik::storage

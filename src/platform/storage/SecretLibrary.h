@@ -1,0 +1,27 @@
+#pragma once
+
+#include <libsecret/secret.h>
+
+#include <string>
+
+namespace vornik::storage {
+
+// libsecret, opened when a session bus is there to ask for the Secret Service instead of
+// when the program starts: without one (a headless run, a test, the sealed file chosen)
+// it and the two crypto libraries it brings are never mapped.
+struct SecretLibrary {
+  decltype(&::secret_password_lookup_sync) passwordLookup = nullptr;
+  decltype(&::secret_password_lookup_binary_sync) passwordLookupBinary = nullptr;
+  decltype(&::secret_password_store_binary_sync) passwordStoreBinary = nullptr;
+  decltype(&::secret_password_clear_sync) passwordClear = nullptr;
+  decltype(&::secret_password_free) passwordFree = nullptr;
+  decltype(&::secret_value_new) valueNew = nullptr;
+  decltype(&::secret_value_get) valueGet = nullptr;
+  decltype(&::secret_value_unref) valueUnref = nullptr;
+
+  // The library, loaded once per process on the first call and kept; null when it cannot
+  // be loaded, with the reason in `problem` (the same on every call).
+  static const SecretLibrary* Get(std::string& problem);
+};
+
+}  // namespace vornik::storage
