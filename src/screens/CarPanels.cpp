@@ -94,15 +94,16 @@ void BuildGauge(Element& panel) {
 }
 
 void BuildCategoryToggles(Element& panel) {
-  Element& holder = build::TopCentred(panel, "carContentToggles", 420, {ContentWidth, 270});
+  Element& holder = build::TopCentred(panel, "carContentToggles", 420, {ContentWidth, 280});
   ui::ToggleGroup& group = holder.AddToggleGroup();
-  constexpr ui::Vec2 size{300, 120};
+  constexpr ui::Vec2 size{300, theme::MinTarget + 6};
   for (std::size_t k = 0; k < categories.size(); ++k) {
     const float x = static_cast<float>(k % 3) * 330;
-    const float y = static_cast<float>(k / 3) * 150;
+    const float y = static_cast<float>(k / 3) * 146;
     Element& element = TopLeft(holder, categories[k].name, x, y, size);
     ui::Image& background = element.AddImage();
-    background.SetColor(theme::TileGrey);
+    background.SetColor(theme::Surface);
+    background.SetOutline(theme::Outline, theme::OutlineWidth);
     ui::Toggle& toggle = element.AddToggle();
     toggle.SetGroup(&group);
     Element& label = element.CreateChild("label");
@@ -111,7 +112,8 @@ void BuildCategoryToggles(Element& panel) {
         build::Label(label, categories[k].name, {.size = theme::BodySize, .color = theme::TextPrimary, .bold = true});
     // The chosen category stands out in the accent colour.
     toggle.OnValueChanged.Add([&background, &caption](bool on) {
-      background.SetColor(on ? theme::AccentDark : theme::TileGrey);
+      background.SetColor(on ? theme::AccentDark : theme::Surface);
+      background.SetOutline(on ? theme::AccentDark : theme::Outline, theme::OutlineWidth);
       caption.SetColor(on ? theme::Surface : theme::TextPrimary);
     });
     Element& alert = element.CreateChild("alertIcon");
@@ -186,8 +188,8 @@ void BuildStationRow(Element& list, int index) {
   build::Label(
       TopLeft(row, "serviceName", 270, 10, {470, 70}), "Tankstelle",
       {.size = theme::BodySize, .color = theme::TextPrimary, .bold = true, .horizontal = ui::Text::HAlign::Left});
-  build::Label(TopLeft(row, "km", 740, 10, {200, 70}), "",
-               {.size = theme::BodySize, .color = theme::TextSecondary, .horizontal = ui::Text::HAlign::Right});
+  build::Label(TopLeft(row, "km", 740, 4, {200, 44}), "",
+               {.size = theme::SmallSize, .color = theme::TextSecondary, .horizontal = ui::Text::HAlign::Right});
   build::Label(TopLeft(row, "street", 270, 80, {470, 45}), "",
                {.size = theme::SmallSize, .color = theme::TextSecondary, .horizontal = ui::Text::HAlign::Left});
   build::Label(TopLeft(row, "city", 270, 125, {470, 45}), "",
@@ -195,7 +197,7 @@ void BuildStationRow(Element& list, int index) {
   build::Label(TopLeft(row, "unit", 24, 120, {240, 50}), "\xe2\x82\xac/l",
                {.size = theme::SmallSize, .color = theme::TextSecondary, .horizontal = ui::Text::HAlign::Left});
   auto& info = row.AddComponent<vehicle::FuelInfo>(vehicle::FuelInfo::FindParts(row));
-  Element& button = TopLeft(row, "mapButton", 760, 90, {180, 80});
+  Element& button = TopLeft(row, "mapButton", 760, 50, {180, theme::MinTarget + 2});
   vehicle::FuelInfo* station = &info;
   build::TextButton(button, "Karte", theme::AccentDark, {.color = theme::Surface, .bold = true}).AddAction([station] {
     station->OpenInMaps();
@@ -269,23 +271,29 @@ void BuildEntertainmentPanel(Element& pageView) {
   ui::ToggleGroup& group = holder.AddToggleGroup();
   const char* stations[] = {"Radio 1", "Jazz FM", "Nachrichten"};
   for (int k = 0; k < 3; ++k) {
-    Element& element =
-        TopLeft(holder, "station" + std::to_string(k), 0, static_cast<float>(k) * 130, {ContentWidth, 110});
+    Element& element = TopLeft(holder, "station" + std::to_string(k), 0, static_cast<float>(k) * 134,
+                               {ContentWidth, theme::MinTarget + 2});
     ui::Image& background = element.AddImage();
-    background.SetColor(theme::TileGrey);
+    background.SetColor(theme::Surface);
+    background.SetOutline(theme::Outline, theme::OutlineWidth);
     ui::Toggle& toggle = element.AddToggle();
     toggle.SetIsOnWithoutNotify(k == 0);
     toggle.SetGroup(&group);
     Element& label = element.CreateChild("label");
     label.Stretch(30, 0, 30, 0);
-    build::Label(label, stations[k],
-                 {.size = theme::BodySize, .color = theme::TextPrimary, .horizontal = ui::Text::HAlign::Left});
+    ui::Text& caption = build::Label(
+        label, stations[k], {.size = theme::BodySize, .color = theme::TextPrimary, .horizontal = ui::Text::HAlign::Left});
     const std::string name = stations[k];
-    toggle.OnValueChanged.Add([&playing, &background, name](bool on) {
-      background.SetColor(on ? theme::AccentDark : theme::TileGrey);
+    auto show = [&background, &caption](bool on) {
+      background.SetColor(on ? theme::AccentDark : theme::Surface);
+      background.SetOutline(on ? theme::AccentDark : theme::Outline, theme::OutlineWidth);
+      caption.SetColor(on ? theme::Surface : theme::TextPrimary);
+    };
+    toggle.OnValueChanged.Add([&playing, show, name](bool on) {
+      show(on);
       if (on) playing.SetText("Jetzt l\xc3\xa4uft: " + name);
     });
-    if (k == 0) background.SetColor(theme::AccentDark);
+    show(k == 0);
   }
 }
 

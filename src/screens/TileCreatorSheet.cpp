@@ -96,6 +96,7 @@ void BuildPremadeGrid(Element& sheet, TileCreatorSheet& built) {
     ui::Image& background = cell.AddImage();
     background.SetColor(theme::Background);
     background.SetKind(ui::Image::Kind::Sliced);
+    background.SetOutline(theme::Outline, theme::OutlineWidth);
     built.premadeButtons.push_back(&cell.AddButton());
 
     DrawPreview(cell, *records[i]);

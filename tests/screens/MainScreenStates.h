@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -58,6 +59,13 @@ class MainScreenStates : public pages::testing::MainScreenTest {
     Settle();
     renderer = std::make_unique<render::OffscreenRenderer>(ScreenHeight);
     renderer->Render(runtime->Root());
+    // VORNIK_SCREEN_SHOTS=FOLDER keeps a picture of every state, to look at them.
+    if (const char* folder = std::getenv("VORNIK_SCREEN_SHOTS")) {
+      std::string file = state.name;
+      std::replace(file.begin(), file.end(), ' ', '_');
+      std::replace(file.begin(), file.end(), ',', '_');
+      renderer->SavePng(std::string(folder) + "/" + file + ".png");
+    }
     return ScreenAudit(*runtime, *renderer);
   }
 
@@ -72,6 +80,7 @@ class MainScreenStates : public pages::testing::MainScreenTest {
     Tap("pageCreatorPanel/checkButton");
     Settle();
   }
+  dashboard::BoxManager& Dashboard() const { return *dashboard::BoxManager::allBoxManagers.at(0); }
   ui::Element& Page(std::size_t k) const { return dashboard::BoxManager::allBoxManagers.at(k)->GetElement(); }
   void ScrollTo(float normalisedY) {
     Page(0).Find("pageScroll")->GetScrollView()->SetVerticalNormalizedPosition(normalisedY);
@@ -119,6 +128,31 @@ class MainScreenStates : public pages::testing::MainScreenTest {
          [](MainScreenStates& s) {
            s.AddProduct("VX1001");
            dashboard::BoxManager::allBoxManagers.at(0)->ShowSync();
+         }},
+        {"tile creator sheet",
+         [](MainScreenStates& s) {
+           s.AddProduct("VX1001");
+           s.Dashboard().BoxCreator();
+         }},
+        {"car panel",
+         [](MainScreenStates& s) {
+           s.AddProduct("VX1001");
+           s.Dashboard().ManageContentCarView();
+         }},
+        {"fuel panel",
+         [](MainScreenStates& s) {
+           s.AddProduct("VX1001");
+           s.Dashboard().ManageContentFuelView();
+         }},
+        {"entertainment panel",
+         [](MainScreenStates& s) {
+           s.AddProduct("VX1001");
+           s.Dashboard().ManageContentEntertainmentView();
+         }},
+        {"maps panel",
+         [](MainScreenStates& s) {
+           s.AddProduct("VX1001");
+           s.Dashboard().ManageContentMapsView();
          }},
         {"five pages",
          [](MainScreenStates& s) {

@@ -193,6 +193,18 @@ bool ScreenAudit::Reached(const ui::Element& control) const {
   return false;
 }
 
+bool ScreenAudit::ReachedEverywhere(const ui::Element& control, ui::Rect box) const {
+  constexpr int Samples = 9;
+  for (int i = 0; i < Samples; ++i) {
+    for (int j = 0; j < Samples; ++j) {
+      ui::Vec2 p{box.x + box.width * (i + 0.5f) / Samples, box.y + box.height * (j + 0.5f) / Samples};
+      std::vector<ui::Element*> hits = runtime_.Input().TargetsAt(p);
+      if (hits.empty() || ControlAbove(hits.front()) != &control) return false;
+    }
+  }
+  return true;
+}
+
 std::vector<TextContrast> ScreenAudit::Texts() {
   std::vector<ui::Element*> texts;
   Visit(runtime_.Root(), [&](ui::Element& e) {
@@ -213,9 +225,12 @@ std::vector<TextContrast> ScreenAudit::Texts() {
     ui::Rect box = e->WorldBounds();
     Region region = PixelRegion(box, 160, std::max(box.height, 80.0f));
     if (region.x0 >= region.x1 || region.y0 >= region.y1) continue;
-    std::vector<std::uint32_t> with = Grab(region);
 
+    // Both pictures come from a redraw of the same damaged area (the text's), so they
+    // differ by the text alone.
     ui::Color colour;
+    ui::Color savedText;
+    ui::Color savedHint;
     float size = 0;
     bool bold = false;
     std::string words;
@@ -226,23 +241,30 @@ std::vector<TextContrast> ScreenAudit::Texts() {
       words = t->GetText();
       t->SetColor({colour.r, colour.g, colour.b, 0});
       Draw();
-      t->SetColor(colour);
     } else {
       ui::TextInput& in = *e->GetTextInput();
       bool placeholder = in.DisplayText().empty();
       ui::Color text = in.TextColor();
       ui::Color hint = in.PlaceholderColor();
+      savedText = text;
+      savedHint = hint;
       colour = placeholder ? hint : text;
       size = in.FontSize();
       words = placeholder ? in.Placeholder() : in.DisplayText();
       in.SetTextColor({text.r, text.g, text.b, 0});
       in.SetPlaceholderColor({hint.r, hint.g, hint.b, 0});
       Draw();
-      in.SetTextColor(text);
-      in.SetPlaceholderColor(hint);
     }
     std::vector<std::uint32_t> without = Grab(region);
+    if (ui::Text* t = e->GetText()) {
+      t->SetColor(colour);
+    } else {
+      ui::TextInput& in = *e->GetTextInput();
+      in.SetTextColor(savedText);
+      in.SetPlaceholderColor(savedHint);
+    }
     Draw();
+    std::vector<std::uint32_t> with = Grab(region);
 
     colour.a *= DrawnAlpha(*e);
     TextContrast row{PathOf(*e), words, 21, 0, 0, 0};
@@ -284,7 +306,6 @@ std::vector<BoundaryContrast> ScreenAudit::Boundaries() {
     ui::Rect box = visual->WorldBounds();
     Region region = PixelRegion(box, 0, 0);
     if (region.x0 >= region.x1 || region.y0 >= region.y1) continue;
-    std::vector<std::uint32_t> with = Grab(region);
     ui::Image& image = *visual->GetImage();
     ui::Color fill = image.GetColor();
     ui::Color line = image.OutlineColor();
@@ -296,10 +317,12 @@ std::vector<BoundaryContrast> ScreenAudit::Boundaries() {
     image.SetColor(fill);
     image.SetOutline(line, lineWidth);
     Draw();
+    std::vector<std::uint32_t> with = Grab(region);
 
     // A picture is measured where it draws; a plain shape along its edge, where the eye
     // finds where the control ends.
     bool picture = !image.GetSprite().Empty();
+    bool partlyCovered = !ReachedEverywhere(*control, box);
     constexpr int Band = 4;
     int width = region.x1 - region.x0;
     int height = region.y1 - region.y0;
@@ -309,6 +332,13 @@ std::vector<BoundaryContrast> ScreenAudit::Boundaries() {
       int y = static_cast<int>(i) / width;
       bool edge = x < Band || y < Band || x >= width - Band || y >= height - Band;
       if (picture ? with[i] == without[i] : !edge) continue;
+      // Only where the control shows: a panel laid over part of it hides that part.
+      if (partlyCovered) {
+        ui::Vec2 at{static_cast<float>(region.x0 + x) + 0.5f,
+                    static_cast<float>(renderer_.Height() - region.y0 - y) - 0.5f};
+        std::vector<ui::Element*> hits = runtime_.Input().TargetsAt(at);
+        if (hits.empty() || ControlAbove(hits.front()) != control) continue;
+      }
       ratios.push_back(ui::ContrastRatio(ToColor(Unpack(with[i])), ToColor(Unpack(without[i]))));
     }
     if (ratios.empty()) continue;
@@ -324,7 +354,6 @@ std::vector<HitArea> ScreenAudit::HitAreas() const {
     if (IsControl(e) && ui::IsShown(e)) controls.push_back(&e);
   });
   std::vector<HitArea> rows;
-  constexpr float Step = 8;
   for (ui::Element* control : controls) {
     ui::Rect b = control->WorldBounds();
     HitArea row;
@@ -335,6 +364,11 @@ std::vector<HitArea> ScreenAudit::HitAreas() const {
     if (control->Accessible().role == ui::Role::PageIndicator || row.role == std::string("page-indicator")) {
       row.minWidth = IndicatorPitch;
     }
+    if (b.xMax() <= screen.x || b.x >= screen.xMax() || b.yMax() <= screen.y || b.y >= screen.yMax()) continue;
+    if (!Reached(*control)) continue;  // covered everywhere (a coarse look first: it is cheaper)
+    // Every 10 units, or a twelfth of the shorter side of a large control: a control laid
+    // over part of another is at least a finger wide, so it is still met many times.
+    const float Step = std::max(10.0f, std::min(b.width, b.height) / 12);
     float x0 = std::max(b.x, screen.x), x1 = std::min(b.xMax(), screen.xMax());
     float y0 = std::max(b.y, screen.y), y1 = std::min(b.yMax(), screen.yMax());
     for (float y = y0 + Step / 2; y < y1; y += Step) {

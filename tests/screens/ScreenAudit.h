@@ -76,8 +76,9 @@ class ScreenAudit {
   // band or overlay laid over it. Texts beneath one are not measured (a modal layer dims
   // them on purpose; an opaque one hides them).
   bool UnderOverlay(const ui::Element& e, const std::map<const ui::Element*, int>& order) const;
-  // Whether any press on the control reaches it.
+  // Whether any press on the control reaches it; whether every one over `box` does.
   bool Reached(const ui::Element& control) const;
+  bool ReachedEverywhere(const ui::Element& control, ui::Rect box) const;
   void Draw() { renderer_.Render(runtime_.Root()); }
 
   ui::Runtime& runtime_;

@@ -48,8 +48,8 @@ TEST_F(MainScreenStates, EveryTextStandsOutFromWhatIsBehindItAndStaysInItsBox) {
       EXPECT_GE(row.ratio, row.required) << ::testing::PrintToString(row);
       EXPECT_EQ(row.outside, 0) << ::testing::PrintToString(row);
     }
-    for (const std::string& part : MustMeasure.at(state.name)) {
-      EXPECT_TRUE(Mentions(paths, part)) << part << " was not measured";
+    if (auto it = MustMeasure.find(state.name); it != MustMeasure.end()) {
+      for (const std::string& part : it->second) EXPECT_TRUE(Mentions(paths, part)) << part << " was not measured";
     }
   }
 }
