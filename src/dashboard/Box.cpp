@@ -1,10 +1,13 @@
 #include "dashboard/Box.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "dashboard/BoxData.h"
 #include "dashboard/BoxManager.h"
 #include "platform/log/Log.h"
+#include "platform/ui/Accessible.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Element.h"
 #include "platform/ui/ElementTweens.h"
@@ -34,6 +37,22 @@ T* At(const std::vector<T*>& list, std::size_t index) {
 
 void SetText(ui::Text* text, std::string value) {
   if (text != nullptr) text->SetText(std::move(value));
+}
+
+// The shown texts below `element` that belong to no control of their own, depth first.
+void CollectShownTexts(const ui::Element& element, const ui::Element* skip, std::vector<std::string>& out) {
+  if (!element.ActiveSelf() || &element == skip) return;
+  if (element.GetButton() != nullptr || element.GetToggle() != nullptr || element.GetTextInput() != nullptr) return;
+  if (const ui::Text* text = element.GetText()) {
+    if (std::string words = ui::PlainText(text->GetText()); !words.empty()) out.push_back(std::move(words));
+  }
+  for (std::size_t i = 0; i < element.ChildCount(); ++i) CollectShownTexts(element.Child(i), skip, out);
+}
+
+// A tile's title as a reader says it; a tile without one is named by its kind.
+std::string TileTitle(const std::string& boxName, int kind) {
+  std::string title = ui::PlainText(boxName);
+  return title.empty() ? std::string(TileKindName(kind)) : title;
 }
 
 void SetIcon(ui::Image* image, const std::vector<ui::Sprite>& sprites, std::size_t index) {
@@ -122,6 +141,29 @@ void Box::RefreshBoxData() {
   if (typeInt != KindData) DrawKind();
   for (std::size_t slot = 0; slot < boxData->size() && slot < static_cast<std::size_t>(SlotCount); ++slot) {
     DrawSlot(slot, (*boxData)[slot]);
+  }
+  UpdateAccessibleName();
+}
+
+std::string Box::AccessibleTileName() const {
+  std::string name = TileTitle(boxName, typeInt);
+  std::vector<std::string> values;
+  const ui::Element* title = parts.boxName_Txt != nullptr ? &parts.boxName_Txt->GetElement() : nullptr;
+  const ui::Element& tile = GetElement();
+  for (std::size_t i = 0; i < tile.ChildCount(); ++i) {
+    const ui::Element& child = tile.Child(i);
+    if (&child != parts.boxEdit) CollectShownTexts(child, title, values);
+  }
+  for (const std::string& value : values) name += ", " + value;
+  return name;
+}
+
+void Box::UpdateAccessibleName() {
+  GetElement().SetAccessibleName(AccessibleTileName());
+  if (parts.boxEdit != nullptr) {
+    if (ui::Element* remove = parts.boxEdit->FindDescendant("deleteButton")) {
+      remove->SetAccessibleName("Kachel löschen: " + TileTitle(boxName, typeInt));
+    }
   }
 }
 
@@ -237,6 +279,7 @@ void Box::RefreshCarValues() {
   }
   if (typeInt == KindFuelLarge) ShowFuel(parts.fuelAmountText, parts.fuelSlider);
   if (typeInt == KindFuelSmall) ShowFuel(parts.fuelAmountText_Small, parts.fuelSlider_Small);
+  UpdateAccessibleName();
 }
 
 void Box::Wire(ui::Button* button, Operation operation) {

@@ -83,6 +83,11 @@ class Box : public ui::Component {
   // Bound to the delete control: leaves the owner's list, destroys the view, re-lays the
   // page out and restarts its save wait.
   void RemoveBox();
+  // What the tile is for a reader: its title (its kind's name when it has none, for
+  // example "Tank groß"), then each shown text outside its controls in reading order, as
+  // plain words joined by ", " ("Mein Auto, 86033 km, 120, 87 km/h, 450 l"). Set on the
+  // tile's element at every drawing; its tile-wide button takes this name.
+  std::string AccessibleTileName() const;
   // Edit overlay visible exactly while `edit` is on.
   void EditableBoxes();
 
@@ -119,6 +124,9 @@ class Box : public ui::Component {
   void Wire(ui::Button* button, Operation operation);
   void WireMain(Operation operation);
   void ShowArrow();
+  // The tile's accessible name: what it is (its title, else its kind), then the values
+  // it shows outside its own controls; its delete control says which tile it removes.
+  void UpdateAccessibleName();
 
   Parts parts;
   float width = 0;

@@ -48,6 +48,15 @@ int BoxData::IndexOfHeight(float height) { return IndexOf(YSize(), height); }
 
 int BoxData::IndexOfSprite(std::string_view spriteName) { return IndexOf(SpriteNames(), spriteName); }
 
+std::string_view TileKindName(int kind) {
+  constexpr std::string_view names[KindCount] = {
+      "Navigation", "Unterhaltung",    "Status",     "Tank groß",
+      "Vornik Score", "Karte & Termine", "Tank klein", "E-Fuel",
+  };
+  if (kind < 0 || kind >= KindCount) return "Fahrzeugdaten";
+  return names[kind];
+}
+
 std::vector<std::shared_ptr<BoxLoaded>> MakePremadeBoxes() {
   const float full = BoxData::XSize()[3];
   const float tall = BoxData::YSize()[1];

@@ -45,6 +45,14 @@ inline constexpr int KindFuelSmall = 6;
 inline constexpr int KindEFuel = 7;
 inline constexpr int KindCount = 8;
 
+// What a tile of the kind is, in the words the tile creator sheet uses for it; the name
+// a tile without a title of its own gives itself (Box). KindData and any value outside
+// the kinds: "Fahrzeugdaten".
+//
+//   kind | 0          | 1            | 2      | 3         | 4            | 5               | 6          | 7
+//   name | Navigation | Unterhaltung | Status | Tank groß | Vornik Score | Karte & Termine | Tank klein | E-Fuel
+std::string_view TileKindName(int kind);
+
 // Data channels, the values of a slot; -1 is an empty slot.
 inline constexpr int ChannelNone = -1;
 inline constexpr int ChannelFuel = 0;

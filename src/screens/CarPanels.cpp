@@ -202,6 +202,7 @@ void BuildStationRow(Element& list, int index) {
   build::TextButton(button, "Karte", theme::AccentDark, {.color = theme::Surface, .bold = true}).AddAction([station] {
     station->OpenInMaps();
   });
+  info.SetMapButton(&button);
 }
 
 void BuildStationPanel(Element& pageView, const std::string& name, const std::string& title, const std::string& list,

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -10,6 +9,7 @@
 #include "account/LoginManager.h"
 #include "account/OnIntroComplete.h"
 #include "account/SignInRules.h"
+#include "platform/ui/Accessible.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Element.h"
 #include "platform/ui/FadeGroup.h"
@@ -53,14 +53,6 @@ ui::TextInput& AddField(Element& form, const std::string& name, float y, const s
   return input;
 }
 
-// The words of a label without its bold tags, as a reader says them.
-std::string PlainText(std::string text) {
-  for (const char* tag : {"<b>", "</b>"}) {
-    for (std::size_t at = text.find(tag); at != std::string::npos; at = text.find(tag)) text.erase(at, std::strlen(tag));
-  }
-  return text;
-}
-
 // A row with a check box on the left and its label beside it; the toggle spans the row,
 // so a press on the label toggles it too.
 ui::Toggle& AddToggleRow(Element& form, const std::string& rowName, const std::string& toggleName, float y,
@@ -69,7 +61,8 @@ ui::Toggle& AddToggleRow(Element& form, const std::string& rowName, const std::s
   Element& box = row.CreateChild(toggleName);
   box.Stretch();
   ui::Toggle& toggle = build::CheckBox(box, ToggleSide);
-  box.SetAccessibleName(PlainText(text));
+  // Named by its label's words, as a reader says them.
+  box.SetAccessibleName(ui::PlainText(text));
 
   Element& label = build::Region(row, toggleName + "Label", {0, 0}, {1, 1}, {.left = ToggleSide + 30});
   build::Label(label, text, {.horizontal = ui::Text::HAlign::Left});

@@ -84,7 +84,8 @@ void BuildIndicatorRow(ui::Element& root) {
   toggleParent.SetSizeDelta({0, IndicatorArea.y});
 
   ui::Element& addIndicator = root.GetRuntime().Instantiate(PageIndicatorTemplate(), row, "addPage_Toggle");
-  addIndicator.SetAccessibleName("Produkt hinzufügen");
+  // The add slide's dot goes to a page, as the other dots do; the plus adds the product.
+  addIndicator.SetAccessibleName("Seite: Produkt hinzufügen");
   ui::Toggle& addToggle = *addIndicator.GetToggle();
   addToggle.SetGroup(&group);
   row.AddComponent<IndicatorRowLayout>(toggleParent, addIndicator, IndicatorPitch);

@@ -69,13 +69,15 @@ void BuildButtons(ui::Element& panel, score::Test& driver) {
   struct ButtonLayout {
     const char* name;
     const char* caption;
+    const char* accessibleName;
     float x;
     void (score::Test::*operation)();
   };
+  // The signs say nothing to a reader: each button is named for what it does.
   const ButtonLayout buttons[] = {
-      {"statMinusButton", "\u2212", -ButtonSpacing, &score::Test::StatMinus},
-      {"statPlusButton", "+", 0, &score::Test::StatPlus},
-      {"randomStatButton", "Zufall", ButtonSpacing, &score::Test::RandomStat},
+      {"statMinusButton", "\u2212", "Alle Werte senken", -ButtonSpacing, &score::Test::StatMinus},
+      {"statPlusButton", "+", "Alle Werte erhöhen", 0, &score::Test::StatPlus},
+      {"randomStatButton", "Zufall", "Zufallswerte", ButtonSpacing, &score::Test::RandomStat},
   };
   for (const ButtonLayout& button : buttons) {
     ui::Element& element = TopCentred(panel, button.name, ButtonRowY, ButtonSize, {0.5f, 1});
@@ -83,6 +85,7 @@ void BuildButtons(ui::Element& panel, score::Test& driver) {
     auto operation = button.operation;
     build::TextButton(element, button.caption, theme::AccentDark, {.size = theme::HeadingSize, .color = theme::Surface})
         .AddAction([&driver, operation] { (driver.*operation)(); });
+    element.SetAccessibleName(button.accessibleName);
   }
 }
 
@@ -176,6 +179,7 @@ score::Test& BuildScorePanel(ui::Element& panel) {
   close.SetAnchoredPosition({-40, -75});
   close.SetSizeDelta({theme::MinTarget + 6, theme::MinTarget + 6});
   build::TextButton(close, "X", theme::TextSecondary, {.size = theme::HeadingSize, .color = theme::Surface});
+  close.SetAccessibleName("Schließen");
 
   // The driver is made with the chart it draws on; its element comes first as before.
   ui::Element& driverElement = panel.CreateChild("Test");

@@ -103,6 +103,8 @@ void BuildPremadeGrid(Element& sheet, TileCreatorSheet& built) {
     Element& caption = Pinned(cell, "caption", {0.5f, 0}, {0, 4}, {CellSize.x, CaptionHeight});
     Caption(caption, i < PremadeCaptions.size() ? PremadeCaptions[i] : "", theme::SmallSize * 0.8f,
             theme::TextPrimary);
+    // Named by its caption, not by the first text of the preview inside it.
+    if (i < PremadeCaptions.size()) cell.SetAccessibleName(PremadeCaptions[i]);
   }
 }
 
@@ -123,6 +125,8 @@ TileCreatorSheet BuildTileCreatorSheet(Element& page) {
       .SetBold(true);
   Element& close = Pinned(sheet, "closeSheetButton", {1, 1}, {-40, -74}, {theme::MinTarget + 6, theme::MinTarget + 6});
   built.closeSheetButton = &TextButton(close, "X", theme::TextSecondary);
+
+  close.SetAccessibleName("Schließen");
 
   BuildPremadeGrid(sheet, built);
 

@@ -3,6 +3,7 @@
 #include "platform/Services.h"
 #include "platform/browser/Browser.h"
 #include "platform/log/Log.h"
+#include "platform/ui/Accessible.h"
 #include "platform/ui/Element.h"
 #include "platform/ui/Parts.h"
 #include "platform/ui/Runtime.h"
@@ -30,16 +31,43 @@ FuelInfo::Parts FuelInfo::FindParts(const ui::Element& row) {
   return found;
 }
 
+void FuelInfo::SetMapButton(ui::Element* button) {
+  mapButton_ = button;
+  NameMapButton();
+}
+
+void FuelInfo::NameMapButton() {
+  if (mapButton_ == nullptr) return;
+  std::string name = "Karte";
+  const char* separator = ": ";
+  for (const ui::Text* text : {parts_.serviceName, parts_.street, parts_.city}) {
+    std::string words = ui::PlainText(Read(text));
+    if (words.empty()) continue;
+    name += separator + words;
+    separator = ", ";
+  }
+  mapButton_->SetAccessibleName(std::move(name));
+}
+
 std::string FuelInfo::Price() const { return Read(parts_.price); }
 void FuelInfo::SetPrice(std::string value) { Write(parts_.price, std::move(value)); }
 std::string FuelInfo::ServiceName() const { return Read(parts_.serviceName); }
-void FuelInfo::SetServiceName(std::string value) { Write(parts_.serviceName, std::move(value)); }
+void FuelInfo::SetServiceName(std::string value) {
+  Write(parts_.serviceName, std::move(value));
+  NameMapButton();
+}
 std::string FuelInfo::Km() const { return Read(parts_.km); }
 void FuelInfo::SetKm(std::string value) { Write(parts_.km, std::move(value)); }
 std::string FuelInfo::Street() const { return Read(parts_.street); }
-void FuelInfo::SetStreet(std::string value) { Write(parts_.street, std::move(value)); }
+void FuelInfo::SetStreet(std::string value) {
+  Write(parts_.street, std::move(value));
+  NameMapButton();
+}
 std::string FuelInfo::City() const { return Read(parts_.city); }
-void FuelInfo::SetCity(std::string value) { Write(parts_.city, std::move(value)); }
+void FuelInfo::SetCity(std::string value) {
+  Write(parts_.city, std::move(value));
+  NameMapButton();
+}
 
 bool FuelInfo::GetSeperateValues() {
   const AddressSplit split = SplitStationAddress(Street(), City());

@@ -12,8 +12,9 @@ class Text;
 namespace vornik::vehicle {
 
 // One station row of the fuel and e-fuel panels. Its five texts are elements named
-// "price", "serviceName", "km", "street" and "city" below the row; the row's button calls
-// OpenInMaps.
+// "price", "serviceName", "km", "street" and "city" below the row; the row's button
+// ("mapButton") calls OpenInMaps and is named after the station it opens ("Karte: Aral,
+// Hauptstraße 12, 85101 Lenting": the name, street and city that the row shows).
 class FuelInfo : public ui::Component {
  public:
   struct Parts {
@@ -26,6 +27,8 @@ class FuelInfo : public ui::Component {
   static Parts FindParts(const ui::Element& row);
 
   explicit FuelInfo(Parts parts) : parts_(parts) {}
+  // The row's map button, named from now on after the station the row shows.
+  void SetMapButton(ui::Element* button);
 
   // The texts of the row (a missing text element reads as empty and ignores writes).
   std::string Price() const;
@@ -52,7 +55,9 @@ class FuelInfo : public ui::Component {
   std::string cityOnly;
 
  private:
+  void NameMapButton();
   Parts parts_;
+  ui::Element* mapButton_ = nullptr;
 };
 
 }  // namespace vornik::vehicle

@@ -35,7 +35,7 @@ TEST_F(MainScreenAccessibility, WordlessControlsHaveNames) {
       {"pageCreatorPanel/serialInput", "text-input", "Seriennummer"},
       {"pageCreatorPanel/checkButton", "button", "Prüfen"},
       {"pageCreatorPanel/terms/agbToggle", "toggle", "Ich akzeptiere die Nutzungsbedingungen."},
-      {"toggleGroup/addPage_Toggle", "page-indicator", "Produkt hinzufügen"},
+      {"toggleGroup/addPage_Toggle", "page-indicator", "Seite: Produkt hinzufügen"},
       {"pageCreatorPanel", "dialog", "Produkt hinzufügen"},
   };
   for (const Named& c : cases) {

@@ -84,7 +84,7 @@ class FocusOrder : public KeyboardTest, public ::testing::WithParamInterface<Ord
         return;
       case State::CarPanel:
         AddProduct("VX1001");
-        Tap(InOrder("generellButton \"Mein Auto\""));
+        Tap(InOrder("generellButton \"Mein Auto,"));
         Settle();
         return;
     }
@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The closed panel below the screen and its faded controls are out of reach.
         OrderCase{"add slide",
                   State::AddSlide,
-                  {"addPageButton \"Produkt hinzufügen\"", "addPage_Toggle \"Produkt hinzufügen\""}},
+                  {"addPageButton \"Produkt hinzufügen\"", "addPage_Toggle \"Seite: Produkt hinzufügen\""}},
         // The panel covers the add slide and the indicator row: only its own controls.
         OrderCase{"add-product panel",
                   State::AddProductPanel,
@@ -128,25 +128,25 @@ INSTANTIATE_TEST_SUITE_P(
         // navigation tile, beneath the indicator band at the page's top.
         OrderCase{"dashboard",
                   State::Dashboard,
-                  {"editButton \"Bearbeiten\"", "generellButton \"0/750 km\"", "fuelButton \"Tankstellen\"",
-                   "generellButton \"Mein Auto\"", "generellButton \"Score\"",
-                   "PageIndicator \"Seite 1 von 1\"", "addPage_Toggle \"Produkt hinzufügen\""}},
+                  {"editButton \"Bearbeiten\"", "generellButton \"Tank groß, 0/750 km\"", "fuelButton \"Tankstellen\"",
+                   "generellButton \"Mein Auto, 0 km, 120, 0 km/h, 0 l\"", "generellButton \"Score, 0, Punkte\"",
+                   "PageIndicator \"Seite 1 von 1\"", "addPage_Toggle \"Seite: Produkt hinzufügen\""}},
         // The sheet covers the tiles; the header above it and the indicator row stay.
         OrderCase{"tile creator sheet",
                   State::TileCreatorSheet,
-                  {"editButton \"Bearbeiten\"", "closeSheetButton \"X\"", "premadeButton_0 \"Navigation\"",
-                   "premadeButton_1 \"Dein Auto\"", "premadeButton_2 \"Musik\"", "premadeButton_3 \"0/750 km\"",
-                   "premadeButton_4 \"<b>Vornik</b><br>Willkommen auf deinem Dashboard\"",
-                   "premadeButton_5 \"Vornik Score\"", "premadeButton_6 \"Karte\"", "premadeButton_7 \"0/750 km\"",
-                   "premadeButton_8 \"E-Fuel laden\"", "customButton \"Eigene Kachel\"",
+                  {"editButton \"Bearbeiten\"", "closeSheetButton \"Schließen\"", "premadeButton_0 \"Navigation\"",
+                   "premadeButton_1 \"Dein Auto\"", "premadeButton_2 \"Unterhaltung\"", "premadeButton_3 \"Tank klein\"",
+                   "premadeButton_4 \"Status\"", "premadeButton_5 \"Vornik Score\"",
+                   "premadeButton_6 \"Karte & Termine\"", "premadeButton_7 \"Tank groß\"",
+                   "premadeButton_8 \"E-Fuel\"", "customButton \"Eigene Kachel\"",
                    "randomButton \"Zufällige Kachel\"", "PageIndicator \"Seite 1 von 1\"",
-                   "addPage_Toggle \"Produkt hinzufügen\""}},
+                   "addPage_Toggle \"Seite: Produkt hinzufügen\""}},
         OrderCase{"car panel",
                   State::CarPanel,
                   {"editButton \"Bearbeiten\"", "closeButton \"Schließen\"", "Inspektion \"Inspektion\"",
                    "Bremsen \"Bremsen\"", "AdBlue \"AdBlue\"", "Ölwechsel \"Ölwechsel\"", "Wartung \"Wartung\"",
                    "Garantie \"Garantie\"", "PageIndicator \"Seite 1 von 1\"",
-                   "addPage_Toggle \"Produkt hinzufügen\""}}),
+                   "addPage_Toggle \"Seite: Produkt hinzufügen\""}}),
     vornik::testing::ByName{});
 
 // ---- focus by pointer and keyboard ----
@@ -283,7 +283,7 @@ TEST_F(KeyboardTest, ArrowKeysMoveBetweenPagesAsSwipesDo) {
 
 TEST_F(KeyboardTest, ArrowKeysDoNotMoveThePagesUnderAPanelNorWhileTyping) {
   AddProduct("VX1001");
-  Tap(InOrder("generellButton \"Mein Auto\""));
+  Tap(InOrder("generellButton \"Mein Auto,"));
   Settle();
   Press(Key::Right);
   Settle();

@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RingCase{"page dot in the indicator row", State::AddSlide, "addPage_Toggle"},
                       RingCase{"blue button on the panel", State::Panel, "checkButton"},
                       RingCase{"text input on the panel", State::Panel, "serialInput"},
-                      RingCase{"tile on the dashboard", State::Dashboard, "generellButton \"Mein Auto\""},
+                      RingCase{"tile on the dashboard", State::Dashboard, "generellButton \"Mein Auto,"},
                       RingCase{"button inside a tile", State::Dashboard, "fuelButton"}),
     vornik::testing::ByName{});
 

@@ -34,6 +34,42 @@ std::string FirstText(const Element& element) {
 
 }  // namespace
 
+// The markup the renderer knows (render/RichText.h): line breaks and bold tags; any other
+// "<...>" is shown as it is and so is said as it is.
+std::string PlainText(std::string_view rich) {
+  constexpr std::string_view breaks[] = {"<br>", "<br/>", "<br />", "\n"};
+  constexpr std::string_view bold[] = {"<b>", "</b>"};
+  std::string words;
+  bool blank = false;  // a blank is due before the next character
+  std::size_t i = 0;
+  while (i < rich.size()) {
+    const std::string_view rest = rich.substr(i);
+    std::size_t skip = 0;
+    for (std::string_view tag : breaks) {
+      if (rest.starts_with(tag)) {
+        skip = tag.size();
+        blank = true;
+      }
+    }
+    for (std::string_view tag : bold) {
+      if (rest.starts_with(tag)) skip = tag.size();
+    }
+    if (skip > 0) {
+      i += skip;
+      continue;
+    }
+    const char c = rich[i++];
+    if (c == ' ' || c == '\t' || c == '\r') {
+      blank = true;
+      continue;
+    }
+    if (blank && !words.empty()) words += ' ';
+    blank = false;
+    words += c;
+  }
+  return words;
+}
+
 const char* RoleName(Role role) {
   switch (role) {
     case Role::None: return "none";
@@ -65,10 +101,10 @@ Role AccessibleRole(const Element& element) {
 std::string AccessibleName(const Element& element) {
   const AccessibleInfo& info = element.Accessible();
   if (!info.name.empty()) return info.name;
-  if (const Text* t = element.GetText()) return t->GetText();
+  if (const Text* t = element.GetText()) return PlainText(t->GetText());
   if (const TextInput* in = element.GetTextInput()) return in->Placeholder();
   if (!IsControl(AccessibleRole(element))) return {};
-  if (std::string found = FirstText(element); !found.empty()) return found;
+  if (std::string found = FirstText(element); !found.empty()) return PlainText(found);
   // A control without words of its own inside a tile (the tile-wide button) is the tile.
   for (const Element* up = element.Parent(); up != nullptr; up = up->Parent()) {
     if (up->Accessible().role == Role::Tile) return AccessibleName(*up);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace vornik::ui {
 
@@ -44,10 +45,17 @@ struct AccessibleInfo {
   bool selected = false;
 };
 
+// The words of a rich text as a reader says them, from the markup the renderer draws:
+// the bold tags left out, a line break ("<br>", "<br/>", "<br />", a newline) and every
+// run of blanks made one blank, none at either end. "<b>Vornik</b><br>Willkommen" gives
+// "Vornik Willkommen"; any other "<...>" is shown on screen, so it stays.
+std::string PlainText(std::string_view rich);
+
 // The role: the explicit one, else the role of its control or text facet.
 Role AccessibleRole(const Element& element);
-// The name: the explicit one, else its own text (or an input's placeholder), else, for
-// a control, the first text in its subtree.
+// The name: the explicit one (as set), else its own text (or an input's placeholder),
+// else, for a control, the first text in its subtree; a name taken from a text is its
+// plain words (PlainText).
 std::string AccessibleName(const Element& element);
 AccessibleState StateOf(const Element& element);
 // The state flags as words, blank-separated, in a fixed order ("" when none is set):

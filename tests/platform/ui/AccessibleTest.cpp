@@ -154,6 +154,23 @@ const MetadataCase MetadataCases[] = {
        return main;
      },
      "button", "Mein Auto", ""},
+    {"rich caption is said without its markup",
+     [](Element& s) -> Element& { return CaptionedButton(s, "<b>Vornik</b><br>Willkommen  auf<br/>dem Dashboard"); },
+     "button", "Vornik Willkommen auf dem Dashboard", ""},
+    {"rich text is said without its markup",
+     [](Element& s) -> Element& {
+       Element& e = s.CreateChild("label");
+       e.AddText().SetText("86033<br> km");
+       return e;
+     },
+     "text", "86033 km", ""},
+    {"a name the screen set is said as set",
+     [](Element& s) -> Element& {
+       Element& e = CaptionedButton(s, "X");
+       e.SetAccessibleName("<Entwurf>");
+       return e;
+     },
+     "button", "<Entwurf>", ""},
 };
 
 class Metadata : public ::testing::TestWithParam<MetadataCase> {};
@@ -169,6 +186,28 @@ TEST_P(Metadata, RoleNameAndStateFollowFromFacetsAndWhatTheScreenSet) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Elements, Metadata, ::testing::ValuesIn(MetadataCases), vornik::testing::ByName{});
+
+// The words a reader says for a rich text: exactly the markup the renderer draws is left
+// out (render/RichText.h), everything shown on screen stays.
+TEST(PlainText, LeavesOutTheRenderersMarkupAndKeepsWhatIsShown) {
+  struct Case {
+    const char* rich;
+    const char* plain;
+  };
+  const Case cases[] = {
+      {"<b>Vornik</b><br>Willkommen", "Vornik Willkommen"},
+      {"0<br> km/h", "0 km/h"},
+      {"12lat.<br>9long.", "12lat. 9long."},
+      {"eins<br/>zwei<br />drei\nvier", "eins zwei drei vier"},
+      {"<br><b> </b>  fett  <br>", "fett"},
+      {"<b><b>tief</b></b>", "tief"},
+      {"a < b > c", "a < b > c"},
+      {"<i>schräg</i>", "<i>schräg</i>"},
+      {"<b", "<b"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PlainText(c.rich), c.plain) << c.rich;
+}
 
 TEST(Announcements, ReachEveryHandlerInOrderAndStopForARemovedOne) {
   Runtime runtime;
