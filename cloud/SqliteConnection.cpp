@@ -127,6 +127,56 @@ std::vector<SqliteConnection::Row> SqliteConnection::Query(std::string_view sql,
 
 void SqliteConnection::Execute(std::string_view sql, const std::vector<Value>& params) { Query(sql, params); }
 
+bool SqliteConnection::RowView::IsNull(int column) const {
+  return sqlite3_column_type(statement_, column) == SQLITE_NULL;
+}
+
+std::int64_t SqliteConnection::RowView::Int(int column) const { return sqlite3_column_int64(statement_, column); }
+
+std::string_view SqliteConnection::RowView::Text(int column) const {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+  return text == nullptr ? std::string_view()
+                         : std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)));
+}
+
+void SqliteConnection::ForEachRow(std::string_view sql, std::initializer_list<ValueView> params,
+                                  const std::function<void(const RowView&)>& row) {
+  sqlite3_stmt* statement = Prepare(sql);
+  struct ResetOnExit {
+    sqlite3_stmt* s;
+    ~ResetOnExit() {
+      sqlite3_reset(s);
+      sqlite3_clear_bindings(s);  // the texts were bound without a copy
+    }
+  } reset{statement};
+  int index = 0;
+  for (const auto& param : params) {
+    ++index;
+    int code = SQLITE_OK;
+    if (const auto* number = std::get_if<std::int64_t>(&param)) {
+      code = sqlite3_bind_int64(statement, index, *number);
+    } else if (const auto* text = std::get_if<std::string_view>(&param)) {
+      code = sqlite3_bind_text(statement, index, text->data(), static_cast<int>(text->size()), SQLITE_STATIC);
+    } else {
+      code = sqlite3_bind_null(statement, index);
+    }
+    if (code != SQLITE_OK) {
+      Fail("bind", code);
+    }
+  }
+  const RowView view(statement);
+  for (;;) {
+    const int code = sqlite3_step(statement);
+    if (code == SQLITE_DONE) {
+      return;
+    }
+    if (code != SQLITE_ROW) {
+      Fail("step", code);
+    }
+    row(view);
+  }
+}
+
 void SqliteConnection::ExecuteScript(const std::string& sql) {
   char* error = nullptr;
   const int code = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
@@ -31,6 +33,24 @@ class SqliteConnection {
   std::vector<Row> Query(std::string_view sql, const std::vector<Value>& params = {},
                          bool* uniqueViolation = nullptr);
   void Execute(std::string_view sql, const std::vector<Value>& params = {});
+
+  // A parameter that is only looked at while its statement runs: nothing is copied.
+  using ValueView = std::variant<std::monostate, std::int64_t, std::string_view>;
+  // One row while its statement runs; its texts are valid only inside the callback.
+  class RowView {
+   public:
+    explicit RowView(sqlite3_stmt* statement) : statement_(statement) {}
+    bool IsNull(int column) const;
+    std::int64_t Int(int column) const;
+    std::string_view Text(int column) const;  // empty for NULL
+
+   private:
+    sqlite3_stmt* statement_;
+  };
+  // Runs a reading statement and hands each row to `row` as it comes, without making a
+  // copy of the parameters or of the rows (the hot reads use it).
+  void ForEachRow(std::string_view sql, std::initializer_list<ValueView> params,
+                  const std::function<void(const RowView&)>& row);
   // Runs text that may hold several statements, without parameters (schema scripts).
   void ExecuteScript(const std::string& sql);
   // Number of rows the last statement changed.

@@ -448,26 +448,24 @@ std::vector<StoredObject> SqliteStore::ReadObjects(const std::string& entityId) 
 SessionObjects SqliteStore::ReadSessionObjects(const std::string& tokenHash, std::int64_t nowMs,
                                                const std::string& entityId) {
   // One statement is one read transaction: the session and the objects are of the same
-  // snapshot. The session's row comes once without objects (its entity is another, or
-  // holds none) or once per object; object names are never empty.
+  // snapshot. The session's row comes once with NULL object columns (its entity is
+  // another, or holds none) or once per object.
   return Read([&](SqliteConnection& db) {
     SessionObjects read;
-    auto rows = db.Query(
+    // The texts go straight from SQLite into the answer, copied once.
+    db.ForEachRow(
         "SELECT s.entity_id, o.name, o.data FROM sessions s "
         "LEFT JOIN objects o ON o.entity_id = s.entity_id AND s.entity_id = ?3 "
         "WHERE s.token_hash = ?1 AND s.expires_at_ms > ?2 ORDER BY o.seq",
-        {tokenHash, Value(nowMs), entityId});
-    read.objects.reserve(rows.size());
-    for (auto& row : rows) {
-      if (!read.sessionEntity) {
-        read.sessionEntity = AsText(row, 0);
-      }
-      // The texts move on into the answer; data is the bulk of a read.
-      if (auto* name = std::get_if<std::string>(&row[1]); name != nullptr && !name->empty()) {
-        auto* data = std::get_if<std::string>(&row[2]);
-        read.objects.push_back({std::move(*name), data != nullptr ? std::move(*data) : std::string()});
-      }
-    }
+        {std::string_view(tokenHash), nowMs, std::string_view(entityId)},
+        [&read](const SqliteConnection::RowView& row) {
+          if (!read.sessionEntity) {
+            read.sessionEntity.emplace(row.Text(0));
+          }
+          if (!row.IsNull(1)) {
+            read.objects.push_back({std::string(row.Text(1)), std::string(row.Text(2))});
+          }
+        });
     return read;
   });
 }
