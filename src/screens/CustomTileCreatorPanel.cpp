@@ -30,8 +30,13 @@ constexpr Vec2 PreviewSize{860, 400};
 // A preview slot per quarter of the preview's full width (215 of 860).
 constexpr float SlotPitch = 215;
 constexpr Vec2 SlotSize{191, 150};
-constexpr float RowHeight = 110;
-constexpr float SectionGap = 150;  // from one section's label to the next
+// Every button row is a finger high; a section is its label and one row.
+constexpr float RowHeight = theme::MinTarget + 6;
+constexpr float LabelHeight = 45;
+constexpr float SectionGap = LabelHeight + RowHeight + 13;  // from one section's label to the next
+// The eleven icons in two rows of six (the last row one short), each a finger wide.
+constexpr std::size_t IconsPerRow = 6;
+constexpr float IconSide = theme::MinTarget + 6;
 
 // The names of the data channels 0..7 as the data-select panel lists them.
 constexpr std::array<const char*, dashboard::ChannelCount> ChannelNames{
@@ -61,7 +66,7 @@ Element& AtTopLeft(Element& parent, std::string name, float left, float top, Vec
 }
 
 void SectionLabel(Element& panel, const std::string& name, const std::string& text, float top) {
-  Caption(AtTopLeft(panel, name, 60, top, {600, 50}), text, theme::SmallSize, theme::TextSecondary,
+  Caption(AtTopLeft(panel, name, 60, top, {600, LabelHeight}), text, theme::SmallSize, theme::TextSecondary,
           ui::Text::HAlign::Left);
 }
 
@@ -87,14 +92,16 @@ void BuildPreview(Element& panel) {
 }
 
 ui::TextInput& BuildTitleInput(Element& panel, float top) {
-  Element& field = Pinned(panel, "customBoxNameInputField", {0.5f, 1}, {0, -top}, {860, 120});
+  Element& field = Pinned(panel, "customBoxNameInputField", {0.5f, 1}, {0, -top}, {860, RowHeight});
   ui::Image& background = field.AddImage();
-  background.SetColor(theme::TileGrey);
+  background.SetColor(theme::Surface);
   background.SetKind(ui::Image::Kind::Sliced);
+  background.SetOutline(theme::Outline, theme::OutlineWidth);
   ui::TextInput& input = field.AddTextInput();
   input.SetPlaceholder("Titel der Kachel");
   input.SetFontSize(theme::BodySize);
   input.SetTextColor(theme::TextPrimary);
+  input.SetPlaceholderColor(theme::TextSecondary);
   input.SetCharacterLimit(0);  // the byte limit is the one that matters
   input.SetByteLimit(static_cast<int>(dashboard::MaxTitleBytes));
   field.AddFadeGroup();
@@ -111,17 +118,17 @@ void BuildSizeButtons(Element& panel, CustomTileCreatorPanel& built, float top) 
   SectionLabel(panel, "widthLabel", "Breite", top);
   const auto& widths = dashboard::BoxData::XSize();
   for (std::size_t i = 0; i < widths.size(); ++i) {
-    Element& e = Pinned(panel, "xButton_" + std::to_string(i), {0.5f, 1}, RowPlace(i, widths.size(), 200, top + 55),
+    Element& e = Pinned(panel, "xButton_" + std::to_string(i), {0.5f, 1}, RowPlace(i, widths.size(), 200, top + LabelHeight),
                         {200, RowHeight});
     e.SetPivot({0, 1});
     built.xButtons.push_back(&TextButton(e, WidthNames[i], theme::AccentDark));
   }
-  top += SectionGap + 10;
+  top += SectionGap;
   SectionLabel(panel, "heightLabel", "Höhe", top);
   const auto& heights = dashboard::BoxData::YSize();
   for (std::size_t i = 0; i < heights.size(); ++i) {
     Element& e = Pinned(panel, "yButton_" + std::to_string(i), {0.5f, 1},
-                        RowPlace(i, heights.size(), 420, top + 55), {420, RowHeight});
+                        RowPlace(i, heights.size(), 420, top + LabelHeight), {420, RowHeight});
     e.SetPivot({0, 1});
     built.yButtons.push_back(&TextButton(e, HeightNames[i], theme::AccentDark));
   }
@@ -132,26 +139,30 @@ void BuildColourAndIconButtons(Element& panel, CustomTileCreatorPanel& built, fl
   const auto& colours = dashboard::BoxData::AColors();
   for (std::size_t i = 0; i < colours.size(); ++i) {
     Element& e = Pinned(panel, "colorButton_" + std::to_string(i), {0.5f, 1},
-                        RowPlace(i, colours.size(), 200, top + 55), {200, RowHeight});
+                        RowPlace(i, colours.size(), 200, top + LabelHeight), {200, RowHeight});
     e.SetPivot({0, 1});
     ui::Image& swatch = e.AddImage();
     swatch.SetColor(colours[i]);
     swatch.SetKind(ui::Image::Kind::Sliced);
+    // The fixed tile colours include light ones: the edge keeps them apart from the ground.
+    swatch.SetOutline(theme::Outline, theme::OutlineWidth);
     built.colorButtons.push_back(&e.AddButton());
     e.SetAccessibleName("Farbe " + std::to_string(i + 1));
   }
-  top += SectionGap + 10;
+  top += SectionGap;
   SectionLabel(panel, "iconLabel", "Symbol", top);
   const auto& icons = dashboard::BoxData::SpriteNames();
   for (std::size_t k = 0; k < icons.size(); ++k) {
-    Element& e = Pinned(panel, "iconButton_" + std::to_string(k), {0.5f, 1}, RowPlace(k, icons.size(), 72, top + 55),
-                        {72, 100});
+    Vec2 place = RowPlace(k % IconsPerRow, IconsPerRow, IconSide, top + LabelHeight);
+    place.y -= static_cast<float>(k / IconsPerRow) * (IconSide + 10);
+    Element& e = Pinned(panel, "iconButton_" + std::to_string(k), {0.5f, 1}, place, {IconSide, IconSide});
     e.SetPivot({0, 1});
     ui::Image& background = e.AddImage();
-    background.SetColor(theme::TileGrey);
+    background.SetColor(theme::Surface);
     background.SetKind(ui::Image::Kind::Sliced);
+    background.SetOutline(theme::Outline, theme::OutlineWidth);
     Element& picture = e.CreateChild("icon");
-    picture.Stretch(6, 14, 6, 14);
+    picture.Stretch(22, 22, 22, 22);
     Picture(picture, "Sprites/" + icons[k]);
     built.iconButtons.push_back(&e.AddButton());
     e.SetAccessibleName("Symbol " + std::to_string(k + 1));
@@ -160,7 +171,7 @@ void BuildColourAndIconButtons(Element& panel, CustomTileCreatorPanel& built, fl
 
 // One toggle per data channel, in channel order: a toggle's position is its channel.
 void BuildDataSelectPanel(Element& panel, CustomTileCreatorPanel& built, float top) {
-  Element& card = Pinned(panel, "dataSelectPanel", {0.5f, 1}, {0, -top}, {1000, 800});
+  Element& card = Pinned(panel, "dataSelectPanel", {0.5f, 1}, {0, -top}, {1000, 900});
   ui::Image& background = card.AddImage();
   background.SetColor(theme::Background);
   background.SetKind(ui::Image::Kind::Sliced);
@@ -170,10 +181,12 @@ void BuildDataSelectPanel(Element& panel, CustomTileCreatorPanel& built, float t
   for (int k = 0; k < dashboard::ChannelCount; ++k) {
     const auto column = static_cast<float>(k % 2);
     const auto row = static_cast<float>(k / 2);
-    Element& e = AtTopLeft(card, "dataToggle_" + std::to_string(k), 30 + column * 480, 120 + row * 130, {460, 110});
+    Element& e = AtTopLeft(card, "dataToggle_" + std::to_string(k), 30 + column * 480, 120 + row * 146,
+                           {460, RowHeight});
     ui::Image& box = e.AddImage();
     box.SetColor(theme::Surface);
     box.SetKind(ui::Image::Kind::Sliced);
+    box.SetOutline(theme::Outline, theme::OutlineWidth);
     Element& icon = Pinned(e, "icon", {0, 0.5f}, {16, 0}, {72, 72});
     Picture(icon, "Sprites/channel_" + std::to_string(k));
     Element& label = e.CreateChild("label");
@@ -182,10 +195,15 @@ void BuildDataSelectPanel(Element& panel, CustomTileCreatorPanel& built, float t
             ui::Text::HAlign::Left);
     ui::Toggle& toggle = e.AddToggle();
     ui::Image* shade = &box;
-    toggle.OnValueChanged.Add([shade](bool isOn) { shade->SetColor(isOn ? theme::AccentDark : theme::Surface); });
+    ui::Text* caption = label.GetText();
+    toggle.OnValueChanged.Add([shade, caption](bool isOn) {
+      shade->SetColor(isOn ? theme::AccentDark : theme::Surface);
+      shade->SetOutline(isOn ? theme::AccentDark : theme::Outline, theme::OutlineWidth);
+      caption->SetColor(isOn ? theme::Surface : theme::TextPrimary);
+    });
     built.dataToggles.push_back(&toggle);
   }
-  Element& done = Pinned(card, "dataDoneButton", {0.5f, 0}, {0, 24}, {400, 100});
+  Element& done = Pinned(card, "dataDoneButton", {0.5f, 0}, {0, 24}, {400, RowHeight});
   built.dataDoneButton = &TextButton(done, "Fertig", theme::Success);
   card.SetActive(false);
 }
@@ -209,17 +227,17 @@ CustomTileCreatorPanel BuildCustomTileCreatorPanel(Element& page) {
   close.SetAccessibleName("Schließen");
 
   BuildPreview(panel);
-  float top = PreviewTop + PreviewSize.y + 30;
+  float top = PreviewTop + PreviewSize.y + 24;
   built.customBoxNameInputField = &BuildTitleInput(panel, top);
-  top += 150;
+  top += RowHeight + 16;
   BuildSizeButtons(panel, built, top);
-  top += 2 * (SectionGap + 10);
+  top += 2 * SectionGap;
   BuildColourAndIconButtons(panel, built, top);
-  top += 2 * (SectionGap + 10);
+  top += SectionGap + LabelHeight + 2 * IconSide + 10 + 20;
 
-  Element& data = Pinned(panel, "dataButton", {0.5f, 1}, {-220, -top}, {420, 130});
+  Element& data = Pinned(panel, "dataButton", {0.5f, 1}, {-220, -top}, {420, RowHeight});
   built.dataButton = &TextButton(data, "Daten wählen", theme::AccentDark);
-  Element& create = Pinned(panel, "createCustomBoxButton", {0.5f, 1}, {220, -top}, {420, 130});
+  Element& create = Pinned(panel, "createCustomBoxButton", {0.5f, 1}, {220, -top}, {420, RowHeight});
   built.createCustomBoxButton = &TextButton(create, "Erstellen", theme::Success);
 
   BuildDataSelectPanel(panel, built, PreviewTop + PreviewSize.y + 180);

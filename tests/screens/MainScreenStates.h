@@ -134,6 +134,24 @@ class MainScreenStates : public pages::testing::MainScreenTest {
            s.AddProduct("VX1001");
            s.Dashboard().BoxCreator();
          }},
+        {"custom tile creator",
+         [](MainScreenStates& s) {
+           s.AddProduct("VX1001");
+           s.Dashboard().BoxCreator();
+           s.Settle();
+           s.Tap(*s.Page(0).Find("boxCreator/customButton"));
+         }},
+        {"data channels",
+         [](MainScreenStates& s) {
+           s.AddProduct("VX1001");
+           s.Dashboard().BoxCreator();
+           s.Settle();
+           s.Tap(*s.Page(0).Find("boxCreator/customButton"));
+           s.Settle();
+           s.Tap(*s.Page(0).Find("customBoxCreatorPanel/dataButton"));
+           s.Settle();
+           s.Tap(*s.Page(0).Find("customBoxCreatorPanel/dataSelectPanel/dataToggle_1"));
+         }},
         {"car panel",
          [](MainScreenStates& s) {
            s.AddProduct("VX1001");
