@@ -11,6 +11,7 @@
 #include "platform/ui/ElementTweens.h"
 #include "platform/ui/FadeGroup.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/InputDispatcher.h"
 #include "platform/ui/Runtime.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/TextInput.h"
@@ -71,6 +72,8 @@ bool LoginManager::FindParts() {
   p.startUpPage = FindElement(root, "startUpPage", missing);
   p.agbPanel = FindElement(root, "agbPanel", missing);
   p.dsgvoPanel = FindElement(root, "dsgvoPanel", missing);
+  if (p.agbPanel != nullptr) p.agbDecline = FindFacet(*p.agbPanel, "decline", &ui::Element::GetButton, missing);
+  if (p.dsgvoPanel != nullptr) p.dsgvoDecline = FindFacet(*p.dsgvoPanel, "decline", &ui::Element::GetButton, missing);
   p.agbTog = FindFacet(root, "agbTog", &ui::Element::GetToggle, missing);
   p.dsgvoTog = FindFacet(root, "dsgvoTog", &ui::Element::GetToggle, missing);
   p.remTog = FindFacet(root, "remTog", &ui::Element::GetToggle, missing);
@@ -82,6 +85,7 @@ bool LoginManager::FindParts() {
 void LoginManager::Start() {
   ready_ = FindParts();
   if (!ready_) return;
+  backHandler_ = GetRuntime().Input().AddBackHandler([this] { return CloseTopPanel(); });
   MoveLegacyPassword();  // 1
   RestoreValues();       // 2-4, before any handler of this controller is attached
   ConnectToggles();      // 5-7
@@ -95,6 +99,20 @@ void LoginManager::Start() {
   parts_.loginButton_b->SetInteractable(false);
   ConnectFields();     // 10
   CheckLoginButton();  // 11
+}
+
+void LoginManager::OnDestroy() { GetRuntime().Input().RemoveBackHandler(backHandler_); }
+
+// The back key declines the notice whose panel is open (the privacy panel is drawn over the
+// terms panel), as its "Ablehnen" does; nothing is accepted on the user's behalf. Only
+// while the sign-in form is on the screen.
+bool LoginManager::CloseTopPanel() {
+  if (!ready_ || !parts_.login->ActiveInHierarchy()) return false;
+  ui::Button* decline = dsgvoOpen ? parts_.dsgvoDecline : (agbOpen ? parts_.agbDecline : nullptr);
+  if (decline == nullptr) return false;
+  GetRuntime().Input().FocusControl(nullptr, false);
+  decline->Click();
+  return true;
 }
 
 void LoginManager::Update(float /*deltaTime*/) {

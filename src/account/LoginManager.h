@@ -33,7 +33,8 @@ class CloudStorage;
 //
 // Its parts are the elements of its own subtree named after its fields ("mail_Input",
 // "password_Input", "login_text", "feedback", "login", "loginButton" with the image and
-// the button, "startUpPage" with a fade group, "agbPanel", "dsgvoPanel", "agbTog",
+// the button, "startUpPage" with a fade group, "agbPanel", "dsgvoPanel" (each with its
+// answer "decline", which the back key presses while the panel is open), "agbTog",
 // "dsgvoTog", "remTog"); it looks them up when it starts. The screen binds the button's
 // first action (LoginWithAccount), the panels' answers and the show-password toggle.
 //
@@ -62,6 +63,7 @@ class LoginManager : public ui::Component {
   void Awake() override;
   void Start() override;
   void Update(float deltaTime) override;
+  void OnDestroy() override;
 
   // Bound to the button by ChangeListeners (and by the screen for the first press).
   void LoginWithAccount();
@@ -100,6 +102,8 @@ class LoginManager : public ui::Component {
     ui::Element* startUpPage = nullptr;
     ui::Element* agbPanel = nullptr;
     ui::Element* dsgvoPanel = nullptr;
+    ui::Button* agbDecline = nullptr;    // each panel's "decline"
+    ui::Button* dsgvoDecline = nullptr;
     ui::Toggle* agbTog = nullptr;
     ui::Toggle* dsgvoTog = nullptr;
     ui::Toggle* remTog = nullptr;
@@ -116,6 +120,8 @@ class LoginManager : public ui::Component {
   void OpenPanelAGB();
   void OpenPanelDSGVO();
   void SlidePanel(ui::Element& panel, bool& markedOpen);
+  // The back key: declines the notice whose panel is open; false when none is.
+  bool CloseTopPanel();
   void StartLogin();
 
   void OnPasswordChanged(const std::string& text);
@@ -140,6 +146,7 @@ class LoginManager : public ui::Component {
   bool dsgvoOpen = false;
   bool agb = false;
   bool dsgvo = false;
+  int backHandler_ = 0;
   // Backend replies may arrive after the controller is gone; they check this first.
   std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
 };

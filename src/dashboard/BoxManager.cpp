@@ -60,7 +60,7 @@ BoxManager::~BoxManager() = default;
 // Start-up, in this order: the car header, the fuel prices, the car-content toggles wired,
 // car data requested and the refresh lock opened, the pull-up armed, the data-select
 // toggles wired, the save symbol hidden, the title input wired and the creator's fade
-// groups looked up, the ready-made tiles built.
+// groups looked up, the ready-made tiles built, the back key taken.
 void BoxManager::Start() {
   SetCarHeader();
   LoadFuelData();
@@ -72,7 +72,10 @@ void BoxManager::Start() {
   if (parts.saveSymbolFade != nullptr) parts.saveSymbolFade->SetAlpha(0);
   StartEditorTitle();
   premadeBoxes = MakePremadeBoxes();
+  backHandler_ = GetRuntime().Input().AddBackHandler([this] { return CloseTopmost(); });
 }
+
+void BoxManager::OnDestroy() { GetRuntime().Input().RemoveBackHandler(backHandler_); }
 
 void BoxManager::Update(float deltaTime) {
   AdvanceStartGuard(deltaTime);

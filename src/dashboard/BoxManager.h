@@ -13,6 +13,7 @@
 #include "platform/ui/Component.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/HandlerList.h"
+#include "platform/ui/InputDispatcher.h"
 #include "platform/ui/Routine.h"
 #include "platform/ui/Sprite.h"
 #include "platform/ui/Template.h"
@@ -108,6 +109,12 @@ class BoxManager : public ui::Component {
     ui::Element* deleteButton = nullptr;
     ui::Element* addButton = nullptr;
     ui::Element* doneButton = nullptr;
+    // The close controls the back key presses (BoxManagerBackKey.cpp).
+    ui::Button* closeSheetButton = nullptr;
+    ui::Button* closeCreatorButton = nullptr;
+    ui::Button* dataDoneButton = nullptr;
+    ui::Element* deleteConfirm = nullptr;  // the delete confirmation, active while it asks
+    ui::Button* cancelDeleteButton = nullptr;
     // What adds a tile: "premadeButton_0".."_8", "customButton", "randomButton",
     // "createCustomBoxButton"; disabled at the tile limit, when "tileLimitInfo" shows.
     std::vector<ui::Button*> tileAddButtons;
@@ -137,6 +144,7 @@ class BoxManager : public ui::Component {
 
   void Start() override;
   void Update(float deltaTime) override;
+  void OnDestroy() override;
 
   // ---- properties ----
   bool IsStarted() const { return isStarted; }
@@ -208,6 +216,26 @@ class BoxManager : public ui::Component {
   static constexpr const char* SyncingText = "Synchronisiere mit dem Auto …";
   static constexpr const char* SyncedText = "Synchronisiert";
   void EndSync();
+
+  // ---- the back key (BoxManagerBackKey.cpp) ----
+  // What the back key (Esc) does on this dashboard: it presses the close control of the
+  // topmost thing open, one per key, so the move, the flags and the log lines are those of
+  // a press on that control; answers whether it closed something. Topmost first:
+  //
+  //   open                                    | close control pressed
+  //   ----------------------------------------|------------------------------------------
+  //   the score panel (opened from this page) | its "X" (the app's panel, over every page)
+  //   ---- the rest only while this page is the one in view ----
+  //   the delete confirmation                 | "Abbrechen"
+  //   a car panel (e-fuel, fuel, car, enter-  | its "X"
+  //   tainment, navigation, map, appointments)|
+  //   the custom creator's data choice        | "Fertig" of the choice
+  //   the custom tile creator                 | its "X"
+  //   the tile creator sheet                  | its "X"
+  //   edit mode                               | "Fertig": edit mode ends as by the button
+  // With none of them open it answers false and the next handler is asked (in the end the
+  // app quits).
+  bool CloseTopmost();
 
   // ---- car panels (BoxManagerPanels.cpp; opened and closed by the tiles' buttons) ----
   // Each opens its panel to -(H / 20), or closes it, over 0.4 s; see BoxManagerPanels.cpp.
@@ -305,6 +333,9 @@ class BoxManager : public ui::Component {
   // A fresh tile view under the container at (0, 0) with the size and scale 1.
   Box* CreateTileView(ui::Vec2 size);
   void MovePanel(ui::Element* panel, bool& open, bool fuelPanel);
+  // Whether this page view is the page on the screen (its centre within the screen).
+  bool InView() const;
+  ui::InputDispatcher::BackHandlerId backHandler_ = 0;
   void WireCarContent();
   void FillScorePanel(const ScorePanelParts& score);
   // Lives as long as the dashboard: controls outside its page (the shared score panel's

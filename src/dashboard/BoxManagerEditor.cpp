@@ -61,6 +61,10 @@ BoxManager::EditorParts BoxManager::FindEditorParts(const ui::Element& view) {
   found.deleteButton = ui::FindPart<ui::Element>(view, "deleteButton");
   found.addButton = ui::FindPart<ui::Element>(view, "addButton");
   found.doneButton = ui::FindPart<ui::Element>(view, "doneButton");
+  found.deleteConfirm = ui::FindPart<ui::Element>(view, "deleteConfirm");
+  if (found.deleteConfirm != nullptr) {
+    found.cancelDeleteButton = ui::FindPart<ui::Button>(*found.deleteConfirm, "cancelDeleteButton");
+  }
 
   found.boxCreator = ui::FindPart<ui::Element>(view, "boxCreator");
   const ui::Element& sheet = found.boxCreator != nullptr ? *found.boxCreator : view;
@@ -68,11 +72,14 @@ BoxManager::EditorParts BoxManager::FindEditorParts(const ui::Element& view) {
   found.tileAddButtons.push_back(ui::FindPart<ui::Button>(sheet, "customButton"));
   found.tileAddButtons.push_back(ui::FindPart<ui::Button>(sheet, "randomButton"));
   found.tileLimitInfo = ui::FindPart<ui::Element>(sheet, "tileLimitInfo");
+  found.closeSheetButton = ui::FindPart<ui::Button>(sheet, "closeSheetButton");
 
   found.customBoxCreatorPanel = ui::FindPart<ui::Element>(view, "customBoxCreatorPanel");
   const ui::Element& panel = found.customBoxCreatorPanel != nullptr ? *found.customBoxCreatorPanel : view;
   found.tileAddButtons.push_back(ui::FindPart<ui::Button>(panel, "createCustomBoxButton"));
   found.dataSelectPanel = ui::FindPart<ui::Element>(panel, "dataSelectPanel");
+  found.closeCreatorButton = ui::FindPart<ui::Button>(panel, "closeCreatorButton");
+  found.dataDoneButton = ui::FindPart<ui::Button>(panel, "dataDoneButton");
   found.allDataToggles = FindList<ui::Toggle>(panel, "dataToggle", ChannelCount);
   found.customBoxNameInputField = ui::FindPart<ui::TextInput>(panel, "customBoxNameInputField");
   found.xButtons = FindList<ui::Button>(panel, "xButton", BoxData::XSize().size());

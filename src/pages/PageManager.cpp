@@ -67,8 +67,10 @@ PageManager::~PageManager() = default;
 void PageManager::Start() {
   const ui::Element& own = GetElement();
   parts = FindParts(own.Parent() != nullptr ? *own.Parent() : own);
+  // The back key closes the open add-product panel as a tap on its "X" does.
   backHandler = GetRuntime().Input().AddBackHandler([this] {
     if (!isOpen) return false;
+    GetRuntime().Input().FocusControl(nullptr, false);
     ManagePageCreator();
     return true;
   });

@@ -20,8 +20,8 @@ namespace vornik::render {
 //   Tab, Shift+Tab, Enter (keypad Enter),  | KeyDown: focus moves, the focused control is
 //   Space, arrows, Backspace               | pressed, pages change, pages scroll (the table in
 //                                          | InputDispatcher.h); Ignored when nothing acted
-//   Esc                                    | Back: closes what is open (a panel); when
-//                                          | nothing was, reported as Quit
+//   Esc                                    | Back: closes the topmost thing open (one per
+//                                          | key); when nothing was, reported as Quit
 //   Ctrl+Q, Ctrl+W                         | reported as Quit
 //   window resized / exposed               | reported to the caller
 //   quit, window close request             | reported as Quit, every time

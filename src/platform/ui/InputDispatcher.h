@@ -109,11 +109,14 @@ class InputDispatcher {
   // Forgets elements that are about to be destroyed.
   void Forget(const Element& element);
 
-  // The back key (Esc). Whoever opens something that the back key closes (a panel, a
-  // sheet) adds a handler that closes it and answers true, or answers false when nothing
-  // of its own is open. Back() asks the handlers, the latest added first, until one
-  // acted, and answers whether one did; when none did, the caller leaves the screen (the
-  // app quits).
+  // The back key (Esc). Whoever shows something that the back key closes (a panel, a
+  // sheet, a mode) adds a handler that closes the topmost one of its own that is on the
+  // screen, by pressing that thing's close control, and answers true, or answers false
+  // when nothing of its own is open. Back() asks the handlers, the latest added first,
+  // until one acted, and answers whether one did; when none did, the caller leaves the
+  // screen (the app quits). The handlers come in the order the screens stack: the page
+  // manager (add-product panel), then the sign-in screen over it, then each dashboard as
+  // its page is added, which only acts while its page is in view.
   using BackHandlerId = int;
   BackHandlerId AddBackHandler(std::function<bool()> handler);
   void RemoveBackHandler(BackHandlerId id);

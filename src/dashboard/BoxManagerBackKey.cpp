@@ -1,0 +1,69 @@
+// The back key on a dashboard: the topmost thing open closes through its own close
+// control (the table is in BoxManager.h).
+#include "dashboard/Box.h"
+#include "dashboard/BoxManager.h"
+#include "platform/ui/Accessible.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Element.h"
+#include "platform/ui/Runtime.h"
+
+namespace vornik::dashboard {
+namespace {
+
+// The close control of a slide-up panel: its child "closeButton".
+ui::Button* CloseControlOf(const ui::Element* panel) {
+  const ui::Element* close = panel != nullptr ? panel->Find("closeButton") : nullptr;
+  return close != nullptr ? close->GetButton() : nullptr;
+}
+
+// Presses the control as a tap on it does: its actions run, the keyboard focus ends.
+bool Press(ui::Runtime& runtime, ui::Button* control) {
+  if (control == nullptr) return false;
+  runtime.Input().FocusControl(nullptr, false);
+  control->Click();
+  return true;
+}
+
+}  // namespace
+
+bool BoxManager::InView() const {
+  const ui::Element& page = GetElement();
+  if (!ui::IsShown(page)) return false;
+  const ui::Rect bounds = page.WorldBounds();
+  const float centre = bounds.x + bounds.width / 2;
+  return centre > 0 && centre < ui::Runtime::ScreenWidth;
+}
+
+bool BoxManager::CloseTopmost() {
+  ui::Runtime& runtime = GetRuntime();
+  // The score panel is the app's one and lies over the whole main screen.
+  if (isScoreViewOpen) return Press(runtime, FindScorePanelParts(runtime.Root()).closeButton);
+  if (!InView()) return false;
+
+  const EditorParts& editor = parts.editor;
+  if (editor.deleteConfirm != nullptr && editor.deleteConfirm->ActiveSelf()) {
+    return Press(runtime, editor.cancelDeleteButton);
+  }
+  const CarPanelParts& p = parts.panels;
+  // The car panels in the order they are drawn, the last one on top.
+  const std::pair<bool, ui::Element*> carPanels[] = {
+      {isEFuelViewOpen, p.efuel_content_view}, {isFuelViewOpen, p.fuel_content_view},
+      {isCarViewOpen, p.car_content_view},     {isEnterViewOpen, p.ent_content_view},
+      {isMapsViewOpen, p.maps_content_view},   {isMapViewOpen, p.map_content_view},
+      {isAppViewOpen, p.app_content_view},
+  };
+  for (const auto& [open, panel] : carPanels) {
+    if (open) return Press(runtime, CloseControlOf(panel));
+  }
+  if (isCreatorPanel && editor.dataSelectPanel != nullptr && editor.dataSelectPanel->ActiveSelf()) {
+    return Press(runtime, editor.dataDoneButton);
+  }
+  if (isCreatorPanel) return Press(runtime, editor.closeCreatorButton);
+  if (isBoxCreatorOpen) return Press(runtime, editor.closeSheetButton);
+  if (Box::edit && editor.doneButton != nullptr && editor.doneButton->ActiveInHierarchy()) {
+    return Press(runtime, editor.doneButton->GetButton());
+  }
+  return false;
+}
+
+}  // namespace vornik::dashboard
