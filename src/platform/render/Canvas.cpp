@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/render/ScaledCopies.h"
+
 namespace vornik::render {
 namespace {
 
@@ -162,12 +164,25 @@ void Canvas::TexturedRect(const ui::Affine& m, ui::Rect rect, SDL_Texture* textu
     source.w = static_cast<int>(std::lround(uv.u1 * static_cast<float>(w))) - source.x;
     source.h = static_cast<int>(std::lround(uv.v1 * static_cast<float>(h))) - source.y;
     if (source.w <= 0 || source.h <= 0) return;
-    SDL_FRect target = Bounds(m, rect);
-    SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
-    SDL_SetTextureAlphaMod(texture, tint.a);
-    SDL_RenderCopyF(renderer_, texture, &source, &target);
-    SDL_SetTextureColorMod(texture, 255, 255, 255);
-    SDL_SetTextureAlphaMod(texture, 255);
+    // The whole pixels SDL's software renderer would cut the target to (each number
+    // truncated). A copy that is scaled is drawn from a copy made at that size, so that
+    // the clip cuts it as exactly as an unscaled one (see ScaledCopies).
+    const SDL_FRect f = Bounds(m, rect);
+    const SDL_Rect target{static_cast<int>(f.x), static_cast<int>(f.y), static_cast<int>(f.w), static_cast<int>(f.h)};
+    if (target.w <= 0 || target.h <= 0) return;
+    SDL_Texture* drawn = texture;
+    const SDL_Rect* part = &source;
+    if (target.w != source.w || target.h != source.h) {
+      drawn = ScaledCopies::Get(renderer_, texture, source, target.w, target.h);
+      if (drawn == nullptr) return;
+      ApplyClip();  // making a copy drew on another target
+      part = nullptr;
+    }
+    SDL_SetTextureColorMod(drawn, tint.r, tint.g, tint.b);
+    SDL_SetTextureAlphaMod(drawn, tint.a);
+    SDL_RenderCopy(renderer_, drawn, part, &target);
+    SDL_SetTextureColorMod(drawn, 255, 255, 255);
+    SDL_SetTextureAlphaMod(drawn, 255);
     return;
   }
   vertices_.clear();

@@ -5,11 +5,16 @@
 
 #include <memory>
 
+#include "platform/render/ScaledCopies.h"
+
 namespace vornik::render {
 
 // Owning handles of SDL objects.
 struct SdlDeleter {
-  void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
+  void operator()(SDL_Texture* t) const {
+    ScaledCopies::Release(t);
+    SDL_DestroyTexture(t);
+  }
   void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
   void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
   void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }

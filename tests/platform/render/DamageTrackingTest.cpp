@@ -156,6 +156,72 @@ TEST(DamageTracking, PartialRedrawsAddUpToTheFullRedraw) {
   EXPECT_EQ(partial.LastDrawnPixels(), 0) << "nothing changed, nothing is drawn";
 }
 
+// A subtree drawn under a transform of its own (a preview at 0.3 at a position between
+// pixels, a turned or squeezed card, a faded one), with texts, a picture and a rounded
+// back, and a small marker beside it that moves across it in steps: each step redraws a
+// rectangle that cuts through the subtree's glyphs and picture at another place.
+struct Card {
+  const char* name;
+  ui::Vec2 position;
+  ui::Vec2 scale;
+  float rotation = 0;
+  float alpha = 1;
+};
+
+void BuildCard(ui::Runtime& rt, ui::Element& screen, const Card& card) {
+  ui::Element& holder = Place(screen, "card", {card.position.x, card.position.y, 980, 400});
+  holder.SetScale(card.scale);
+  holder.SetRotationZ(card.rotation);
+  holder.AddFadeGroup().SetAlpha(card.alpha);
+  ui::Image& back = holder.AddImage();
+  back.SetColor(ui::Color::Rgba8(230, 232, 240));
+  back.SetKind(ui::Image::Kind::Sliced);
+  Place(holder, "icon", {40, 260, 110, 110}).AddImage().SetSprite(rt.LoadSprite("Sprites/icon_2"));
+  const char* lines[] = {"<b>Dein Auto</b> ist verbunden", "Reichweite 312 km, Tank 64 %", "Vornik Score 907"};
+  for (int i = 0; i < 3; ++i) {
+    ui::Text& text = Place(holder, "line", {180, 270.0f - 110 * static_cast<float>(i), 760, 100}).AddText();
+    text.SetText(lines[i]);
+    text.SetFontSize(static_cast<float>(58 - 7 * i));
+  }
+}
+
+TEST(DamageTracking, TransformedSubtreesCutByADamagedRectangle) {
+  UseNoDisplay();
+  const std::vector<Card> cards = {
+      {"a preview at 0.3 between pixels", {123.4f, 517.7f}, {0.3f, 0.3f}},
+      {"a preview at 0.37", {77.3f, 300.45f}, {0.37f, 0.37f}},
+      {"a card squeezed", {40.6f, 400.2f}, {0.55f, 0.8f}},
+      {"a card turned", {300.5f, 350.3f}, {0.6f, 0.6f}, 12},
+      {"a faded card at 0.3", {201.9f, 611.1f}, {0.3f, 0.3f}, 0, 0.55f},
+  };
+  for (const Card& card : cards) {
+    ui::Runtime runtime(Height);
+    runtime.SetSpriteLoader(MakeSpriteLoader(AssetDirectory()));
+    ui::Element& screen = runtime.Root().CreateChild("screen");
+    screen.Stretch();
+    screen.AddImage().SetColor(ui::Color::Rgba8(244, 246, 250));
+    BuildCard(runtime, screen, card);
+    ui::Element& marker = Place(screen, "marker", {0, 0, 9, 7});
+    marker.AddImage().SetColor(ui::Color::Rgba8(200, 40, 40, 160));
+    OffscreenRenderer partial(Height, 0.5f);
+    OffscreenRenderer full(Height, 0.5f);
+    partial.Render(runtime.Root());
+    // Across the card's middle and down its left part, 13 and 11 units a step.
+    for (int step = 0; step < 40; ++step) {
+      const float along = static_cast<float>(step);
+      marker.SetAnchoredPosition(step < 24 ? ui::Vec2{card.position.x + 13 * along, card.position.y + 60}
+                                           : ui::Vec2{card.position.x + 40, card.position.y + 11 * (along - 24)});
+      partial.Render(runtime.Root());
+      full.RenderFull(runtime.Root());
+      const std::string difference = Difference(partial, full);
+      EXPECT_EQ(difference, "") << card.name << ", step " << step;
+      if (!difference.empty()) break;  // one failing step tells enough about this card
+      EXPECT_LT(partial.LastDrawnPixels(), static_cast<long long>(partial.Width()) * partial.Height() / 20)
+          << card.name << ": the marker's step drew far more than its own area";
+    }
+  }
+}
+
 TEST(DamageTracking, OneTextChangeDrawsOnlyAroundIt) {
   UseNoDisplay();
   ui::Runtime runtime(Height);
