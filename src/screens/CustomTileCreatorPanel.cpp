@@ -14,6 +14,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/TextInput.h"
 #include "platform/ui/Toggle.h"
+#include "screens/DashboardTemplate.h"
 #include "screens/ScreenBuilder.h"
 #include "screens/Theme.h"
 
@@ -26,6 +27,8 @@ using ui::Vec2;
 
 constexpr int ClosedBelow = 350;
 constexpr float PreviewTop = 210;
+// Where the scrolling part begins: under the title and the close button.
+constexpr float BodyTop = PreviewTop - 10;
 constexpr Vec2 PreviewSize{860, 400};
 // A preview slot per quarter of the preview's full width (215 of 860).
 constexpr float SlotPitch = 215;
@@ -241,6 +244,9 @@ CustomTileCreatorPanel BuildCustomTileCreatorPanel(Element& page) {
   built.createCustomBoxButton = &TextButton(create, "Erstellen", theme::Success);
 
   BuildDataSelectPanel(panel, built, PreviewTop + PreviewSize.y + 180);
+  // Below the title row everything scrolls, and ends above the indicator band: on a short
+  // screen the last row is pushed up into reach instead of under the band.
+  build::ScrollingBody(panel, {"title", "closeCreatorButton"}, BodyTop, IndicatorBandHeight);
   return built;
 }
 

@@ -20,6 +20,8 @@ namespace vornik::screens {
 //   element                                   | role
 //   ------------------------------------------|------------------------------------------
 //   closeCreatorButton                        | hides the panel
+//   bodyScroll/body                           | holds all the rest, scrolling above the
+//                                             | indicator band when the screen is short
 //   customBoxPreview                          | the live preview (its image: the colour)
 //   customBoxPreview/customBoxPreviewImage    | the working icon
 //   customBoxPreview/previewDataBackground_i  | channel slot i, with previewDataImage_i

@@ -1,10 +1,13 @@
 #include "screens/ScreenBuilder.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Runtime.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/Toggle.h"
 
 namespace vornik::screens::build {
@@ -33,6 +36,35 @@ ui::Element& Region(ui::Element& parent, std::string name, ui::Vec2 anchorMin, u
   element.SetOffsetMin({insets.left, insets.bottom});
   element.SetOffsetMax({-insets.right, -insets.top});
   return element;
+}
+
+ui::Element& ScrollingBody(ui::Element& panel, std::initializer_list<std::string_view> fixed, float top,
+                           float bottom) {
+  std::vector<ui::Element*> moving;
+  for (std::size_t i = 0; i < panel.ChildCount(); ++i) {
+    ui::Element& child = panel.Child(i);
+    if (std::find(fixed.begin(), fixed.end(), child.Name()) == fixed.end()) moving.push_back(&child);
+  }
+  ui::Element& viewport = panel.CreateChild("bodyScroll");
+  viewport.Stretch(0, bottom, 0, top);
+  ui::ScrollView& view = viewport.AddScrollView();
+  view.SetVertical(true);
+  ui::Element& body = viewport.CreateChild("body");
+  body.SetAnchors({0, 1}, {1, 1});
+  body.SetPivot({0, 1});
+  body.SetAnchoredPosition({0, 0});
+  view.SetContent(&body);
+  // The body's top edge lies `top` below the panel's: every child moves up by as much
+  // within it. The body ends a margin below its lowest child (hidden ones included).
+  constexpr float Margin = 24;
+  float depth = 0;
+  for (ui::Element* child : moving) {
+    child->SetParent(body);
+    child->SetAnchoredY(child->AnchoredPosition().y + top);
+    depth = std::max(depth, -child->OffsetMin().y);
+  }
+  body.SetSizeDelta({0, depth + Margin});
+  return body;
 }
 
 ui::Text& Label(ui::Element& element, std::string text, TextStyle style) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "platform/ui/Element.h"
 #include "platform/ui/Geometry.h"
@@ -50,6 +52,14 @@ ui::Element& Pinned(ui::Element& parent, std::string name, ui::Vec2 anchor, ui::
 // shrunk by the insets.
 ui::Element& Region(ui::Element& parent, std::string name, ui::Vec2 anchorMin, ui::Vec2 anchorMax,
                     Insets insets = {});
+
+// Moves a panel's body, every child but the `fixed` ones (its title and close button),
+// into a vertical scroll view from `top` units below the panel's top edge to `bottom`
+// units above its bottom edge, so that all of it can be reached on a screen of any
+// height. The children keep their places while the body fits; each must hang from the
+// panel's top edge. Returns the scroll view's content ("bodyScroll/body").
+ui::Element& ScrollingBody(ui::Element& panel, std::initializer_list<std::string_view> fixed, float top,
+                           float bottom);
 
 // ---- parts ----
 

@@ -16,6 +16,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Runtime.h"
 #include "platform/ui/Text.h"
+#include "screens/DashboardTemplate.h"
 #include "screens/ScreenBuilder.h"
 #include "screens/Theme.h"
 #include "screens/TileTemplate.h"
@@ -142,6 +143,8 @@ TileCreatorSheet BuildTileCreatorSheet(Element& page) {
               "). Entferne eine Kachel, um eine neue hinzuzufügen.",
           theme::SmallSize, theme::Danger);
   limit.SetActive(false);
+  // The grid and the actions scroll below the title row, ending above the indicator band.
+  build::ScrollingBody(sheet, {"title", "closeSheetButton"}, GridTop - 20, IndicatorBandHeight);
 
   sheet.SetActive(false);  // closed; opening the sheet activates it
   return built;

@@ -18,10 +18,11 @@ namespace vornik::screens {
 //   element                              | role
 //   -------------------------------------|-----------------------------------------------
 //   boxCreator/closeSheetButton          | closes the sheet
-//   boxCreator/premadeButton_0 .. _8     | a small preview of ready-made tile i; adds it
-//   boxCreator/customButton              | "Eigene Kachel": the custom tile creator
-//   boxCreator/randomButton              | "Zufällige Kachel": a random tile, then closes
-//   boxCreator/tileLimitInfo             | shown at the tile limit, when the add buttons
+//   boxCreator/bodyScroll                | scrolls the rest, above the indicator band
+//   .../body/premadeButton_0 .. _8       | a small preview of ready-made tile i; adds it
+//   .../body/customButton                | "Eigene Kachel": the custom tile creator
+//   .../body/randomButton                | "Zufällige Kachel": a random tile, then closes
+//   .../body/tileLimitInfo               | shown at the tile limit, when the add buttons
 //                                        | above are disabled
 struct TileCreatorSheet {
   ui::Button* closeSheetButton = nullptr;

@@ -18,27 +18,27 @@ expect //Page_VX2001/pageScroll/mainBoxContainer/Box[1]/boxEdit visible true
 tap //Page_VX2001/editControls/addButton
 seconds 0.5
 expect //Page_VX2001/boxCreator y -60
-tap //Page_VX2001/boxCreator/customButton
+tap //Page_VX2001/boxCreator/bodyScroll/body/customButton
 seconds 0.5
 expect //Page_VX2001/customBoxCreatorPanel alpha 1
-tap //Page_VX2001/customBoxCreatorPanel/xButton_1
-expect //Page_VX2001/customBoxCreatorPanel/xButton_1 interactable false
-tap //Page_VX2001/customBoxCreatorPanel/iconButton_7
-type //Page_VX2001/customBoxCreatorPanel/customBoxNameInputField "Live"
-tap //Page_VX2001/customBoxCreatorPanel/dataButton
-toggle //Page_VX2001/customBoxCreatorPanel/dataSelectPanel/dataToggle_1
-toggle //Page_VX2001/customBoxCreatorPanel/dataSelectPanel/dataToggle_5
-toggle //Page_VX2001/customBoxCreatorPanel/dataSelectPanel/dataToggle_0
+tap //Page_VX2001/customBoxCreatorPanel/bodyScroll/body/xButton_1
+expect //Page_VX2001/customBoxCreatorPanel/bodyScroll/body/xButton_1 interactable false
+tap //Page_VX2001/customBoxCreatorPanel/bodyScroll/body/iconButton_7
+type //Page_VX2001/customBoxCreatorPanel/bodyScroll/body/customBoxNameInputField "Live"
+tap //Page_VX2001/customBoxCreatorPanel/bodyScroll/body/dataButton
+toggle //Page_VX2001/customBoxCreatorPanel/bodyScroll/body/dataSelectPanel/dataToggle_1
+toggle //Page_VX2001/customBoxCreatorPanel/bodyScroll/body/dataSelectPanel/dataToggle_5
+toggle //Page_VX2001/customBoxCreatorPanel/bodyScroll/body/dataSelectPanel/dataToggle_0
 # A half-width tile holds two channels: the third switches back off.
-expect //Page_VX2001/customBoxCreatorPanel/dataSelectPanel/dataToggle_0 toggle off
-expect //Page_VX2001/customBoxCreatorPanel/dataSelectPanel/dataToggle_5 toggle on
-tap //Page_VX2001/customBoxCreatorPanel/dataSelectPanel/dataDoneButton
+expect //Page_VX2001/customBoxCreatorPanel/bodyScroll/body/dataSelectPanel/dataToggle_0 toggle off
+expect //Page_VX2001/customBoxCreatorPanel/bodyScroll/body/dataSelectPanel/dataToggle_5 toggle on
+tap //Page_VX2001/customBoxCreatorPanel/bodyScroll/body/dataSelectPanel/dataDoneButton
 seconds 0.5
-expect //Page_VX2001/customBoxCreatorPanel/customBoxPreview/customBoxPreviewImage sprite "Sprites/icon_8"
-expect //Page_VX2001/customBoxCreatorPanel/customBoxPreview/previewDataBackground_0/previewDataImage_0 sprite "Sprites/channel_1"
-expect //Page_VX2001/customBoxCreatorPanel/customBoxPreview/previewDataBackground_1/previewDataImage_1 sprite "Sprites/channel_5"
-expect //Page_VX2001/customBoxCreatorPanel/customBoxPreview/previewDataBackground_2 visible false
-tap //Page_VX2001/customBoxCreatorPanel/createCustomBoxButton
+expect //Page_VX2001/customBoxCreatorPanel/bodyScroll/body/customBoxPreview/customBoxPreviewImage sprite "Sprites/icon_8"
+expect //Page_VX2001/customBoxCreatorPanel/bodyScroll/body/customBoxPreview/previewDataBackground_0/previewDataImage_0 sprite "Sprites/channel_1"
+expect //Page_VX2001/customBoxCreatorPanel/bodyScroll/body/customBoxPreview/previewDataBackground_1/previewDataImage_1 sprite "Sprites/channel_5"
+expect //Page_VX2001/customBoxCreatorPanel/bodyScroll/body/customBoxPreview/previewDataBackground_2 visible false
+tap //Page_VX2001/customBoxCreatorPanel/bodyScroll/body/createCustomBoxButton
 seconds 0.5
 expect //Page_VX2001/customBoxCreatorPanel alpha 0
 expect //Page_VX2001/boxCreator y -2750

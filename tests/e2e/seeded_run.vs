@@ -34,7 +34,7 @@ expect //Page_VX3001/syncPage visible false
 hold //Page_VX3001/pageScroll/mainBoxContainer/Box[3] 0.9
 tap //Page_VX3001/editControls/addButton
 seconds 0.5
-tap //Page_VX3001/boxCreator/randomButton
+tap //Page_VX3001/boxCreator/bodyScroll/body/randomButton
 seconds 1
 expect-log "Random Name icon_1" 1
 expect-log-match "^Random Name icon_[0-9]+$" 1

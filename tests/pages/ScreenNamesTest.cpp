@@ -123,9 +123,9 @@ class ScreenNames : public MainScreenTest, public ::testing::WithParamInterface<
         Tap(Page("editControls/addButton"));
         Settle();
         if (which == Screen::TileCreatorSheet) break;
-        Tap(Page("boxCreator/customButton"));
+        Tap(Page("boxCreator/bodyScroll/body/customButton"));
         Settle();
-        if (which == Screen::DataChoice) Tap(Page("customBoxCreatorPanel/dataButton"));
+        if (which == Screen::DataChoice) Tap(Page("customBoxCreatorPanel/bodyScroll/body/dataButton"));
         break;
       case Screen::CarPanel:
         Dashboard().ManageContentCarView();

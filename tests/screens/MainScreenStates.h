@@ -139,18 +139,18 @@ class MainScreenStates : public pages::testing::MainScreenTest {
            s.AddProduct("VX1001");
            s.Dashboard().BoxCreator();
            s.Settle();
-           s.Tap(*s.Page(0).Find("boxCreator/customButton"));
+           s.Tap(*s.Page(0).Find("boxCreator/bodyScroll/body/customButton"));
          }},
         {"data channels",
          [](MainScreenStates& s) {
            s.AddProduct("VX1001");
            s.Dashboard().BoxCreator();
            s.Settle();
-           s.Tap(*s.Page(0).Find("boxCreator/customButton"));
+           s.Tap(*s.Page(0).Find("boxCreator/bodyScroll/body/customButton"));
            s.Settle();
-           s.Tap(*s.Page(0).Find("customBoxCreatorPanel/dataButton"));
+           s.Tap(*s.Page(0).Find("customBoxCreatorPanel/bodyScroll/body/dataButton"));
            s.Settle();
-           s.Tap(*s.Page(0).Find("customBoxCreatorPanel/dataSelectPanel/dataToggle_1"));
+           s.Tap(*s.Page(0).Find("customBoxCreatorPanel/bodyScroll/body/dataSelectPanel/dataToggle_1"));
          }},
         {"car panel",
          [](MainScreenStates& s) {
