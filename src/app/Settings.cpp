@@ -85,7 +85,7 @@ SettingsOutcome ParseSettings(int argc, const char* const* argv) {
   cli.add_option("--map-service", s.mapServiceUrl, "base URL of the map service")->envname("VORNIK_MAP_SERVICE");
   cli.add_option("--screen-height", s.screenHeight, "height of the logical screen (width is 1080)")
       ->envname("VORNIK_SCREEN_HEIGHT")
-      ->check(CLI::Range(800, 4800));
+      ->check(CLI::Range(ui::Runtime::MinScreenHeight, ui::Runtime::MaxScreenHeight));
   cli.add_option("--text-scale", s.textScale,
                  "text size as a multiple of the normal size (0.85 to 2.0); texts wrap inside their boxes")
       ->envname("VORNIK_TEXT_SCALE");

@@ -13,6 +13,7 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
+#include "screens/DashboardTemplate.h"
 #include "screens/ScreenBuilder.h"
 #include "screens/Theme.h"
 #include "vehicle/CarContents.h"
@@ -30,6 +31,13 @@ constexpr float FuelRange = 750;
 constexpr int StationRows = 10;
 constexpr float StationRowHeight = 200;
 constexpr int HistoryRows = 4;
+// A panel's scrolling part begins under its title and close button and ends above the
+// indicator band; the open panel stands H / 20 lower than the screen.
+constexpr float BodyTop = 215;
+float BodyBottom(const Element& panel) {
+  return IndicatorBandHeight + static_cast<float>(panel.GetRuntime().ScreenHeight() / 20);
+}
+void ScrollingBody(Element& panel) { build::ScrollingBody(panel, {"title", "closeButton"}, BodyTop, BodyBottom(panel)); }
 
 // A child of `parent` at (x, -y) from its top-left corner.
 Element& TopLeft(Element& parent, const std::string& name, float x, float y, ui::Vec2 size) {
@@ -86,15 +94,15 @@ constexpr std::array<Category, 6> categories{{
 }};
 
 void BuildGauge(Element& panel) {
-  Element& gauge = build::TopCentred(panel, "contentFuelSlider", 230, {ContentWidth, 56});
+  Element& gauge = build::TopCentred(panel, "contentFuelSlider", 275, {ContentWidth, 56});
   gauge.AddImage().SetColor(theme::Disabled);
   gauge.AddSlider().SetRange(0, FuelRange);
-  build::Label(build::TopCentred(panel, "fuelAmountContent", 300, {ContentWidth, 90}), "0/750 km",
+  build::Label(build::TopCentred(panel, "fuelAmountContent", 345, {ContentWidth, 90}), "0/750 km",
                {.size = theme::ValueSize, .color = theme::TextPrimary, .bold = true});
 }
 
 void BuildCategoryToggles(Element& panel) {
-  Element& holder = build::TopCentred(panel, "carContentToggles", 420, {ContentWidth, 280});
+  Element& holder = build::TopCentred(panel, "carContentToggles", 465, {ContentWidth, 280});
   ui::ToggleGroup& group = holder.AddToggleGroup();
   constexpr ui::Vec2 size{300, theme::MinTarget + 6};
   for (std::size_t k = 0; k < categories.size(); ++k) {
@@ -131,9 +139,9 @@ void BuildCategoryToggles(Element& panel) {
 
 void BuildHistory(Element& panel) {
   build::Label(
-      build::TopCentred(panel, "carDataHeader", 720, {ContentWidth, 80}), "Servicehistorie",
+      build::TopCentred(panel, "carDataHeader", 765, {ContentWidth, 80}), "Servicehistorie",
       {.size = theme::HeadingSize, .color = theme::TextPrimary, .bold = true, .horizontal = ui::Text::HAlign::Left});
-  Element& holder = build::TopCentred(panel, "contentHolders", 810, {ContentWidth, HistoryRows * 120.0f});
+  Element& holder = build::TopCentred(panel, "contentHolders", 855, {ContentWidth, HistoryRows * 120.0f});
   for (int k = 0; k < HistoryRows; ++k) {
     Element& row = TopLeft(holder, "row" + std::to_string(k), 0, static_cast<float>(k) * 120, {ContentWidth, 105});
     row.AddImage().SetColor(theme::TileGrey);
@@ -149,7 +157,7 @@ void BuildHistory(Element& panel) {
 }
 
 void BuildStatus(Element& panel) {
-  const float top = 810 + HistoryRows * 120.0f + 30;
+  const float top = 855 + HistoryRows * 120.0f + 30;
   Element& line = build::TopCentred(panel, "status", top, {ContentWidth, 260});
   // The LED is white for OK and UNKNOWN: a dark ring keeps it visible on the panel.
   TopLeft(line, "statusLEDRing", 0, 20, {64, 64}).AddImage().SetColor(theme::TextSecondary);
@@ -168,7 +176,7 @@ void BuildStatus(Element& panel) {
 void BuildCarPanel(Element& pageView) {
   Element& panel =
       Panel(pageView, "car_content_view", "Mein Auto", &dashboard::BoxManager::ManageContentCarView, false);
-  build::Label(build::TopCentred(panel, "fuelCaption", 170, {ContentWidth, 56}), "Tankf\xc3\xbcllung",
+  build::Label(build::TopCentred(panel, "fuelCaption", 215, {ContentWidth, 56}), "Tankf\xc3\xbcllung",
                {.size = theme::SmallSize, .color = theme::TextSecondary, .horizontal = ui::Text::HAlign::Left});
   BuildGauge(panel);
   BuildCategoryToggles(panel);
@@ -209,7 +217,7 @@ void BuildStationPanel(Element& pageView, const std::string& name, const std::st
                        Operation operation) {
   Element& panel = Panel(pageView, name, title, operation, true);
   Element& scroll = panel.CreateChild("stationScroll");
-  scroll.Stretch(60, 40, 60, 220);
+  scroll.Stretch(60, BodyBottom(panel), 60, BodyTop);
   ui::ScrollView& view = scroll.AddScrollView();
   view.SetVertical(true);
   Element& rows = scroll.CreateChild(list);
@@ -306,6 +314,11 @@ void BuildCarPanels(Element& pageView) {
   BuildMapsPanel(pageView);
   BuildEntertainmentPanel(pageView);
   BuildCarPanel(pageView);
+  for (const char* name : {"app_content_view", "map_content_view", "maps_content_view", "ent_content_view",
+                           "car_content_view"}) {
+    ScrollingBody(*pageView.Find(name));
+  }
+  // The station panels scroll their rows in a list of their own.
   BuildStationPanel(pageView, "fuel_content_view", "Tankstellen", "allFuelInfos",
                     &dashboard::BoxManager::ManageContentFuelView);
   BuildStationPanel(pageView, "efuel_content_view", "E-Fuel", "allEFuelInfos",

@@ -9,6 +9,8 @@ namespace vornik::screens {
 // The car panels of a page view, built before its dashboard so that the dashboard finds
 // them by name. Each panel stretches over the page, starts closed below the screen and
 // has its own "closeButton", which calls the same operation as the tile that opens it.
+// Below the title row its contents scroll (under "bodyScroll/body"; the station rows in
+// their own list) and end above the indicator band, whatever the screen's height.
 //
 //   panel               | contents
 //   --------------------|-----------------------------------------------------------------

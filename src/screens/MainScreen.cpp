@@ -37,6 +37,8 @@ constexpr ui::Vec2 CurrentDotSize{54, 26};
 // Distance of the indicator row's centre from the bottom edge; the band of its own that
 // each page keeps free for it is twice as high.
 constexpr float IndicatorRowY = 90;
+// Where the add-product panel's scrolling part begins: under its title and close button.
+constexpr float BodyTop = 215;
 
 constexpr const char* TermsOfUse =
     "Nutzungsbedingungen: Vornik zeigt die Daten deines Fahrzeugs nur in dieser App an. "
@@ -194,6 +196,10 @@ void BuildPageCreatorPanel(ui::Element& root, pages::PageManager& manager) {
   BuildCreateHint(panel, createButton);
 
   Label(TopCentred(panel, "check_feedback", 1470, {900, 200}), " ");
+  // Below the title row it scrolls, ending above the indicator band (the open panel
+  // stands H / 20 lower than the screen): on a short screen nothing lies under the band.
+  build::ScrollingBody(panel, {"title", "closeButton"}, BodyTop,
+                       IndicatorBandHeight + static_cast<float>(height / 20));
 }
 
 }  // namespace

@@ -143,8 +143,10 @@ TileCreatorSheet BuildTileCreatorSheet(Element& page) {
               "). Entferne eine Kachel, um eine neue hinzuzufügen.",
           theme::SmallSize, theme::Danger);
   limit.SetActive(false);
-  // The grid and the actions scroll below the title row, ending above the indicator band.
-  build::ScrollingBody(sheet, {"title", "closeSheetButton"}, GridTop - 20, IndicatorBandHeight);
+  // The grid and the actions scroll below the title row, ending above the indicator band
+  // (the open sheet stands H / 40 lower than the screen).
+  build::ScrollingBody(sheet, {"title", "closeSheetButton"}, GridTop - 20,
+                       IndicatorBandHeight + static_cast<float>(height / 40));
 
   sheet.SetActive(false);  // closed; opening the sheet activates it
   return built;

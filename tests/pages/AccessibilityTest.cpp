@@ -32,9 +32,9 @@ TEST_F(MainScreenAccessibility, WordlessControlsHaveNames) {
   const Named cases[] = {
       {"addSlide/addPageButton", "button", "Produkt hinzufügen"},
       {"pageCreatorPanel/closeButton", "button", "Schließen"},
-      {"pageCreatorPanel/serialInput", "text-input", "Seriennummer"},
-      {"pageCreatorPanel/checkButton", "button", "Prüfen"},
-      {"pageCreatorPanel/terms/agbToggle", "toggle", "Ich akzeptiere die Nutzungsbedingungen."},
+      {"pageCreatorPanel/bodyScroll/body/serialInput", "text-input", "Seriennummer"},
+      {"pageCreatorPanel/bodyScroll/body/checkButton", "button", "Prüfen"},
+      {"pageCreatorPanel/bodyScroll/body/terms/agbToggle", "toggle", "Ich akzeptiere die Nutzungsbedingungen."},
       {"toggleGroup/addPage_Toggle", "page-indicator", "Seite: Produkt hinzufügen"},
       {"pageCreatorPanel", "dialog", "Produkt hinzufügen"},
   };
@@ -44,7 +44,7 @@ TEST_F(MainScreenAccessibility, WordlessControlsHaveNames) {
     EXPECT_EQ(NameOf(c.path), c.name);
   }
   // The closed panel is out of the tree for a reader, its controls with it.
-  EXPECT_EQ(ui::StateWords(ui::StateOf(At("pageCreatorPanel/checkButton"))), "hidden");
+  EXPECT_EQ(ui::StateWords(ui::StateOf(At("pageCreatorPanel/bodyScroll/body/checkButton"))), "hidden");
 }
 
 TEST_F(MainScreenAccessibility, PageDotsSayWhichPageOfHowManyAndTheCurrentOneIsChecked) {
@@ -85,7 +85,7 @@ TEST_F(MainScreenAccessibility, TheCheckResultIsAnnouncedAsItIsShown) {
     manager->GetParts().serialInput->SetText("");
     TypeSerial(c.serial);
     announced.clear();
-    Tap("pageCreatorPanel/checkButton");
+    Tap("pageCreatorPanel/bodyScroll/body/checkButton");
     ASSERT_EQ(announced, (std::vector<std::string>{c.said}));
     EXPECT_EQ(manager->GetParts().check_feedback->GetText(), c.said);
   }

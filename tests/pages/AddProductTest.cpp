@@ -102,7 +102,7 @@ TEST_F(AddProductPanel, CheckRefusesEveryNumberThatIsPartOfAKnownOne) {
     SCOPED_TRACE(std::string("entry '") + c.entry + "'");
     Enter(c.entry);
     LogCapture log;
-    Tap("pageCreatorPanel/checkButton");
+    Tap("pageCreatorPanel/bodyScroll/body/checkButton");
     const std::string number = c.entry;
     EXPECT_EQ(manager->currentSerialNumber, number);
     EXPECT_EQ(manager->isSerialAccepted, c.accepted);
@@ -133,7 +133,7 @@ TEST_F(AddProductPanel, CheckRefusesEveryNumberThatIsPartOfAKnownOne) {
 
 TEST_F(AddProductPanel, EmptyEntryIsAcceptedOnlyWhileNoPageExists) {
   OpenPanel();
-  Tap("pageCreatorPanel/checkButton");
+  Tap("pageCreatorPanel/bodyScroll/body/checkButton");
   EXPECT_TRUE(manager->isSerialAccepted);
   EXPECT_EQ(manager->GetParts().check_feedback->GetText(), "Seriennummer '' ist verfügbar.");
 }
@@ -141,7 +141,7 @@ TEST_F(AddProductPanel, EmptyEntryIsAcceptedOnlyWhileNoPageExists) {
 TEST_F(AddProductPanel, CreateButtonFollowsEditsChecksAndTheTerms) {
   AddProduct("KNOWN7");
   OpenPanel();
-  if (manager->GetParts().agbToggle->IsOn()) Tap("pageCreatorPanel/terms/agbToggle");
+  if (manager->GetParts().agbToggle->IsOn()) Tap("pageCreatorPanel/bodyScroll/body/terms/agbToggle");
   ASSERT_FALSE(manager->GetParts().agbToggle->IsOn());
   auto type = [this](const char* text) { return [this, text] { TypeSerial(text); }; };
   auto tap = [this](const char* path) { return [this, path] { Tap(path); }; };
@@ -152,18 +152,18 @@ TEST_F(AddProductPanel, CreateButtonFollowsEditsChecksAndTheTerms) {
   };
   const Step steps[] = {
       {"type a new number", [this] { TypeSerial("Q1"); }, false},
-      {"terms on, not checked yet", tap("pageCreatorPanel/terms/agbToggle"), false},
-      {"check accepts", tap("pageCreatorPanel/checkButton"), true},
+      {"terms on, not checked yet", tap("pageCreatorPanel/bodyScroll/body/terms/agbToggle"), false},
+      {"check accepts", tap("pageCreatorPanel/bodyScroll/body/checkButton"), true},
       {"edit the number", type("2"), false},
-      {"terms off", tap("pageCreatorPanel/terms/agbToggle"), false},
-      {"terms on again, still unchecked", tap("pageCreatorPanel/terms/agbToggle"), false},
-      {"check again", tap("pageCreatorPanel/checkButton"), true},
-      {"terms off disables", tap("pageCreatorPanel/terms/agbToggle"), false},
-      {"check with terms off", tap("pageCreatorPanel/checkButton"), false},
-      {"terms on enables", tap("pageCreatorPanel/terms/agbToggle"), true},
+      {"terms off", tap("pageCreatorPanel/bodyScroll/body/terms/agbToggle"), false},
+      {"terms on again, still unchecked", tap("pageCreatorPanel/bodyScroll/body/terms/agbToggle"), false},
+      {"check again", tap("pageCreatorPanel/bodyScroll/body/checkButton"), true},
+      {"terms off disables", tap("pageCreatorPanel/bodyScroll/body/terms/agbToggle"), false},
+      {"check with terms off", tap("pageCreatorPanel/bodyScroll/body/checkButton"), false},
+      {"terms on enables", tap("pageCreatorPanel/bodyScroll/body/terms/agbToggle"), true},
       {"a known number", [this] { Enter("KNOWN"); }, false},
-      {"check refuses", tap("pageCreatorPanel/checkButton"), false},
-      {"terms off and on", [this] { Tap("pageCreatorPanel/terms/agbToggle"); Tap("pageCreatorPanel/terms/agbToggle"); }, false},
+      {"check refuses", tap("pageCreatorPanel/bodyScroll/body/checkButton"), false},
+      {"terms off and on", [this] { Tap("pageCreatorPanel/bodyScroll/body/terms/agbToggle"); Tap("pageCreatorPanel/bodyScroll/body/terms/agbToggle"); }, false},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.name);
@@ -173,7 +173,7 @@ TEST_F(AddProductPanel, CreateButtonFollowsEditsChecksAndTheTerms) {
   }
   EXPECT_EQ(manager->currentSerialNumber, "KNOWN");
   // A press on the disabled create button creates nothing.
-  Tap("pageCreatorPanel/createButton");
+  Tap("pageCreatorPanel/bodyScroll/body/createButton");
   Settle();
   EXPECT_EQ(manager->allPageViews.size(), 1u);
   EXPECT_TRUE(manager->isOpen);
@@ -182,9 +182,9 @@ TEST_F(AddProductPanel, CreateButtonFollowsEditsChecksAndTheTerms) {
 TEST_F(AddProductPanel, EditingClearsTheAcceptanceAndTheFeedback) {
   OpenPanel();
   TypeSerial("Z9");
-  Tap("pageCreatorPanel/checkButton");
+  Tap("pageCreatorPanel/bodyScroll/body/checkButton");
   ASSERT_TRUE(manager->isSerialAccepted);
-  Tap("pageCreatorPanel/serialInput");
+  Tap("pageCreatorPanel/bodyScroll/body/serialInput");
   runtime->Input().Backspace();
   EXPECT_FALSE(manager->isSerialAccepted);
   EXPECT_EQ(manager->currentSerialNumber, "Z");
@@ -195,13 +195,13 @@ TEST_F(AddProductPanel, CreatingClosesAndResetsThePanelAndShowsTheNewPage) {
   AddProduct("FIRST1");
   OpenPanel();
   TypeSerial("SECOND2");
-  Tap("pageCreatorPanel/checkButton");
-  if (!manager->GetParts().agbToggle->IsOn()) Tap("pageCreatorPanel/terms/agbToggle");
+  Tap("pageCreatorPanel/bodyScroll/body/checkButton");
+  if (!manager->GetParts().agbToggle->IsOn()) Tap("pageCreatorPanel/bodyScroll/body/terms/agbToggle");
   Seconds(0.35f);
   ASSERT_FLOAT_EQ(manager->GetParts().checkImage->FillAmount(), 1);
   ASSERT_TRUE(CreateEnabled());
 
-  Tap("pageCreatorPanel/createButton");
+  Tap("pageCreatorPanel/bodyScroll/body/createButton");
   ASSERT_EQ(manager->allPageViews.size(), 2u);
   ExpectAligned();
   EXPECT_FLOAT_EQ(ViewX(1), 0);
@@ -230,7 +230,7 @@ TEST_F(AddProductPanel, CreatingClosesAndResetsThePanelAndShowsTheNewPage) {
 TEST_F(AddProductPanel, PlainCloseKeepsTheCheckResult) {
   OpenPanel();
   TypeSerial("R5");
-  Tap("pageCreatorPanel/checkButton");
+  Tap("pageCreatorPanel/bodyScroll/body/checkButton");
   Settle();
   Tap("pageCreatorPanel/closeButton");
   Settle();

@@ -69,8 +69,8 @@ class FocusOrder : public KeyboardTest, public ::testing::WithParamInterface<Ord
       case State::AddProductPanel:
         OpenPanel();
         TypeSerial("VX1001");
-        Tap("pageCreatorPanel/checkButton");
-        Tap("pageCreatorPanel/terms/agbToggle");
+        Tap("pageCreatorPanel/bodyScroll/body/checkButton");
+        Tap("pageCreatorPanel/bodyScroll/body/terms/agbToggle");
         Settle();
         ASSERT_TRUE(manager->GetParts().createButton->Interactable());
         return;
@@ -153,10 +153,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(KeyboardTest, ATappedInputKeepsItsPlaceInTheOrderWithoutARingAndATapElsewhereEndsTheFocus) {
   OpenPanel();
-  Tap("pageCreatorPanel/serialInput");
+  Tap("pageCreatorPanel/bodyScroll/body/serialInput");
   EXPECT_EQ(FocusedLabel(), "serialInput \"Seriennummer\"");
   EXPECT_FALSE(runtime->Input().FocusVisible()) << "the caret shows a tapped input";
-  EXPECT_EQ(ui::StateWords(ui::StateOf(At("pageCreatorPanel/serialInput"))), "focused");
+  EXPECT_EQ(ui::StateWords(ui::StateOf(At("pageCreatorPanel/bodyScroll/body/serialInput"))), "focused");
   Press(Key::Tab);
   EXPECT_EQ(FocusedLabel(), "checkButton \"Prüfen\"");
   EXPECT_TRUE(runtime->Input().FocusVisible());
@@ -205,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, Activation,
 
 TEST_F(KeyboardTest, EnterSubmitsAFocusedInputAndSpaceLeavesItToTheTypedText) {
   OpenPanel();
-  Tap("pageCreatorPanel/serialInput");
+  Tap("pageCreatorPanel/bodyScroll/body/serialInput");
   std::string submitted = "-";
   manager->GetParts().serialInput->OnSubmit.Add([&](const std::string& text) { submitted = text; });
   runtime->Input().TypeText("VX 1");
@@ -246,7 +246,7 @@ TEST_F(KeyboardTest, DownScrollsTheDashboardSoTabReachesTheTilesBelowAndUpScroll
   Tap("toggleGroup/addPage_Toggle");
   Settle();
   OpenPanel();
-  Tap("pageCreatorPanel/serialInput");
+  Tap("pageCreatorPanel/bodyScroll/body/serialInput");
   EXPECT_FALSE(Press(Key::Down));
 }
 
@@ -298,7 +298,7 @@ TEST_F(KeyboardTest, ArrowKeysDoNotMoveThePagesUnderAPanelNorWhileTyping) {
   Settle();
   ExpectStrip(-1);
   EXPECT_TRUE(manager->isOpen);
-  Tap("pageCreatorPanel/serialInput");
+  Tap("pageCreatorPanel/bodyScroll/body/serialInput");
   EXPECT_FALSE(Press(Key::Left)) << "the keys belong to the text being edited";
   Tap("pageCreatorPanel/closeButton");
   Settle();

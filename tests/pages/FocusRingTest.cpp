@@ -129,11 +129,11 @@ TEST_F(FocusRing, ATappedInputShowsItsCaretAndNoRing) {
   Tap("addSlide/addPageButton");
   Settle();
   const Pixels before = Draw();
-  Tap("pageCreatorPanel/serialInput");
-  ASSERT_EQ(runtime->Input().FocusedControl(), &At("pageCreatorPanel/serialInput"));
+  Tap("pageCreatorPanel/bodyScroll/body/serialInput");
+  ASSERT_EQ(runtime->Input().FocusedControl(), &At("pageCreatorPanel/bodyScroll/body/serialInput"));
   const Pixels after = Draw();
   int changed = 0;
-  ForBand(At("pageCreatorPanel/serialInput"), 1, 9, [&](std::size_t i) { changed += after[i] == before[i] ? 0 : 1; });
+  ForBand(At("pageCreatorPanel/bodyScroll/body/serialInput"), 1, 9, [&](std::size_t i) { changed += after[i] == before[i] ? 0 : 1; });
   EXPECT_EQ(changed, 0);
 }
 

@@ -23,6 +23,7 @@
 #include "platform/ui/Toggle.h"
 #include "screens/DashboardTemplate.h"
 #include "screens/MainScreen.h"
+#include "support/InView.h"
 
 namespace vornik::pages::testing {
 
@@ -153,7 +154,7 @@ class MainScreenTest : public ::testing::Test {
 
   // Types the text into the serial entry through the keyboard path.
   void TypeSerial(const std::string& text) {
-    Tap("pageCreatorPanel/serialInput");
+    Tap(vornik::testing::InView(At("pageCreatorPanel/bodyScroll/body/serialInput")));
     runtime->Input().TypeText(text);
   }
 
@@ -165,12 +166,12 @@ class MainScreenTest : public ::testing::Test {
     Settle();
     ASSERT_TRUE(manager->isOpen) << serial;
     TypeSerial(serial);
-    Tap("pageCreatorPanel/checkButton");
-    if (!manager->GetParts().agbToggle->IsOn()) Tap("pageCreatorPanel/terms/agbToggle");
+    Tap(vornik::testing::InView(At("pageCreatorPanel/bodyScroll/body/checkButton")));
+    if (!manager->GetParts().agbToggle->IsOn()) Tap(vornik::testing::InView(At("pageCreatorPanel/bodyScroll/body/terms/agbToggle")));
     ASSERT_TRUE(manager->GetParts().createButton->Interactable())
         << serial << " entry '" << manager->GetParts().serialInput->GetText() << "' accepted " << manager->isSerialAccepted
         << " terms " << manager->GetParts().agbToggle->IsOn();
-    Tap("pageCreatorPanel/createButton");
+    Tap(vornik::testing::InView(At("pageCreatorPanel/bodyScroll/body/createButton")));
     Settle();
   }
 

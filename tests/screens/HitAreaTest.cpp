@@ -4,6 +4,8 @@
 
 #include <iostream>
 
+#include <gmock/gmock.h>
+
 #include "MainScreenStates.h"
 
 namespace vornik::screens::testing {
@@ -38,6 +40,51 @@ TEST_F(MainScreenStates, EveryControlIsAFingerWideAndNoneCoversAnother) {
       }
     }
   }
+}
+
+// The panels on the shortest screen the settings allow and on a 1920 one: each control
+// is a finger wide with nothing laid over it, and scrolling brings every control of the
+// open panel wholly into reach, none left under the indicator band or off the screen.
+TEST_F(MainScreenStates, OnShortScreensEveryControlOfAPanelComesWhollyIntoReach) {
+  const std::pair<const char*, const char*> panels[] = {
+      {"panel open", "pageCreatorPanel"},
+      {"panel, ready to create", "pageCreatorPanel"},
+      {"tile creator sheet", "boxCreator"},
+      {"custom tile creator", "customBoxCreatorPanel"},
+      {"data channels", "dataSelectPanel"},
+      {"car panel", "car_content_view"},
+      {"fuel panel", "fuel_content_view"},
+      {"entertainment panel", "ent_content_view"},
+      {"maps panel", "maps_content_view"},
+  };
+  for (int height : {ui::Runtime::MinScreenHeight, 1920}) {
+    screenHeight = height;
+    for (const auto& [stateName, panelName] : panels) {
+      SCOPED_TRACE(std::string(stateName) + " at " + std::to_string(height));
+      ScreenAudit audit = Enter(Named(stateName));
+      for (const HitArea& row : audit.HitAreas()) EXPECT_TRUE(row.Fits()) << ::testing::PrintToString(row);
+      ui::Element* panel = runtime->Root().FindDescendant(panelName);
+      ASSERT_NE(panel, nullptr) << panelName;
+      int checked = 0;
+      for (const OutOfReach& row : audit.OutOfReachIn(*panel, &checked)) ADD_FAILURE() << ::testing::PrintToString(row);
+      EXPECT_GT(checked, 0) << "no control of " << panelName << " was looked at";
+    }
+  }
+}
+
+// The reach check itself: a control pushed below the end of its panel's scrolling part,
+// and one under the indicator band of a panel that does not scroll, are out of reach.
+TEST_F(MainScreenStates, TheAuditSeesAControlThatNoScrollingBringsIntoReach) {
+  screenHeight = 1920;
+  ScreenAudit audit = Enter(Named("custom tile creator"));
+  ui::Element& panel = *Page(0).Find("customBoxCreatorPanel");
+  ui::Element& create = *panel.Find("bodyScroll/body/createCustomBoxButton");
+  create.SetAnchoredY(create.AnchoredPosition().y - 400);  // past the body's end
+  ui::Element& close = *panel.Find("closeCreatorButton");
+  close.SetAnchoredY(-1920 + 100);  // under the band
+  std::vector<std::string> paths;
+  for (const OutOfReach& row : audit.OutOfReachIn(panel, nullptr)) paths.push_back(row.path);
+  EXPECT_THAT(paths, ::testing::UnorderedElementsAre(ScreenAudit::PathOf(create), ScreenAudit::PathOf(close)));
 }
 
 // The check itself: a button laid over part of another is seen taking that part, and a

@@ -35,7 +35,7 @@ class MainScreenStates : public pages::testing::MainScreenTest {
   void BuildWithPictures() {
     Teardown();
     dashboard::Box::edit = false;  // process-wide: an earlier state may have left it on
-    runtime = std::make_unique<ui::Runtime>(ScreenHeight);
+    runtime = std::make_unique<ui::Runtime>(screenHeight);
     runtime->SetSpriteLoader(render::MakeSpriteLoader(render::AssetDirectory()));
     runtime->GetServices().backend = &backend;
     backendPoller = runtime->AddPoller([this] { backend.Poll(); });
@@ -57,11 +57,12 @@ class MainScreenStates : public pages::testing::MainScreenTest {
     BuildWithPictures();
     state.enter(*this);
     Settle();
-    renderer = std::make_unique<render::OffscreenRenderer>(ScreenHeight);
+    renderer = std::make_unique<render::OffscreenRenderer>(screenHeight);
     renderer->Render(runtime->Root());
     // VORNIK_SCREEN_SHOTS=FOLDER keeps a picture of every state, to look at them.
     if (const char* folder = std::getenv("VORNIK_SCREEN_SHOTS")) {
       std::string file = state.name;
+      if (screenHeight != 2400) file += " at " + std::to_string(screenHeight);
       std::replace(file.begin(), file.end(), ' ', '_');
       std::replace(file.begin(), file.end(), ',', '_');
       renderer->SavePng(std::string(folder) + "/" + file + ".png");
@@ -77,8 +78,16 @@ class MainScreenStates : public pages::testing::MainScreenTest {
   }
   void Check(const std::string& serial) {
     TypeSerial(serial);
-    Tap("pageCreatorPanel/checkButton");
+    TapInView(At("pageCreatorPanel/bodyScroll/body/checkButton"));
     Settle();
+  }
+  // A tap after scrolling the element into view, as on a short screen.
+  void TapInView(ui::Element& element) { Tap(vornik::testing::InView(element)); }
+  const State& Named(const std::string& name) const {
+    static const std::vector<State> all = States();
+    auto it = std::find_if(all.begin(), all.end(), [&](const State& s) { return s.name == name; });
+    EXPECT_NE(it, all.end()) << name;
+    return *it;
   }
   dashboard::BoxManager& Dashboard() const { return *dashboard::BoxManager::allBoxManagers.at(0); }
   ui::Element& Page(std::size_t k) const { return dashboard::BoxManager::allBoxManagers.at(k)->GetElement(); }
@@ -106,7 +115,7 @@ class MainScreenStates : public pages::testing::MainScreenTest {
          [](MainScreenStates& s) {
            s.OpenPanel();
            s.Check("VX2002");
-           s.Tap("pageCreatorPanel/terms/agbToggle");
+           s.TapInView(s.At("pageCreatorPanel/bodyScroll/body/terms/agbToggle"));
          }},
         {"dashboard, top", [](MainScreenStates& s) { s.AddProduct("VX1001"); }},
         {"dashboard, middle",
@@ -139,18 +148,18 @@ class MainScreenStates : public pages::testing::MainScreenTest {
            s.AddProduct("VX1001");
            s.Dashboard().BoxCreator();
            s.Settle();
-           s.Tap(*s.Page(0).Find("boxCreator/bodyScroll/body/customButton"));
+           s.TapInView(*s.Page(0).Find("boxCreator/bodyScroll/body/customButton"));
          }},
         {"data channels",
          [](MainScreenStates& s) {
            s.AddProduct("VX1001");
            s.Dashboard().BoxCreator();
            s.Settle();
-           s.Tap(*s.Page(0).Find("boxCreator/bodyScroll/body/customButton"));
+           s.TapInView(*s.Page(0).Find("boxCreator/bodyScroll/body/customButton"));
            s.Settle();
-           s.Tap(*s.Page(0).Find("customBoxCreatorPanel/bodyScroll/body/dataButton"));
+           s.TapInView(*s.Page(0).Find("customBoxCreatorPanel/bodyScroll/body/dataButton"));
            s.Settle();
-           s.Tap(*s.Page(0).Find("customBoxCreatorPanel/bodyScroll/body/dataSelectPanel/dataToggle_1"));
+           s.TapInView(*s.Page(0).Find("customBoxCreatorPanel/bodyScroll/body/dataSelectPanel/dataToggle_1"));
          }},
         {"car panel",
          [](MainScreenStates& s) {
@@ -180,7 +189,8 @@ class MainScreenStates : public pages::testing::MainScreenTest {
     };
   }
 
-  static constexpr int ScreenHeight = 2400;
+  // The logical screen's height for the states entered next (its width is 1080).
+  int screenHeight = 2400;
   std::unique_ptr<render::OffscreenRenderer> renderer;
 };
 

@@ -113,18 +113,18 @@ TEST_F(MainScreenStates, TheTermsLabelTogglesTheTerms) {
   OpenPanel();
   ui::Toggle& agb = *manager->GetParts().agbToggle;
   ASSERT_FALSE(agb.IsOn());
-  Tap("pageCreatorPanel/terms/agbLabel");
+  Tap("pageCreatorPanel/bodyScroll/body/terms/agbLabel");
   EXPECT_TRUE(agb.IsOn());
-  Tap("pageCreatorPanel/terms/agbLabel");
+  Tap("pageCreatorPanel/bodyScroll/body/terms/agbLabel");
   EXPECT_FALSE(agb.IsOn());
   // The box shows it with a mark, not by colour alone.
-  Tap("pageCreatorPanel/terms/agbToggle/box");
-  EXPECT_TRUE(At("pageCreatorPanel/terms/agbToggle/box/check").ActiveSelf());
+  Tap("pageCreatorPanel/bodyScroll/body/terms/agbToggle/box");
+  EXPECT_TRUE(At("pageCreatorPanel/bodyScroll/body/terms/agbToggle/box/check").ActiveSelf());
 }
 
 TEST_F(MainScreenStates, TheDisabledCreateButtonSaysWhy) {
   OpenPanel();
-  const ui::Text& hint = *At("pageCreatorPanel/createHint").GetText();
+  const ui::Text& hint = *At("pageCreatorPanel/bodyScroll/body/createHint").GetText();
   auto& create = *manager->GetParts().createButton;
   struct Step {
     const char* what;
@@ -134,10 +134,10 @@ TEST_F(MainScreenStates, TheDisabledCreateButtonSaysWhy) {
   const Step steps[] = {
       {"opened", [] {}, false},
       {"checked, terms not yet accepted", [this] { Check("VX2002"); }, false},
-      {"terms accepted", [this] { Tap("pageCreatorPanel/terms/agbToggle"); }, true},
+      {"terms accepted", [this] { Tap("pageCreatorPanel/bodyScroll/body/terms/agbToggle"); }, true},
       {"number edited again", [this] { manager->GetParts().serialInput->SetText("VX20029"); }, false},
-      {"checked again", [this] { Tap("pageCreatorPanel/checkButton"); }, true},
-      {"terms withdrawn", [this] { Tap("pageCreatorPanel/terms/agbToggle"); }, false},
+      {"checked again", [this] { Tap("pageCreatorPanel/bodyScroll/body/checkButton"); }, true},
+      {"terms withdrawn", [this] { Tap("pageCreatorPanel/bodyScroll/body/terms/agbToggle"); }, false},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);

@@ -18,6 +18,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/TextInput.h"
 #include "platform/ui/Toggle.h"
+#include "support/InView.h"
 
 namespace vornik::screens::testing {
 namespace {
@@ -69,6 +70,15 @@ ui::Element* ControlAbove(ui::Element* e) {
     if (IsControl(*e)) return e;
   }
   return nullptr;
+}
+
+// Inside a fade group that lets presses through (a preview drawn on a button): part of a
+// picture, not a control of its own.
+bool PressesPassThrough(const ui::Element& e) {
+  for (const ui::Element* up = &e; up != nullptr; up = up->Parent()) {
+    if (const ui::FadeGroup* fade = up->GetFadeGroup(); fade != nullptr && !fade->BlocksInput()) return true;
+  }
+  return false;
 }
 
 ui::Color ToColor(render::Rgba p) { return ui::Color::Rgba8(p.r, p.g, p.b); }
@@ -398,6 +408,32 @@ std::vector<HitArea> ScreenAudit::HitAreas() const {
   return rows;
 }
 
+std::vector<OutOfReach> ScreenAudit::OutOfReachIn(ui::Element& panel, int* checked) const {
+  std::vector<ui::Element*> controls;
+  Visit(panel, [&](ui::Element& e) {
+    if (IsControl(e) && ui::IsShown(e) && !PressesPassThrough(e)) controls.push_back(&e);
+  });
+  if (checked != nullptr) *checked = static_cast<int>(controls.size());
+  const ui::Rect screen{0, 0, static_cast<float>(renderer_.Width()), static_cast<float>(renderer_.Height())};
+  std::vector<OutOfReach> rows;
+  for (ui::Element* control : controls) {
+    ui::Rect b = vornik::testing::InView(*control).WorldBounds();
+    OutOfReach row{PathOf(*control), 0, ""};
+    constexpr int Samples = 9;
+    for (int i = 0; i < Samples; ++i) {
+      for (int j = 0; j < Samples; ++j) {
+        ui::Vec2 p{b.x + b.width * (i + 0.5f) / Samples, b.y + b.height * (j + 0.5f) / Samples};
+        std::vector<ui::Element*> hits;
+        if (screen.Contains(p)) hits = runtime_.Input().TargetsAt(p);
+        if (!hits.empty() && ControlAbove(hits.front()) == control) continue;
+        if (row.missed++ == 0) row.firstMissedAt = !screen.Contains(p) ? "off the screen" : hits.empty() ? "nothing" : PathOf(*hits.front());
+      }
+    }
+    if (row.missed > 0) rows.push_back(row);
+  }
+  return rows;
+}
+
 void PrintTo(const TextContrast& row, std::ostream* os) {
   *os << row.path << " \"" << row.text.substr(0, 40) << "\" " << std::fixed << std::setprecision(2) << row.ratio
       << ":1 (needs " << row.required << "), " << row.outside << " of " << row.pixels << " pixels outside its box";
@@ -411,6 +447,14 @@ void PrintTo(const HitArea& row, std::ostream* os) {
   *os << row.path << " (" << row.role << ") " << std::fixed << std::setprecision(1) << row.width / UnitsPerDp << " x "
       << row.height / UnitsPerDp << " dp, " << row.stolen << " of " << (row.reached + row.stolen)
       << " points taken by " << (row.stolenBy.empty() ? "none" : row.stolenBy);
+}
+
+}  // namespace vornik::screens::testing
+
+namespace vornik::screens::testing {
+
+void PrintTo(const OutOfReach& row, std::ostream* os) {
+  *os << row.path << ": " << row.missed << " of 81 points out of reach, the first at " << row.firstMissedAt;
 }
 
 }  // namespace vornik::screens::testing

@@ -54,6 +54,15 @@ struct HitArea {
   bool Fits() const;
 };
 
+// A control of a panel that no scrolling brings wholly under a finger: scrolled into
+// view as far as its scroll views go, some of its points are still off the screen or
+// reach something else (a band laid over it, another control).
+struct OutOfReach {
+  std::string path;
+  int missed = 0;  // of 81 points over its box
+  std::string firstMissedAt;  // what a press at the first missed point reaches
+};
+
 class ScreenAudit {
  public:
   ScreenAudit(ui::Runtime& runtime, render::OffscreenRenderer& renderer) : runtime_(runtime), renderer_(renderer) {}
@@ -61,6 +70,9 @@ class ScreenAudit {
   std::vector<TextContrast> Texts();
   std::vector<BoundaryContrast> Boundaries();
   std::vector<HitArea> HitAreas() const;
+  // Every shown control inside `panel` that stays partly out of reach; scrolls the
+  // panel's scroll views to each control in turn. `checked` counts the controls looked at.
+  std::vector<OutOfReach> OutOfReachIn(ui::Element& panel, int* checked) const;
 
   // The path of an element from the runtime's root, for tables.
   static std::string PathOf(const ui::Element& element);
@@ -88,5 +100,6 @@ class ScreenAudit {
 void PrintTo(const TextContrast& row, std::ostream* os);
 void PrintTo(const BoundaryContrast& row, std::ostream* os);
 void PrintTo(const HitArea& row, std::ostream* os);
+void PrintTo(const OutOfReach& row, std::ostream* os);
 
 }  // namespace vornik::screens::testing

@@ -15,10 +15,10 @@ namespace {
 // found nothing fails too.
 const std::map<std::string, std::vector<std::string>> MustMeasure{
     {"add slide", {"addSlide/pageMaxInfo"}},
-    {"panel open", {"pageCreatorPanel/serialInput", "pageCreatorPanel/createHint", "pageCreatorPanel/terms/agbText"}},
-    {"panel, number accepted", {"pageCreatorPanel/check_feedback", "pageCreatorPanel/checkButton/Label"}},
-    {"panel, number already added", {"pageCreatorPanel/check_feedback"}},
-    {"panel, ready to create", {"pageCreatorPanel/createButton/Label", "pageCreatorPanel/terms/agbToggle/box/check"}},
+    {"panel open", {"pageCreatorPanel/bodyScroll/body/serialInput", "pageCreatorPanel/bodyScroll/body/createHint", "pageCreatorPanel/bodyScroll/body/terms/agbText"}},
+    {"panel, number accepted", {"pageCreatorPanel/bodyScroll/body/check_feedback", "pageCreatorPanel/bodyScroll/body/checkButton/Label"}},
+    {"panel, number already added", {"pageCreatorPanel/bodyScroll/body/check_feedback"}},
+    {"panel, ready to create", {"pageCreatorPanel/bodyScroll/body/createButton/Label", "pageCreatorPanel/bodyScroll/body/terms/agbToggle/box/check"}},
     {"dashboard, top", {"carDataAge", "fuelButton/Label", "headerRow/editButton/Label"}},
     {"dashboard, middle", {"type_0/hint", "type_4/scoreText"}},
     {"dashboard, end", {"entertainButtonBig_0/Label", "entertainButton_2/Label"}},
@@ -57,7 +57,7 @@ TEST_F(MainScreenStates, EveryTextStandsOutFromWhatIsBehindItAndStaysInItsBox) {
 TEST_F(MainScreenStates, EveryControlsEdgeAndStateMarkStandsOut) {
   const std::map<std::string, std::vector<std::string>> mustMeasure{
       {"add slide", {"addSlide/addPageButton", "addPage_Toggle"}},
-      {"panel open", {"pageCreatorPanel/serialInput", "pageCreatorPanel/terms/agbToggle", "closeButton"}},
+      {"panel open", {"pageCreatorPanel/bodyScroll/body/serialInput", "pageCreatorPanel/bodyScroll/body/terms/agbToggle", "closeButton"}},
       {"dashboard, top", {"fuelButton", "headerRow/editButton"}},
       {"dashboard, end", {"toggleParent/", "entertainButtonBig_0", "entertainButton_0"}},
       {"dashboard, syncing", {"toggleParent/"}},

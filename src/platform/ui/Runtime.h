@@ -46,6 +46,10 @@ class Runtime {
   Element& Root() { return *root_; }
   const Element& Root() const { return *root_; }
   int ScreenHeight() const { return screenHeight_; }
+  // The heights the app may be started with (the screen is 1080 wide): every screen
+  // keeps all its controls in reach from the shortest to the tallest.
+  static constexpr int MinScreenHeight = 800;
+  static constexpr int MaxScreenHeight = 4800;
   void SetScreenHeight(int height);
   // The user's text size preference: every text is drawn this many times its font size,
   // as far as its box holds it (the renderer wraps and fits it; boxes keep their size).
