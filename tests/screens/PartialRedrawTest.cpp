@@ -53,14 +53,14 @@ class PartialRedraw : public MainScreenStates {
 
 TEST_F(PartialRedraw, TheTileCreatorSheetOpenedAndChangedShowsTheFullRedrawsPixels) {
   AddProduct("VX1001");
-  partial = std::make_unique<render::OffscreenRenderer>(ScreenHeight, PixelScale);
-  full = std::make_unique<render::OffscreenRenderer>(ScreenHeight, PixelScale);
+  partial = std::make_unique<render::OffscreenRenderer>(screenHeight, PixelScale);
+  full = std::make_unique<render::OffscreenRenderer>(screenHeight, PixelScale);
   everything = static_cast<long long>(partial->Width()) * partial->Height();
   partial->Render(runtime->Root());
   Dashboard().BoxCreator();
   FramesCompared(45, "the sheet opens");
   if (HasFatalFailure()) return;
-  Tap(*Page(0).Find("boxCreator/customButton"));
+  Tap(*Page(0).Find("boxCreator/bodyScroll/body/customButton"));
   FramesCompared(45, "the custom tile creator opens over the sheet");
   if (HasFatalFailure()) return;
   Tap(*Page(0).Find("customBoxCreatorPanel/closeCreatorButton"));
