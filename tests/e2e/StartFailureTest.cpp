@@ -1,6 +1,7 @@
 // Settings the app cannot start with: each stops the start with one clear line on
 // standard error and exit code 2, before anything is shown or written (no database file
 // made for a failure that comes before the backend, a newer database left as it was).
+#include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -27,10 +28,14 @@ std::string ReadAll(const fs::path& path) {
 
 struct Outcome {
   int exitCode = -1;
+  std::string ended;  // how the app ended, for the failure messages
   std::string stderrText;
 };
 
-// Runs the app with the arguments in a fresh home under `root`, without any display.
+// Runs the app with the arguments in a fresh home under `root`, without any display, and
+// waits until it has ended. Every folder and bus the app could reach is one of this case's
+// own or none at all, so no other test running at the same moment (in this run of the
+// suite or in another one) shares a file with it.
 Outcome RunApp(const fs::path& root, const std::vector<std::string>& args) {
   std::vector<std::string> words{VORNIK_APP};
   words.insert(words.end(), args.begin(), args.end());
@@ -39,14 +44,19 @@ Outcome RunApp(const fs::path& root, const std::vector<std::string>& args) {
   argv.push_back(nullptr);
   const fs::path err = root / "stderr";
   const std::string home = (root / "home").string();
+  const std::string runtime = (root / "runtime").string();
+  const std::string temporary = (root / "tmp").string();
   pid_t pid = fork();
   if (pid == 0) {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_DATA_HOME", "XDG_CONFIG_HOME",
-                             "XDG_STATE_HOME", "VORNIK_LOG_FILE", "VORNIK_BACKEND"}) {
+                             "XDG_STATE_HOME", "XDG_CACHE_HOME", "VORNIK_LOG_FILE", "VORNIK_BACKEND"}) {
       unsetenv(name);
     }
     setenv("HOME", home.c_str(), 1);
-    setenv("DBUS_SYSTEM_BUS_ADDRESS", ("unix:path=" + (root / "no-bus").string()).c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    setenv("TMPDIR", temporary.c_str(), 1);
+    setenv("DBUS_SYSTEM_BUS_ADDRESS", ("unix:path=" + (root / "no-system-bus").string()).c_str(), 1);
+    setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (root / "no-session-bus").string()).c_str(), 1);
     const int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int null = open("/dev/null", O_WRONLY);
     dup2(fd, STDERR_FILENO);
@@ -54,9 +64,26 @@ Outcome RunApp(const fs::path& root, const std::vector<std::string>& args) {
     execv(argv[0], argv.data());
     _exit(127);
   }
+  Outcome outcome;
+  if (pid < 0) {
+    outcome.ended = "was not started: fork failed";
+    return outcome;
+  }
   int status = 0;
-  waitpid(pid, &status, 0);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadAll(err)};
+  pid_t reaped = -1;
+  do {
+    reaped = waitpid(pid, &status, 0);
+  } while (reaped < 0 && errno == EINTR);
+  if (reaped != pid) {
+    outcome.ended = "could not be waited for";
+  } else if (WIFEXITED(status)) {
+    outcome.exitCode = WEXITSTATUS(status);
+    outcome.ended = "exited with " + std::to_string(outcome.exitCode);
+  } else {
+    outcome.ended = "was killed by signal " + std::to_string(WTERMSIG(status));
+  }
+  outcome.stderrText = ReadAll(err);
+  return outcome;
 }
 
 struct StartCase {
@@ -75,7 +102,10 @@ void MakeNewerDatabase(const fs::path& path) {
 
 class StartFailure : public ::testing::TestWithParam<StartCase> {
  protected:
-  void SetUp() override { fs::create_directories(root / "home"); }
+  void SetUp() override {
+    for (const char* folder : {"home", "runtime", "tmp"}) fs::create_directories(root / folder);
+    fs::permissions(root / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+  }
   vornik::testing::ScratchFolder scratch{"vornik-start-failure"};
   fs::path root = scratch.Path();
 };
@@ -85,8 +115,8 @@ TEST_P(StartFailure, OneClearLineAndExitCodeTwo) {
   std::vector<std::string> args = c.prepare(root);
   const std::string newerBefore = fs::exists(root / "newer.sqlite") ? ReadAll(root / "newer.sqlite") : "";
   Outcome outcome = RunApp(root, args);
-  EXPECT_EQ(outcome.exitCode, 2);
-  ASSERT_FALSE(outcome.stderrText.empty());
+  EXPECT_EQ(outcome.exitCode, 2) << "the app " << outcome.ended << "; its standard error:\n" << outcome.stderrText;
+  ASSERT_FALSE(outcome.stderrText.empty()) << "the app " << outcome.ended << " without a line on standard error";
   EXPECT_EQ(outcome.stderrText.find('\n'), outcome.stderrText.size() - 1) << "one line:\n" << outcome.stderrText;
   EXPECT_NE(outcome.stderrText.find(c.line), std::string::npos) << outcome.stderrText;
   EXPECT_EQ(outcome.stderrText.rfind("vornik: ", 0), 0u) << outcome.stderrText;
