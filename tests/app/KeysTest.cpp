@@ -14,6 +14,7 @@
 #include "account/LoginManager.h"
 #include "dashboard/Box.h"
 #include "pages/MainScreenFixture.h"
+#include "pages/ProcessWideState.h"
 #include "platform/log/Log.h"
 #include "platform/random/Random.h"
 #include "platform/render/InputTranslator.h"
@@ -79,21 +80,10 @@ enum class Layer {
 // are process-wide: each run starts outside edit mode, and the values are put back.
 class AppKeys : public MainScreenTest {
  protected:
-  void SetUp() override {
-    published = {score::Test::totalScore, score::Test::score0, score::Test::score1,
-                 score::Test::score2,     score::Test::score3, score::Test::score4};
-    Start();
-  }
+  void SetUp() override { Start(); }
   void TearDown() override {
     MainScreenTest::TearDown();
-    dashboard::Box::edit = false;
-    account::LoginManager::StartUp = false;
-    score::Test::totalScore = published[0];
-    score::Test::score0 = published[1];
-    score::Test::score1 = published[2];
-    score::Test::score2 = published[3];
-    score::Test::score3 = published[4];
-    score::Test::score4 = published[5];
+    processWide.Restore();
   }
 
   // A fresh start of the screens.
@@ -263,7 +253,7 @@ class AppKeys : public MainScreenTest {
 
   render::InputTranslator translator;
   Random random{7};
-  std::array<int, 6> published{};
+  const ProcessWideState processWide;
 };
 
 // ---- the keys table ----

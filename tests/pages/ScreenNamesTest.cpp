@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "MainScreenFixture.h"
+#include "ProcessWideState.h"
 #include "account/LoginManager.h"
 #include "dashboard/Box.h"
 #include "platform/ui/Accessible.h"
@@ -62,26 +63,16 @@ class ScreenNames : public MainScreenTest, public ::testing::WithParamInterface<
   // Edit mode and the score driver's published values are process-wide: every case
   // starts and ends outside edit mode, and leaves the values as it found them.
   void SetUp() override {
-    published = {score::Test::totalScore, score::Test::score0, score::Test::score1,
-                 score::Test::score2,     score::Test::score3, score::Test::score4};
-    account::LoginManager::StartUp = false;
-    dashboard::Box::edit = false;
+    processWide.Restore();  // start outside edit mode, whatever an earlier test left
     MainScreenTest::SetUp();
     runtime->Instantiate(screens::ScorePanel(), runtime->Root(), "scorePanel");
     Frames(1);
   }
   void TearDown() override {
     MainScreenTest::TearDown();
-    account::LoginManager::StartUp = false;
-    dashboard::Box::edit = false;
-    score::Test::totalScore = published[0];
-    score::Test::score0 = published[1];
-    score::Test::score1 = published[2];
-    score::Test::score2 = published[3];
-    score::Test::score3 = published[4];
-    score::Test::score4 = published[5];
+    processWide.Restore();
   }
-  std::array<int, 6> published{};
+  const ProcessWideState processWide;
 
   dashboard::BoxManager& Dashboard() const { return *dashboard::BoxManager::allBoxManagers.at(0); }
   ui::Element& Page(const std::string& path) const {
