@@ -65,6 +65,24 @@ TEST_F(MainScreenAccessibility, PageDotsSayWhichPageOfHowManyAndTheCurrentOneIsC
   EXPECT_EQ(ui::AccessibleName(manager->allToggles[1]->GetElement()), "Seite 2 von 2");
 }
 
+// A reader presents the page in view; the other pages of the strip stand beside the
+// screen and say so, as does what they hold.
+TEST_F(MainScreenAccessibility, OnlyThePageInViewIsOnTheScreenForAReader) {
+  AddProduct("VX1001");
+  AddProduct("VX2002");
+  Settle();
+  ASSERT_EQ(manager->allPageViews.size(), 2u);
+  for (std::size_t k = 0; k < 2; ++k) {
+    const ui::Element& page = *manager->allPageViews[k];
+    const bool inView = static_cast<int>(k) == manager->currentActivePageIndex;
+    SCOPED_TRACE(k);
+    EXPECT_EQ(ui::StateOf(page).offscreen, !inView);
+    const ui::Element* edit = page.Find("headerRow/editButton");
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(ui::StateWords(ui::StateOf(*edit)), inView ? "" : "offscreen");
+  }
+}
+
 TEST_F(MainScreenAccessibility, TheCheckResultIsAnnouncedAsItIsShown) {
   AddProduct("VX1001");
   announced.clear();

@@ -1,5 +1,7 @@
 #include "platform/ui/Accessible.h"
 
+#include <algorithm>
+
 #include "platform/ui/Button.h"
 #include "platform/ui/Element.h"
 #include "platform/ui/FadeGroup.h"
@@ -120,9 +122,25 @@ bool IsShown(const Element& element) {
   return true;
 }
 
+namespace {
+
+// Whether some of the element lies on the screen; an element of no size (a container)
+// counts by the point where it stands.
+bool OnScreen(const Element& element) {
+  const Rect bounds = element.WorldBounds();
+  const float width = std::max(bounds.width, 1e-3f);
+  const float height = std::max(bounds.height, 1e-3f);
+  const auto screenHeight = static_cast<float>(element.GetRuntime().ScreenHeight());
+  return bounds.x < Runtime::ScreenWidth && bounds.x + width > 0 && bounds.y < screenHeight &&
+         bounds.y + height > 0;
+}
+
+}  // namespace
+
 AccessibleState StateOf(const Element& element) {
   AccessibleState state;
   state.hidden = !IsShown(element);
+  state.offscreen = !state.hidden && !OnScreen(element);
   if (const Button* b = element.GetButton()) state.disabled = !b->Interactable();
   if (const TextInput* in = element.GetTextInput()) {
     state.disabled = !in->Interactable();
@@ -145,6 +163,7 @@ std::string StateWords(const AccessibleState& state) {
     words += word;
   };
   if (state.hidden) add("hidden");
+  if (state.offscreen) add("offscreen");
   if (state.disabled) add("disabled");
   if (state.checked) add("checked");
   else if (state.checkable) add("unchecked");

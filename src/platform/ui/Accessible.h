@@ -30,7 +30,9 @@ const char* RoleName(Role role);
 
 // The state flags of an element, as they stand now.
 struct AccessibleState {
-  bool hidden = false;    // inactive, or under a fade group at alpha 0
+  bool hidden = false;     // inactive, or under a fade group at alpha 0
+  bool offscreen = false;  // shown, but wholly outside the screen: another page of the
+                           // strip, a panel moved away below it
   bool disabled = false;  // a control that does not take input now
   bool checkable = false;
   bool checked = false;   // a toggle that is on, the current page's dot
@@ -59,7 +61,8 @@ Role AccessibleRole(const Element& element);
 std::string AccessibleName(const Element& element);
 AccessibleState StateOf(const Element& element);
 // The state flags as words, blank-separated, in a fixed order ("" when none is set):
-// "hidden disabled checked focused"; a checkable element that is off says "unchecked".
+// "hidden offscreen disabled checked focused"; a checkable element that is off says
+// "unchecked".
 std::string StateWords(const AccessibleState& state);
 
 // Whether the element and every ancestor is active and no fade group above has alpha 0.

@@ -164,6 +164,30 @@ const MetadataCase MetadataCases[] = {
        return e;
      },
      "text", "86033 km", ""},
+    {"a button beyond the screen's right edge (another page of a strip) is offscreen",
+     [](Element& s) -> Element& {
+       Element& e = CaptionedButton(s, "Weiter");
+       e.SetSizeDelta({200, 100});
+       e.SetAnchoredPosition({1180, 300});
+       return e;
+     },
+     "button", "Weiter", "offscreen"},
+    {"a button below the screen (a panel moved away) is offscreen",
+     [](Element& s) -> Element& {
+       Element& e = CaptionedButton(s, "Weiter");
+       e.SetSizeDelta({200, 100});
+       e.SetAnchoredPosition({300, 2600});
+       return e;
+     },
+     "button", "Weiter", "offscreen"},
+    {"a button partly on the screen is on it",
+     [](Element& s) -> Element& {
+       Element& e = CaptionedButton(s, "Weiter");
+       e.SetSizeDelta({200, 100});
+       e.SetAnchoredPosition({-50, 300});
+       return e;
+     },
+     "button", "Weiter", ""},
     {"a name the screen set is said as set",
      [](Element& s) -> Element& {
        Element& e = CaptionedButton(s, "X");
