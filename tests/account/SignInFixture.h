@@ -2,11 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "TestSupport.h"
@@ -27,6 +25,7 @@
 #include "platform/ui/TextInput.h"
 #include "platform/ui/Toggle.h"
 #include "screens/LoginScreen.h"
+#include "support/BackendReplies.h"
 
 namespace vornik::account::testing {
 
@@ -113,12 +112,7 @@ class SignInTest : public ::testing::Test {
 
   // Lets the backend answer (real time passes, frames do not), then delivers the answers.
   void WaitForReplies() {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (backendClient->Pending() > 0 && std::chrono::steady_clock::now() < end) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      runtime->PollIo();
-    }
-    ASSERT_EQ(backendClient->Pending(), 0u) << "the backend did not answer";
+    ASSERT_TRUE(vornik::testing::AnswerEveryCall(*runtime, *backendClient)) << "the backend did not answer";
     Frames(1);
   }
 

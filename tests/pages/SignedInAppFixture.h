@@ -28,6 +28,7 @@
 #include "screens/LoginScreen.h"
 #include "screens/MainScreen.h"
 #include "screens/ScorePanel.h"
+#include "support/BackendReplies.h"
 
 namespace vornik::pages::testing {
 
@@ -110,12 +111,7 @@ class SignedInAppTest : public ::testing::Test {
   // Lets the backend answer every call (real time passes, frames do not), delivering the
   // answers and whatever they start, then steps one frame.
   void WaitForReplies() {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (backendClient->Pending() > 0 && std::chrono::steady_clock::now() < end) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      runtime->PollIo();
-    }
-    ASSERT_EQ(backendClient->Pending(), 0u) << "the backend did not answer";
+    ASSERT_TRUE(vornik::testing::AnswerEveryCall(*runtime, *backendClient)) << "the backend did not answer";
     Frames(1);
   }
 
