@@ -14,10 +14,8 @@ sim="$build/sim/vornik-sim"
 work="$(mktemp -d)"
 trap 'kill "$simpid" 2>/dev/null || true; rm -rf "$work"' EXIT
 
-"$sim" --port 0 --frozen >"$work/sim.out" 2>/dev/null &
-simpid=$!
-for _ in $(seq 100); do grep -q listening "$work/sim.out" && break; sleep 0.05; done
-url="$(sed -n 's/.*listening on \(http:\/\/[^ ]*\).*/\1/p' "$work/sim.out" | head -n 1)"
+source scripts/demo-car.sh
+start_demo_car "$sim" "$work"
 export XDG_DATA_HOME="$work/data" XDG_STATE_HOME="$work/state" XDG_CONFIG_HOME="$work/config" VORNIK_CREDENTIALS=file
 flags=(--headless --backend "embedded:$work/backend.sqlite" --car-data "$url" --fuel-site "$url")
 

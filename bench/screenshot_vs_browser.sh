@@ -19,10 +19,8 @@ work="$(mktemp -d)"
 simpid=""
 trap '[ -n "$simpid" ] && kill "$simpid" 2>/dev/null; rm -rf "$work"' EXIT
 
-"$sim" --port 0 --frozen >"$work/sim.out" 2>/dev/null &
-simpid=$!
-for _ in $(seq 100); do grep -q listening "$work/sim.out" && break; sleep 0.05; done
-url="$(sed -n 's/.*listening on \(http:\/\/[^ ]*\).*/\1/p' "$work/sim.out" | head -n 1)"
+source scripts/demo-car.sh
+start_demo_car "$sim" "$work"
 export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$work/no-system-bus" VORNIK_CREDENTIALS=file
 
 # One measured run: prints "SECONDS KILOBYTES".

@@ -17,29 +17,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The output files exist before the demo car starts, so reading them cannot race its start.
-: >"$work/sim.out"
-: >"$work/sim.err"
-"$sim" --port 0 --frozen >"$work/sim.out" 2>"$work/sim.err" &
-simpid=$!
-# The demo car prints its address once it listens: wait for that line while it runs
-# (bounded at 60 s, far past any start on a busy machine).
-url=""
-for _ in $(seq 1200); do
-  url="$(sed -n 's/.*listening on \(http:\/\/[^ ]*\).*/\1/p' "$work/sim.out" | head -n 1)"
-  [ -n "$url" ] && break
-  kill -0 "$simpid" 2>/dev/null || break
-  sleep 0.05
-done
-if [ -z "$url" ]; then
-  if kill -0 "$simpid" 2>/dev/null; then
-    echo "e2e: vornik-sim printed no address within 60 s" >&2
-  else
-    echo "e2e: vornik-sim ended before it listened" >&2
-  fi
-  cat "$work/sim.err" >&2
-  exit 1
-fi
+# shellcheck source=../../scripts/demo-car.sh
+source "$(dirname "$0")/../../scripts/demo-car.sh"
+start_demo_car "$sim" "$work"
 
 export XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_STATE_HOME="$home/state"
 # The remembered password goes to the sealed file of the throw-away data folder, never to
