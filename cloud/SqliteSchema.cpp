@@ -61,6 +61,12 @@ CREATE UNIQUE INDEX characters_folded ON characters(folded_id);
 CREATE INDEX characters_entity ON characters(entity_id);
 CREATE INDEX sessions_entity ON sessions(entity_id);
 )sql",
+      // An account's objects in the order they were first stored: `seq` is the rowid, and
+      // an index's entries sort by rowid after their columns, so a read walks this index
+      // in order instead of sorting the rows of (entity_id, name).
+      R"sql(
+CREATE INDEX objects_entity ON objects(entity_id);
+)sql",
   };
   return migrations;
 }

@@ -91,8 +91,10 @@ RouteWork HttpApi::WorkOf(std::string_view method, std::string_view path) {
   if (path == "/v1/register" || path == "/v1/sign-in") {
     return RouteWork::Hashing;
   }
-  if (path == "/v1/objects/store" || path == "/v1/objects/read" || path == "/v1/leaderboard/read" ||
-      path == "/v1/characters/statistics") {
+  if (path == "/v1/objects/read" || path == "/v1/leaderboard/read") {
+    return RouteWork::Read;
+  }
+  if (path == "/v1/objects/store" || path == "/v1/characters/statistics") {
     return RouteWork::Store;
   }
   return RouteWork::None;

@@ -4,6 +4,7 @@ namespace vornik::cloud {
 
 RequestDispatcher::RequestDispatcher(HttpApi& api, const DispatchLimits& limits)
     : api_(api),
+      read_("vornik-read", limits.readThreads, limits.readQueue),
       store_("vornik-store", limits.storeThreads, limits.storeQueue),
       hashing_("vornik-hashing", limits.hashingThreads, limits.hashingQueue) {}
 
@@ -12,7 +13,7 @@ void RequestDispatcher::Dispatch(std::shared_ptr<const IncomingRequest> request,
   if (work == RouteWork::None) {
     return respond(api_.Handle(request->View()));
   }
-  WorkerPool& pool = work == RouteWork::Hashing ? hashing_ : store_;
+  WorkerPool& pool = work == RouteWork::Hashing ? hashing_ : work == RouteWork::Read ? read_ : store_;
   auto task = [this, request, respond] { respond(api_.Handle(request->View())); };
   if (!pool.TryPost(task)) {
     respond(ErrorResponse(work == RouteWork::Hashing
@@ -22,6 +23,7 @@ void RequestDispatcher::Dispatch(std::shared_ptr<const IncomingRequest> request,
 }
 
 void RequestDispatcher::Stop() {
+  read_.Stop();
   store_.Stop();
   hashing_.Stop();
 }

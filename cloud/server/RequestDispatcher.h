@@ -10,15 +10,25 @@
 namespace vornik::cloud {
 
 struct DispatchLimits {
+  std::size_t readThreads = 2;
+  std::size_t readQueue = 10'000;
   std::size_t storeThreads = 32;
   std::size_t storeQueue = 10'000;
   std::size_t hashingThreads = 2;
   std::size_t hashingQueue = 16;
 };
 
-// Runs each request's route on the pool its work needs (HttpApi::WorkOf): database work
-// on the store pool, sign-in and register (password hashing) on the hashing pool, which
-// has as many threads as hashes may run at once. A request that finds its pool's queue
+// Runs each request's route on the pool its work needs (HttpApi::WorkOf): reads on the
+// read pool, other database work on the store pool, sign-in and register (password
+// hashing) on the hashing pool, which has as many threads as hashes may run at once.
+//
+// Reads have a pool of their own because their work differs from the rest: a write waits
+// for the disk, so the store pool has many threads for the commits to gather, while a read
+// of SQLite is some microseconds of work in this process. Spread over many threads, every
+// read wakes a sleeping thread and the readers contend for SQLite's shared-memory lock,
+// which costs more than the read; a few threads that stay busy serve more reads with less
+// CPU. (A read of PostgreSQL waits for the network and gets as many threads as
+// connections.) Reads are thus never queued behind writes either. A request that finds its pool's queue
 // full is answered 503 `busy` at once; an unknown route is answered without a pool.
 class RequestDispatcher {
  public:
@@ -30,6 +40,7 @@ class RequestDispatcher {
 
  private:
   HttpApi& api_;
+  WorkerPool read_;
   WorkerPool store_;
   WorkerPool hashing_;
 };

@@ -24,6 +24,13 @@ std::optional<std::string> CheckListenPolicy(const ServerOptions& options) {
   return std::nullopt;
 }
 
+std::size_t ReadThreadsOf(const ServerOptions& options) {
+  if (options.readThreads > 0) {
+    return static_cast<std::size_t>(options.readThreads);
+  }
+  return ParseStoreLocation(options.database).kind == StoreLocation::Kind::Sqlite ? 2 : options.store.connections;
+}
+
 namespace {
 
 // The command line's view of the settings that are not stored as they are typed.
@@ -47,7 +54,10 @@ void AddServingFlags(CLI::App& app, ServerOptions& options) {
       ->envname("VORNIK_SERVER_PORT")
       ->check(CLI::Range(0, 65535));
   AddRanged(app, "--io-threads", options.ioThreads, "threads that hold the connections", 1, 64);
-  AddRanged(app, "--threads", options.threads, "threads that run database work", 1, 1024);
+  AddRanged(app, "--threads", options.threads, "threads that run database work other than reads", 1, 1024);
+  AddRanged(app, "--read-threads", options.readThreads,
+            "threads that read objects and leaderboards (0: 2 with SQLite, --db-connections with PostgreSQL)", 0,
+            1024);
   AddRanged(app, "--max-connections", options.maxConnections,
             "open connections; past that a new one is answered 503 and closed", 1, 1'000'000);
   AddRanged(app, "--keep-alive-seconds", options.keepAliveSeconds,

@@ -15,7 +15,8 @@ struct ServerOptions {
   std::string listen = "127.0.0.1";
   int port = 7380;
   int ioThreads = 2;        // threads that hold the connections
-  int threads = 32;         // threads that run database work
+  int threads = 32;         // threads that run database work other than reads
+  int readThreads = 0;      // threads that run reads; 0: chosen by the database (ReadThreadsOf)
   int maxConnections = 10'000;
   // Deadlines of a connection: no new request on a kept-alive connection, a request's
   // header, and its whole body, each counted from the request's first byte.
@@ -47,6 +48,10 @@ struct ParsedOptions {
   int exitCode = 0;
 };
 ParsedOptions ParseServerOptions(int argc, const char* const* argv);
+
+// Threads for reads: --read-threads, or when it is 0, 2 for SQLite, whose reads are short
+// work in this process, and one per connection for PostgreSQL, whose reads wait for it.
+std::size_t ReadThreadsOf(const ServerOptions& options);
 
 // True for addresses that only this machine can reach.
 bool IsLoopbackAddress(const std::string& address);

@@ -1,6 +1,9 @@
 #include "cloud/server/WireFormat.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "cloud/CloudService.h"
@@ -239,6 +242,25 @@ constexpr std::array<ByteKind, 256> kByteKinds = [] {
   return kinds;
 }();
 
+std::uint64_t WordAt(std::string_view text, std::size_t at) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, text.data() + at, sizeof word);
+  return word;
+}
+
+// Whether one of the eight bytes of `word` is not plain (a control character, '"', '\\'
+// or a byte past ASCII). The terms are the usual word tests for "some byte is zero" and
+// "some byte is below 0x20": a borrow may mark a byte above a true match, but never a word
+// without one, so the answer is exact.
+constexpr bool NeedsALook(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kTops = 0x8080808080808080u;
+  const auto hasZero = [](std::uint64_t v) { return (v - kOnes) & ~v & kTops; };
+  const std::uint64_t pastAscii = word & kTops;
+  const std::uint64_t control = (word - 0x20 * kOnes) & ~word & kTops;
+  return (pastAscii | control | hasZero(word ^ ('"' * kOnes)) | hasZero(word ^ ('\\' * kOnes))) != 0;
+}
+
 void AppendEscape(std::string& out, unsigned char c) {
   static constexpr char kHex[] = "0123456789abcdef";
   switch (c) {
@@ -263,22 +285,32 @@ void AppendJsonString(std::string& out, std::string_view text) {
   out.reserve(start + text.size() + 2);
   out += '"';
   std::size_t run = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    const ByteKind kind = kByteKinds[c];
-    if (kind == ByteKind::Plain) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    // Stored documents are mostly long runs of plain ASCII: they are passed over eight
+    // bytes at a time, and only a word that holds a byte to look at is read bytewise.
+    if (text.size() - i >= sizeof(std::uint64_t) && !NeedsALook(WordAt(text, i))) {
+      i += sizeof(std::uint64_t);
       continue;
     }
-    if (kind == ByteKind::Utf8) {
-      // Bytes past ASCII need their UTF-8 checked (a broken sequence becomes U+FFFD);
-      // the library does that. Plain ASCII, the usual case, is copied in runs.
-      out.resize(start);
-      out += json(std::string(text)).dump(-1, ' ', false, json::error_handler_t::replace);
-      return;
+    const std::size_t end = std::min(text.size(), i + sizeof(std::uint64_t));
+    for (; i < end; ++i) {
+      const auto c = static_cast<unsigned char>(text[i]);
+      const ByteKind kind = kByteKinds[c];
+      if (kind == ByteKind::Plain) {
+        continue;
+      }
+      if (kind == ByteKind::Utf8) {
+        // Bytes past ASCII need their UTF-8 checked (a broken sequence becomes U+FFFD);
+        // the library does that. Plain ASCII, the usual case, is copied in runs.
+        out.resize(start);
+        out += json(std::string(text)).dump(-1, ' ', false, json::error_handler_t::replace);
+        return;
+      }
+      out.append(text.substr(run, i - run));
+      run = i + 1;
+      AppendEscape(out, c);
     }
-    out.append(text.substr(run, i - run));
-    run = i + 1;
-    AppendEscape(out, c);
   }
   out.append(text.substr(run));
   out += '"';

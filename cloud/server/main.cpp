@@ -62,6 +62,8 @@ HttpServerOptions FrontEndOptions(const ServerOptions& options, const ServiceLog
 
 DispatchLimits PoolLimits(const ServerOptions& options) {
   DispatchLimits limits;
+  limits.readThreads = ReadThreadsOf(options);
+  limits.readQueue = static_cast<std::size_t>(options.maxConnections);
   limits.storeThreads = static_cast<std::size_t>(options.threads);
   limits.storeQueue = static_cast<std::size_t>(options.maxConnections);
   limits.hashingThreads = options.service.hashRunning;

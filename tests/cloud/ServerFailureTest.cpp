@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <future>
 #include <map>
 #include <sstream>
 
@@ -23,6 +24,7 @@ namespace vornik::cloud::testing {
 namespace {
 
 using nlohmann::json;
+using namespace std::chrono_literals;
 
 std::vector<std::string> ServerArgs(const std::string& database) {
   return {"--db", database, "--hash-limits", "minimum", "--max-objects-per-entity", "1000"};
@@ -189,6 +191,38 @@ TEST(ServerFailure, SqliteFullRefusesGrowthWith503ServesReadsAndRecoversWhenSpac
   ExpectIntact(acknowledged, present, "after making room");
   EXPECT_EQ(present.size(), acknowledged.size());
   EXPECT_EQ(IntegrityOf(path), "ok");
+}
+
+// A write that waits for the database (another process holds its write lock) keeps the
+// only store thread; reads run on threads of their own and are answered meanwhile.
+TEST(ServerPools, ReadsAreAnsweredWhileAWriteWaitsForTheDatabase) {
+  TempDir dir;
+  const std::string path = dir.File("pools.sqlite");
+  TestServerProcess server(
+      {"--db", "sqlite:" + path, "--hash-limits", "minimum", "--threads", "1", "--busy-timeout-ms", "20000"},
+      dir.File("server.log"));
+  const int port = server.Port();
+  const auto s = SignUpOnWire(port, "pools@example.org");
+  const auto store = [&](const std::string& name) {
+    return PostJson(port, "/v1/objects/store", StoreOneBody(s.entity, name, "{}").dump(), s.token);
+  };
+  ASSERT_EQ(store("A").status, 200);
+
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  auto waiting = std::async(std::launch::async, [&] { return store("B"); });
+  std::this_thread::sleep_for(500ms);  // for the store to reach the lock and wait there
+
+  const auto read =
+      PostJson(port, "/v1/objects/read", nlohmann::json{{"entity", s.entity}}.dump(), s.token);
+  EXPECT_EQ(read.status, 200) << read.body.dump();
+  EXPECT_EQ(read.body["objects"].size(), 1u) << read.body.dump();
+  EXPECT_EQ(waiting.wait_for(0s), std::future_status::timeout) << "the read waited for the write";
+
+  ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(other);
+  EXPECT_EQ(waiting.get().status, 200);
 }
 
 TEST(ServerFlags, PageCapIsForSqliteOnly) {

@@ -66,6 +66,31 @@ TEST_F(SqliteStoreTest, AnUpToDateFileIsOpenedWithoutAWrite) {
   EXPECT_EQ(ReadAll(Path()), before);
 }
 
+// Every read of an account's objects wants them in the order they were first stored; the
+// file has an index that yields them in that order, so no read sorts rows (a sort was a
+// tenth of the CPU time of a read under load).
+TEST_F(SqliteStoreTest, AnAccountsObjectsComeInStoredOrderWithoutASort) {
+  { SqliteStore store({Path(), 1000, 1}); }
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(Path().c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* plan = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db,
+                               "EXPLAIN QUERY PLAN SELECT s.entity_id, o.name, o.data FROM sessions s "
+                               "LEFT JOIN objects o ON o.entity_id = s.entity_id AND s.entity_id = ?3 "
+                               "WHERE s.token_hash = ?1 AND s.expires_at_ms > ?2 ORDER BY o.seq",
+                               -1, &plan, nullptr),
+            SQLITE_OK);
+  std::string steps;
+  while (sqlite3_step(plan) == SQLITE_ROW) {
+    steps += reinterpret_cast<const char*>(sqlite3_column_text(plan, 3));
+    steps += '\n';
+  }
+  sqlite3_finalize(plan);
+  sqlite3_close(db);
+  EXPECT_NE(steps.find("USING INDEX objects_entity"), std::string::npos) << steps;
+  EXPECT_EQ(steps.find("TEMP B-TREE"), std::string::npos) << steps;
+}
+
 TEST_F(SqliteStoreTest, NewerSchemaIsRefusedWithTheFileLeftAsItWas) {
   // A newer program's file in the rollback journal: opening it for writing would turn it
   // into WAL, so the refusal has to come before.

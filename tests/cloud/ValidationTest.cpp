@@ -123,6 +123,17 @@ TEST(WireFormat, HandWrittenAnswersMatchTheLibrarysDump) {
     wire::AppendJsonString(written, text);
     EXPECT_EQ(written, dump(text)) << text;
   }
+  // Plain text is passed over a word at a time: a byte to escape, a byte past ASCII and
+  // the plain neighbours of both (DEL, space, '#', ']') at every place in and around a word.
+  for (const char special : {'"', '\\', '\n', '\x01', '\x1f', '\x7f', ' ', '#', ']', '\xC3'}) {
+    for (std::size_t at = 0; at < 19; ++at) {
+      std::string text(19, 'a');
+      text[at] = special;
+      std::string written;
+      wire::AppendJsonString(written, text);
+      EXPECT_EQ(written, dump(text)) << "byte " << int(static_cast<unsigned char>(special)) << " at " << at;
+    }
+  }
   std::vector<StoredObject> objects;
   std::vector<ObjectEntryResult> results;
   json objectsJson = {{"objects", json::array()}};
