@@ -56,15 +56,20 @@ ApiResponse ErrorResponse(const ServiceError& error) {
 
 ServiceError ServerBusy() { return {503, "busy", "the server is busy; try again shortly", 1}; }
 
-std::string LoggablePath(std::string_view path) {
+void AppendLoggablePath(std::string& out, std::string_view path) {
   constexpr std::size_t kMax = 200;
-  std::string safe(path.substr(0, kMax));
-  for (char& c : safe) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-      c = '?';
-    }
+  for (const char c : path.substr(0, kMax)) {
+    out += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
   }
-  return path.size() > kMax ? safe + "..." : safe;
+  if (path.size() > kMax) {
+    out += "...";
+  }
+}
+
+std::string LoggablePath(std::string_view path) {
+  std::string safe;
+  AppendLoggablePath(safe, path);
+  return safe;
 }
 
 std::string ClientAddressOf(const std::string* headerValue, const std::string& peerAddress) {

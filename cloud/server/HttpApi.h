@@ -49,8 +49,9 @@ ApiResponse ErrorResponse(const ServiceError& error);
 ServiceError ServerBusy();
 
 // Makes a request path safe to write on one log line: control characters become '?'
-// and it is cut to a sane length.
+// and it is cut to a sane length. The second form appends it to `out`.
 std::string LoggablePath(std::string_view path);
+void AppendLoggablePath(std::string& out, std::string_view path);
 
 // The client address used for rate limiting: the last entry of the proxy's header when
 // the server is told to trust one (`headerValue` set), else the peer address.

@@ -8,6 +8,7 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdio>
@@ -74,10 +75,11 @@ struct Shared {
 
 bool IsHttpError(const error_code& ec) { return &ec.category() == &http::make_error_code(http::error::end_of_stream).category(); }
 
-std::string DurationText(Steady::time_point since) {
+void AppendDuration(std::string& out, Steady::time_point since) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.2fms", std::chrono::duration<double, std::milli>(Steady::now() - since).count());
-  return text;
+  const int length = std::snprintf(text, sizeof text, "%.2fms",
+                                   std::chrono::duration<double, std::milli>(Steady::now() - since).count());
+  out.append(text, static_cast<std::size_t>(std::clamp(length, 0, static_cast<int>(sizeof text) - 1)));
 }
 
 // A string body that reserves nothing when the header announces a length. Beast's own
@@ -164,11 +166,6 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
 
  private:
   const HttpServerOptions& Options() const { return shared_->options; }
-  void WriteLog(const std::string& line) const {
-    if (Options().log) {
-      Options().log(line);
-    }
-  }
   PlainStream& Lowest() { return beast::get_lowest_layer(stream_); }
 
   template <class Member>
@@ -329,8 +326,7 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
   void Answer(ApiResponse answer, bool close) {
     ReleaseBody();
     const bool keepAlive = keepAlive_ && !close;
-    WriteLog("request " + LoggablePath(method_) + " " + LoggablePath(path_) + " " + std::to_string(answer.status) +
-               " " + (headRead_ == Steady::time_point{} ? std::string("-") : DurationText(headRead_)));
+    LogRequest(answer.status);
     headRead_ = {};
     ResponseHead(answer, keepAlive, head_);
     body_ = std::move(answer.body);
@@ -338,6 +334,26 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
     const std::array<asio::const_buffer, 2> parts{asio::buffer(head_), asio::buffer(body_)};
     asio::async_write(stream_, parts,
                       beast::bind_front_handler(&Connection::OnWritten, this->shared_from_this(), !keepAlive, close));
+  }
+
+  // "request METHOD PATH STATUS DURATION", made in a buffer the connection keeps.
+  void LogRequest(int status) {
+    if (!Options().log) {
+      return;
+    }
+    logLine_.assign("request ");
+    AppendLoggablePath(logLine_, method_);
+    logLine_ += ' ';
+    AppendLoggablePath(logLine_, path_);
+    logLine_ += ' ';
+    logLine_ += std::to_string(status);
+    logLine_ += ' ';
+    if (headRead_ == Steady::time_point{}) {
+      logLine_ += '-';
+    } else {
+      AppendDuration(logLine_, headRead_);
+    }
+    Options().log(logLine_);
   }
 
   // The status line and header fields of an answer, written out by hand: every answer
@@ -418,6 +434,7 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
   beast::flat_buffer buffer_;
   std::optional<RequestParser> parser_;
   std::string head_;  // of the answer being written
+  std::string logLine_;
   std::string body_;
   Steady::time_point firstByte_;
   Steady::time_point headRead_;

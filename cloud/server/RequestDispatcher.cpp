@@ -14,9 +14,15 @@ void RequestDispatcher::Dispatch(std::shared_ptr<const IncomingRequest> request,
     return respond(api_.Handle(request->View()));
   }
   WorkerPool& pool = work == RouteWork::Hashing ? hashing_ : work == RouteWork::Read ? read_ : store_;
-  auto task = [this, request, respond] { respond(api_.Handle(request->View())); };
-  if (!pool.TryPost(task)) {
-    respond(ErrorResponse(work == RouteWork::Hashing
+  // The request and its responder are moved once into what the task holds; a refused
+  // task leaves them there for the busy answer.
+  struct Pending {
+    std::shared_ptr<const IncomingRequest> request;
+    Responder respond;
+  };
+  auto pending = std::make_shared<Pending>(Pending{std::move(request), std::move(respond)});
+  if (!pool.TryPost([this, pending] { pending->respond(api_.Handle(pending->request->View())); })) {
+    pending->respond(ErrorResponse(work == RouteWork::Hashing
                               ? ServiceError{503, "busy", "too many sign-ins at once; try again shortly", 1}
                               : ServerBusy()));
   }

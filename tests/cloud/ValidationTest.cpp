@@ -151,6 +151,29 @@ TEST(WireFormat, HandWrittenAnswersMatchTheLibrarysDump) {
   EXPECT_EQ(wire::StoreResultJson({}), R"({"results":[]})");
 }
 
+// Reads get threads by what the database makes them wait for: a SQLite read is work in
+// this process, a PostgreSQL read waits for one of the connections.
+TEST(ServerOptions, ReadThreadsFollowTheDatabaseUnlessGiven) {
+  struct Case {
+    std::string database;
+    int given;
+    std::size_t connections;
+    std::size_t threads;
+  };
+  for (const auto& c : std::vector<Case>{{"sqlite:/tmp/a.sqlite", 0, 8, 2},
+                                         {"sqlite:/tmp/a.sqlite", 0, 64, 2},
+                                         {"sqlite:/tmp/a.sqlite", 6, 8, 6},
+                                         {"postgresql://db.example.org/vornik", 0, 8, 8},
+                                         {"postgresql://db.example.org/vornik", 0, 20, 20},
+                                         {"postgresql://db.example.org/vornik", 3, 20, 3}}) {
+    ServerOptions options;
+    options.database = c.database;
+    options.readThreads = c.given;
+    options.store.connections = c.connections;
+    EXPECT_EQ(ReadThreadsOf(options), c.threads) << c.database << " given " << c.given;
+  }
+}
+
 TEST(ServerOptions, ListenPolicyAndDatabaseLocations) {
   ServerOptions options;
   EXPECT_FALSE(CheckListenPolicy(options).has_value());
