@@ -23,11 +23,10 @@ struct ApiResponse {
   int retryAfterSeconds = 0;
 };
 
-// Where a route's work runs. The front end never runs a route on an I/O thread: routes
-// that hash passwords go to the hashing pool, every other route touches the database and
-// goes to the store pool, and an unknown route is answered at once.
-// The pool a route's work runs on: reads of objects and leaderboards (Read), other
-// database work (Store), password hashing (Hashing), or none for an unknown route.
+// Where a route's work runs. The front end never runs a route on an I/O thread: reads of
+// objects and leaderboards go to the read pool, routes that hash passwords to the hashing
+// pool, every other route touches the database and goes to the store pool, and an
+// unknown route is answered at once.
 enum class RouteWork { None, Read, Store, Hashing };
 
 // The routes of vornik-server: JSON bodies in and out, the session token from

@@ -23,8 +23,8 @@ void RequestDispatcher::Dispatch(std::shared_ptr<const IncomingRequest> request,
   auto pending = std::make_shared<Pending>(Pending{std::move(request), std::move(respond)});
   if (!pool.TryPost([this, pending] { pending->respond(api_.Handle(pending->request->View())); })) {
     pending->respond(ErrorResponse(work == RouteWork::Hashing
-                              ? ServiceError{503, "busy", "too many sign-ins at once; try again shortly", 1}
-                              : ServerBusy()));
+                                       ? ServiceError{503, "busy", "too many sign-ins at once; try again shortly", 1}
+                                       : ServerBusy()));
   }
 }
 

@@ -28,8 +28,10 @@ struct DispatchLimits {
 // read wakes a sleeping thread and the readers contend for SQLite's shared-memory lock,
 // which costs more than the read; a few threads that stay busy serve more reads with less
 // CPU. (A read of PostgreSQL waits for the network and gets as many threads as
-// connections.) Reads are thus never queued behind writes either. A request that finds its pool's queue
-// full is answered 503 `busy` at once; an unknown route is answered without a pool.
+// connections.) Reads are thus never queued behind writes either.
+//
+// A request that finds its pool's queue full is answered 503 `busy` at once; an unknown
+// route is answered without a pool.
 class RequestDispatcher {
  public:
   RequestDispatcher(HttpApi& api, const DispatchLimits& limits);

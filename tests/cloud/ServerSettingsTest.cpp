@@ -69,7 +69,8 @@ TEST(ServerSettings, HelpShowsEveryDefaultAndExits0) {
   std::string output;
   EXPECT_EQ(RunServerToExit({"--help"}, &output), 0);
   for (const char* shown : {"--port INT:INT in [0 - 65535]=7380", "--listen TEXT=127.0.0.1", "--io-threads", "=2",
-                            "--threads", "=32", "--read-threads", "--max-connections", "=10000", "--keep-alive-seconds", "=5",
+                            "--threads", "=32", "--read-threads INT:INT in [0 - 1024]=0", "--max-connections",
+                            "=10000", "--keep-alive-seconds", "=5",
                             "--header-timeout-seconds", "=10", "--request-timeout-seconds", "=30", "--db-connections",
                             "=8", "--busy-timeout-ms", "=5000", "--hash-limits", "=interactive", "--hash-running",
                             "--hash-waiting", "=16", "--session-hours", "=24", "--max-failures-per-address", "=5",

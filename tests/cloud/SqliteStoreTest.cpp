@@ -67,8 +67,7 @@ TEST_F(SqliteStoreTest, AnUpToDateFileIsOpenedWithoutAWrite) {
 }
 
 // Every read of an account's objects wants them in the order they were first stored; the
-// file has an index that yields them in that order, so no read sorts rows (a sort was a
-// tenth of the CPU time of a read under load).
+// file has an index that yields them in that order, so no read sorts rows.
 TEST_F(SqliteStoreTest, AnAccountsObjectsComeInStoredOrderWithoutASort) {
   { SqliteStore store({Path(), 1000, 1}); }
   sqlite3* db = nullptr;
