@@ -2,9 +2,15 @@
 // there, and a stand-in GeoClue on a private bus made of libgeoclue's own skeletons.
 #include <geoclue.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstring>
+#include <filesystem>
 #include <functional>
+#include <thread>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -251,6 +257,35 @@ TEST(GeoClueLocationService, DestroyedWhileCallsAreInFlight) {
   service->Poll();
   service.reset();
   SUCCEED();
+}
+
+// A bus that takes the connection and never says a word (a stuck daemon): the connect
+// waits on its own thread, the service counts as not enabled meanwhile, and destroying it
+// cancels the connect instead of waiting for the bus.
+TEST(GeoClueLocationService, DestroyedWhileTheBusNeverAnswers) {
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("vornik-mute-bus-" + std::to_string(getpid()));
+  std::filesystem::remove(path);
+  const int mute = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(mute, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  ASSERT_EQ(bind(mute, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
+  ASSERT_EQ(listen(mute, 4), 0);
+  {
+    GeoClueLocationService service(On("unix:path=" + path.string()));
+    for (int frame = 0; frame < 20; ++frame) {
+      service.Poll();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_FALSE(service.ProbeDone());
+    EXPECT_FALSE(service.IsEnabledByUser());
+    service.Start();
+    EXPECT_EQ(service.Status(), Status::Failed);
+  }
+  close(mute);
+  std::filesystem::remove(path);
 }
 
 }  // namespace
