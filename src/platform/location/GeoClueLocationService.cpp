@@ -29,9 +29,9 @@ struct GeoClueLocationService::Impl {
   GeoClueOptions options;
   GLibContextPump pump;
   // The bus is connected on a thread of its own: GLib's first use of D-Bus registers its
-  // types and starts its threads, which took a millisecond or two of the app's start on
-  // the UI thread (and sometimes much longer while the first frame was drawn). Poll takes
-  // the connection, or its failure, once `connected` is set.
+  // types and starts its threads, and the caller waits for them, which took a millisecond
+  // or two of the app's start on the UI thread. Poll takes the connection, or its
+  // failure, once `connected` is set.
   std::thread connector;
   std::atomic<bool> connected{false};
   bool connectionTaken = false;
