@@ -1,48 +1,34 @@
 #include "platform/http/CurlLibrary.h"
 
-#include <dlfcn.h>
+#include "platform/dynamic/SharedLibrary.h"
 
 namespace vornik::http {
-namespace {
-
-// Looks up one symbol into `slot`; the first one missing is the problem.
-template <class Function>
-void BindSymbol(void* handle, const char* sharedObject, const char* name, Function& slot, std::string& problem) {
-  slot = reinterpret_cast<Function>(dlsym(handle, name));
-  if (slot == nullptr && problem.empty()) problem = std::string(sharedObject) + " has no " + name;
-}
-
-}  // namespace
 
 CurlLoad LoadCurlLibrary(const char* sharedObject) {
   CurlLoad loaded;
-  void* handle = dlopen(sharedObject, RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) {
-    const char* why = dlerror();
-    loaded.problem = std::string("cannot load ") + sharedObject + ": " + (why != nullptr ? why : "unknown error");
-    return loaded;
-  }
+  SharedLibrary library(sharedObject);
   CurlLibrary& c = loaded.library;
-  std::string& p = loaded.problem;
-  const auto bind = [&](const char* name, auto& slot) { BindSymbol(handle, sharedObject, name, slot, p); };
-  bind("curl_global_init", c.globalInit);
-  bind("curl_easy_init", c.easyInit);
-  bind("curl_easy_cleanup", c.easyCleanup);
-  bind("curl_easy_setopt", c.easySetopt);
-  bind("curl_easy_getinfo", c.easyGetinfo);
-  bind("curl_easy_strerror", c.easyStrerror);
-  bind("curl_slist_append", c.slistAppend);
-  bind("curl_slist_free_all", c.slistFreeAll);
-  bind("curl_multi_init", c.multiInit);
-  bind("curl_multi_cleanup", c.multiCleanup);
-  bind("curl_multi_setopt", c.multiSetopt);
-  bind("curl_multi_add_handle", c.multiAddHandle);
-  bind("curl_multi_remove_handle", c.multiRemoveHandle);
-  bind("curl_multi_perform", c.multiPerform);
-  bind("curl_multi_info_read", c.multiInfoRead);
+  library.Bind("curl_global_init", c.globalInit);
+  library.Bind("curl_easy_init", c.easyInit);
+  library.Bind("curl_easy_cleanup", c.easyCleanup);
+  library.Bind("curl_easy_setopt", c.easySetopt);
+  library.Bind("curl_easy_getinfo", c.easyGetinfo);
+  library.Bind("curl_easy_strerror", c.easyStrerror);
+  library.Bind("curl_slist_append", c.slistAppend);
+  library.Bind("curl_slist_free_all", c.slistFreeAll);
+  library.Bind("curl_multi_init", c.multiInit);
+  library.Bind("curl_multi_cleanup", c.multiCleanup);
+  library.Bind("curl_multi_setopt", c.multiSetopt);
+  library.Bind("curl_multi_add_handle", c.multiAddHandle);
+  library.Bind("curl_multi_remove_handle", c.multiRemoveHandle);
+  library.Bind("curl_multi_perform", c.multiPerform);
+  library.Bind("curl_multi_info_read", c.multiInfoRead);
+  loaded.problem = library.Problem();
   // Its global set-up once, before the first handle; never torn down, because handles may
   // live until the process ends. The library stays loaded for the same reason.
-  if (p.empty() && c.globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) p = "libcurl's global set-up failed";
+  if (loaded.problem.empty() && c.globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+    loaded.problem = "libcurl's global set-up failed";
+  }
   return loaded;
 }
 

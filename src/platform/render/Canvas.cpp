@@ -10,13 +10,6 @@ namespace {
 
 constexpr float AxisEpsilon = 1e-5f;
 
-SDL_Rect Intersect(const SDL_Rect& a, const SDL_Rect& b) {
-  int x0 = std::max(a.x, b.x);
-  int y0 = std::max(a.y, b.y);
-  int x1 = std::min(a.x + a.w, b.x + b.w);
-  int y1 = std::min(a.y + a.h, b.y + b.h);
-  return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
-}
 
 }  // namespace
 
@@ -114,6 +107,14 @@ void Canvas::FillRoundedPixels(SDL_FRect rect, float radius, SDL_Color color) {
 
 bool Canvas::AxisAligned(const ui::Affine& m) {
   return std::abs(m.b) < AxisEpsilon && std::abs(m.c) < AxisEpsilon && m.a > 0 && m.d < 0;
+}
+
+SDL_Rect Canvas::Intersect(const SDL_Rect& a, const SDL_Rect& b) {
+  int x0 = std::max(a.x, b.x);
+  int y0 = std::max(a.y, b.y);
+  int x1 = std::min(a.x + a.w, b.x + b.w);
+  int y1 = std::min(a.y + a.h, b.y + b.h);
+  return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
 
 SDL_FRect Canvas::Bounds(const ui::Affine& m, ui::Rect rect) {

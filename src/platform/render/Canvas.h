@@ -61,6 +61,8 @@ class Canvas {
 
   static SDL_FRect Bounds(const ui::Affine& toPixel, ui::Rect rect);
   static bool AxisAligned(const ui::Affine& m);
+  // The common part of two pixel rectangles (empty: zero width or height).
+  static SDL_Rect Intersect(const SDL_Rect& a, const SDL_Rect& b);
 
  private:
   void Geometry(SDL_Texture* texture, const std::vector<SDL_Vertex>& vertices, const std::vector<int>& indices);

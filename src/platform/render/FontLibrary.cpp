@@ -1,14 +1,13 @@
 #include "platform/render/FontLibrary.h"
 
-#include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
 #include <SDL_image.h>
 
 #include <algorithm>
 #include <climits>
 #include <filesystem>
-#include <type_traits>
 
+#include "platform/dynamic/SharedLibrary.h"
 #include "platform/log/Log.h"
 
 namespace vornik::render {
@@ -31,27 +30,21 @@ struct Fontconfig {
 
   // False (logged) when libfontconfig cannot be opened or lacks one of them.
   bool Load() {
-    void* handle = dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) {
-      const char* why = dlerror();
-      Log::Write(std::string("render: no fontconfig to find the fonts: ") + (why != nullptr ? why : "unknown error"));
+    SharedLibrary library("libfontconfig.so.1");
+    if (!library.Opened()) {
+      Log::Write("render: no fontconfig to find the fonts: " + library.Problem());
       return false;
     }
-    bool all = true;
-    const auto bind = [&](const char* name, auto& slot) {
-      slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(dlsym(handle, name));
-      all = all && slot != nullptr;
-    };
-    bind("FcInitLoadConfigAndFonts", initLoadConfigAndFonts);
-    bind("FcConfigDestroy", configDestroy);
-    bind("FcNameParse", nameParse);
-    bind("FcConfigSubstitute", configSubstitute);
-    bind("FcDefaultSubstitute", defaultSubstitute);
-    bind("FcFontMatch", fontMatch);
-    bind("FcPatternGetString", patternGetString);
-    bind("FcPatternDestroy", patternDestroy);
-    if (!all) Log::Write("render: libfontconfig.so.1 lacks a function the font look-up needs");
-    return all;
+    library.Bind("FcInitLoadConfigAndFonts", initLoadConfigAndFonts);
+    library.Bind("FcConfigDestroy", configDestroy);
+    library.Bind("FcNameParse", nameParse);
+    library.Bind("FcConfigSubstitute", configSubstitute);
+    library.Bind("FcDefaultSubstitute", defaultSubstitute);
+    library.Bind("FcFontMatch", fontMatch);
+    library.Bind("FcPatternGetString", patternGetString);
+    library.Bind("FcPatternDestroy", patternDestroy);
+    if (!library.Problem().empty()) Log::Write("render: " + library.Problem() + ", which the font look-up needs");
+    return library.Problem().empty();
   }
 };
 

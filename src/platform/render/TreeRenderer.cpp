@@ -30,6 +30,16 @@ bool Interactable(const ui::Element& e) {
   if (const ui::TextInput* input = e.GetTextInput()) return input->Interactable();
   return true;
 }
+
+// The opacity an element is drawn with: its parent's, its fade group's, dimmed when it
+// cannot be used. Recording and drawing take the same, so damage follows what is drawn.
+float DrawnAlpha(const ui::Element& element, float parentAlpha) {
+  float alpha = parentAlpha;
+  if (const ui::FadeGroup* fade = element.GetFadeGroup()) alpha *= fade->Alpha();
+  if (!Interactable(element)) alpha *= DisabledAlpha;
+  return alpha;
+}
+
 constexpr float ToggleCheckMinSide = 60;
 constexpr int MaxPixelSize = 1024;
 // How far (local units) a fitted text's lines may pass its box: rounding, not overflow.
@@ -74,14 +84,6 @@ SDL_Rect OutwardPixels(SDL_FRect b) {
   int x1 = static_cast<int>(std::ceil(b.x + b.w)) + 1;
   int y1 = static_cast<int>(std::ceil(b.y + b.h)) + 1;
   return {x0, y0, x1 - x0, y1 - y0};
-}
-
-SDL_Rect IntersectRects(const SDL_Rect& a, const SDL_Rect& b) {
-  int x0 = std::max(a.x, b.x);
-  int y0 = std::max(a.y, b.y);
-  int x1 = std::min(a.x + a.w, b.x + b.w);
-  int y1 = std::min(a.y + a.h, b.y + b.h);
-  return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
 
 bool Empty(const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; }
@@ -185,7 +187,7 @@ const std::vector<SDL_Rect>& TreeRenderer::DrawChanges(const ui::Element& root) 
   Record(root, mapping_.LogicalToPixel(), 1, output, current_);
   if (SDL_FRect inner, outer; FocusRingBounds(root, inner, outer)) {
     current_[FocusRingSerial] = Drawn{root.GetRuntime().Input().FocusVersion(), ui::Affine{}, 1, output,
-                                      IntersectRects(OutwardPixels(outer), output)};
+                                      Canvas::Intersect(OutwardPixels(outer), output)};
   }
   damage_.clear();
   if (previous_.empty() || !SameMapping(mapping_, recordedMapping_) || textScale_ != recordedTextScale_) {
@@ -207,7 +209,7 @@ const std::vector<SDL_Rect>& TreeRenderer::DrawChanges(const ui::Element& root) 
     for (const auto& [serial, was] : previous_) {
       if (current_.find(serial) == current_.end()) AddDamage(damage_, was.area);
     }
-    for (SDL_Rect& r : damage_) r = IntersectRects(r, output);
+    for (SDL_Rect& r : damage_) r = Canvas::Intersect(r, output);
     std::erase_if(damage_, Empty);
     Shorten(damage_);
   }
@@ -238,14 +240,12 @@ void TreeRenderer::DrawArea(const ui::Element& root, const SDL_Rect* area) {
 void TreeRenderer::Record(const ui::Element& element, const ui::Affine& parentToPixel, float parentAlpha,
                           SDL_Rect clip, Records& out) {
   if (!element.ActiveSelf()) return;
-  float alpha = parentAlpha;
-  if (const ui::FadeGroup* fade = element.GetFadeGroup()) alpha *= fade->Alpha();
-  if (!Interactable(element)) alpha *= DisabledAlpha;
+  const float alpha = DrawnAlpha(element, parentAlpha);
   if (alpha < MinVisibleAlpha) return;
   ui::Affine m = parentToPixel * element.LocalToParent();
   if (DrawsItself(element)) {
     out[element.Serial()] =
-        Drawn{element.Version(), m, alpha, clip, IntersectRects(OutwardPixels(DrawnBounds(element, m)), clip)};
+        Drawn{element.Version(), m, alpha, clip, Canvas::Intersect(OutwardPixels(DrawnBounds(element, m)), clip)};
   }
   if (element.GetScrollView() != nullptr) {
     // The same whole pixels as Canvas::PushClip takes.
@@ -253,7 +253,7 @@ void TreeRenderer::Record(const ui::Element& element, const ui::Affine& parentTo
     SDL_Rect pixel{static_cast<int>(std::floor(b.x)), static_cast<int>(std::floor(b.y)), 0, 0};
     pixel.w = static_cast<int>(std::ceil(b.x + b.w)) - pixel.x;
     pixel.h = static_cast<int>(std::ceil(b.y + b.h)) - pixel.y;
-    clip = IntersectRects(clip, pixel);
+    clip = Canvas::Intersect(clip, pixel);
     if (Empty(clip)) return;
   }
   for (std::size_t i = 0; i < element.ChildCount(); ++i) Record(element.Child(i), m, alpha, clip, out);
@@ -321,9 +321,7 @@ bool TreeRenderer::FirstDrawnCovers(const ui::Element& root, SDL_FRect screen) c
 
 void TreeRenderer::DrawElement(const ui::Element& element, const ui::Affine& parentToPixel, float parentAlpha) {
   if (!element.ActiveSelf()) return;
-  float alpha = parentAlpha;
-  if (const ui::FadeGroup* fade = element.GetFadeGroup()) alpha *= fade->Alpha();
-  if (!Interactable(element)) alpha *= DisabledAlpha;
+  const float alpha = DrawnAlpha(element, parentAlpha);
   if (alpha < MinVisibleAlpha) return;
 
   ui::Affine m = parentToPixel * element.LocalToParent();

@@ -1,8 +1,6 @@
 #include "platform/storage/SecretLibrary.h"
 
-#include <dlfcn.h>
-
-#include <type_traits>
+#include "platform/dynamic/SharedLibrary.h"
 
 namespace vornik::storage {
 namespace {
@@ -16,25 +14,17 @@ struct Loaded {
 
 Loaded Load() {
   Loaded loaded;
-  void* handle = dlopen(SharedObject, RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) {
-    const char* why = dlerror();
-    loaded.problem = std::string("cannot load ") + SharedObject + ": " + (why != nullptr ? why : "unknown error");
-    return loaded;
-  }
+  SharedLibrary library(SharedObject);
   SecretLibrary& s = loaded.library;
-  const auto bind = [&](const char* name, auto& slot) {
-    slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(dlsym(handle, name));
-    if (slot == nullptr && loaded.problem.empty()) loaded.problem = std::string(SharedObject) + " has no " + name;
-  };
-  bind("secret_password_lookup_sync", s.passwordLookup);
-  bind("secret_password_lookup_binary_sync", s.passwordLookupBinary);
-  bind("secret_password_store_binary_sync", s.passwordStoreBinary);
-  bind("secret_password_clear_sync", s.passwordClear);
-  bind("secret_password_free", s.passwordFree);
-  bind("secret_value_new", s.valueNew);
-  bind("secret_value_get", s.valueGet);
-  bind("secret_value_unref", s.valueUnref);
+  library.Bind("secret_password_lookup_sync", s.passwordLookup);
+  library.Bind("secret_password_lookup_binary_sync", s.passwordLookupBinary);
+  library.Bind("secret_password_store_binary_sync", s.passwordStoreBinary);
+  library.Bind("secret_password_clear_sync", s.passwordClear);
+  library.Bind("secret_password_free", s.passwordFree);
+  library.Bind("secret_value_new", s.valueNew);
+  library.Bind("secret_value_get", s.valueGet);
+  library.Bind("secret_value_unref", s.valueUnref);
+  loaded.problem = library.Problem();
   return loaded;
 }
 
