@@ -2,7 +2,6 @@
 
 #include <geoclue.h>
 
-#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -28,15 +27,6 @@ struct GeoClueLocationService::Impl {
 
   GeoClueOptions options;
   GLibContextPump pump;
-  // The bus is connected on a thread of its own: GLib's first use of D-Bus registers its
-  // types and starts its threads, and the caller waits for them, which took a millisecond
-  // or two of the app's start on the UI thread. Poll takes the connection, or its
-  // failure, once `connected` is set.
-  std::thread connector;
-  std::atomic<bool> connected{false};
-  bool connectionTaken = false;
-  GDBusConnection* connectedBus = nullptr;
-  GError* connectError = nullptr;
   GCancellable* cancel;               // the bus and the probe
   GCancellable* sessionCancel = nullptr;  // the running session's calls
   GDBusConnection* connection = nullptr;
@@ -66,8 +56,6 @@ struct GeoClueLocationService::Impl {
   }
 
   void BeginProbe();
-  void TakeConnection();  // on the UI thread, once the connector is done
-  void JoinConnector();   // at destruction: waits for the (cancelled) connect
   void OnBus(GDBusConnection* bus, GError* error);
   void OnPing(GVariant* reply, GError* error);
   void BeginSession();
@@ -85,33 +73,21 @@ struct GeoClueLocationService::Impl {
 // ---------------------------------------------------------------- probe
 
 void GeoClueLocationService::Impl::BeginProbe() {
-  connector = std::thread([this] {
+  GLibContextPump::Scope scope(pump);
+  auto done = [](GObject*, GAsyncResult* result, gpointer data) {
+    std::uint64_t s = 0;
+    Impl* impl = Finish(data, s);
     GError* error = nullptr;
-    const auto flags = static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                                         G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
-    connectedBus = options.busAddress.empty()
-                       ? g_bus_get_sync(G_BUS_TYPE_SYSTEM, cancel, &error)
-                       : g_dbus_connection_new_for_address_sync(options.busAddress.c_str(), flags, nullptr, cancel,
-                                                                &error);
-    connectError = error;
-    connected.store(true, std::memory_order_release);
-  });
-}
-
-void GeoClueLocationService::Impl::TakeConnection() {
-  if (connectionTaken || !connected.load(std::memory_order_acquire)) return;
-  connector.join();
-  connectionTaken = true;
-  OnBus(connectedBus, connectError);
-}
-
-void GeoClueLocationService::Impl::JoinConnector() {
-  if (!connector.joinable()) return;
-  connector.join();
-  if (!connectionTaken) {
-    connectionTaken = true;
-    g_clear_object(&connectedBus);
-    g_clear_error(&connectError);
+    GDBusConnection* bus = impl->options.busAddress.empty() ? g_bus_get_finish(result, &error)
+                                                            : g_dbus_connection_new_for_address_finish(result, &error);
+    impl->OnBus(bus, error);
+  };
+  if (options.busAddress.empty()) {
+    g_bus_get(G_BUS_TYPE_SYSTEM, cancel, done, NewCall());
+  } else {
+    auto flags = static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                                   G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
+    g_dbus_connection_new_for_address(options.busAddress.c_str(), flags, nullptr, cancel, done, NewCall());
   }
 }
 
@@ -317,7 +293,6 @@ GeoClueLocationService::GeoClueLocationService(GeoClueOptions options)
 GeoClueLocationService::~GeoClueLocationService() {
   impl_->EndSession();
   g_cancellable_cancel(impl_->cancel);
-  impl_->JoinConnector();
   // The calls report back, and the proxies go. A proxy that goes leaves the release of
   // its signal subscriptions' data to idle callbacks in this context, so the context is
   // pumped until nothing is left to dispatch, not only until the last call has reported.
@@ -360,9 +335,6 @@ void GeoClueLocationService::Stop() {
   impl_->session.Stop();
 }
 
-void GeoClueLocationService::Poll() {
-  impl_->TakeConnection();
-  impl_->pump.Pump();
-}
+void GeoClueLocationService::Poll() { impl_->pump.Pump(); }
 
 }  // namespace vornik::location

@@ -17,11 +17,10 @@ struct GeoClueOptions {
 };
 
 // The Linux desktop's location service, GeoClue2, through libgeoclue's D-Bus proxies.
-// Nothing blocks: construction begins connecting to the bus on a thread of its own, the
-// first Poll after that asks whether GeoClue answers (until the answer arrives, and when
-// it is no, the service counts as not enabled), Start begins a client session, and Poll,
-// once per frame, iterates the service's own GLib context, in which every answer arrives.
-// Statuses follow GeoClueSession's table.
+// Nothing blocks: construction begins asking the bus whether GeoClue answers (until the
+// answer arrives, and when it is no, the service counts as not enabled), Start begins a
+// client session, and Poll, once per frame, iterates the service's own GLib context, in
+// which every answer arrives. Statuses follow GeoClueSession's table.
 class GeoClueLocationService final : public LocationService {
  public:
   explicit GeoClueLocationService(GeoClueOptions options = {});

@@ -259,9 +259,9 @@ TEST(GeoClueLocationService, DestroyedWhileCallsAreInFlight) {
   SUCCEED();
 }
 
-// A bus that takes the connection and never says a word (a stuck daemon): the connect
-// waits on its own thread, the service counts as not enabled meanwhile, and destroying it
-// cancels the connect instead of waiting for the bus.
+// A bus that takes the connection and never says a word (a stuck daemon): the service
+// counts as not enabled meanwhile, and destroying it cancels the connect instead of
+// waiting for the bus.
 TEST(GeoClueLocationService, DestroyedWhileTheBusNeverAnswers) {
   const std::filesystem::path path =
       std::filesystem::temp_directory_path() / ("vornik-mute-bus-" + std::to_string(getpid()));
