@@ -612,15 +612,18 @@ void TreeRenderer::DrawRun(const TextCache::RunTexture& run, ui::Vec2 topLeft, f
     ui::Vec2 p = m.Apply(topLeft);
     int x = static_cast<int>(std::lround(p.x));
     int y = static_cast<int>(std::lround(p.y));
-    SDL_FRect bounds{static_cast<float>(x), static_cast<float>(y), static_cast<float>(run.width),
-                     static_cast<float>(run.height)};
-    if (canvas_.Visible(bounds)) canvas_.TextureAt(x, y, run.texture.get(), tint);
+    for (const TextCache::RunTexture::Piece& piece : run.pieces) {
+      SDL_FRect bounds{static_cast<float>(x + piece.x), static_cast<float>(y), static_cast<float>(piece.width),
+                       static_cast<float>(run.height)};
+      if (canvas_.Visible(bounds)) canvas_.TextureAt(x + piece.x, y, piece.texture.get(), tint);
+    }
     return;
   }
-  float w = static_cast<float>(run.width) / k;
   float h = static_cast<float>(run.height) / k;
-  ui::Rect quad{topLeft.x, topLeft.y - h, w, h};
-  if (canvas_.Visible(Canvas::Bounds(m, quad))) canvas_.TexturedRect(m, quad, run.texture.get(), UvRect{}, tint);
+  for (const TextCache::RunTexture::Piece& piece : run.pieces) {
+    ui::Rect quad{topLeft.x + static_cast<float>(piece.x) / k, topLeft.y - h, static_cast<float>(piece.width) / k, h};
+    if (canvas_.Visible(Canvas::Bounds(m, quad))) canvas_.TexturedRect(m, quad, piece.texture.get(), UvRect{}, tint);
+  }
 }
 
 void TreeRenderer::DrawText(const ui::Text& text, const ui::Affine& m, ui::Rect rect, float alpha) {
@@ -629,11 +632,22 @@ void TreeRenderer::DrawText(const ui::Text& text, const ui::Affine& m, ui::Rect 
   FittedText fit = FitText(text, rect, ScaleY(m));
   if (fit.pixelSize == 0) return;
   // The block as drawn: upright text keeps the font's pixels (see DrawLines).
-  float block = Canvas::AxisAligned(m) ? fit.blockHeight * fit.k / ScaleY(m) : fit.blockHeight;
+  const bool upright = Canvas::AxisAligned(m);
+  float block = upright ? fit.blockHeight * fit.k / ScaleY(m) : fit.blockHeight;
+  float widest = upright ? fit.widest * fit.k / ScaleX(m) : fit.widest;
   float top = rect.yMax();
   if (text.GetVAlign() == ui::Text::VAlign::Middle) top = rect.y + (rect.height + block) / 2;
   if (text.GetVAlign() == ui::Text::VAlign::Bottom) top = rect.y + block;
+  // A line wider than its box (a long word, a run with no room) is cut at the box's sides
+  // rather than drawn over what stands beside it.
+  const bool cut = widest > rect.width + FitSlack;
+  if (cut) {
+    float line = block / static_cast<float>(std::max<std::size_t>(fit.lines->size(), 1));
+    ui::Rect sides{rect.x, std::min(rect.y, top - block) - line, rect.width, std::max(rect.height, block) + 2 * line};
+    if (!canvas_.PushClip(Canvas::Bounds(m, sides))) return;
+  }
   DrawLines(*fit.lines, {rect.x, top}, fit.k, fit.pixelSize, text.GetHAlign(), rect.width, m, color);
+  if (cut) canvas_.PopClip();
 }
 
 TreeRenderer::FittedText TreeRenderer::LayOutAt(const ui::Text& text, ui::Rect rect, int pixelSize, float k) {
