@@ -102,6 +102,18 @@ void InputDispatcher::PointerDown(Vec2 position) {
   dragTarget_ = DragHandlerAbove(pressHit_);
   longPressTarget_ = LongPressAbove(pressHit_);
   heldSeconds_ = 0;
+  if (CatchGlides(pressHit_)) {
+    pressed_ = nullptr;  // the press caught moving content: no tap, no long press
+    longPressTarget_ = nullptr;
+  }
+}
+
+bool InputDispatcher::CatchGlides(Element* e) {
+  bool caught = false;
+  for (; e != nullptr; e = e->Parent()) {
+    if (ScrollView* scroll = e->GetScrollView()) caught = scroll->CatchGlide() || caught;
+  }
+  return caught;
 }
 
 void InputDispatcher::Hold(float deltaTime) {
