@@ -7,11 +7,16 @@
 // at 16, 64, 256 and 1,024 keep-alive connections, 3 s each, one request in flight per
 // connection. Counters: requests per second, each connection's count of answers (the
 // fewest, the median, the most, and how many got none), latency percentiles, and the
-// server's CPU time (user + system, from /proc) per answered request.
+// server's CPU time (user + system, from /proc) per answered request. Idle: 10,000
+// connections that each read once and then wait; the server's memory (RunIdle).
 //   build/release/bench/server_bench --benchmark_counters_tabular=true
 // VORNIK_BENCH_ACCOUNTS=1024 seeds fewer accounts for a quick look; VORNIK_BENCH_SERVER_ARGS
 // ("--threads 96") passes flags to vornik-server, to compare its tunings;
 // VORNIK_BENCH_SECONDS=8 runs each case longer, e.g. to profile the server meanwhile.
+// VORNIK_BENCH_BASELINE_SERVER=PATH adds a third front end, another build of vornik-server
+// (say, of the commit before a change) on its own copy of the database, with the same
+// flags; with --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true the
+// two builds take turns in one run, so that the machine's load weighs on both alike.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -101,6 +106,15 @@ class ServerProcess {
   ServerProcess& operator=(const ServerProcess&) = delete;
 
   int Port() const { return port_; }
+
+  // Resident memory, in KiB (VmRSS).
+  double RssKib() const {
+    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6));
+    }
+    return 0;
+  }
 
   // User plus system CPU time the process has used so far, in microseconds.
   double CpuMicros() const {
@@ -230,8 +244,10 @@ class LoadRun {
   }
 
   // Answers the seconds from the start to the end of the run; `atStart` runs when every
-  // connection is open, just before the first request.
-  double Run(std::chrono::steady_clock::duration limit, const std::function<void()>& atStart = {}) {
+  // connection is open, just before the first request, and `atEnd` when the run is over,
+  // before the connections are closed.
+  double Run(std::chrono::steady_clock::duration limit, const std::function<void()>& atStart = {},
+             const std::function<void()>& atEnd = {}) {
     using Guard = asio::executor_work_guard<asio::io_context::executor_type>;
     std::vector<Guard> guards;
     std::vector<std::thread> threads;
@@ -262,6 +278,9 @@ class LoadRun {
     }
     open = false;
     const double seconds = std::chrono::duration<double>(Steady::now() - start).count();
+    if (atEnd) {
+      atEnd();
+    }
     for (auto& context : contexts_) {
       context->stop();
     }
@@ -356,6 +375,7 @@ struct Servers {
   std::vector<Account> accounts;
   std::unique_ptr<ServerProcess> eventDriven;
   std::unique_ptr<ServerProcess> legacy;
+  std::unique_ptr<ServerProcess> baseline;  // VORNIK_BENCH_BASELINE_SERVER, when set
 
   Servers() {
     folder = std::filesystem::temp_directory_path() / ("vornik-server-bench-" + std::to_string(getpid()));
@@ -367,19 +387,28 @@ struct Servers {
       ServerProcess seeder(VORNIK_SERVER_PATH, seeding, folder / "seed.log");
       accounts = Seed(seeder.Port());
     }
-    for (const char* suffix : {"", "-wal", "-shm"}) {
-      const auto from = folder / (std::string("event.sqlite") + suffix);
-      if (std::filesystem::exists(from)) {
-        std::filesystem::copy_file(from, folder / (std::string("legacy.sqlite") + suffix));
+    for (const char* copy : {"legacy", "baseline"}) {
+      for (const char* suffix : {"", "-wal", "-shm"}) {
+        const auto from = folder / (std::string("event.sqlite") + suffix);
+        if (std::filesystem::exists(from)) {
+          std::filesystem::copy_file(from, folder / (std::string(copy) + ".sqlite" + suffix));
+        }
       }
     }
-    std::vector<std::string> eventArgs{"--db", "sqlite:" + db.string(), "--hash-limits", "minimum"};
+    // Room and time for the idle connections of RunIdle.
+    std::vector<std::string> eventArgs{"--db", "sqlite:" + db.string(), "--hash-limits", "minimum",
+                                       "--max-connections", "20000", "--keep-alive-seconds", "120"};
     // VORNIK_BENCH_SERVER_ARGS: more flags for vornik-server, to compare its tunings.
     std::istringstream extra(std::getenv("VORNIK_BENCH_SERVER_ARGS") ? std::getenv("VORNIK_BENCH_SERVER_ARGS") : "");
     for (std::string arg; extra >> arg;) {
       eventArgs.push_back(arg);
     }
     eventDriven = std::make_unique<ServerProcess>(VORNIK_SERVER_PATH, eventArgs, folder / "event.log");
+    if (const char* other = std::getenv("VORNIK_BENCH_BASELINE_SERVER")) {
+      std::vector<std::string> baselineArgs = eventArgs;
+      baselineArgs[1] = "sqlite:" + (folder / "baseline.sqlite").string();
+      baseline = std::make_unique<ServerProcess>(other, baselineArgs, folder / "baseline.log");
+    }
     legacy = std::make_unique<ServerProcess>(
         VORNIK_LEGACY_SERVER_PATH,
         std::vector<std::string>{"--db", "sqlite:" + (folder / "legacy.sqlite").string(), "--hash-limits", "minimum"},
@@ -388,6 +417,7 @@ struct Servers {
   ~Servers() {
     eventDriven.reset();
     legacy.reset();
+    baseline.reset();
     std::filesystem::remove_all(folder);
   }
 };
@@ -398,7 +428,7 @@ Servers& TheServers() {
 }
 
 enum class Load { Read, Store };
-enum class FrontEnd { EventDriven, Legacy };
+enum class FrontEnd { EventDriven, Legacy, Baseline };
 
 double Quantile(const std::vector<double>& sorted, double q) {
   return sorted.empty() ? 0.0 : sorted[static_cast<std::size_t>(q * static_cast<double>(sorted.size() - 1))];
@@ -406,7 +436,9 @@ double Quantile(const std::vector<double>& sorted, double q) {
 
 void RunLoad(benchmark::State& state, Load load, FrontEnd frontEnd) {
   Servers& servers = TheServers();
-  const ServerProcess& server = frontEnd == FrontEnd::EventDriven ? *servers.eventDriven : *servers.legacy;
+  const ServerProcess& server = frontEnd == FrontEnd::EventDriven ? *servers.eventDriven
+                                : frontEnd == FrontEnd::Legacy    ? *servers.legacy
+                                                                  : *servers.baseline;
   const int connections = static_cast<int>(state.range(0));
   for (auto _ : state) {
     std::vector<std::vector<double>> latencies(static_cast<std::size_t>(connections));
@@ -469,6 +501,44 @@ void RunLoad(benchmark::State& state, Load load, FrontEnd frontEnd) {
   std::this_thread::sleep_for(std::chrono::milliseconds(500));  // connections of this run wind down
 }
 
+// Connections that read their account's objects once and then stay open, idle: the
+// server's resident memory before they open, while they all wait (in MiB above the
+// former), and the ratio to the former 2 s after they closed (the memory given back).
+void RunIdle(benchmark::State& state, FrontEnd frontEnd) {
+  Servers& servers = TheServers();
+  const ServerProcess& server = frontEnd == FrontEnd::EventDriven ? *servers.eventDriven : *servers.baseline;
+  const int connections = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    const double before = server.RssKib();
+    double open = 0;
+    std::atomic<int> answered{0};
+    LoadRun run(server.Port());
+    for (int c = 0; c < connections; ++c) {
+      const Account& account = servers.accounts[static_cast<std::size_t>(c) % servers.accounts.size()];
+      auto sent = std::make_shared<bool>(false);
+      run.Add(
+          [sent, request = JsonPost("/v1/objects/read", json{{"entity", account.entity}}.dump(), account.token)](
+              Request& next) {
+            if (*sent) return false;
+            *sent = true;
+            next = request;
+            return true;
+          },
+          [&answered](const Response& response, double) { answered += response.result_int() == 200 ? 1 : 0; });
+    }
+    const double seconds = run.Run(std::chrono::seconds(60), {}, [&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));  // every answer written, the buffers idle
+      open = server.RssKib();
+    });
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    state.SetIterationTime(seconds);
+    state.counters["rss_idle_mib"] = before / 1024;
+    state.counters["rss_added_mib"] = (open - before) / 1024;
+    state.counters["rss_after_close_ratio"] = server.RssKib() / before;
+    state.counters["answered"] = answered.load();
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -477,9 +547,22 @@ int main(int argc, char** argv) {
   limit.rlim_cur = limit.rlim_max;
   setrlimit(RLIMIT_NOFILE, &limit);
   benchmark::Initialize(&argc, argv);
+  std::vector<std::pair<const char*, FrontEnd>> idleFrontEnds{{"event_driven", FrontEnd::EventDriven}};
+  if (std::getenv("VORNIK_BENCH_BASELINE_SERVER") != nullptr) idleFrontEnds.emplace_back("baseline", FrontEnd::Baseline);
+  for (const auto& [frontName, frontEnd] : idleFrontEnds) {
+    benchmark::RegisterBenchmark((std::string("Idle/") + frontName).c_str(),
+                                 [frontEnd = frontEnd](benchmark::State& state) { RunIdle(state, frontEnd); })
+        ->ArgName("connections")
+        ->Arg(10'000)
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+  }
   for (const auto& [loadName, load] : {std::pair{"Read", Load::Read}, std::pair{"Store", Load::Store}}) {
-    for (const auto& [frontName, frontEnd] :
-         {std::pair{"event_driven", FrontEnd::EventDriven}, std::pair{"legacy_httplib", FrontEnd::Legacy}}) {
+    std::vector<std::pair<const char*, FrontEnd>> frontEnds{{"event_driven", FrontEnd::EventDriven},
+                                                            {"legacy_httplib", FrontEnd::Legacy}};
+    if (std::getenv("VORNIK_BENCH_BASELINE_SERVER") != nullptr) frontEnds.emplace_back("baseline", FrontEnd::Baseline);
+    for (const auto& [frontName, frontEnd] : frontEnds) {
       benchmark::RegisterBenchmark((std::string(loadName) + "/" + frontName).c_str(),
                                    [load = load, frontEnd = frontEnd](benchmark::State& state) {
                                      RunLoad(state, load, frontEnd);
