@@ -1,6 +1,7 @@
 #include <iostream>
 
 #include "app/App.h"
+#include "app/HistoryExport.h"
 #include "app/Settings.h"
 
 int main(int argc, char** argv) {
@@ -9,6 +10,7 @@ int main(int argc, char** argv) {
     (outcome.exitCode == 0 ? std::cout : std::cerr) << outcome.message << "\n";
     return outcome.exitCode;
   }
+  if (!outcome.settings->exportHistory.empty()) return vornik::app::ExportHistory(*outcome.settings);
   try {
     vornik::app::App app(*outcome.settings);
     return app.Run();
