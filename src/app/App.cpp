@@ -15,6 +15,7 @@
 #include "platform/location/LocationService.h"
 #include "platform/location/ScriptedLocationService.h"
 #include "platform/backend/RemoteBackend.h"
+#include "platform/history/SqliteCarHistory.h"
 #include "platform/http/CurlHttpClient.h"
 #include "platform/storage/JsonFilePreferences.h"
 #include "platform/storage/OpenCredentialStore.h"
@@ -133,6 +134,22 @@ std::string StateFolder() {
   return folder.string();
 }
 
+// The car's history in the data folder; none (logged) without one. It opens on its own
+// thread, so the start does not wait for it.
+std::unique_ptr<history::SqliteCarHistory> MakeHistory(const Settings& settings, const WallClock& clock) {
+  std::string problem;
+  history::SqliteCarHistoryOptions options;
+  options.path = history::SqliteCarHistory::DefaultPath(problem);
+  if (options.path.empty()) {
+    Log::Write("Car history is not kept: " + problem);
+    return nullptr;
+  }
+  options.keepDays = settings.historyDays;
+  options.gapLimitMs = history::GapLimitMs(settings.carDataInterval);
+  options.utcOffsetAt = [&clock](std::int64_t unixMs) { return clock.UtcOffsetSeconds(unixMs); };
+  return std::make_unique<history::SqliteCarHistory>(std::move(options));
+}
+
 }  // namespace
 
 App::App(Settings settings)
@@ -147,6 +164,7 @@ App::App(Settings settings)
       permission_(std::make_unique<location::DesktopPermissionService>()),
       preferences_(MakePreferences()),
       credentials_(MakeCredentials(settings_)),
+      history_(MakeHistory(settings_, wallClock_)),
       runtime_(settings_.screenHeight) {
   if (settings_.headless) {
     auto recording = std::make_unique<browser::RecordingBrowser>();
@@ -165,6 +183,8 @@ App::App(Settings settings)
   services.browser = browser_.get();
   services.preferences = preferences_.get();
   services.credentials = credentials_.get();
+  services.history = history_.get();
+  services.historyGapMs = history::GapLimitMs(settings_.carDataInterval);
   services.stateFolder = StateFolder();
   services.endpoints = {settings_.carDataUrl, settings_.fuelSiteUrl, settings_.mapServiceUrl};
   services.carDataInterval = static_cast<float>(settings_.carDataInterval);
@@ -173,6 +193,7 @@ App::App(Settings settings)
   runtime_.AddPoller([this] { backend_->Poll(); });
   runtime_.AddPoller([this] { runtime_.GetServices().location->Poll(); });
   runtime_.AddPoller([this] { browser_->Poll(); });
+  if (history_) runtime_.AddPoller([this] { history_->Poll(); });
   InstallSpriteLoader(runtime_);
   BuildScreens();
   appLog_.WarnOfWhatIsNotKept();
@@ -191,7 +212,9 @@ void App::BuildScreens() {
   runtime_.Instantiate(screens::LoginScreen(), runtime_.Root(), "LoginScreen");
 }
 
-bool App::Busy() const { return http_->Pending() > 0 || backend_->Pending() > 0; }
+bool App::Busy() const {
+  return http_->Pending() > 0 || backend_->Pending() > 0 || (history_ && history_->Pending() > 0);
+}
 
 location::ScriptedLocationService& App::ScriptedLocation() {
   if (!scriptedLocation_) {

@@ -26,6 +26,9 @@ namespace vornik::storage {
 class Preferences;
 class CredentialStore;
 }
+namespace vornik::history {
+class SqliteCarHistory;
+}
 namespace vornik::location {
 class LocationService;
 class PermissionService;
@@ -82,6 +85,7 @@ class App {
   // Kept on the device; both outlive the screens that use them.
   std::unique_ptr<storage::Preferences> preferences_;
   std::unique_ptr<storage::CredentialStore> credentials_;
+  std::unique_ptr<history::SqliteCarHistory> history_;  // none without a data folder
   ui::Runtime runtime_;
 };
 

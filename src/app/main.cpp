@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/App.h"
+#include "app/HistoryExport.h"
 #include "app/Settings.h"
 
 // Exit codes: 0 success, 1 a failure while running, 2 a start that cannot go on (bad
@@ -13,6 +14,14 @@ int main(int argc, char** argv) {
   if (!outcome.settings) {
     (outcome.exitCode == 0 ? std::cout : std::cerr) << outcome.message << "\n";
     return outcome.exitCode;
+  }
+  if (!outcome.settings->exportHistory.empty()) {
+    try {
+      return vornik::app::ExportHistory(*outcome.settings);
+    } catch (const std::exception& failure) {
+      std::cerr << "vornik: the history could not be exported: " << failure.what() << "\n";
+      return 1;
+    }
   }
   std::unique_ptr<vornik::app::App> app;
   try {
