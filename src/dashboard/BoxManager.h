@@ -349,6 +349,7 @@ class BoxManager : public ui::Component {
   void AdvanceCarDataInterval(float deltaTime);
   void ShowArrivedCarValues(int valuesRead);
   void ShowCarDataFailure();
+  void RecordCarValues();
   void ShowCarDataAge();
   // Re-marks the tiles when the values' age crosses the line of the table.
   void MarkStaleValues();
