@@ -100,9 +100,9 @@ void FillToTheCaps(int port, const WireSession& s) {
     }
     return quotes;
   }() + "\"";
-  for (std::size_t first = 0; first < account::MaxObjectsPerAccount; first += limits::kEntriesPerStoreMax) {
+  for (std::size_t first = 0; first < account_limits::MaxObjectsPerAccount; first += limits::kEntriesPerStoreMax) {
     json entries = json::array();
-    for (std::size_t i = first; i < std::min(first + limits::kEntriesPerStoreMax, account::MaxObjectsPerAccount);
+    for (std::size_t i = first; i < std::min(first + limits::kEntriesPerStoreMax, account_limits::MaxObjectsPerAccount);
          ++i) {
       entries.push_back({{"name", "N" + std::to_string(i)}, {"data", data}});
     }
@@ -221,7 +221,7 @@ TEST(ServerAnswers, AReaderThatStopsIsClosedAndItsShareGivenBack) {
     served = Ask(server.Port(), kAttacker, read);
   }
   EXPECT_EQ(served.status, 200);
-  EXPECT_EQ(json::parse(served.body, nullptr, false)["objects"].size(), account::MaxObjectsPerAccount);
+  EXPECT_EQ(json::parse(served.body, nullptr, false)["objects"].size(), account_limits::MaxObjectsPerAccount);
   EXPECT_GE(Steady::now() - start, 1500ms) << "served again before the stalled reader's deadline";
   EXPECT_TRUE(stalled.ClosedWithin(kPatience));
 }
