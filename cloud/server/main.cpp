@@ -1,4 +1,5 @@
 // vornik-server: the backend service over HTTP(S).
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <csignal>
@@ -53,6 +54,9 @@ HttpServerOptions FrontEndOptions(const ServerOptions& options, const ServiceLog
   front.tlsKey = options.tlsKey;
   front.ioThreads = options.ioThreads;
   front.maxConnections = static_cast<std::size_t>(options.maxConnections);
+  front.maxConnectionsPerClient = static_cast<std::size_t>(options.maxConnectionsPerClient);
+  front.answerBudget = static_cast<std::size_t>(options.answerBudgetMiB) * 1024 * 1024;
+  front.writeTimeout = std::chrono::seconds(options.writeTimeoutSeconds);
   front.clientAddressHeader = options.clientAddressHeader;
   front.idleTimeout = std::chrono::seconds(options.keepAliveSeconds);
   front.headerTimeout = std::chrono::seconds(options.headerTimeoutSeconds);
@@ -97,7 +101,11 @@ int Serve(const ServerOptions& options) {
   CloudService service(*store, clock, options.service, requestLog);
   HttpApi api(service);
   RequestDispatcher dispatcher(api, PoolLimits(options));
-  HttpServer server(FrontEndOptions(options, requestLog), [&dispatcher](auto request, auto respond) {
+  HttpServerOptions front = FrontEndOptions(options, requestLog);
+  front.checkToken = [&dispatcher](std::string authorization, auto done) {
+    dispatcher.CheckToken(std::move(authorization), std::move(done));
+  };
+  HttpServer server(std::move(front), [&dispatcher](auto request, auto respond) {
     dispatcher.Dispatch(std::move(request), std::move(respond));
   });
   int port = 0;
@@ -133,6 +141,10 @@ int Serve(const ServerOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Large blocks (request bodies, answers) are mapped on their own and given back to the
+  // system when freed; without a fixed threshold glibc raises it after the first frees,
+  // and the memory of a burst of large answers would stay with the process.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
   auto parsed = ParseServerOptions(argc, argv);
   if (!parsed.options) {
     (parsed.exitCode == kExitSuccess ? std::cout : std::cerr) << parsed.message << "\n";
