@@ -397,7 +397,8 @@ struct Servers {
     }
     // Room and time for the idle connections of RunIdle.
     std::vector<std::string> eventArgs{"--db", "sqlite:" + db.string(), "--hash-limits", "minimum",
-                                       "--max-connections", "20000", "--keep-alive-seconds", "120"};
+                                       "--max-connections", "20000", "--max-connections-per-client", "20000",
+                                       "--keep-alive-seconds", "120"};
     // VORNIK_BENCH_SERVER_ARGS: more flags for vornik-server, to compare its tunings.
     std::istringstream extra(std::getenv("VORNIK_BENCH_SERVER_ARGS") ? std::getenv("VORNIK_BENCH_SERVER_ARGS") : "");
     for (std::string arg; extra >> arg;) {
@@ -501,13 +502,36 @@ void RunLoad(benchmark::State& state, Load load, FrontEnd frontEnd) {
   std::this_thread::sleep_for(std::chrono::milliseconds(500));  // connections of this run wind down
 }
 
+// Every account's objects read once over 64 connections, so that the database's page
+// caches hold what the idle connections read later and do not count as theirs.
+void WarmUp(const ServerProcess& server, const std::vector<Account>& accounts) {
+  LoadRun run(server.Port());
+  constexpr int kWarmers = 64;
+  for (int w = 0; w < kWarmers; ++w) {
+    auto next = std::make_shared<std::size_t>(static_cast<std::size_t>(w));
+    run.Add(
+        [&accounts, next](Request& request) {
+          if (*next >= accounts.size()) return false;
+          const Account& account = accounts[*next];
+          *next += kWarmers;
+          request = JsonPost("/v1/objects/read", json{{"entity", account.entity}}.dump(), account.token);
+          return true;
+        },
+        [](const Response&, double) {});
+  }
+  run.Run(std::chrono::minutes(1));
+}
+
 // Connections that read their account's objects once and then stay open, idle: the
-// server's resident memory before they open, while they all wait (in MiB above the
-// former), and the ratio to the former 2 s after they closed (the memory given back).
+// server's resident memory before they open (after a warm-up read of every account),
+// while they all wait (in MiB above the former), and the ratio to the former 2 s after
+// they closed (the memory given back).
 void RunIdle(benchmark::State& state, FrontEnd frontEnd) {
   Servers& servers = TheServers();
   const ServerProcess& server = frontEnd == FrontEnd::EventDriven ? *servers.eventDriven : *servers.baseline;
   const int connections = static_cast<int>(state.range(0));
+  WarmUp(server, servers.accounts);
+  std::this_thread::sleep_for(std::chrono::seconds(1));
   for (auto _ : state) {
     const double before = server.RssKib();
     double open = 0;
