@@ -119,8 +119,9 @@ TEST(HeapTrimmer, TrimsOncePerHalvingFromAPeakAtOrAboveTheFloor) {
       {true, 100, false},  {false, 10, false},  // a peak below the floor never trims
       {true, 1000, false}, {false, 501, false}, {false, 500, true},  // half of 1,000
       {false, 400, false}, {false, 250, true},                       // half of 500
-      {true, 900, false},  {false, 300, false}, {false, 200, true},  // a new peak of 900
-      {false, 99, false},                                            // 200 is below the floor
+      {true, 900, false},  {false, 451, false}, {false, 450, true},  // a new peak of 900
+      {false, 226, false}, {false, 225, true},                       // half of 450
+      {false, 100, false},                                           // 225 is below the floor
   };
   HeapTrimmer trimmer(256);
   for (const Step& step : steps) {
