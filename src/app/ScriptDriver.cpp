@@ -134,7 +134,7 @@ const std::map<std::string, ScriptDriver::Handler>& ScriptDriver::Handlers() {
       {"echo", &ScriptDriver::Echo},           {"location", &ScriptDriver::Location},
       {"expect-url", &ScriptDriver::ExpectUrl},       {"expect-announce", &ScriptDriver::ExpectAnnounce},
       {"expect-focus", &ScriptDriver::ExpectFocus},
-      {"window", &ScriptDriver::Window},
+      {"window", &ScriptDriver::Window},       {"theme", &ScriptDriver::Theme},
   };
   return handlers;
 }
@@ -681,6 +681,15 @@ std::string ScriptDriver::ExpectFocus(const ScriptCommand& c) {
 std::string ScriptDriver::Window(const ScriptCommand& c) {
   if (c.args.size() != 1 || (c.args[0] != "hidden" && c.args[0] != "shown")) return Usage(c, "hidden|shown");
   runtime_.SetWindowShown(c.args[0] == "shown");
+  return {};
+}
+
+// theme light | theme dark: the desktop's preference changes; the screens are recoloured,
+// not built again.
+std::string ScriptDriver::Theme(const ScriptCommand& c) {
+  if (c.args.size() != 1 || (c.args[0] != "light" && c.args[0] != "dark")) return Usage(c, "light|dark");
+  if (!hooks_.setTheme) return "this run cannot switch themes";
+  hooks_.setTheme(c.args[0] == "dark");
   return {};
 }
 
