@@ -12,6 +12,7 @@
 #include <array>
 #include <atomic>
 #include <cstdio>
+#include <future>
 #include <random>
 #include <limits>
 #include <optional>
@@ -657,11 +658,16 @@ void HttpServer::Stop() {
 void HttpServer::BeginDrain() { state_->shared->draining = true; }
 
 void HttpServer::StopAccepting() {
-  asio::post(*state_->contexts.front(), [this] {
+  // The acceptor belongs to the first I/O thread; once this returns, the listening socket
+  // is closed (unless that thread does not run, which the wait bounds).
+  auto closed = std::make_shared<std::promise<void>>();
+  asio::post(*state_->contexts.front(), [this, closed] {
     error_code ignored;
     state_->acceptor->close(ignored);
     state_->acceptPause->cancel();
+    closed->set_value();
   });
+  closed->get_future().wait_for(std::chrono::seconds(5));
 }
 
 std::size_t HttpServer::RequestsInFlight() const { return state_->shared->inFlight.load(); }

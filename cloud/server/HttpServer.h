@@ -122,7 +122,8 @@ class HttpServer {
 
   // The graceful stop, in this order (each safe from any thread): from BeginDrain on,
   // every answer closes its connection (`Connection: close`); StopAccepting closes the
-  // listening socket, so new connections are refused while open ones finish; Stop ends
+  // listening socket before it returns, so new connections are refused while open ones
+  // finish; Stop ends
   // the rest once RequestsInFlight is 0 or the wait is over.
   void BeginDrain();
   void StopAccepting();

@@ -60,6 +60,7 @@ void RaiseDescriptorLimit(std::size_t wanted) {
 HttpServerOptions FrontEndOptions(const ServerOptions& options, const ServiceLog& log) {
   HttpServerOptions front;
   front.log = log;
+  front.logFormat = options.logFormat;
   front.listen = options.listen;
   front.port = options.port;
   front.tlsCert = options.tlsCert;
