@@ -51,7 +51,10 @@ bool ToInt(const std::string& text, int& value) {
   return ec == std::errc() && ptr == end;
 }
 
-std::string Quote(const std::string& text) { return nlohmann::json(text).dump(); }
+// Texts of the app's screen may hold any bytes; one that is not UTF-8 is shown as U+FFFD.
+std::string Quote(const std::string& text) {
+  return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
 
 std::string Number(float v) {
   char buffer[32];
@@ -303,10 +306,35 @@ std::string ScriptDriver::DragBy(const std::string& path, Vec2 delta) {
   return {};
 }
 
+// A finger that lifts while it moves: one move a frame at the speed, the release in the
+// frame of the last move, so the content glides on from that speed.
+std::string ScriptDriver::FlingBy(const std::string& path, Vec2 delta, float speed) {
+  std::string problem;
+  Element* e = Resolve(path, problem);
+  if (e == nullptr) return problem;
+  Vec2 from;
+  if (auto why = TapPoint(*e, from); !why.empty()) return why;
+  const float distance = std::hypot(delta.x, delta.y);
+  const int steps = std::max(2, static_cast<int>(std::ceil(distance / (speed * FrameTime))));
+  runtime_.Input().PointerDown(from);
+  for (int i = 1; i <= steps; ++i) {
+    if (i > 1) runtime_.Step(FrameTime);
+    runtime_.Input().PointerMove(from + delta * (static_cast<float>(i) / steps));
+  }
+  runtime_.Input().PointerUp(from + delta);
+  return {};
+}
+
 std::string ScriptDriver::Drag(const ScriptCommand& c) {
+  constexpr const char* usage = "PATH DX DY [speed UNITS_PER_SECOND]";
   Vec2 d;
-  if (c.args.size() != 3 || !ToFloat(c.args[1], d.x) || !ToFloat(c.args[2], d.y)) return Usage(c, "PATH DX DY");
-  return DragBy(c.args[0], d);
+  if ((c.args.size() != 3 && c.args.size() != 5) || !ToFloat(c.args[1], d.x) || !ToFloat(c.args[2], d.y)) {
+    return Usage(c, usage);
+  }
+  if (c.args.size() == 3) return DragBy(c.args[0], d);
+  float speed = 0;
+  if (c.args[3] != "speed" || !ToFloat(c.args[4], speed) || !(speed >= 1 && speed <= 100000)) return Usage(c, usage);
+  return FlingBy(c.args[0], d, speed);
 }
 
 std::string ScriptDriver::Swipe(const ScriptCommand& c) {
@@ -539,7 +567,7 @@ std::string ScriptDriver::Dump(const ScriptCommand& c) {
   std::string problem;
   Element* e = Resolve(c.args[0], problem);
   if (e == nullptr) return problem;
-  std::string text = DumpElement(*e).dump(2);
+  std::string text = DumpElement(*e).dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
   if (c.args.size() == 1) {
     out_ << text << "\n";
     return {};

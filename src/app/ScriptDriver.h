@@ -86,6 +86,7 @@ class ScriptDriver {
   ui::Element* Resolve(const std::string& path, std::string& problem) const;
   std::string TapPoint(ui::Element& element, ui::Vec2& point) const;
   std::string DragBy(const std::string& path, ui::Vec2 delta);
+  std::string FlingBy(const std::string& path, ui::Vec2 delta, float speed);
 
   ui::Runtime& runtime_;
   const LogCapture& log_;

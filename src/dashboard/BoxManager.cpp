@@ -293,6 +293,7 @@ void BoxManager::SetCarDataFromRequest(std::string carData) {
   vehicle::CarDataParse parse = vehicle::ParseCarData(carData, carValues);
   carValues = parse.values;
   if (!parse.complete) Log::Write(parse.error);
+  if (parse.valuesRead > 0) RecordCarValues();
   ShowArrivedCarValues(parse.valuesRead);
 }
 

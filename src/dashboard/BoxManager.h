@@ -347,6 +347,7 @@ class BoxManager : public ui::Component {
   void AdvanceCarDataInterval(float deltaTime);
   void ShowArrivedCarValues(int valuesRead);
   void ShowCarDataFailure();
+  void RecordCarValues();
   void ShowCarDataAge();
   // Tile editor internals (BoxManagerEditor.cpp).
   void StartEditorToggles();

@@ -71,10 +71,15 @@ ui::ScrollView& BuildScroll(Element& root) {
   return view;
 }
 
-// The page scroller's position and drags are the dashboard's pull and swipe gestures.
+// The page scroller's position and drags are the dashboard's pull and swipe gestures. Only
+// the finger pulls: a glide's bounce past an end is no pull to refresh or to open the
+// tile sheet.
 void BindScroll(ui::ScrollView& view, dashboard::BoxManager& manager) {
   dashboard::BoxManager* owner = &manager;
-  view.OnValueChanged.Add([owner](ui::Vec2 pos) { owner->RefreshPage(pos); });
+  ui::ScrollView* scroll = &view;
+  view.OnValueChanged.Add([owner, scroll](ui::Vec2 pos) {
+    if (!scroll->Gliding()) owner->RefreshPage(pos);
+  });
   view.OnBeginDrag.Add([owner](ui::Vec2) { owner->DragStart(); });
   view.OnEndDrag.Add([owner](ui::Vec2) { owner->DragEnd(); });
 }

@@ -180,7 +180,7 @@ render::Rgba ScreenAudit::Unpack(std::uint32_t pixel) const {
 
 bool ScreenAudit::UnderOverlay(const ui::Element& e, const std::map<const ui::Element*, int>& order) const {
   ui::Rect b = e.WorldBounds();
-  float h = static_cast<float>(renderer_.Height());
+  float h = static_cast<float>(renderer_.Mapping().screenHeight);
   ui::Vec2 centre{std::clamp(b.x + b.width / 2, 0.0f, 1079.0f), std::clamp(b.y + b.height / 2, 0.0f, h - 1)};
   int own = order.at(&e);
   for (ui::Element* hit : runtime_.Input().TargetsAt(centre)) {
@@ -188,6 +188,10 @@ bool ScreenAudit::UnderOverlay(const ui::Element& e, const std::map<const ui::El
     if (order.at(hit) > own) return true;
   }
   return false;
+}
+
+bool ScreenAudit::UnderLayer(const ui::Element& element) const {
+  return UnderOverlay(element, DrawingOrder(runtime_.Root()));
 }
 
 bool ScreenAudit::Reached(const ui::Element& control) const {

@@ -74,6 +74,10 @@ class ScreenAudit {
   // panel's scroll views to each control in turn. `checked` counts the controls looked at.
   std::vector<OutOfReach> OutOfReachIn(ui::Element& panel, int* checked) const;
 
+  // Whether a layer drawn after the element (a panel, band or overlay) takes the presses
+  // at its centre, so that it is beneath that layer rather than in view.
+  bool UnderLayer(const ui::Element& element) const;
+
   // The path of an element from the runtime's root, for tables.
   static std::string PathOf(const ui::Element& element);
 

@@ -107,6 +107,7 @@ class TreeRenderer {
     float height = 0;         // the lines' block
     ui::Rect box;             // the element's rect
     std::size_t lines = 0;
+    float wrapWidth = 0;      // font pixels the lines were wrapped within (0: not wrapped)
   };
   TextExtent TextLayoutOf(const ui::Element& element, float textScale);
 
@@ -133,6 +134,9 @@ class TreeRenderer {
   // font pixels per local unit.
   void DrawLines(const std::vector<LaidLine>& lines, ui::Vec2 topLeft, float k, int pixelSize, ui::Text::HAlign align,
                  float boxWidth, const ui::Affine& m, SDL_Color color);
+  // One rendered run with its top-left at a local point: upright, one texel a pixel at the
+  // nearest whole pixel; rotated or mirrored, scaled by 1/k as a textured quad.
+  void DrawRun(const TextCache::RunTexture& run, ui::Vec2 topLeft, float k, const ui::Affine& m, SDL_Color tint);
 
   SDL_Color ToSdl(ui::Color c, float alpha) const;
 

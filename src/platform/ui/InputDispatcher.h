@@ -31,7 +31,9 @@ class TextInput;
 // DragThreshold and is still over the same control, unless it was held long enough to be
 // a long press first (LongPress.h; Hold times it). Moving further begins a drag on the
 // nearest scroll view or draggable above the pressed element, which then receives every
-// move and the release instead.
+// move and the release instead. A press on a scroll view that is gliding (ScrollView.h)
+// catches it: the glide stops at once and the press clicks nothing, though a drag may
+// still begin from it.
 //
 // Keyboard focus is on one control at a time (a button, toggle or text input). Tab and
 // Shift+Tab move it through FocusOrder(), the controls a tap could reach now, in reading
@@ -135,6 +137,8 @@ class InputDispatcher {
   // The wheel at a position; whether a scroll view took it.
   bool ScrollAt(Vec2 position, float deltaY);
   static Element* LongPressAbove(Element* element);
+  // Stops the glide of every scroll view from the element up; whether one was gliding.
+  static bool CatchGlides(Element* element);
   void Click(Element& control);
 
   Element& root_;
