@@ -39,7 +39,12 @@ class HttpApi {
   explicit HttpApi(CloudService& service);
 
   static RouteWork WorkOf(std::string_view method, std::string_view path);
+  // Whether the route answers only callers with a session token.
+  static bool NeedsToken(std::string_view method, std::string_view path);
   ApiResponse Handle(const ApiRequest& request);
+  // Checks the session token in an Authorization header's value: nothing when it names
+  // a live session, else the answer for the caller. Blocking (database).
+  std::optional<ServiceError> CheckToken(std::string_view authorization);
 
  private:
   CloudService& service_;

@@ -214,6 +214,10 @@ void MetricsRegistry::Render(std::string& out) const {
   Sample(out, "vornik_body_budget_bytes", "", "", std::uint64_t{snapshot.bodyBudgetBytes});
   Header(out, "vornik_body_budget_limit_bytes", "gauge", "The shared budget of request bodies.");
   Sample(out, "vornik_body_budget_limit_bytes", "", "", std::uint64_t{snapshot.bodyBudgetLimitBytes});
+  Header(out, "vornik_answer_budget_bytes", "gauge", "Bytes of answers made and not yet taken by their clients.");
+  Sample(out, "vornik_answer_budget_bytes", "", "", std::uint64_t{snapshot.answerBudgetBytes});
+  Header(out, "vornik_answer_budget_limit_bytes", "gauge", "The shared budget of answers.");
+  Sample(out, "vornik_answer_budget_limit_bytes", "", "", std::uint64_t{snapshot.answerBudgetLimitBytes});
 
   Header(out, "vornik_pool_queued_tasks", "gauge", "Requests waiting for a thread of a worker pool.");
   for (const auto& pool : snapshot.pools) {
@@ -226,6 +230,7 @@ void MetricsRegistry::Render(std::string& out) const {
   Header(out, "vornik_refusals_total", "counter", "Requests and connections refused by a limit, by the limit.");
   Sample(out, "vornik_refusals_total", "kind", "connections", snapshot.connectionsRefused);
   Sample(out, "vornik_refusals_total", "kind", "body_budget", snapshot.bodyBudgetRefusals);
+  Sample(out, "vornik_refusals_total", "kind", "answer_budget", snapshot.answerBudgetRefusals);
   for (const auto& pool : snapshot.pools) {
     const std::string kind = std::string(pool.name) + "_queue";
     Sample(out, "vornik_refusals_total", "kind", kind, pool.refused);

@@ -21,6 +21,9 @@ struct MetricsSnapshot {
   std::size_t bodyBudgetBytes = 0;       // request bodies held, charged to the shared budget
   std::size_t bodyBudgetLimitBytes = 0;
   std::uint64_t bodyBudgetRefusals = 0;
+  std::size_t answerBudgetBytes = 0;  // answers made and not yet taken by their clients
+  std::size_t answerBudgetLimitBytes = 0;
+  std::uint64_t answerBudgetRefusals = 0;
   struct Pool {
     std::string_view name;  // "read", "store", "hashing"
     std::size_t queued = 0;
@@ -49,6 +52,7 @@ struct MetricsSnapshot {
 //   | vornik_http_connections_open                      | gauge     |                   |
 //   | vornik_http_connections_refused_total             | counter   |                   |
 //   | vornik_body_budget_bytes / _limit_bytes           | gauge     |                   |
+//   | vornik_answer_budget_bytes / _limit_bytes         | gauge     |                   |
 //   | vornik_pool_queued_tasks, vornik_pool_threads     | gauge     | pool              |
 //   | vornik_refusals_total                             | counter   | kind              |
 //   | vornik_db_operation_duration_seconds              | histogram | kind (read/write) |

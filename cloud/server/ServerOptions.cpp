@@ -92,6 +92,15 @@ void AddServingFlags(CLI::App& app, ServerOptions& options) {
             1024);
   AddRanged(app, "--max-connections", options.maxConnections,
             "open connections; past that a new one is answered 503 and closed", 1, 1'000'000);
+  AddRanged(app, "--max-connections-per-client", options.maxConnectionsPerClient,
+            "open connections of one peer address (0: a tenth of --max-connections); "
+            "none with --client-address-header",
+            0, 1'000'000);
+  AddRanged(app, "--answer-budget", options.answerBudgetMiB,
+            "MiB of answers all clients together may hold unread; one client holds at most an eighth", 32,
+            1'048'576);
+  AddRanged(app, "--write-timeout-seconds", options.writeTimeoutSeconds,
+            "time for a client to take each 64 KiB piece of an answer", 1, 3600);
   AddRanged(app, "--keep-alive-seconds", options.keepAliveSeconds,
             "a kept-alive connection that sends no new request is closed after this long", 1, 3600);
   AddRanged(app, "--header-timeout-seconds", options.headerTimeoutSeconds,

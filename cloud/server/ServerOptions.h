@@ -19,11 +19,17 @@ struct ServerOptions {
   int threads = 32;         // threads that run database work other than reads
   int readThreads = 0;      // threads that run reads; 0: chosen by the database (ReadThreadsOf)
   int maxConnections = 10'000;
+  // Open connections of one peer address; 0: a tenth of maxConnections.
+  int maxConnectionsPerClient = 0;
+  // MiB of answers that all clients together may hold before they have read them.
+  int answerBudgetMiB = 256;
   // Deadlines of a connection: no new request on a kept-alive connection, a request's
   // header, and its whole body, each counted from the request's first byte.
   int keepAliveSeconds = 5;
   int headerTimeoutSeconds = 10;
   int requestTimeoutSeconds = 30;
+  // For a client to take each 64 KiB piece of an answer.
+  int writeTimeoutSeconds = 10;
   std::string tlsCert;
   std::string tlsKey;
   bool allowPlainHttp = false;

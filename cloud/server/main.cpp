@@ -1,4 +1,5 @@
 // vornik-server: the backend service over HTTP(S).
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <atomic>
@@ -67,6 +68,9 @@ HttpServerOptions FrontEndOptions(const ServerOptions& options, const ServiceLog
   front.tlsKey = options.tlsKey;
   front.ioThreads = options.ioThreads;
   front.maxConnections = static_cast<std::size_t>(options.maxConnections);
+  front.maxConnectionsPerClient = static_cast<std::size_t>(options.maxConnectionsPerClient);
+  front.answerBudget = static_cast<std::size_t>(options.answerBudgetMiB) * 1024 * 1024;
+  front.writeTimeout = std::chrono::seconds(options.writeTimeoutSeconds);
   front.clientAddressHeader = options.clientAddressHeader;
   front.idleTimeout = std::chrono::seconds(options.keepAliveSeconds);
   front.headerTimeout = std::chrono::seconds(options.headerTimeoutSeconds);
@@ -106,6 +110,9 @@ MetricsSnapshot SnapshotOf(const HttpServer& server, const RequestDispatcher& di
   snapshot.bodyBudgetBytes = counters.bodyBytes;
   snapshot.bodyBudgetLimitBytes = counters.bodyBudget;
   snapshot.bodyBudgetRefusals = counters.bodyRefusals;
+  snapshot.answerBudgetBytes = counters.answerBytes;
+  snapshot.answerBudgetLimitBytes = counters.answerBudget;
+  snapshot.answerBudgetRefusals = counters.answerRefusals;
   const auto pool = [](std::string_view name, const WorkerPool& workers) {
     return MetricsSnapshot::Pool{name, workers.Queued(), workers.Threads(), workers.Refused()};
   };
@@ -187,6 +194,9 @@ int Serve(const ServerOptions& options) {
     dispatcher.Dispatch(std::move(request), std::move(respond));
   });
   HttpServerOptions front = FrontEndOptions(options, log);
+  front.checkToken = [&dispatcher](std::string authorization, auto done) {
+    dispatcher.CheckToken(std::move(authorization), std::move(done));
+  };
   front.observe = [&metrics](const AnsweredRequest& answered) {
     metrics.CountRequest(answered.path, OperatorRoutes::IsKnownRoute(answered.method, answered.path),
                          answered.status, answered.seconds);
@@ -282,6 +292,10 @@ int Serve(const ServerOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Large blocks (request bodies, answers) are mapped on their own and given back to the
+  // system when freed; without a fixed threshold glibc raises it after the first frees,
+  // and the memory of a burst of large answers would stay with the process.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
   auto parsed = ParseServerOptions(argc, argv);
   if (!parsed.options) {
     (parsed.exitCode == kExitSuccess ? std::cout : std::cerr) << parsed.message << "\n";

@@ -255,10 +255,21 @@ long RaiseDescriptorLimit(long wanted) {
   return static_cast<long>(limit.rlim_cur);
 }
 
-RawConnection::RawConnection(int port) {
+RawConnection::RawConnection(int port) : RawConnection(port, "") {}
+
+RawConnection::RawConnection(int port, const std::string& sourceAddress) {
   fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd_ < 0) {
     throw std::runtime_error("socket failed");
+  }
+  if (!sourceAddress.empty()) {
+    sockaddr_in source{};
+    source.sin_family = AF_INET;
+    if (inet_pton(AF_INET, sourceAddress.c_str(), &source.sin_addr) != 1 ||
+        bind(fd_, reinterpret_cast<const sockaddr*>(&source), sizeof source) != 0) {
+      close(fd_);
+      throw std::runtime_error("cannot bind to " + sourceAddress);
+    }
   }
   sockaddr_in address{};
   address.sin_family = AF_INET;

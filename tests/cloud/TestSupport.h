@@ -77,6 +77,9 @@ struct RawResponse {
 class RawConnection {
  public:
   explicit RawConnection(int port);  // throws when it cannot connect
+  // From a loopback address of its own (127.0.0.2, ...), so that the server sees
+  // another client.
+  RawConnection(int port, const std::string& sourceAddress);
   ~RawConnection();
   RawConnection(const RawConnection&) = delete;
   RawConnection& operator=(const RawConnection&) = delete;
