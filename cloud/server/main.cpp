@@ -15,6 +15,7 @@
 
 #include "cloud/CloudService.h"
 #include "cloud/ServiceLog.h"
+#include "cloud/server/BackupCommand.h"
 #include "cloud/server/DatabaseWait.h"
 #include "cloud/server/DrainController.h"
 #include "cloud/server/HttpApi.h"
@@ -296,6 +297,9 @@ int main(int argc, char** argv) {
   // system when freed; without a fixed threshold glibc raises it after the first frees,
   // and the memory of a burst of large answers would stay with the process.
   mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+  if (argc > 1 && std::string_view(argv[1]) == "backup") {
+    return RunBackupCommand(argc - 1, argv + 1);
+  }
   auto parsed = ParseServerOptions(argc, argv);
   if (!parsed.options) {
     (parsed.exitCode == kExitSuccess ? std::cout : std::cerr) << parsed.message << "\n";
