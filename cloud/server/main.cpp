@@ -278,7 +278,10 @@ int Serve(const ServerOptions& options) {
   } joinWatcher{watcher, ended};
   std::thread metricsThread;
   if (metricsServer) {
-    metricsThread = std::thread([&metricsServer] { metricsServer->Run(); });
+    metricsThread = std::thread([&metricsServer] {
+      pthread_setname_np(pthread_self(), "vornik-metrics");  // the scrape's cost is this thread's
+      metricsServer->Run();
+    });
   }
   server.Run();
   if (metricsServer) {
