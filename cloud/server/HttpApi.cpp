@@ -140,7 +140,7 @@ ApiResponse HttpApi::Handle(const ApiRequest& request) {
         return ErrorResponse(*refusal);
       }
     }
-    const std::string text(body);
+    const std::string_view text = body;
     if (path == "/v1/register") {
       return Answer(wire::ParseRegister(text), [&](const wire::RegisterBody& b) {
         return Reply(service_.Register(b.email, b.password, b.requireBothUserNameAndEmail), 201, Empty);

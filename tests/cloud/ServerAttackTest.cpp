@@ -196,6 +196,41 @@ TEST(ServerAttack, AnswersNobodyReadsAreBoundedAndOthersServed) {
   EXPECT_FALSE(refused.headers.count("retry-after") == 0);
 }
 
+// Attack: bodies made to cost far more memory parsed than sent (an array of a hundred
+// thousand empty objects, brackets nested half a million deep), forty at once with a
+// good token. Each is refused at its first value; the server's peak memory grows by at
+// most twice what the bodies are.
+TEST(ServerAttack, BodiesMadeToExplodeWhenParsedCostAtMostTwiceTheirSize) {
+  TempDir dir;
+  TestServerProcess server(ServerArgs(dir), dir.File("log"));
+  const auto attacker = SignUpOnWire(server.Port(), "attacker@example.org");
+  const long before = server.PeakResidentKiB();
+  std::string objects = "[{}";
+  while (objects.size() + 4 < 1'376'254) {
+    objects += ",{}";
+  }
+  objects += "]";
+  const std::string brackets(1'376'254, '[');
+  std::vector<std::unique_ptr<RawConnection>> senders;
+  std::size_t sent = 0;
+  for (int i = 0; i < 40; ++i) {
+    const std::string& body = i % 2 == 0 ? objects : brackets;
+    senders.push_back(std::make_unique<RawConnection>(server.Port(), kAttacker));
+    sent += body.size();
+    ASSERT_TRUE(senders.back()->Send(Post("/v1/objects/store", body, attacker.token)));
+  }
+  for (auto& connection : senders) {
+    auto answer = connection->Read(kPatience);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 400);
+    EXPECT_EQ(ErrorCode(*answer), "invalid_request");
+    EXPECT_NE(answer->body.find("the body must be a JSON object"), std::string::npos) << answer->body;
+  }
+  const long after = server.PeakResidentKiB();
+  EXPECT_LE((after - before) * 1024, static_cast<long>(2 * sent))
+      << "peak resident KiB went from " << before << " to " << after << " for " << sent << " bytes of bodies";
+}
+
 // An answer goes out in pieces, each with its deadline: a client that stops reading is
 // closed, and what its answer held is given back to its share.
 TEST(ServerAnswers, AReaderThatStopsIsClosedAndItsShareGivenBack) {
