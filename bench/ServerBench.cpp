@@ -362,7 +362,10 @@ struct Servers {
     std::filesystem::create_directories(folder);
     const auto db = folder / "event.sqlite";
     const std::vector<std::string> seeding = {"--db", "sqlite:" + db.string(), "--hash-limits", "minimum",
-                                              "--hash-running", "8", "--hash-waiting", "4096"};
+                                              "--hash-running", "8", "--hash-waiting", "4096",
+                                              "--register-hash-running", "8", "--register-hash-waiting", "4096",
+                                              "--register-per-minute", "1000000",
+                                              "--register-per-client-per-minute", "1000000"};
     {
       ServerProcess seeder(VORNIK_SERVER_PATH, seeding, folder / "seed.log");
       accounts = Seed(seeder.Port());

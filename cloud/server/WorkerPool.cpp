@@ -21,7 +21,8 @@ bool WorkerPool::TryPost(std::function<void()> task) {
   bool wake = false;
   {
     std::lock_guard lock(mutex_);
-    if (stopping_ || queue_.size() >= maxQueued_) {
+    // A thread that sleeps takes a task at once: it does not wait in the queue.
+    if (stopping_ || queue_.size() >= maxQueued_ + sleeping_) {
       return false;
     }
     queue_.push_back(std::move(task));

@@ -198,8 +198,9 @@ TEST(ServerAttack, AnswersNobodyReadsAreBoundedAndOthersServed) {
 
 // Attack: bodies made to cost far more memory parsed than sent (an array of a hundred
 // thousand empty objects, brackets nested half a million deep), forty at once with a
-// good token. Each is refused at its first value; the server's peak memory grows by at
-// most twice what the bodies are.
+// good token, from two addresses (each within its share of the body budget). Each is
+// refused at its first value; the server's peak memory grows by at most twice what the
+// bodies are.
 TEST(ServerAttack, BodiesMadeToExplodeWhenParsedCostAtMostTwiceTheirSize) {
   TempDir dir;
   TestServerProcess server(ServerArgs(dir), dir.File("log"));
@@ -215,7 +216,7 @@ TEST(ServerAttack, BodiesMadeToExplodeWhenParsedCostAtMostTwiceTheirSize) {
   std::size_t sent = 0;
   for (int i = 0; i < 40; ++i) {
     const std::string& body = i % 2 == 0 ? objects : brackets;
-    senders.push_back(std::make_unique<RawConnection>(server.Port(), kAttacker));
+    senders.push_back(std::make_unique<RawConnection>(server.Port(), i < 20 ? kAttacker : kOnlooker));
     sent += body.size();
     ASSERT_TRUE(senders.back()->Send(Post("/v1/objects/store", body, attacker.token)));
   }
@@ -229,6 +230,74 @@ TEST(ServerAttack, BodiesMadeToExplodeWhenParsedCostAtMostTwiceTheirSize) {
   const long after = server.PeakResidentKiB();
   EXPECT_LE((after - before) * 1024, static_cast<long>(2 * sent))
       << "peak resident KiB went from " << before << " to " << after << " for " << sent << " bytes of bodies";
+}
+
+// Attack: a client registers accounts as fast as it can from many threads. Registrations
+// hash on a pool of their own, so the owner's sign-ins keep theirs: here one hash at a
+// time and none waiting, so that any hashing taken by a registration would turn a
+// sign-in away. (The registration limits are lifted, so that only the pools are tried.)
+TEST(ServerAttack, ARegisterFloodKeepsNoOwnerFromSigningIn) {
+  TempDir dir;
+  TestServerProcess server(ServerArgs(dir, {"--hash-running", "1", "--hash-waiting", "0"}), dir.File("log"));
+  auto owner = MakeNormalClient(server.Port());
+  std::atomic<bool> done{false};
+  std::atomic<int> created{0};
+  std::vector<std::thread> flood;
+  for (int t = 0; t < 16; ++t) {
+    flood.emplace_back([&, t] {
+      auto connection = std::make_unique<RawConnection>(server.Port(), kAttacker);
+      for (int i = 0; !done; ++i) {
+        const json account{{"email", "a" + std::to_string(t) + "-" + std::to_string(i) + "@example.org"},
+                           {"password", "1234567"}};
+        const bool sent = connection->Send(Post("/v1/register", account.dump()));
+        const auto answer = sent ? connection->Read(kPatience) : std::nullopt;
+        created += answer && answer->status == 201 ? 1 : 0;
+        if (!answer) {
+          connection = std::make_unique<RawConnection>(server.Port(), kAttacker);
+        }
+      }
+    });
+  }
+  for (const auto end = Steady::now() + kPatience; created < 16 && Steady::now() < end;) {
+    std::this_thread::sleep_for(1ms);
+  }
+  ASSERT_GE(created, 16) << "the flood made no accounts";
+  for (int i = 0; i < 30; ++i) {
+    owner.SignIn();
+  }
+  done = true;
+  for (auto& thread : flood) {
+    thread.join();
+  }
+  EXPECT_EQ(owner.served, owner.tried) << owner.served << " of " << owner.tried << " sign-ins while "
+                                       << created << " accounts were made";
+}
+
+// Registrations are counted per minute, from one client and from all; past either limit
+// register answers 429 with Retry-After, and no account is made.
+TEST(ServerRegisterLimits, PerClientAndAllClientsPerMinute) {
+  TempDir dir;
+  TestServerProcess server(
+      ServerArgs(dir, {"--register-per-client-per-minute", "3", "--register-per-minute", "5"}), dir.File("log"));
+  const auto registerFrom = [&](const std::string& source, const std::string& email) {
+    return Ask(server.Port(), source, Post("/v1/register", json{{"email", email}, {"password", "1234567"}}.dump()));
+  };
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(registerFrom(kAttacker, "a" + std::to_string(i) + "@example.org").status, 201) << i;
+  }
+  const auto limited = registerFrom(kAttacker, "a3@example.org");
+  EXPECT_EQ(limited.status, 429);
+  EXPECT_EQ(ErrorCode(limited), "too_many_attempts");
+  EXPECT_FALSE(limited.headers.count("retry-after") == 0);
+  EXPECT_EQ(registerFrom(kAttacker, "a0@example.org").status, 429) << "counted before the address is looked up";
+  // Another client still registers, until all clients together reach theirs.
+  EXPECT_EQ(registerFrom(kNormal, "n0@example.org").status, 201);
+  EXPECT_EQ(registerFrom(kNormal, "n1@example.org").status, 201);
+  EXPECT_EQ(registerFrom(kOnlooker, "o0@example.org").status, 429);
+  // Nothing was made past the limits: the refused addresses are free.
+  EXPECT_EQ(PostJson(server.Port(), "/v1/sign-in", json{{"email", "a3@example.org"}, {"password", "1234567"}}.dump())
+                .status,
+            401);
 }
 
 // An answer goes out in pieces, each with its deadline: a client that stops reading is
