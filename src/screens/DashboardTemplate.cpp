@@ -56,8 +56,9 @@ ui::ScrollView& BuildScroll(Element& root) {
   scroll.AddImage().SetColor(theme::Background);
   ui::ScrollView& view = scroll.AddScrollView();
   view.SetVertical(true);
-  // Beneath the tiles, in the space above their first row; they scroll over it.
-  BuildCarHeader(scroll);
+  // In the space above the tiles' first row, scrolling with them, so that nothing of it
+  // shows between the tiles or through a see-through one.
+  view.AddFollower(&BuildCarHeader(scroll));
 
   // Spans the page's width with its reference point on the top-left corner, so its
   // rectangle's x is 0 and its width the page's width; the layout sets its height.
