@@ -38,7 +38,7 @@ bool Interactable(const Element& e) {
 
 // Collects the input targets under the point in drawing order.
 void Collect(const Element& e, Vec2 point, std::vector<Element*>& out) {
-  if (!e.ActiveSelf() || e.IsDestroyPending()) return;
+  if (!e.ActiveSelf() || e.IsDestroyPending() || !e.SubtreeMayContain(point)) return;
   if (const FadeGroup* fade = e.GetFadeGroup(); fade != nullptr && (fade->Alpha() <= 0 || !fade->BlocksInput())) {
     return;
   }

@@ -121,7 +121,7 @@ class Runtime {
   void WakeDeferred();
   void StartPending();
   void UpdateComponents(float deltaTime);
-  void StepScrollViews(Element& element, float deltaTime);
+  void StepScrollViews(float deltaTime);
   void ResumeRoutines(float deltaTime);
   void DestroyPending();
   void ForgetSubtree(Element& element);
@@ -148,6 +148,8 @@ class Runtime {
   std::vector<Component*> awaitingStart_;
   std::vector<Component*> components_;
   std::vector<Element*> destroyQueue_;
+  // Every scroll view of the tree, in the order they were made (stepped each frame).
+  std::vector<ScrollView*> scrollViews_;
   std::vector<std::unique_ptr<RoutineEntry>> routines_;
   struct Poller {
     PollerId id;
