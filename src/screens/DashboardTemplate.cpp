@@ -120,6 +120,15 @@ void BuildSyncOverlay(Element& root) {
   overlay.SetActive(false);
 }
 
+// Beneath the page's panels, over everything else of the page while one is open: it dims
+// the page and takes every press beneath the panel (BoxManager shows it).
+void BuildPanelScrim(Element& root) {
+  Element& scrim = root.CreateChild("panelScrim");
+  scrim.Stretch();
+  scrim.AddImage().SetColor(theme::Scrim);
+  scrim.SetActive(false);
+}
+
 void BuildDashboard(Element& root) {
   root.Stretch();
   ui::ScrollView& scroll = BuildScroll(root);
@@ -127,6 +136,7 @@ void BuildDashboard(Element& root) {
   BuildCarDataAge(root);
   BuildSaveSymbol(root);
   BuildSyncOverlay(root);
+  BuildPanelScrim(root);
   const TileCreatorSheet sheet = BuildTileCreatorSheet(root);
   const CustomTileCreatorPanel creator = BuildCustomTileCreatorPanel(root);
   BuildCarPanels(root);
