@@ -26,11 +26,6 @@ ServiceError OutcomeUnknown(int retryAfterSeconds) {
           retryAfterSeconds};
 }
 
-namespace {
-
-ServiceError WrongCredentials() { return {401, "wrong_credentials", "wrong e-mail address or password", 0}; }
-
-// Why a token is refused before the database is asked: none, or not of a token's shape.
 std::optional<ServiceError> CheckTokenShape(const std::string& token) {
   if (token.empty()) {
     return Unauthenticated("a session token is required; sign in first");
@@ -40,6 +35,10 @@ std::optional<ServiceError> CheckTokenShape(const std::string& token) {
   }
   return std::nullopt;
 }
+
+namespace {
+
+ServiceError WrongCredentials() { return {401, "wrong_credentials", "wrong e-mail address or password", 0}; }
 
 ServiceError SessionNotFound() { return Unauthenticated("the session token is not valid or has expired"); }
 

@@ -65,6 +65,9 @@ class CloudService {
   PasswordHasher hasher_;
 };
 
+// Why a token is refused before the database is asked: none, or not of a token's shape.
+std::optional<ServiceError> CheckTokenShape(const std::string& token);
+
 // Builders of the service's error answers, shared with the server.
 ServiceError BadRequest(const std::string& message);
 ServiceError Unauthenticated(const std::string& message);

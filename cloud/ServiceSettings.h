@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "cloud/PasswordHasher.h"
+#include "common/AccountLimits.h"
 
 namespace vornik::cloud {
 
@@ -31,7 +32,7 @@ struct ServiceSettings {
   std::int64_t slowDownMaxMs = 60LL * 1000;
   std::int64_t failureWindowMs = 15LL * 60 * 1000;
 
-  std::size_t maxObjectsPerEntity = 100;
+  std::size_t maxObjectsPerEntity = account_limits::MaxObjectsPerAccount;
   std::size_t maxCharactersPerAccount = 16;
   std::size_t maxStatisticNamesPerAccount = 32;
   // A new session past this many revokes the account's oldest.

@@ -105,6 +105,21 @@ RouteWork HttpApi::WorkOf(std::string_view method, std::string_view path) {
   return RouteWork::None;
 }
 
+bool HttpApi::NeedsToken(std::string_view method, std::string_view path) {
+  const RouteWork work = WorkOf(method, path);
+  return (work == RouteWork::Read || work == RouteWork::Store) && path != "/v1/health";
+}
+
+std::optional<ServiceError> HttpApi::CheckToken(std::string_view authorization) {
+  try {
+    auto caller = service_.Authenticate(BearerToken(authorization));
+    return caller.Ok() ? std::nullopt : caller.error;
+  } catch (const std::exception& e) {
+    service_.WriteLog(std::string("internal error: ") + e.what());
+  }
+  return ServiceError{500, "internal", "internal error", 0};
+}
+
 ApiResponse HttpApi::Handle(const ApiRequest& request) {
   try {
     const std::string_view path = request.path;
@@ -119,6 +134,12 @@ ApiResponse HttpApi::Handle(const ApiRequest& request) {
       return response;
     }
     const std::string token = BearerToken(request.authorization);
+    // A caller without a token of the right shape learns nothing about its body.
+    if (NeedsToken(request.method, path)) {
+      if (auto refusal = CheckTokenShape(token)) {
+        return ErrorResponse(*refusal);
+      }
+    }
     const std::string text(body);
     if (path == "/v1/register") {
       return Answer(wire::ParseRegister(text), [&](const wire::RegisterBody& b) {

@@ -28,6 +28,15 @@ void RequestDispatcher::Dispatch(std::shared_ptr<const IncomingRequest> request,
   }
 }
 
+void RequestDispatcher::CheckToken(std::string authorization,
+                                   std::function<void(std::optional<ServiceError>)> done) {
+  auto pending = std::make_shared<std::pair<std::string, std::function<void(std::optional<ServiceError>)>>>(
+      std::move(authorization), std::move(done));
+  if (!read_.TryPost([this, pending] { pending->second(api_.CheckToken(pending->first)); })) {
+    pending->second(ServerBusy());
+  }
+}
+
 void RequestDispatcher::Stop() {
   read_.Stop();
   store_.Stop();

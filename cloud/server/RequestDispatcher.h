@@ -37,8 +37,16 @@ class RequestDispatcher {
   RequestDispatcher(HttpApi& api, const DispatchLimits& limits);
 
   void Dispatch(std::shared_ptr<const IncomingRequest> request, Responder respond);
+  // The front end's check of a token before it reads a body (HttpServerOptions::checkToken),
+  // on the read pool: a look-up of the session, as short as a read.
+  void CheckToken(std::string authorization, std::function<void(std::optional<ServiceError>)> done);
   // Finishes what the pools hold and joins their threads.
   void Stop();
+
+  // The three pools, for the metrics.
+  const WorkerPool& ReadPool() const { return read_; }
+  const WorkerPool& StorePool() const { return store_; }
+  const WorkerPool& HashingPool() const { return hashing_; }
 
  private:
   HttpApi& api_;

@@ -26,6 +26,9 @@ namespace vornik::storage {
 class Preferences;
 class CredentialStore;
 }
+namespace vornik::history {
+class SqliteCarHistory;
+}
 namespace vornik::location {
 class LocationService;
 class PermissionService;
@@ -40,9 +43,10 @@ class Window;
 // them in a window or headless (with a script and a screenshot).
 class App {
  public:
-  // Opens, in this order, the log (its file), the display (unless headless) and the
-  // backend; throws StartFailure at the first that cannot be opened, and then nothing
-  // has been shown and everything opened so far is closed again.
+  // Checks that the pictures are there, then opens, in this order, the log (its file), the
+  // display (unless headless) and the backend (with its data folder); throws StartFailure
+  // at the first that cannot be had, and then nothing has been shown and everything
+  // opened so far is closed again.
   explicit App(Settings settings);
   ~App();
   App(const App&) = delete;
@@ -81,6 +85,7 @@ class App {
   // Kept on the device; both outlive the screens that use them.
   std::unique_ptr<storage::Preferences> preferences_;
   std::unique_ptr<storage::CredentialStore> credentials_;
+  std::unique_ptr<history::SqliteCarHistory> history_;  // none without a data folder
   ui::Runtime runtime_;
 };
 

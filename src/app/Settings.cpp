@@ -81,6 +81,14 @@ SettingsOutcome ParseSettings(int argc, const char* const* argv) {
   cli.add_option("--car-data-interval", s.carDataInterval,
                  "seconds between the car-data requests of each dashboard while the window is shown; 0 for none")
       ->envname("VORNIK_CAR_DATA_INTERVAL");
+  cli.add_option("--history-days", s.historyDays,
+                 "days of car readings kept per page on this device; 0 records none")
+      ->envname("VORNIK_HISTORY_DAYS")
+      ->check(CLI::Range(0, Settings::HistoryDaysMax));
+  cli.add_option("--export-history", s.exportHistory,
+                 "write the car history of the page SERIAL as CSV into FILE, then exit")
+      ->expected(2)
+      ->type_name("SERIAL FILE");
   cli.add_option("--fuel-site", s.fuelSiteUrl, "base URL of the fuel-price site")->envname("VORNIK_FUEL_SITE");
   cli.add_option("--map-service", s.mapServiceUrl, "base URL of the map service")->envname("VORNIK_MAP_SERVICE");
   cli.add_option("--screen-height", s.screenHeight, "height of the logical screen (width is 1080)")

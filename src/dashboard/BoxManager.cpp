@@ -83,6 +83,8 @@ void BoxManager::Update(float deltaTime) {
   AdvanceRefreshLock(deltaTime);
   AdvanceCreatorRearm(deltaTime);
   AdvanceCarDataInterval(deltaTime);
+  carValuesAge = carValuesAge.After(deltaTime);
+  MarkStaleValues();
 }
 
 void BoxManager::AdvanceStartGuard(float deltaTime) {
@@ -294,6 +296,7 @@ void BoxManager::SetCarDataFromRequest(std::string carData) {
   vehicle::CarDataParse parse = vehicle::ParseCarData(carData, carValues);
   carValues = parse.values;
   if (!parse.complete) Log::Write(parse.error);
+  if (parse.valuesRead > 0) RecordCarValues();
   ShowArrivedCarValues(parse.valuesRead);
 }
 

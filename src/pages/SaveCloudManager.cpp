@@ -10,6 +10,7 @@
 #include "pages/PageManager.h"
 #include "pages/Pages.h"
 #include "pages/UnsentDocuments.h"
+#include "platform/history/CarHistory.h"
 #include "platform/log/Log.h"
 #include "platform/ui/Element.h"
 #include "platform/ui/Runtime.h"
@@ -173,6 +174,8 @@ void SaveCloudManager::OnDeleteSuccess(const backend::StoreResult& result) {
     return;
   }
   pageManager->RemovePage(index);  // the registry entry goes with the page's other entries
+  // The car history of the page goes with it.
+  if (history::CarHistory* history = GetRuntime().GetServices().history) history->Remove(currentRemovedPage);
   currentRemovedPage.clear();
   pageManager->CheckPageCount();
 }

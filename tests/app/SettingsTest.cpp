@@ -77,6 +77,10 @@ TEST(Settings, ABadSettingStopsWithAClearMessage) {
       {{"--car-data-interval", "86401"}, "--car-data-interval must be 0 (off) or 5 to 86400 seconds, not 86401"},
       {{"--car-data-interval", "often"}, "car-data-interval"},
       {{"--car-data-interval", "7.5"}, "car-data-interval"},
+      {{"--history-days", "-1"}, "--history-days"},
+      {{"--history-days", "3651"}, "--history-days"},
+      {{"--history-days", "many"}, "--history-days"},
+      {{"--export-history", "B1"}, "--export-history"},
       {{"--text-scale", "0.84"}, "--text-scale must be a number from 0.85 to 2.0, not 0.84"},
       {{"--text-scale", "2.01"}, "--text-scale must be a number from 0.85 to 2.0, not 2.01"},
       {{"--text-scale", "-1"}, "--text-scale must be a number from 0.85 to 2.0, not -1"},
@@ -162,6 +166,22 @@ TEST(Settings, CarDataIntervalIsOffOrAtLeastFiveSeconds) {
   ::unsetenv("VORNIK_CAR_DATA_INTERVAL");
   EXPECT_FALSE(fromEnv.settings) << "the environment is checked like the flag";
   EXPECT_EQ(fromEnv.exitCode, 2);
+}
+
+TEST(Settings, HistoryDaysAndTheExportTakeTheirValues) {
+  auto byDefault = Parse({});
+  ASSERT_TRUE(byDefault.settings);
+  EXPECT_EQ(byDefault.settings->historyDays, 90);
+  EXPECT_TRUE(byDefault.settings->exportHistory.empty());
+  auto given = Parse({"--history-days", "0", "--export-history", "B1", "out.csv"});
+  ASSERT_TRUE(given.settings) << given.message;
+  EXPECT_EQ(given.settings->historyDays, 0);
+  EXPECT_EQ(given.settings->exportHistory, (std::vector<std::string>{"B1", "out.csv"}));
+  ::setenv("VORNIK_HISTORY_DAYS", "3650", 1);
+  auto fromEnv = Parse({});
+  ::unsetenv("VORNIK_HISTORY_DAYS");
+  ASSERT_TRUE(fromEnv.settings) << fromEnv.message;
+  EXPECT_EQ(fromEnv.settings->historyDays, 3650);
 }
 
 TEST(Settings, TextScaleComesFromTheFlagOrTheEnvironmentWithinItsRange) {

@@ -18,6 +18,7 @@
 #include <libpq-fe.h>
 #include <sodium.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -129,6 +130,10 @@ TempDir::~TempDir() {
 TestServerProcess::TestServerProcess(std::vector<std::string> args, std::string logPath, int port)
     : logPath_(std::move(logPath)) {
   args.insert(args.end(), {"--listen", "127.0.0.1", "--port", std::to_string(port)});
+  // A test's server stops at once on SIGTERM unless the test is about the graceful stop.
+  if (std::find(args.begin(), args.end(), "--drain-seconds") == args.end()) {
+    args.insert(args.end(), {"--drain-seconds", "0"});
+  }
   int out[2];
   if (pipe(out) != 0) {
     throw std::runtime_error("pipe failed");
@@ -175,14 +180,28 @@ TestServerProcess::~TestServerProcess() {
   }
 }
 
-void TestServerProcess::Kill(int signal) {
+int TestServerProcess::Kill(int signal) {
   if (pid_ <= 0) {
-    return;
+    return -1;
   }
   kill(pid_, signal);
+  return Wait();
+}
+
+void TestServerProcess::Signal(int signal) {
+  if (pid_ > 0) {
+    kill(pid_, signal);
+  }
+}
+
+int TestServerProcess::Wait() {
+  if (pid_ <= 0) {
+    return -1;
+  }
   int status = 0;
   waitpid(pid_, &status, 0);
   pid_ = -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 bool TestServerProcess::Running() {
@@ -236,10 +255,21 @@ long RaiseDescriptorLimit(long wanted) {
   return static_cast<long>(limit.rlim_cur);
 }
 
-RawConnection::RawConnection(int port) {
+RawConnection::RawConnection(int port) : RawConnection(port, "") {}
+
+RawConnection::RawConnection(int port, const std::string& sourceAddress) {
   fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd_ < 0) {
     throw std::runtime_error("socket failed");
+  }
+  if (!sourceAddress.empty()) {
+    sockaddr_in source{};
+    source.sin_family = AF_INET;
+    if (inet_pton(AF_INET, sourceAddress.c_str(), &source.sin_addr) != 1 ||
+        bind(fd_, reinterpret_cast<const sockaddr*>(&source), sizeof source) != 0) {
+      close(fd_);
+      throw std::runtime_error("cannot bind to " + sourceAddress);
+    }
   }
   sockaddr_in address{};
   address.sin_family = AF_INET;
