@@ -361,8 +361,9 @@ struct Servers {
     folder = std::filesystem::temp_directory_path() / ("vornik-server-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     const auto db = folder / "event.sqlite";
+    // --drain-seconds 0: the bench's servers stop at once, no balancer waits for them.
     const std::vector<std::string> seeding = {"--db", "sqlite:" + db.string(), "--hash-limits", "minimum",
-                                              "--hash-running", "8", "--hash-waiting", "4096",
+                                              "--hash-running", "8", "--hash-waiting", "4096", "--drain-seconds", "0",
                                               "--register-hash-running", "8", "--register-hash-waiting", "4096",
                                               "--register-per-minute", "1000000",
                                               "--register-per-client-per-minute", "1000000"};
@@ -376,7 +377,7 @@ struct Servers {
         std::filesystem::copy_file(from, folder / (std::string("legacy.sqlite") + suffix));
       }
     }
-    std::vector<std::string> eventArgs{"--db", "sqlite:" + db.string(), "--hash-limits", "minimum"};
+    std::vector<std::string> eventArgs{"--db", "sqlite:" + db.string(), "--hash-limits", "minimum", "--drain-seconds", "0"};
     // VORNIK_BENCH_SERVER_ARGS: more flags for vornik-server, to compare its tunings.
     std::istringstream extra(std::getenv("VORNIK_BENCH_SERVER_ARGS") ? std::getenv("VORNIK_BENCH_SERVER_ARGS") : "");
     for (std::string arg; extra >> arg;) {

@@ -16,11 +16,13 @@ struct ApiRequest {
   std::string_view clientAddress;  // who asks, for rate limiting
 };
 
-// The answer: a status, a JSON body, and Retry-After in seconds when above 0.
+// The answer: a status, a body (JSON unless the type says otherwise), and Retry-After in
+// seconds when above 0.
 struct ApiResponse {
   int status = 200;
   std::string body;
   int retryAfterSeconds = 0;
+  std::string_view contentType = "application/json";  // text of static storage
 };
 
 // Where a route's work runs. The front end never runs a route on an I/O thread: reads of

@@ -137,6 +137,10 @@ TestServerProcess::TestServerProcess(std::vector<std::string> args, std::string 
     }
   }
   args.insert(args.end(), {"--listen", "127.0.0.1", "--port", std::to_string(port)});
+  // A test's server stops at once on SIGTERM unless the test is about the graceful stop.
+  if (std::find(args.begin(), args.end(), "--drain-seconds") == args.end()) {
+    args.insert(args.end(), {"--drain-seconds", "0"});
+  }
   int out[2];
   if (pipe(out) != 0) {
     throw std::runtime_error("pipe failed");
@@ -183,14 +187,28 @@ TestServerProcess::~TestServerProcess() {
   }
 }
 
-void TestServerProcess::Kill(int signal) {
+int TestServerProcess::Kill(int signal) {
   if (pid_ <= 0) {
-    return;
+    return -1;
   }
   kill(pid_, signal);
+  return Wait();
+}
+
+void TestServerProcess::Signal(int signal) {
+  if (pid_ > 0) {
+    kill(pid_, signal);
+  }
+}
+
+int TestServerProcess::Wait() {
+  if (pid_ <= 0) {
+    return -1;
+  }
   int status = 0;
   waitpid(pid_, &status, 0);
   pid_ = -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 bool TestServerProcess::Running() {
