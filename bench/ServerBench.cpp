@@ -395,7 +395,10 @@ struct Servers {
     const auto db = folder / "event.sqlite";
     // --drain-seconds 0: the bench's servers stop at once, no balancer waits for them.
     const std::vector<std::string> seeding = {"--db", "sqlite:" + db.string(), "--hash-limits", "minimum",
-                                              "--hash-running", "8", "--hash-waiting", "4096", "--drain-seconds", "0"};
+                                              "--hash-running", "8", "--hash-waiting", "4096", "--drain-seconds", "0",
+                                              "--register-hash-running", "8", "--register-hash-waiting", "4096",
+                                              "--register-per-minute", "1000000",
+                                              "--register-per-client-per-minute", "1000000"};
     {
       ServerProcess seeder(VORNIK_SERVER_PATH, seeding, folder / "seed.log");
       accounts = Seed(seeder.Port());

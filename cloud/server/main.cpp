@@ -86,7 +86,11 @@ DispatchLimits PoolLimits(const ServerOptions& options) {
   limits.storeThreads = static_cast<std::size_t>(options.threads);
   limits.storeQueue = static_cast<std::size_t>(options.maxConnections);
   limits.hashingThreads = options.service.hashRunning;
-  limits.hashingQueue = options.service.hashWaiting;
+  // The hashing gates bound the hashes that run and wait; a pool's queue also holds the
+  // task a thread is about to take when it finishes the one before.
+  limits.hashingQueue = options.service.hashWaiting + options.service.hashRunning;
+  limits.registerThreads = options.service.registerHashRunning;
+  limits.registerQueue = options.service.registerHashWaiting + options.service.registerHashRunning;
   return limits;
 }
 
