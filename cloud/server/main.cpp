@@ -122,7 +122,7 @@ MetricsSnapshot SnapshotOf(const HttpServer& server, const RequestDispatcher& di
     return MetricsSnapshot::Pool{name, workers.Queued(), workers.Threads(), workers.Refused()};
   };
   snapshot.pools = {pool("read", dispatcher.ReadPool()), pool("store", dispatcher.StorePool()),
-                    pool("hashing", dispatcher.HashingPool())};
+                    pool("hashing", dispatcher.HashingPool()), pool("register", dispatcher.RegisterPool())};
   snapshot.draining = routes.Draining();
   return snapshot;
 }
