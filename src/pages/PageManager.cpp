@@ -124,6 +124,11 @@ void PageManager::AddPage(std::shared_ptr<Page> page, bool loadState) {
   boxManager->SetBoxProductName("");
   boxManager->OnSwipeEnded.Add(
       [this](dashboard::BoxManager& swiped, float travel) { HandleDashboardSwipe(swiped, travel); });
+  // The indicator row is drawn over the pages: it steps aside while a page's scrim dims
+  // and covers everything beneath that page's panel.
+  boxManager->OnPanelOpenChanged.Add([this](bool open) {
+    if (parts.toggleGroup != nullptr) parts.toggleGroup->GetElement().SetActive(!open);
+  });
   for (const auto& record : page->AllPageBoxes) {
     boxManager->AddLoadedBox(record);
   }
@@ -372,6 +377,7 @@ void PageManager::ManagePageCreator() {
           .OnComplete([this] { HandlePageCreatorClosed(); });
     }
   }
+  if (parts.pageCreatorPanel != nullptr) GetRuntime().Input().SetDialogOpen(*parts.pageCreatorPanel, !isOpen);
   isOpen = !isOpen;
 }
 

@@ -325,7 +325,7 @@ void BuildCarPanels(Element& pageView) {
                     &dashboard::BoxManager::ManageContentEFuelView);
 }
 
-void BuildCarHeader(Element& scroller) {
+Element& BuildCarHeader(Element& scroller) {
   Element& header = TopLeft(scroller, "carHeader", 0, 0, {1080, 680});
   header.SetAnchors({0, 1}, {1, 1});
   header.SetSizeDelta({0, 680});
@@ -338,6 +338,7 @@ void BuildCarHeader(Element& scroller) {
                {.size = theme::BodySize, .color = theme::TextSecondary});
   build::Label(build::TopCentred(header, "carBJ", 595, {ContentWidth, 70}), "",
                {.size = theme::BodySize, .color = theme::TextSecondary});
+  return header;
 }
 
 }  // namespace vornik::screens
