@@ -8,6 +8,7 @@
 #include "app/ScriptDriver.h"
 #include "app/ThemeFollower.h"
 #include "backend/EmbeddedBackend.h"
+#include "common/AccountLimits.h"
 #include "platform/browser/DesktopBrowser.h"
 #include "platform/browser/RecordingBrowser.h"
 #include "platform/location/GeoClueLocationService.h"
@@ -33,9 +34,10 @@ namespace {
 // the dashboards' first requests and slides to finish.
 constexpr int HeadlessSettleFrames = 150;
 
-// Reading all of a user's objects can be several MiB; the backend's own client allows that
-// much, the car-data and fuel-price client keeps the smaller default.
-constexpr std::size_t BackendBodyLimit = 8 * 1024 * 1024;
+// Reading all of a user's objects can be several MiB; the backend's own client allows the
+// largest answer an account at its caps can get, the car-data and fuel-price client keeps
+// the smaller default.
+constexpr std::size_t BackendBodyLimit = account_limits::MaxReadAnswerBytes;
 
 // The embedded backend opens its database on its worker; the app waits for that, so that
 // a database it cannot use stops the start with one line.

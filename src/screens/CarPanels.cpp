@@ -167,7 +167,7 @@ void BuildStatus(Element& panel) {
       TopLeft(line, "status_Text", 90, 0, {ContentWidth - 90, 100}), "Status: -",
       {.size = theme::HeadingSize, .color = theme::TextPrimary, .bold = true, .horizontal = ui::Text::HAlign::Left});
   ui::Text& hint =
-      build::Label(TopLeft(line, "status_Hint", 90, 100, {ContentWidth - 90, 150}), "W\xc3\xa4hlen Sie eine Kategorie.",
+      build::Label(TopLeft(line, "status_Hint", 90, 100, {ContentWidth - 90, 150}), "W\xc3\xa4hle eine Kategorie.",
                    {.size = theme::BodySize, .color = theme::TextSecondary, .horizontal = ui::Text::HAlign::Left});
   hint.SetWrap(true);
   hint.SetAlignment(ui::Text::HAlign::Left, ui::Text::VAlign::Top);
@@ -257,7 +257,7 @@ void BuildMapPanel(Element& pageView) {
   Element& panel = Panel(pageView, "map_content_view", "Karte", &dashboard::BoxManager::ManageContentMapView, false);
   Element& map = build::TopCentred(panel, "map", 240, {ContentWidth, 440});
   build::Picture(map, "Sprites/nav_background");
-  build::Label(build::TopCentred(panel, "place", 720, {ContentWidth, 80}), "Ihr Auto steht hier.",
+  build::Label(build::TopCentred(panel, "place", 720, {ContentWidth, 80}), "Dein Auto steht hier.",
                {.size = theme::BodySize, .color = theme::TextSecondary});
 }
 
@@ -325,7 +325,7 @@ void BuildCarPanels(Element& pageView) {
                     &dashboard::BoxManager::ManageContentEFuelView);
 }
 
-void BuildCarHeader(Element& scroller) {
+Element& BuildCarHeader(Element& scroller) {
   Element& header = TopLeft(scroller, "carHeader", 0, 0, {1080, 680});
   header.SetAnchors({0, 1}, {1, 1});
   header.SetSizeDelta({0, 680});
@@ -338,6 +338,7 @@ void BuildCarHeader(Element& scroller) {
                {.size = theme::BodySize, .color = theme::TextSecondary});
   build::Label(build::TopCentred(header, "carBJ", 595, {ContentWidth, 70}), "",
                {.size = theme::BodySize, .color = theme::TextSecondary});
+  return header;
 }
 
 }  // namespace vornik::screens

@@ -6,6 +6,7 @@
 #include "dashboard/BoxManager.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Element.h"
+#include "platform/ui/Runtime.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "screens/DashboardTemplate.h"
@@ -123,16 +124,21 @@ void BindEditControls(const EditControls& controls, dashboard::BoxManager& manag
   controls.deleteButton->AddAction([owner, confirm, serial] {
     serial->SetText("Seriennummer " + owner->BoxManagerLayoutName());
     confirm->SetActive(true);
+    confirm->GetRuntime().Input().OpenDialog(*confirm);
   });
   controls.addButton->AddAction([owner] { owner->BoxCreator(); });
   controls.doneButton->AddAction([owner] { owner->EnableBoxEditor(); });
   controls.confirmDeleteButton->AddAction([owner, confirm] {
     confirm->SetActive(false);
+    confirm->GetRuntime().Input().CloseDialog(*confirm);
     // The page is on its way out: its edit mode ends with it.
     if (dashboard::Box::edit) owner->EnableBoxEditor();
     owner->RemovePage();
   });
-  controls.cancelDeleteButton->AddAction([confirm] { confirm->SetActive(false); });
+  controls.cancelDeleteButton->AddAction([confirm] {
+    confirm->SetActive(false);
+    confirm->GetRuntime().Input().CloseDialog(*confirm);
+  });
 }
 
 }  // namespace vornik::screens

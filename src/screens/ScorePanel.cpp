@@ -152,10 +152,13 @@ void BuildLeaderboard(ui::Element& panel) {
       }
     });
   }
+  // The status line (what the last press came to), then the rows.
   ui::Element& list = TopCentred(panel, "leaderboard", LeaderboardListY,
-                                 {900, LeaderboardRowHeight * score::Leaderboard::RowCount}, {0.5f, 1});
+                                 {900, LeaderboardRowHeight * (score::Leaderboard::RowCount + 1)}, {0.5f, 1});
+  build::Label(TopCentred(list, "status", 0, {900, LeaderboardRowHeight}, {0.5f, 1}), "",
+               {.size = theme::SmallSize, .color = theme::TextPrimary});
   for (int i = 0; i < score::Leaderboard::RowCount; ++i) {
-    ui::Element& row = TopCentred(list, "row" + std::to_string(i), LeaderboardRowHeight * static_cast<float>(i),
+    ui::Element& row = TopCentred(list, "row" + std::to_string(i), LeaderboardRowHeight * static_cast<float>(i + 1),
                                   {900, LeaderboardRowHeight}, {0.5f, 1});
     build::Label(row, "", {.color = theme::TextSecondary, .horizontal = ui::Text::HAlign::Left});
   }

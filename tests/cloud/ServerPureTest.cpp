@@ -4,6 +4,7 @@
 
 #include "cloud/PostgresUrl.h"
 #include "cloud/StoreFactory.h"
+#include "cloud/server/HttpApi.h"
 #include "cloud/server/RequestHead.h"
 
 namespace vornik::cloud {
@@ -48,6 +49,9 @@ TEST(RequestHead, TableOfVerdicts) {
       {"no_type", {{"2"}, {}, {}, {}}, 415},
       {"two_types", {{"2"}, {}, {}, {"application/json", "application/json"}}, 415},
       {"chunked_plain_text", {{}, {"chunked"}, {}, {"text/plain"}}, 415},
+      {"length_in_http_1_0", {{"2"}, {}, {}, json, 10}, 0},
+      {"chunked_in_http_1_0", {{}, {"chunked"}, {}, json, 10}, 400},
+      {"identity_transfer_in_http_1_0", {{}, {"identity"}, {}, json, 10}, 400},
   };
   for (const auto& c : cases) {
     const auto verdict = CheckRequestHead(c.head, kLimit);
@@ -56,6 +60,23 @@ TEST(RequestHead, TableOfVerdicts) {
       EXPECT_FALSE(verdict->message.empty()) << c.name;
     }
   }
+}
+
+// Behind a trusted proxy the client is the last entry of its header: the proxy appends
+// the address it saw, and whatever comes before it the client may have written itself.
+TEST(ClientAddress, TheLastEntryOfTheProxysHeaderCounts) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"203.0.113.9", "203.0.113.9"},
+      {"198.51.100.7, 10.0.0.1, 203.0.113.9", "203.0.113.9"},
+      {"198.51.100.7,203.0.113.9", "203.0.113.9"},
+      {"  2001:db8::5", "2001:db8::5"},
+      {"", ""},
+  };
+  for (const auto& [header, expected] : cases) {
+    const std::string value = header;
+    EXPECT_EQ(ClientAddressOf(&value, "127.0.0.1"), expected) << header;
+  }
+  EXPECT_EQ(ClientAddressOf(nullptr, "127.0.0.1"), "127.0.0.1") << "no header: the peer";
 }
 
 TEST(PostgresUrl, RemoteHostsGetVerifiedTlsUnlessTheUrlSaysOtherwise) {

@@ -121,6 +121,11 @@ class MainScreenStates : public pages::testing::MainScreenTest {
            s.TapInView(s.At("pageCreatorPanel/bodyScroll/body/terms/agbToggle"));
          }},
         {"dashboard, top", [](MainScreenStates& s) { s.AddProduct("VX1001"); }},
+        {"dashboard, scrolled a little",
+         [](MainScreenStates& s) {
+           s.AddProduct("VX1001");
+           s.ScrollTo(1 - 300 / s.Page(0).Find("pageScroll")->GetScrollView()->Range());
+         }},
         {"dashboard, middle",
          [](MainScreenStates& s) {
            s.AddProduct("VX1001");

@@ -80,6 +80,7 @@ void Runtime::Step(float deltaTime) {
   StepScrollViews(deltaTime);
   ResumeRoutines(deltaTime);
   tweens_.Step(deltaTime);
+  input_.SettleFocus();
   DestroyPending();
   RenderIfChanged();
 }
