@@ -12,6 +12,8 @@
 #include <array>
 #include <atomic>
 #include <cstdio>
+#include <future>
+#include <random>
 #include <limits>
 #include <optional>
 #include <thread>
@@ -21,6 +23,7 @@
 #include "cloud/server/ClientBudget.h"
 #include "cloud/server/HeapTrimmer.h"
 #include "cloud/server/RequestHead.h"
+#include "cloud/server/TlsContextHolder.h"
 
 namespace vornik::cloud {
 namespace {
@@ -81,7 +84,7 @@ struct Shared {
 
   HttpServerOptions options;
   RequestHandler handler;
-  std::optional<asio::ssl::context> tls;
+  std::optional<TlsContextHolder> tls;
   std::atomic<std::size_t> open{0};
   std::atomic<std::size_t> rejecting{0};
   // Plain connections holding a read buffer (those reading a request): the buffers of a
@@ -90,6 +93,26 @@ struct Shared {
   std::atomic<std::size_t> buffersHeld{0};
   HeapTrimmer bufferTrimmer;
   HeapTrimmer connectionTrimmer;
+  std::atomic<std::size_t> inFlight{0};
+  std::atomic<bool> draining{false};
+  std::atomic<std::uint64_t> refused{0};
+  std::atomic<std::uint64_t> bodyRefusals{0};
+  std::atomic<std::uint64_t> answerRefusals{0};
+  std::atomic<std::uint64_t> requests{0};
+  // Request ids are this process's random prefix and a count, so that the ids of
+  // several instances and restarts in one log collector differ.
+  const std::string requestIdPrefix = [] {
+    char text[16];
+    std::snprintf(text, sizeof text, "%08x-", static_cast<unsigned>(std::random_device{}()));
+    return std::string(text);
+  }();
+
+  std::string NextRequestId() {
+    char count[24];
+    std::snprintf(count, sizeof count, "%08llx", static_cast<unsigned long long>(++requests));
+    return requestIdPrefix + count;
+  }
+
   ClientBudget connections;
   ClientBudget bodies;
   ClientBudget answers;
@@ -100,13 +123,6 @@ ServiceError AnswersBusy() {
 }
 
 bool IsHttpError(const error_code& ec) { return &ec.category() == &http::make_error_code(http::error::end_of_stream).category(); }
-
-void AppendDuration(std::string& out, Steady::time_point since) {
-  char text[32];
-  const int length = std::snprintf(text, sizeof text, "%.2fms",
-                                   std::chrono::duration<double, std::milli>(Steady::now() - since).count());
-  out.append(text, static_cast<std::size_t>(std::clamp(length, 0, static_cast<int>(sizeof text) - 1)));
-}
 
 // A string body that reserves nothing when the header announces a length. Beast's own
 // string body reserves the announced length while the header is still being read, that
@@ -172,9 +188,13 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
 
  public:
   // An admitted connection (not `reject`) holds one of its peer's connections.
-  Connection(std::shared_ptr<Shared> shared, Stream stream, std::string peer, bool reject)
-      : shared_(std::move(shared)), stream_(std::move(stream)), peer_(std::move(peer)), reject_(reject),
-        buffer_(shared_->options.headerLimit + kReadChunk), idleTimer_(Lowest().get_executor()) {
+  // `tlsContext` is what a TLS stream was made with; the connection keeps it while it
+  // lives, whatever a reload makes current meanwhile.
+  Connection(std::shared_ptr<Shared> shared, std::shared_ptr<asio::ssl::context> tlsContext, Stream stream,
+             std::string peer, bool reject)
+      : shared_(std::move(shared)), tlsContext_(std::move(tlsContext)), stream_(std::move(stream)),
+        peer_(std::move(peer)), reject_(reject), buffer_(shared_->options.headerLimit + kReadChunk),
+        idleTimer_(Lowest().get_executor()) {
     if (reject_) {
       ++shared_->rejecting;
     } else {
@@ -189,6 +209,7 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
     }
     ReleaseBody();
     ReleaseAnswer();
+    InFlight(false);
     buffer_ = {};  // freed before the heap may be trimmed
     parser_.reset();
     body_ = {};
@@ -230,9 +251,19 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
     ReadRequest();
   }
 
+  // A request is in flight from its first byte until its answer is written; a graceful
+  // stop waits for these.
+  void InFlight(bool busy) {
+    if (busy != inFlight_) {
+      inFlight_ = busy;
+      busy ? ++shared_->inFlight : --shared_->inFlight;
+    }
+  }
+
   void ReadRequest() {
     if (buffer_.size() > 0) {
       firstByte_ = Steady::now();  // a pipelined request is already here
+      InFlight(true);
       return ReadHeader();
     }
     if constexpr (kTls) {
@@ -286,6 +317,7 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
     }
     buffer_.commit(bytes);
     firstByte_ = Steady::now();
+    InFlight(true);
     ReadHeader();
   }
 
@@ -323,6 +355,7 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
     client_ = ClientOf(request);
     authorization_.assign(request[http::field::authorization]);
     if (!ChargeArrived()) {
+      ++shared_->bodyRefusals;
       return Refuse(ServerBusy());
     }
     parser_->body_limit(Options().bodyLimit);
@@ -358,6 +391,11 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
   }
 
   void ReadRestOfBody() {
+    // The length is reserved only now that the request may send it; the reserved pages
+    // take memory only as the bytes arrive, and the body never moves while it grows.
+    if (const auto length = parser_->content_length()) {
+      parser_->get().body().reserve(static_cast<std::size_t>(*length));
+    }
     if (beast::iequals(parser_->get()[http::field::expect], "100-continue")) {
       Lowest().expires_after(Options().writeTimeout);
       return asio::async_write(stream_, asio::buffer(kContinue), Bind(&Connection::OnContinueSent));
@@ -404,6 +442,7 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
       return Close(false);
     }
     if (!ChargeArrived()) {
+      ++shared_->bodyRefusals;
       return Refuse(ServerBusy());
     }
     ReadBody();
@@ -436,6 +475,7 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
     Lowest().expires_never();
     if (!shared_->answers.HasRoom(client_, kAnswerHeadroom)) {
       parser_.reset();
+      ++shared_->answerRefusals;
       return Answer(ErrorResponse(AnswersBusy()), false);
     }
     auto request = std::make_shared<IncomingRequest>();
@@ -457,6 +497,7 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
       if (!self->shared_->answers.Charge(client, charged)) {
         response = ErrorResponse(AnswersBusy());
         charged = 0;
+        ++self->shared_->answerRefusals;
       }
       asio::post(self->stream_.get_executor(),
                  [self, client = std::move(client), charged, response = std::move(response)]() mutable {
@@ -479,8 +520,8 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
 
   void Answer(ApiResponse answer, bool close) {
     ReleaseBody();
-    const bool keepAlive = keepAlive_ && !close;
-    LogRequest(answer.status);
+    const bool keepAlive = keepAlive_ && !close && !shared_->draining.load(std::memory_order_relaxed);
+    Report(answer.status);
     headRead_ = {};
     ResponseHead(answer, keepAlive, head_);
     body_ = std::move(answer.body);
@@ -503,23 +544,29 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
     asio::async_write(stream_, piece, Bind(&Connection::OnPieceWritten));
   }
 
-  // "request METHOD PATH STATUS DURATION", made in a buffer the connection keeps.
-  void LogRequest(int status) {
+  // Tells the observer of the answer and logs its line, made in a buffer the connection
+  // keeps.
+  void Report(int status) {
+    const bool timed = headRead_ != Steady::time_point{};
+    const double seconds = timed ? std::chrono::duration<double>(Steady::now() - headRead_).count() : -1.0;
+    if (Options().observe) {
+      Options().observe({method_, path_, status, seconds});
+    }
     if (!Options().log) {
       return;
     }
-    logLine_.assign("request ");
-    AppendLoggablePath(logLine_, method_);
-    logLine_ += ' ';
-    AppendLoggablePath(logLine_, path_);
-    logLine_ += ' ';
-    logLine_ += std::to_string(status);
-    logLine_ += ' ';
-    if (headRead_ == Steady::time_point{}) {
-      logLine_ += '-';
-    } else {
-      AppendDuration(logLine_, headRead_);
+    RequestLogRecord record{{}, method_, path_, status, std::nullopt, {}};
+    if (timed) {
+      record.milliseconds = seconds * 1000;
     }
+    std::string id;
+    if (Options().logFormat == LogFormat::Json) {
+      record.time = std::chrono::system_clock::now();
+      id = shared_->NextRequestId();
+      record.requestId = id;
+    }
+    logLine_.clear();
+    AppendRequestLogLine(Options().logFormat, record, logLine_);
     Options().log(logLine_);
   }
 
@@ -530,7 +577,9 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
     head += std::to_string(answer.status);
     head += ' ';
     head += http::obsolete_reason(static_cast<http::status>(answer.status));
-    head += "\r\nContent-Type: application/json\r\n";
+    head += "\r\nContent-Type: ";
+    head += answer.contentType;
+    head += "\r\n";
     if (answer.retryAfterSeconds > 0) {
       head += "Retry-After: ";
       head += std::to_string(answer.retryAfterSeconds);
@@ -555,6 +604,7 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
         return WritePiece();
       }
     }
+    InFlight(false);
     body_.clear();
     body_.shrink_to_fit();  // the next answer brings its own
     ReleaseAnswer();
@@ -575,6 +625,7 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
   // was refused: the server stops sending, reads and drops what arrives for a moment,
   // and closes then, so that the client sees the answer rather than a reset.
   void Close(bool drain) {
+    InFlight(false);
     error_code ignored;
     if constexpr (kTls) {
       if (drain) {
@@ -604,6 +655,7 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
   }
 
   std::shared_ptr<Shared> shared_;
+  std::shared_ptr<asio::ssl::context> tlsContext_;  // outlives the stream made with it
   Stream stream_;
   std::string peer_;
   const bool reject_;
@@ -632,6 +684,7 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
   unsigned version_ = 11;
   std::size_t charged_ = 0;
   std::size_t drained_ = 0;
+  bool inFlight_ = false;
 };
 
 tcp::endpoint ResolveListen(asio::io_context& context, const std::string& listen, int port) {
@@ -688,6 +741,9 @@ struct HttpServer::State {
   }
 
   void Accept() {
+    if (!acceptor->is_open()) {
+      return;  // no longer accepting (a graceful stop)
+    }
     // Connections are dealt to the I/O threads in turn.
     Executor target = contexts[nextContext++ % contexts.size()]->get_executor();
     acceptor->async_accept(target, [this](error_code ec, Socket socket) {
@@ -720,6 +776,9 @@ struct HttpServer::State {
     std::string address = ec ? std::string("-") : peer.address().to_string();
     // Past the cap or the peer's share the connection is told so, while few are.
     const bool overCap = !shared->connections.Charge(address, 1);
+    if (overCap) {
+      ++shared->refused;
+    }
     if (overCap && shared->rejecting.load() >= kMaxRejecting) {
       return;  // the socket closes as it goes out of scope
     }
@@ -733,11 +792,14 @@ struct HttpServer::State {
   void Start(Socket socket, std::string address, bool overCap) {
     if (shared->tls) {
       using TlsStream = beast::ssl_stream<PlainStream>;
-      std::make_shared<Connection<TlsStream>>(shared, TlsStream(PlainStream(std::move(socket)), *shared->tls),
-                                              std::move(address), overCap)
+      auto context = shared->tls->Current();
+      TlsStream stream(PlainStream(std::move(socket)), *context);
+      std::make_shared<Connection<TlsStream>>(shared, std::move(context), std::move(stream), std::move(address),
+                                              overCap)
           ->Start();
     } else {
-      std::make_shared<Connection<PlainStream>>(shared, PlainStream(std::move(socket)), std::move(address), overCap)
+      std::make_shared<Connection<PlainStream>>(shared, nullptr, PlainStream(std::move(socket)), std::move(address),
+                                                overCap)
           ->Start();
     }
   }
@@ -753,17 +815,8 @@ HttpServer::~HttpServer() {
 int HttpServer::Bind() {
   const auto& options = state_->shared->options;
   if (!options.tlsCert.empty()) {
-    auto& tls = state_->shared->tls.emplace(asio::ssl::context::tls_server);
-    tls.set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
-                    asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 | asio::ssl::context::no_tlsv1_1 |
-                    asio::ssl::context::single_dh_use);
-    error_code ec;
-    tls.use_certificate_chain_file(options.tlsCert, ec);
-    if (!ec) {
-      tls.use_private_key_file(options.tlsKey, asio::ssl::context::pem, ec);
-    }
-    if (ec) {
-      throw TlsSetupError("cannot load the TLS certificate or key: " + ec.message());
+    if (auto failure = state_->shared->tls.emplace(options.tlsCert, options.tlsKey).Load()) {
+      throw TlsSetupError(*failure);
     }
   }
   const std::string where = options.listen + ":" + std::to_string(options.port);
@@ -815,6 +868,42 @@ void HttpServer::Stop() {
   }
 }
 
+void HttpServer::BeginDrain() { state_->shared->draining = true; }
+
+void HttpServer::StopAccepting() {
+  // The acceptor belongs to the accepting thread; once this returns, the listening socket
+  // is closed (unless that thread does not run, which the wait bounds).
+  auto closed = std::make_shared<std::promise<void>>();
+  asio::post(state_->acceptContext, [this, closed] {
+    error_code ignored;
+    state_->acceptor->close(ignored);
+    state_->acceptPause->cancel();
+    closed->set_value();
+  });
+  closed->get_future().wait_for(std::chrono::seconds(5));
+}
+
+std::size_t HttpServer::RequestsInFlight() const { return state_->shared->inFlight.load(); }
+
+std::optional<std::string> HttpServer::ReloadTls() {
+  return state_->shared->tls ? state_->shared->tls->Load() : std::nullopt;
+}
+
 std::size_t HttpServer::OpenConnections() const { return state_->shared->open.load(); }
+
+FrontEndCounters HttpServer::Counters() const {
+  const Shared& shared = *state_->shared;
+  FrontEndCounters counters;
+  counters.open = shared.open.load();
+  counters.refused = shared.refused.load();
+  counters.inFlight = shared.inFlight.load();
+  counters.bodyBytes = shared.bodies.Held();
+  counters.bodyBudget = shared.bodies.Total();
+  counters.bodyRefusals = shared.bodyRefusals.load();
+  counters.answerBytes = shared.answers.Held();
+  counters.answerBudget = shared.answers.Total();
+  counters.answerRefusals = shared.answerRefusals.load();
+  return counters;
+}
 
 }  // namespace vornik::cloud

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -12,8 +13,18 @@
 #include "cloud/Limits.h"
 #include "cloud/ServiceLog.h"
 #include "cloud/server/HttpApi.h"
+#include "cloud/server/RequestLogLine.h"
 
 namespace vornik::cloud {
+
+// An answer as the front end wrote it; `seconds` from the request's last header byte,
+// negative when no request was read (a refused connection, an unreadable head).
+struct AnsweredRequest {
+  std::string_view method;
+  std::string_view path;
+  int status = 0;
+  double seconds = -1;
+};
 
 // Checks a session token (the Authorization header's value) before the body of a request
 // that needs one is read; calls `done` once, from any thread, with nothing when the token
@@ -53,6 +64,22 @@ struct HttpServerOptions {
   // Takes one line per request (method, path, status, duration) and the server's own
   // troubles; never a body or a header.
   ServiceLog log;
+  LogFormat logFormat = LogFormat::Readable;
+  // Told of every answer written, on the connection's I/O thread (for the metrics).
+  std::function<void(const AnsweredRequest&)> observe;
+};
+
+// What the front end counts of itself, read at any time from any thread.
+struct FrontEndCounters {
+  std::size_t open = 0;              // connections served
+  std::uint64_t refused = 0;         // connections refused past the cap or the client's share
+  std::size_t inFlight = 0;          // requests from their first byte until their answer is written
+  std::size_t bodyBytes = 0;         // request bodies held
+  std::size_t bodyBudget = 0;        // what they may hold together
+  std::uint64_t bodyRefusals = 0;    // requests refused because the budget or a share was spent
+  std::size_t answerBytes = 0;       // answers made and not yet taken by their clients
+  std::size_t answerBudget = 0;
+  std::uint64_t answerRefusals = 0;
 };
 
 // A request read in full, owned while its route runs on a worker thread.
@@ -132,7 +159,21 @@ class HttpServer {
   // Safe from any thread.
   void Stop();
 
+  // The graceful stop, in this order (each safe from any thread): from BeginDrain on,
+  // every answer closes its connection (`Connection: close`); StopAccepting closes the
+  // listening socket before it returns, so new connections are refused while open ones
+  // finish; Stop ends
+  // the rest once RequestsInFlight is 0 or the wait is over.
+  void BeginDrain();
+  void StopAccepting();
+  std::size_t RequestsInFlight() const;
+
+  // Loads --tls-cert/--tls-key again for the connections that come next; the reason when
+  // the pair does not load (the previous one stays). Nothing without TLS.
+  std::optional<std::string> ReloadTls();
+
   std::size_t OpenConnections() const;
+  FrontEndCounters Counters() const;
 
  private:
   struct State;

@@ -6,6 +6,7 @@
 
 #include "cloud/ServiceSettings.h"
 #include "cloud/StoreFactory.h"
+#include "cloud/server/RequestLogLine.h"
 
 namespace vornik::cloud {
 
@@ -37,6 +38,12 @@ struct ServerOptions {
   std::string clientAddressHeader;
   // How long to wait at start for a PostgreSQL database that does not answer; 0: not.
   int dbWaitSeconds = 60;
+  // Where GET /metrics is answered (see PlaceMetrics): "", "main", "off" or ADDR:PORT.
+  std::string metricsListen;
+  // The graceful stop: health answers 503 this long, then requests in flight get this long.
+  int drainSeconds = 5;
+  int stopSeconds = 20;
+  LogFormat logFormat = LogFormat::Readable;
   StoreTuning store;
   ServiceSettings service;
 };
@@ -58,6 +65,28 @@ ParsedOptions ParseServerOptions(int argc, const char* const* argv);
 // Threads for reads: --read-threads, or when it is 0, 2 for SQLite, whose reads are short
 // work in this process, and one per connection for PostgreSQL, whose reads wait for it.
 std::size_t ReadThreadsOf(const ServerOptions& options);
+
+// Where the metrics are served:
+//
+//   | --metrics-listen | /metrics answered                                                 |
+//   |------------------|-------------------------------------------------------------------|
+//   | (not given)      | on the main listener when it listens on loopback, else nowhere    |
+//   | main             | on the main listener, whatever its address                        |
+//   | off              | nowhere                                                           |
+//   | ADDR:PORT        | on a plain-HTTP listener of its own (IPv6 as [ADDR]:PORT), and    |
+//   |                  | not on the main one; loopback unless --allow-plain-http           |
+struct MetricsPlacement {
+  bool onMain = false;
+  bool ownListener = false;
+  std::string address;
+  int port = 0;
+};
+// The placement, or why the value is refused.
+struct PlacedMetrics {
+  std::optional<MetricsPlacement> placement;
+  std::string refusal;
+};
+PlacedMetrics PlaceMetrics(const ServerOptions& options);
 
 // True for addresses that only this machine can reach.
 bool IsLoopbackAddress(const std::string& address);

@@ -261,6 +261,7 @@ void LoginManager::SlidePanel(ui::Element& panel, bool& markedOpen) {
   GetRuntime().Tweens().Kill(&panel);  // stopped where it is, not completed
   const int target = PanelTargetY(markedOpen, GetRuntime().ScreenHeight());
   ui::MoveY(panel, static_cast<float>(target), PanelSlideSeconds);
+  GetRuntime().Input().SetDialogOpen(panel, !markedOpen);
   markedOpen = !markedOpen;
 }
 

@@ -149,7 +149,9 @@ void BoxManager::BoxCreator() {
     parts.editor.boxCreator->SetActive(true);
     ui::MoveY(*parts.editor.boxCreator, static_cast<float>((-h) / SheetOpenDivisor), MoveSeconds);
   }
+  GetRuntime().Input().SetDialogOpen(*parts.editor.boxCreator, !isBoxCreatorOpen);
   isBoxCreatorOpen = !isBoxCreatorOpen;
+  PanelsChanged();
 }
 
 bool BoxManager::AtTileLimit() const { return allManagerBoxes.size() >= MaxTilesPerPage; }
@@ -191,7 +193,9 @@ void BoxManager::ManageCreatorPanel() {
     ui::MoveY(*parts.editor.customBoxCreatorPanel, 0, MoveSeconds);
     UpdateVisualCustomBox();
   }
+  GetRuntime().Input().SetDialogOpen(*parts.editor.customBoxCreatorPanel, !isCreatorPanel);
   isCreatorPanel = !isCreatorPanel;
+  PanelsChanged();
 }
 
 void BoxManager::SetCustomWidth(float width) {

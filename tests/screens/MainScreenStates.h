@@ -13,6 +13,7 @@
 #include "platform/render/OffscreenRenderer.h"
 #include "platform/render/SpriteLoader.h"
 #include "platform/ui/ScrollView.h"
+#include "screens/Theme.h"
 
 namespace vornik::screens::testing {
 
@@ -36,6 +37,7 @@ class MainScreenStates : public pages::testing::MainScreenTest {
     Teardown();
     dashboard::Box::edit = false;  // process-wide: an earlier state may have left it on
     runtime = std::make_unique<ui::Runtime>(screenHeight);
+    runtime->SetPalette(theme::PaletteOf(themeKind));
     runtime->SetSpriteLoader(render::MakeSpriteLoader(render::AssetDirectory()));
     runtime->GetServices().backend = &backend;
     backendPoller = runtime->AddPoller([this] { backend.Poll(); });
@@ -63,6 +65,7 @@ class MainScreenStates : public pages::testing::MainScreenTest {
     if (const char* folder = std::getenv("VORNIK_SCREEN_SHOTS")) {
       std::string file = state.name;
       if (screenHeight != 2400) file += " at " + std::to_string(screenHeight);
+      if (themeKind == theme::Kind::Dark) file += " dark";
       std::replace(file.begin(), file.end(), ' ', '_');
       std::replace(file.begin(), file.end(), ',', '_');
       renderer->SavePng(std::string(folder) + "/" + file + ".png");
@@ -118,6 +121,11 @@ class MainScreenStates : public pages::testing::MainScreenTest {
            s.TapInView(s.At("pageCreatorPanel/bodyScroll/body/terms/agbToggle"));
          }},
         {"dashboard, top", [](MainScreenStates& s) { s.AddProduct("VX1001"); }},
+        {"dashboard, scrolled a little",
+         [](MainScreenStates& s) {
+           s.AddProduct("VX1001");
+           s.ScrollTo(1 - 300 / s.Page(0).Find("pageScroll")->GetScrollView()->Range());
+         }},
         {"dashboard, middle",
          [](MainScreenStates& s) {
            s.AddProduct("VX1001");
@@ -192,6 +200,8 @@ class MainScreenStates : public pages::testing::MainScreenTest {
   // The logical screen's height for the states entered next (its width is 1080).
   int screenHeight = 2400;
   std::unique_ptr<render::OffscreenRenderer> renderer;
+  // The theme the states are drawn in.
+  theme::Kind themeKind = theme::Kind::Light;
 };
 
 }  // namespace vornik::screens::testing
