@@ -284,12 +284,12 @@ TEST_F(CloudStorage, TheLeaderboardLogsAtMostTenValuesInOrderAndListsThem) {
   Build();
   SignIn(Mail, Password);
   LogCapture log;
-  At("scorePanel/leaderboardButton").GetButton()->Click();
+  At("scorePanel/bodyScroll/body/leaderboardButton").GetButton()->Click();
   WaitForReplies();
   EXPECT_EQ(DigitLines(log), (std::vector<std::string>{"87", "80", "73", "66", "59", "52", "45", "38", "31", "24"}));
   EXPECT_EQ(log.Lines().size(), 10u) << "one line per entry and nothing else";
-  EXPECT_EQ(At("scorePanel/leaderboard/row0").GetText()->GetText(), "1.  87");
-  EXPECT_EQ(At("scorePanel/leaderboard/row9").GetText()->GetText(), "10.  24");
+  EXPECT_EQ(At("scorePanel/bodyScroll/body/leaderboard/row0").GetText()->GetText(), "1.  87");
+  EXPECT_EQ(At("scorePanel/bodyScroll/body/leaderboard/row9").GetText()->GetText(), "10.  24");
 }
 
 TEST_F(CloudStorage, AnEmptyLeaderboardLogsNothing) {
@@ -298,19 +298,19 @@ TEST_F(CloudStorage, AnEmptyLeaderboardLogsNothing) {
   Build();
   SignIn(Mail, Password);
   LogCapture log;
-  At("scorePanel/leaderboardButton").GetButton()->Click();
+  At("scorePanel/bodyScroll/body/leaderboardButton").GetButton()->Click();
   WaitForReplies();
   EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
-  EXPECT_EQ(At("scorePanel/leaderboard/row0").GetText()->GetText(), "");
+  EXPECT_EQ(At("scorePanel/bodyScroll/body/leaderboard/row0").GetText()->GetText(), "");
 }
 
 TEST_F(CloudStorage, ReadAndPostFailuresLogTheErrorLine) {
   UseEmbedded();
   Build();  // nobody signed in: the backend refuses both
   LogCapture log;
-  At("scorePanel/leaderboardButton").GetButton()->Click();
+  At("scorePanel/bodyScroll/body/leaderboardButton").GetButton()->Click();
   WaitForReplies();
-  At("scorePanel/postScoreButton").GetButton()->Click();
+  At("scorePanel/bodyScroll/body/postScoreButton").GetButton()->Click();
   WaitForReplies();
   std::vector<std::string> lines = log.Lines();
   ASSERT_EQ(lines.size(), 2u);
@@ -324,7 +324,7 @@ TEST_F(CloudStorage, PostingSendsThePublishedTotalForTheUsersOwnCharacter) {
   SignIn(Mail, Password);
   ASSERT_GT(score::Test::totalScore, 0) << "the demo driver published its score";
   LogCapture log;
-  At("scorePanel/postScoreButton").GetButton()->Click();
+  At("scorePanel/bodyScroll/body/postScoreButton").GetButton()->Click();
   WaitForReplies();
   EXPECT_TRUE(log.Contains("Score posted"));
   std::vector<backend::LeaderboardEntry> board;
