@@ -12,6 +12,10 @@
 // VORNIK_BENCH_ACCOUNTS=1024 seeds fewer accounts for a quick look; VORNIK_BENCH_SERVER_ARGS
 // ("--threads 96") passes flags to vornik-server, to compare its tunings;
 // VORNIK_BENCH_SECONDS=8 runs each case longer, e.g. to profile the server meanwhile.
+// Scrape/connections:64 reads GET /metrics again and again over one kept-alive connection
+// while 64 connections read: the CPU time of the server's metrics thread (its own
+// listener, --metrics-listen) per scrape, and as a ratio to the server's CPU per read
+// measured in the same run.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -101,6 +105,26 @@ class ServerProcess {
   ServerProcess& operator=(const ServerProcess&) = delete;
 
   int Port() const { return port_; }
+  int MetricsPort() const { return metricsPort_; }
+  void SetMetricsPort(int port) { metricsPort_ = port; }
+
+  // Time on the CPU of the process's thread called `name` so far (schedstat, in
+  // nanoseconds), or -1 when there is no such thread.
+  double ThreadCpuMicros(const std::string& name) const {
+    const std::string tasks = "/proc/" + std::to_string(pid_) + "/task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks)) {
+      std::ifstream comm(task.path() / "comm");
+      std::string found;
+      std::getline(comm, found);
+      if (found == name) {
+        std::ifstream schedstat(task.path() / "schedstat");
+        double nanos = -1;
+        schedstat >> nanos;
+        return nanos / 1000;
+      }
+    }
+    return -1;
+  }
 
   // User plus system CPU time the process has used so far, in microseconds.
   double CpuMicros() const {
@@ -120,7 +144,15 @@ class ServerProcess {
  private:
   pid_t pid_ = -1;
   int port_ = 0;
+  int metricsPort_ = 0;
 };
+
+// A loopback port that was free a moment ago, for the metrics listener.
+int FreeLoopbackPort() {
+  asio::io_context context;
+  tcp::acceptor probe(context, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
+  return probe.local_endpoint().port();
+}
 
 using Request = http::request<http::string_body>;
 using Response = http::response<http::string_body>;
@@ -363,7 +395,10 @@ struct Servers {
     const auto db = folder / "event.sqlite";
     // --drain-seconds 0: the bench's servers stop at once, no balancer waits for them.
     const std::vector<std::string> seeding = {"--db", "sqlite:" + db.string(), "--hash-limits", "minimum",
-                                              "--hash-running", "8", "--hash-waiting", "4096", "--drain-seconds", "0"};
+                                              "--hash-running", "8", "--hash-waiting", "4096", "--drain-seconds", "0",
+                                              "--register-hash-running", "8", "--register-hash-waiting", "4096",
+                                              "--register-per-minute", "1000000",
+                                              "--register-per-client-per-minute", "1000000"};
     {
       ServerProcess seeder(VORNIK_SERVER_PATH, seeding, folder / "seed.log");
       accounts = Seed(seeder.Port());
@@ -374,13 +409,16 @@ struct Servers {
         std::filesystem::copy_file(from, folder / (std::string("legacy.sqlite") + suffix));
       }
     }
-    std::vector<std::string> eventArgs{"--db", "sqlite:" + db.string(), "--hash-limits", "minimum", "--drain-seconds", "0"};
+    const int metricsPort = FreeLoopbackPort();
+    std::vector<std::string> eventArgs{"--db", "sqlite:" + db.string(), "--hash-limits", "minimum", "--drain-seconds", "0",
+                                       "--metrics-listen", "127.0.0.1:" + std::to_string(metricsPort)};
     // VORNIK_BENCH_SERVER_ARGS: more flags for vornik-server, to compare its tunings.
     std::istringstream extra(std::getenv("VORNIK_BENCH_SERVER_ARGS") ? std::getenv("VORNIK_BENCH_SERVER_ARGS") : "");
     for (std::string arg; extra >> arg;) {
       eventArgs.push_back(arg);
     }
     eventDriven = std::make_unique<ServerProcess>(VORNIK_SERVER_PATH, eventArgs, folder / "event.log");
+    eventDriven->SetMetricsPort(metricsPort);
     legacy = std::make_unique<ServerProcess>(
         VORNIK_LEGACY_SERVER_PATH,
         std::vector<std::string>{"--db", "sqlite:" + (folder / "legacy.sqlite").string(), "--hash-limits", "minimum"},
@@ -470,6 +508,79 @@ void RunLoad(benchmark::State& state, Load load, FrontEnd frontEnd) {
   std::this_thread::sleep_for(std::chrono::milliseconds(500));  // connections of this run wind down
 }
 
+// GET /metrics over one kept-alive connection until `running` ends; counts the scrapes.
+void Scrape(int port, const std::atomic<bool>& running, int& scrapes, std::size_t& bytes, int& failures) {
+  asio::io_context context;
+  beast::tcp_stream stream(context);
+  stream.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)));
+  Request request{http::verb::get, "/metrics", 11};
+  request.set(http::field::host, "127.0.0.1");
+  beast::flat_buffer buffer;
+  while (running) {
+    http::write(stream, request);
+    Response response;
+    http::read(stream, buffer, response);
+    if (response.result_int() != 200) {
+      ++failures;
+      continue;
+    }
+    ++scrapes;
+    bytes = response.body().size();
+    // A scraper asks every few seconds; this asks far more often, but not back to back,
+    // so that the reads, not the scrapes, keep the server busy.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+void RunScrapes(benchmark::State& state) {
+  Servers& servers = TheServers();
+  const ServerProcess& server = *servers.eventDriven;
+  const int connections = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    LoadRun run(server.Port());
+    std::atomic<long> reads{0};
+    for (int c = 0; c < connections; ++c) {
+      const Account& account = servers.accounts[static_cast<std::size_t>(c)];
+      const Request prepared =
+          JsonPost("/v1/objects/read", json{{"entity", account.entity}}.dump(), account.token);
+      run.Add(
+          [prepared](Request& request) {
+            request = prepared;
+            return true;
+          },
+          [&reads](const Response& response, double) { reads += response.result_int() == 200 ? 1 : 0; });
+    }
+    std::atomic<bool> running{false};
+    int scrapes = 0;
+    int failures = 0;
+    std::size_t bytes = 0;
+    std::thread scraper;
+    double threadBefore = 0;
+    double cpuBefore = 0;
+    const double seconds = run.Run(kRunTime, [&] {
+      threadBefore = server.ThreadCpuMicros("vornik-metrics");
+      cpuBefore = server.CpuMicros();
+      running = true;
+      scraper = std::thread([&] { Scrape(server.MetricsPort(), running, scrapes, bytes, failures); });
+    });
+    running = false;
+    scraper.join();
+    const double scrapeCpu = server.ThreadCpuMicros("vornik-metrics") - threadBefore;
+    const double cpu = server.CpuMicros() - cpuBefore;
+    state.SetIterationTime(seconds);
+    const double perScrape = scrapes > 0 ? scrapeCpu / scrapes : 0.0;
+    const double perRead = reads > 0 ? (cpu - scrapeCpu) / static_cast<double>(reads) : 0.0;
+    state.counters["scrapes"] = scrapes;
+    state.counters["reads_per_s"] = static_cast<double>(reads) / seconds;
+    state.counters["cpu_us_per_scrape"] = perScrape;
+    state.counters["cpu_us_per_read"] = perRead;
+    state.counters["scrape_to_read"] = perRead > 0 ? perScrape / perRead : 0.0;
+    state.counters["scrape_bytes"] = static_cast<double>(bytes);
+    state.counters["failures"] = failures;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -495,6 +606,12 @@ int main(int argc, char** argv) {
           ->Unit(benchmark::kMillisecond);
     }
   }
+  benchmark::RegisterBenchmark("Scrape", RunScrapes)
+      ->ArgName("connections")
+      ->Arg(64)
+      ->Iterations(1)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

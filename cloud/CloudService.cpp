@@ -88,7 +88,9 @@ CloudService::CloudService(Store& store, const Clock& clock, ServiceSettings set
       settings_(settings),
       log_(std::move(log)),
       gate_(settings.hashRunning, settings.hashWaiting),
-      hasher_(settings.hashLimits, gate_) {}
+      hasher_(settings.hashLimits, gate_),
+      registerGate_(settings.registerHashRunning, settings.registerHashWaiting),
+      registerHasher_(settings.hashLimits, registerGate_) {}
 
 void CloudService::WriteLog(std::string_view line) const {
   if (log_) {
@@ -103,14 +105,27 @@ Result<T> CloudService::Guarded(Work&& work) {
   } catch (const StoreOutcomeUnknown& failure) {
     WriteLog(std::string("store outcome unknown: ") + failure.what());
     return Result<T>::Fail(OutcomeUnknown(settings_.busyRetryAfterSeconds));
+  } catch (const StoreFull& failure) {
+    WriteLog(std::string("store unavailable: ") + failure.what());
+    ServiceError error = Unavailable("the database is not available; try again later", settings_.busyRetryAfterSeconds);
+    error.storageFull = true;
+    return Result<T>::Fail(error);
   } catch (const StoreUnavailable& failure) {
     WriteLog(std::string("store unavailable: ") + failure.what());
     return Result<T>::Fail(Unavailable("the database is not available; try again later", settings_.busyRetryAfterSeconds));
   }
 }
 
+std::vector<AttemptLimit> CloudService::RegisterLimits(const std::string& clientId) const {
+  std::vector<AttemptLimit> limits{{"register", settings_.registerPerMinute, 0, 0}};
+  if (!clientId.empty()) {
+    limits.push_back({"register\nclient:" + clientId, settings_.registerPerClientPerMinute, 0, 0});
+  }
+  return limits;
+}
+
 Result<Nothing> CloudService::Register(const std::string& email, const std::string& password,
-                                       bool requireBothUserNameAndEmail) {
+                                       bool requireBothUserNameAndEmail, const std::string& clientId) {
   if (requireBothUserNameAndEmail) {
     return Result<Nothing>::Fail(BadRequest("accounts have no user name; requireBothUserNameAndEmail must be false"));
   }
@@ -123,11 +138,25 @@ Result<Nothing> CloudService::Register(const std::string& email, const std::stri
   return Guarded<Nothing>([&]() -> Result<Nothing> {
     const std::string normal = NormaliseEmail(email);
     const ServiceError exists{409, "account_exists", "an account with this e-mail address exists", 0};
+    // Every registration counts, made or not, so that nobody learns more addresses or
+    // makes more accounts per minute than the limits allow.
+    const auto limits = RegisterLimits(clientId);
+    const std::int64_t now = clock_.NowMs();
+    const AttemptVerdict reserved = store_.ReserveAttempt(limits, now, settings_.registerWindowMs);
+    if (!reserved.granted) {
+      return Result<Nothing>::Fail({429, "too_many_attempts", "too many registrations; try again later",
+                                    static_cast<int>(std::max<std::int64_t>(1, (reserved.retryAfterMs + 999) / 1000))});
+    }
     if (store_.FindAccount(normal)) {
       return Result<Nothing>::Fail(exists);
     }
-    auto hash = hasher_.Hash(password);
+    auto hash = registerHasher_.Hash(password);
     if (!hash) {
+      std::vector<std::string> keys;
+      for (const auto& limit : limits) {
+        keys.push_back(limit.key);
+      }
+      store_.ReleaseAttempt(keys, now, settings_.registerWindowMs);
       return Result<Nothing>::Fail(HashingBusy(settings_.busyRetryAfterSeconds));
     }
     const NewAccount account{normal, *hash, NewEntityId(), kAccountEntityType, clock_.NowMs()};

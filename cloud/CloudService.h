@@ -24,7 +24,10 @@ class CloudService {
   // `log` takes the service's log lines (a database failure, and what the server adds).
   CloudService(Store& store, const Clock& clock, ServiceSettings settings = {}, ServiceLog log = {});
 
-  Result<Nothing> Register(const std::string& email, const std::string& password, bool requireBothUserNameAndEmail);
+  // `clientId` names the caller for the registration limits; empty: only the limit of
+  // all clients applies.
+  Result<Nothing> Register(const std::string& email, const std::string& password, bool requireBothUserNameAndEmail,
+                           const std::string& clientId = "");
   // `clientId` names the caller for rate limiting (the peer address); empty for none.
   Result<SignInResult> SignIn(const std::string& email, const std::string& password, const std::string& clientId);
   // The entity id of the session the token belongs to.
@@ -43,6 +46,7 @@ class CloudService {
 
   const ServiceSettings& Settings() const { return settings_; }
   HashingGate& Gate() { return gate_; }
+  HashingGate& RegisterGate() { return registerGate_; }
   // Writes one line to the service's log; the server's request log goes here too.
   void WriteLog(std::string_view line) const;
 
@@ -52,6 +56,8 @@ class CloudService {
   Result<std::string> Owner(const std::string& token, const EntityKey& entity);
   // The counters a sign-in for `normalEmail` from `clientId` is held to (see ServiceSettings).
   std::vector<AttemptLimit> AttemptLimits(const std::string& normalEmail, const std::string& clientId) const;
+  // The counters of registrations: from this client (when known) and from all.
+  std::vector<AttemptLimit> RegisterLimits(const std::string& clientId) const;
   // After a matching sign-in: a hash made with a lower cost than the settings' is made
   // anew from the password and stored, so raising --hash-limits reaches every account
   // that signs in.
@@ -63,6 +69,8 @@ class CloudService {
   ServiceLog log_;
   HashingGate gate_;
   PasswordHasher hasher_;
+  HashingGate registerGate_;
+  PasswordHasher registerHasher_;
 };
 
 // Why a token is refused before the database is asked: none, or not of a token's shape.

@@ -15,6 +15,14 @@ struct ServiceSettings {
   // that, sign-in and register answer 503 with Retry-After.
   std::size_t hashRunning = 2;
   std::size_t hashWaiting = 16;
+  // Register hashes on a gate of its own, so that registrations cannot take the hashing
+  // that sign-ins need; and registrations are counted per minute, from one client and
+  // from all, past which register answers 429 until the minute ends.
+  std::size_t registerHashRunning = 1;
+  std::size_t registerHashWaiting = 4;
+  int registerPerMinute = 60;
+  int registerPerClientPerMinute = 5;
+  std::int64_t registerWindowMs = 60LL * 1000;
   int busyRetryAfterSeconds = 1;
 
   std::int64_t sessionLifetimeMs = 24LL * 60 * 60 * 1000;

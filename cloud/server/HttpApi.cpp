@@ -93,7 +93,10 @@ RouteWork HttpApi::WorkOf(std::string_view method, std::string_view path) {
   if (method != "POST") {
     return RouteWork::None;
   }
-  if (path == "/v1/register" || path == "/v1/sign-in") {
+  if (path == "/v1/register") {
+    return RouteWork::Register;
+  }
+  if (path == "/v1/sign-in") {
     return RouteWork::Hashing;
   }
   if (path == "/v1/objects/read" || path == "/v1/leaderboard/read") {
@@ -140,10 +143,12 @@ ApiResponse HttpApi::Handle(const ApiRequest& request) {
         return ErrorResponse(*refusal);
       }
     }
-    const std::string text(body);
+    const std::string_view text = body;
     if (path == "/v1/register") {
       return Answer(wire::ParseRegister(text), [&](const wire::RegisterBody& b) {
-        return Reply(service_.Register(b.email, b.password, b.requireBothUserNameAndEmail), 201, Empty);
+        return Reply(service_.Register(b.email, b.password, b.requireBothUserNameAndEmail,
+                                       std::string(request.clientAddress)),
+                     201, Empty);
       });
     }
     if (path == "/v1/sign-in") {

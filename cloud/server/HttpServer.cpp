@@ -330,6 +330,11 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
   }
 
   void ReadRestOfBody() {
+    // The length is reserved only now that the request may send it; the reserved pages
+    // take memory only as the bytes arrive, and the body never moves while it grows.
+    if (const auto length = parser_->content_length()) {
+      parser_->get().body().reserve(static_cast<std::size_t>(*length));
+    }
     if (beast::iequals(parser_->get()[http::field::expect], "100-continue")) {
       Lowest().expires_after(Options().writeTimeout);
       return asio::async_write(stream_, asio::buffer(kContinue), Bind(&Connection::OnContinueSent));

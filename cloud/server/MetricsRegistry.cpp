@@ -138,7 +138,8 @@ void MetricsRegistry::CountRequest(std::string_view path, bool knownRoute, int s
   }
   route.latency.Observe(seconds);
   if (status == 429) {
-    signInRefusals_.fetch_add(1, std::memory_order_relaxed);  // the sign-in attempt limits are the only 429
+    // The attempt limits of sign-in and of register are the only 429s.
+    (path == "/v1/register" ? registerRefusals_ : signInRefusals_).fetch_add(1, std::memory_order_relaxed);
   }
 }
 
@@ -236,6 +237,7 @@ void MetricsRegistry::Render(std::string& out) const {
     Sample(out, "vornik_refusals_total", "kind", kind, pool.refused);
   }
   Sample(out, "vornik_refusals_total", "kind", "sign_in_attempts", signInRefusals_.load(std::memory_order_relaxed));
+  Sample(out, "vornik_refusals_total", "kind", "registrations", registerRefusals_.load(std::memory_order_relaxed));
 
   Header(out, "vornik_db_operation_duration_seconds", "histogram", "Time of one operation at the database.");
   HistogramSamples(out, "vornik_db_operation_duration_seconds", "kind", "read", database_[0].counts,

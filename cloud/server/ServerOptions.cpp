@@ -142,6 +142,14 @@ void AddPolicyFlags(CLI::App& app, ServiceSettings& service, TypedSettings& type
   AddRanged<std::size_t>(app, "--hash-running", service.hashRunning, "password hashes that may run at once", 1, 64);
   AddRanged<std::size_t>(app, "--hash-waiting", service.hashWaiting, "sign-ins that may wait for a hashing turn", 0,
                          10'000);
+  AddRanged<std::size_t>(app, "--register-hash-running", service.registerHashRunning,
+                         "password hashes of registrations that may run at once (a pool of their own)", 1, 64);
+  AddRanged<std::size_t>(app, "--register-hash-waiting", service.registerHashWaiting,
+                         "registrations that may wait for a hashing turn", 0, 10'000);
+  AddRanged(app, "--register-per-minute", service.registerPerMinute, "registrations from all clients in one minute",
+            1, 1'000'000);
+  AddRanged(app, "--register-per-client-per-minute", service.registerPerClientPerMinute,
+            "registrations from one client in one minute", 1, 1'000'000);
   AddRanged(app, "--session-hours", typed.sessionHours, "lifetime of a session token", 1, 24 * 365);
   AddRanged(app, "--max-failures-per-address", service.maxFailuresPerAddress,
             "failed sign-ins for one address from one client in one window", 1, 1'000);

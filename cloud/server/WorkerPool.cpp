@@ -21,7 +21,8 @@ bool WorkerPool::TryPost(std::function<void()> task) {
   bool wake = false;
   {
     std::lock_guard lock(mutex_);
-    if (stopping_ || queue_.size() >= maxQueued_) {
+    // A thread that sleeps takes a task at once: it does not wait in the queue.
+    if (stopping_ || queue_.size() >= maxQueued_ + sleeping_) {
       if (!stopping_) {
         refused_.fetch_add(1, std::memory_order_relaxed);
       }

@@ -15,6 +15,7 @@
 
 #include "cloud/CloudService.h"
 #include "cloud/ServiceLog.h"
+#include "cloud/server/BackupCommand.h"
 #include "cloud/server/DatabaseWait.h"
 #include "cloud/server/DrainController.h"
 #include "cloud/server/HttpApi.h"
@@ -85,7 +86,11 @@ DispatchLimits PoolLimits(const ServerOptions& options) {
   limits.storeThreads = static_cast<std::size_t>(options.threads);
   limits.storeQueue = static_cast<std::size_t>(options.maxConnections);
   limits.hashingThreads = options.service.hashRunning;
-  limits.hashingQueue = options.service.hashWaiting;
+  // The hashing gates bound the hashes that run and wait; a pool's queue also holds the
+  // task a thread is about to take when it finishes the one before.
+  limits.hashingQueue = options.service.hashWaiting + options.service.hashRunning;
+  limits.registerThreads = options.service.registerHashRunning;
+  limits.registerQueue = options.service.registerHashWaiting + options.service.registerHashRunning;
   return limits;
 }
 
@@ -117,7 +122,7 @@ MetricsSnapshot SnapshotOf(const HttpServer& server, const RequestDispatcher& di
     return MetricsSnapshot::Pool{name, workers.Queued(), workers.Threads(), workers.Refused()};
   };
   snapshot.pools = {pool("read", dispatcher.ReadPool()), pool("store", dispatcher.StorePool()),
-                    pool("hashing", dispatcher.HashingPool())};
+                    pool("hashing", dispatcher.HashingPool()), pool("register", dispatcher.RegisterPool())};
   snapshot.draining = routes.Draining();
   return snapshot;
 }
@@ -277,7 +282,10 @@ int Serve(const ServerOptions& options) {
   } joinWatcher{watcher, ended};
   std::thread metricsThread;
   if (metricsServer) {
-    metricsThread = std::thread([&metricsServer] { metricsServer->Run(); });
+    metricsThread = std::thread([&metricsServer] {
+      pthread_setname_np(pthread_self(), "vornik-metrics");  // the scrape's cost is this thread's
+      metricsServer->Run();
+    });
   }
   server.Run();
   if (metricsServer) {
@@ -296,6 +304,9 @@ int main(int argc, char** argv) {
   // system when freed; without a fixed threshold glibc raises it after the first frees,
   // and the memory of a burst of large answers would stay with the process.
   mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+  if (argc > 1 && std::string_view(argv[1]) == "backup") {
+    return RunBackupCommand(argc - 1, argv + 1);
+  }
   auto parsed = ParseServerOptions(argc, argv);
   if (!parsed.options) {
     (parsed.exitCode == kExitSuccess ? std::cout : std::cerr) << parsed.message << "\n";

@@ -133,7 +133,7 @@ void BuildPanel(Element& form, account::LoginManager& manager, const std::string
   });
   build::Outlined(decline);
   Element& accept = build::Region(panel, "accept", {0.5f, 0}, {1, 0}, {.left = 20, .right = 50});
-  AnswerButton(accept, "Akzeptieren", theme::AccentDark, theme::Surface).AddAction([owner, answer] {
+  AnswerButton(accept, "Akzeptieren", theme::AccentDark, theme::OnFill).AddAction([owner, answer] {
     (owner->*answer)(true);
   });
 }

@@ -43,7 +43,7 @@ constexpr float BodyTop = 215;
 constexpr std::array<float, 3> GridRings{1.0f, 0.65f, 0.3f};
 constexpr std::array<ui::Color, 3> GridColors{theme::TileGrey, theme::Surface, theme::TileGrey};
 
-constexpr ui::Color ChartColor{theme::Accent.r, theme::Accent.g, theme::Accent.b, 0.75f};
+constexpr ui::Color ChartColor = theme::Accent.WithAlpha(0.75f);
 
 void BuildGrid(ui::Element& panel) {
   ui::Element& grid = TopCentred(panel, "radarGrid", ChartCentreY, {ChartSide, ChartSide}, {0.5f, 0.5f});
@@ -85,7 +85,7 @@ void BuildButtons(ui::Element& panel, score::Test& driver) {
     ui::Element& element = TopCentred(panel, button.name, ButtonRowY, ButtonSize, {0.5f, 1});
     element.SetAnchoredX(button.x);
     auto operation = button.operation;
-    build::TextButton(element, button.caption, theme::AccentDark, {.size = theme::HeadingSize, .color = theme::Surface})
+    build::TextButton(element, button.caption, theme::AccentDark, {.size = theme::HeadingSize, .color = theme::OnFill})
         .AddAction([&driver, operation] { (driver.*operation)(); });
     element.SetAccessibleName(button.accessibleName);
   }
@@ -154,10 +154,13 @@ void BuildLeaderboard(ui::Element& panel) {
       }
     });
   }
+  // The status line (what the last press came to), then the rows.
   ui::Element& list = TopCentred(panel, "leaderboard", LeaderboardListY,
-                                 {900, LeaderboardRowHeight * score::Leaderboard::RowCount}, {0.5f, 1});
+                                 {900, LeaderboardRowHeight * (score::Leaderboard::RowCount + 1)}, {0.5f, 1});
+  build::Label(TopCentred(list, "status", 0, {900, LeaderboardRowHeight}, {0.5f, 1}), "",
+               {.size = theme::SmallSize, .color = theme::TextPrimary});
   for (int i = 0; i < score::Leaderboard::RowCount; ++i) {
-    ui::Element& row = TopCentred(list, "row" + std::to_string(i), LeaderboardRowHeight * static_cast<float>(i),
+    ui::Element& row = TopCentred(list, "row" + std::to_string(i), LeaderboardRowHeight * static_cast<float>(i + 1),
                                   {900, LeaderboardRowHeight}, {0.5f, 1});
     build::Label(row, "", {.color = theme::TextSecondary, .horizontal = ui::Text::HAlign::Left});
   }
@@ -188,7 +191,7 @@ score::Test& BuildScorePanel(ui::Element& panel) {
   close.SetPivot({1, 1});
   close.SetAnchoredPosition({-40, -75});
   close.SetSizeDelta({theme::MinTarget + 6, theme::MinTarget + 6});
-  build::TextButton(close, "X", theme::TextSecondary, {.size = theme::HeadingSize, .color = theme::Surface});
+  build::TextButton(close, "X", theme::TextSecondary, {.size = theme::HeadingSize, .color = theme::OnFill});
   close.SetAccessibleName("Schließen");
 
   // The driver is made with the chart it draws on; its element comes first as before.

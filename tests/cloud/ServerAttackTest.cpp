@@ -196,6 +196,110 @@ TEST(ServerAttack, AnswersNobodyReadsAreBoundedAndOthersServed) {
   EXPECT_FALSE(refused.headers.count("retry-after") == 0);
 }
 
+// Attack: bodies made to cost far more memory parsed than sent (an array of a hundred
+// thousand empty objects, brackets nested half a million deep), forty at once with a
+// good token, from two addresses (each within its share of the body budget). Each is
+// refused at its first value; the server's peak memory grows by at most twice what the
+// bodies are.
+TEST(ServerAttack, BodiesMadeToExplodeWhenParsedCostAtMostTwiceTheirSize) {
+  TempDir dir;
+  TestServerProcess server(ServerArgs(dir), dir.File("log"));
+  const auto attacker = SignUpOnWire(server.Port(), "attacker@example.org");
+  const long before = server.PeakResidentKiB();
+  std::string objects = "[{}";
+  while (objects.size() + 4 < 1'376'254) {
+    objects += ",{}";
+  }
+  objects += "]";
+  const std::string brackets(1'376'254, '[');
+  std::vector<std::unique_ptr<RawConnection>> senders;
+  std::size_t sent = 0;
+  for (int i = 0; i < 40; ++i) {
+    const std::string& body = i % 2 == 0 ? objects : brackets;
+    senders.push_back(std::make_unique<RawConnection>(server.Port(), i < 20 ? kAttacker : kOnlooker));
+    sent += body.size();
+    ASSERT_TRUE(senders.back()->Send(Post("/v1/objects/store", body, attacker.token)));
+  }
+  for (auto& connection : senders) {
+    auto answer = connection->Read(kPatience);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 400);
+    EXPECT_EQ(ErrorCode(*answer), "invalid_request");
+    EXPECT_NE(answer->body.find("the body must be a JSON object"), std::string::npos) << answer->body;
+  }
+  const long after = server.PeakResidentKiB();
+  EXPECT_LE((after - before) * 1024, static_cast<long>(2 * sent))
+      << "peak resident KiB went from " << before << " to " << after << " for " << sent << " bytes of bodies";
+}
+
+// Attack: a client registers accounts as fast as it can from many threads. Registrations
+// hash on a pool of their own, so the owner's sign-ins keep theirs: here one hash at a
+// time and none waiting, so that any hashing taken by a registration would turn a
+// sign-in away. (The registration limits are lifted, so that only the pools are tried.)
+TEST(ServerAttack, ARegisterFloodKeepsNoOwnerFromSigningIn) {
+  TempDir dir;
+  TestServerProcess server(ServerArgs(dir, {"--hash-running", "1", "--hash-waiting", "0"}), dir.File("log"));
+  auto owner = MakeNormalClient(server.Port());
+  std::atomic<bool> done{false};
+  std::atomic<int> created{0};
+  std::vector<std::thread> flood;
+  for (int t = 0; t < 16; ++t) {
+    flood.emplace_back([&, t] {
+      auto connection = std::make_unique<RawConnection>(server.Port(), kAttacker);
+      for (int i = 0; !done; ++i) {
+        const json account{{"email", "a" + std::to_string(t) + "-" + std::to_string(i) + "@example.org"},
+                           {"password", "1234567"}};
+        const bool sent = connection->Send(Post("/v1/register", account.dump()));
+        const auto answer = sent ? connection->Read(kPatience) : std::nullopt;
+        created += answer && answer->status == 201 ? 1 : 0;
+        if (!answer) {
+          connection = std::make_unique<RawConnection>(server.Port(), kAttacker);
+        }
+      }
+    });
+  }
+  for (const auto end = Steady::now() + kPatience; created < 16 && Steady::now() < end;) {
+    std::this_thread::sleep_for(1ms);
+  }
+  ASSERT_GE(created, 16) << "the flood made no accounts";
+  for (int i = 0; i < 30; ++i) {
+    owner.SignIn();
+  }
+  done = true;
+  for (auto& thread : flood) {
+    thread.join();
+  }
+  EXPECT_EQ(owner.served, owner.tried) << owner.served << " of " << owner.tried << " sign-ins while "
+                                       << created << " accounts were made";
+}
+
+// Registrations are counted per minute, from one client and from all; past either limit
+// register answers 429 with Retry-After, and no account is made.
+TEST(ServerRegisterLimits, PerClientAndAllClientsPerMinute) {
+  TempDir dir;
+  TestServerProcess server(
+      ServerArgs(dir, {"--register-per-client-per-minute", "3", "--register-per-minute", "5"}), dir.File("log"));
+  const auto registerFrom = [&](const std::string& source, const std::string& email) {
+    return Ask(server.Port(), source, Post("/v1/register", json{{"email", email}, {"password", "1234567"}}.dump()));
+  };
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(registerFrom(kAttacker, "a" + std::to_string(i) + "@example.org").status, 201) << i;
+  }
+  const auto limited = registerFrom(kAttacker, "a3@example.org");
+  EXPECT_EQ(limited.status, 429);
+  EXPECT_EQ(ErrorCode(limited), "too_many_attempts");
+  EXPECT_FALSE(limited.headers.count("retry-after") == 0);
+  EXPECT_EQ(registerFrom(kAttacker, "a0@example.org").status, 429) << "counted before the address is looked up";
+  // Another client still registers, until all clients together reach theirs.
+  EXPECT_EQ(registerFrom(kNormal, "n0@example.org").status, 201);
+  EXPECT_EQ(registerFrom(kNormal, "n1@example.org").status, 201);
+  EXPECT_EQ(registerFrom(kOnlooker, "o0@example.org").status, 429);
+  // Nothing was made past the limits: the refused addresses are free.
+  EXPECT_EQ(PostJson(server.Port(), "/v1/sign-in", json{{"email", "a3@example.org"}, {"password", "1234567"}}.dump())
+                .status,
+            401);
+}
+
 // An answer goes out in pieces, each with its deadline: a client that stops reading is
 // closed, and what its answer held is given back to its share.
 TEST(ServerAnswers, AReaderThatStopsIsClosedAndItsShareGivenBack) {

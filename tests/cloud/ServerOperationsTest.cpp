@@ -135,7 +135,7 @@ std::string Header(const RawResponse& answer, const std::string& name) {
 
 TEST(ServerDrain, HealthSaysDrainingThenNewConnectionsAreRefusedAndRequestsInFlightFinish) {
   TempDir dir;
-  auto server = std::make_unique<TestServerProcess>(Args(dir, {"--drain-seconds", "2", "--stop-seconds", "60"}),
+  auto server = std::make_unique<TestServerProcess>(Args(dir, {"--drain-seconds", "5", "--stop-seconds", "60"}),
                                                     dir.File("log"));
   const int port = server->Port();
   const auto session = SignUpOnWire(port, "drain@example.org");

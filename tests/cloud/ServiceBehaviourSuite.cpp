@@ -452,6 +452,8 @@ TEST_P(ServiceBehaviour, ANewSessionPastTheCapRevokesTheOldest) {
 TEST_P(ServiceBehaviour, FullHashingGateAnswersBusy) {
   settings_.hashRunning = 1;
   settings_.hashWaiting = 0;
+  settings_.registerHashRunning = 1;
+  settings_.registerHashWaiting = 0;
   Reopen();
   Account("busy@example.org");
   auto turn = service_->Gate().Enter();
@@ -459,9 +461,14 @@ TEST_P(ServiceBehaviour, FullHashingGateAnswersBusy) {
   auto signIn = service_->SignIn("busy@example.org", "correct horse", "c");
   ExpectError(signIn, 503, "busy");
   EXPECT_GT(signIn.error->retryAfterSeconds, 0);
-  ExpectError(service_->Register("new@example.org", "1234567", false), 503, "busy");
+  EXPECT_TRUE(service_->Register("new@example.org", "1234567", false).Ok()) << "registrations hash on a gate of their own";
+  auto registerTurn = service_->RegisterGate().Enter();
+  ASSERT_TRUE(registerTurn.has_value());
+  ExpectError(service_->Register("other@example.org", "1234567", false), 503, "busy");
   turn.reset();
   EXPECT_TRUE(service_->SignIn("busy@example.org", "correct horse", "c").Ok());
+  registerTurn.reset();
+  EXPECT_TRUE(service_->Register("other@example.org", "1234567", false).Ok());
 }
 
 TEST_P(ServiceBehaviour, SizeAndShapeLimitsOfObjectsAndStatistics) {

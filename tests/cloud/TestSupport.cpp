@@ -129,6 +129,13 @@ TempDir::~TempDir() {
 
 TestServerProcess::TestServerProcess(std::vector<std::string> args, std::string logPath, int port)
     : logPath_(std::move(logPath)) {
+  // Tests sign up many accounts from one address at once; a test of the registration
+  // limits gives its own.
+  for (const char* flag : {"--register-per-minute", "--register-per-client-per-minute"}) {
+    if (std::find(args.begin(), args.end(), flag) == args.end()) {
+      args.insert(args.end(), {flag, "1000000"});
+    }
+  }
   args.insert(args.end(), {"--listen", "127.0.0.1", "--port", std::to_string(port)});
   // A test's server stops at once on SIGTERM unless the test is about the graceful stop.
   if (std::find(args.begin(), args.end(), "--drain-seconds") == args.end()) {
@@ -263,6 +270,10 @@ RawConnection::RawConnection(int port, const std::string& sourceAddress) {
     throw std::runtime_error("socket failed");
   }
   if (!sourceAddress.empty()) {
+    // The port is chosen at connect, for the whole address pair, so that many short
+    // connections from one source do not run out of ports.
+    const int yes = 1;
+    setsockopt(fd_, IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &yes, sizeof yes);
     sockaddr_in source{};
     source.sin_family = AF_INET;
     if (inet_pton(AF_INET, sourceAddress.c_str(), &source.sin_addr) != 1 ||

@@ -290,18 +290,24 @@ TEST_F(CloudStorage, TheLeaderboardLogsAtMostTenValuesInOrderAndListsThem) {
   EXPECT_EQ(log.Lines().size(), 10u) << "one line per entry and nothing else";
   EXPECT_EQ(At("scorePanel/bodyScroll/body/leaderboard/row0").GetText()->GetText(), "1.  87");
   EXPECT_EQ(At("scorePanel/bodyScroll/body/leaderboard/row9").GetText()->GetText(), "10.  24");
+  EXPECT_EQ(At("scorePanel/bodyScroll/body/leaderboard/status").GetText()->GetText(), "");
 }
 
-TEST_F(CloudStorage, AnEmptyLeaderboardLogsNothing) {
+// An empty board logs nothing, but says so on the panel and to a screen reader.
+TEST_F(CloudStorage, AnEmptyLeaderboardLogsNothingAndSaysSo) {
   UseEmbedded();
   Seed(Mail, Password, {});
   Build();
   SignIn(Mail, Password);
+  std::vector<std::string> announced;
+  runtime->OnAnnounce.Add([&announced](const std::string& text) { announced.push_back(text); });
   LogCapture log;
   At("scorePanel/bodyScroll/body/leaderboardButton").GetButton()->Click();
   WaitForReplies();
   EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
   EXPECT_EQ(At("scorePanel/bodyScroll/body/leaderboard/row0").GetText()->GetText(), "");
+  EXPECT_EQ(At("scorePanel/bodyScroll/body/leaderboard/status").GetText()->GetText(), score::Leaderboard::EmptyText);
+  EXPECT_EQ(announced, std::vector<std::string>{score::Leaderboard::EmptyText});
 }
 
 TEST_F(CloudStorage, ReadAndPostFailuresLogTheErrorLine) {
@@ -310,11 +316,14 @@ TEST_F(CloudStorage, ReadAndPostFailuresLogTheErrorLine) {
   LogCapture log;
   At("scorePanel/bodyScroll/body/leaderboardButton").GetButton()->Click();
   WaitForReplies();
+  EXPECT_EQ(At("scorePanel/bodyScroll/body/leaderboard/status").GetText()->GetText(), score::Leaderboard::ReadFailedText);
   At("scorePanel/bodyScroll/body/postScoreButton").GetButton()->Click();
   WaitForReplies();
   std::vector<std::string> lines = log.Lines();
   ASSERT_EQ(lines.size(), 2u);
   for (const std::string& line : lines) EXPECT_TRUE(line.starts_with("Error On Load Data ")) << line;
+  // The panel says that the post (the last press) did not go through.
+  EXPECT_EQ(At("scorePanel/bodyScroll/body/leaderboard/status").GetText()->GetText(), score::Leaderboard::PostFailedText);
 }
 
 TEST_F(CloudStorage, PostingSendsThePublishedTotalForTheUsersOwnCharacter) {
@@ -327,6 +336,7 @@ TEST_F(CloudStorage, PostingSendsThePublishedTotalForTheUsersOwnCharacter) {
   At("scorePanel/bodyScroll/body/postScoreButton").GetButton()->Click();
   WaitForReplies();
   EXPECT_TRUE(log.Contains("Score posted"));
+  EXPECT_EQ(At("scorePanel/bodyScroll/body/leaderboard/status").GetText()->GetText(), score::Leaderboard::PostedText);
   std::vector<backend::LeaderboardEntry> board;
   backendClient->ReadLeaderboard("Score", 0, 10, [&board](const auto& entries) { board = entries; },
                                  [](const backend::BackendError& e) { ADD_FAILURE() << e.ToString(); });

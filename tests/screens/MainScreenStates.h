@@ -15,6 +15,7 @@
 #include "platform/ui/ScrollView.h"
 #include "screens/LoginScreen.h"
 #include "screens/ScorePanel.h"
+#include "screens/Theme.h"
 
 namespace vornik::screens::testing {
 
@@ -38,6 +39,7 @@ class MainScreenStates : public pages::testing::MainScreenTest {
     Teardown();
     dashboard::Box::edit = false;  // process-wide: an earlier state may have left it on
     runtime = std::make_unique<ui::Runtime>(screenHeight);
+    runtime->SetPalette(theme::PaletteOf(themeKind));
     runtime->SetSpriteLoader(render::MakeSpriteLoader(render::AssetDirectory()));
     runtime->GetServices().backend = &backend;
     backendPoller = runtime->AddPoller([this] { backend.Poll(); });
@@ -65,6 +67,7 @@ class MainScreenStates : public pages::testing::MainScreenTest {
     if (const char* folder = std::getenv("VORNIK_SCREEN_SHOTS")) {
       std::string file = state.name;
       if (screenHeight != 2400) file += " at " + std::to_string(screenHeight);
+      if (themeKind == theme::Kind::Dark) file += " dark";
       std::replace(file.begin(), file.end(), ' ', '_');
       std::replace(file.begin(), file.end(), ',', '_');
       renderer->SavePng(std::string(folder) + "/" + file + ".png");
@@ -217,6 +220,8 @@ class MainScreenStates : public pages::testing::MainScreenTest {
   // The logical screen's height for the states entered next (its width is 1080).
   int screenHeight = 2400;
   std::unique_ptr<render::OffscreenRenderer> renderer;
+  // The theme the states are drawn in.
+  theme::Kind themeKind = theme::Kind::Light;
 };
 
 }  // namespace vornik::screens::testing

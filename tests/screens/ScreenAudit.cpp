@@ -280,6 +280,7 @@ std::vector<TextContrast> ScreenAudit::Texts() {
     Draw();
     std::vector<std::uint32_t> with = Grab(region);
 
+    colour = runtime_.GetPalette().Resolve(colour);  // as the theme draws it
     colour.a *= DrawnAlpha(*e);
     TextContrast row{PathOf(*e), words, 21, 0, 0, 0};
     int width = region.x1 - region.x0;
