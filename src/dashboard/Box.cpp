@@ -179,6 +179,7 @@ void Box::ShowValuesAge() {
 }
 
 void Box::UpdateAccessibleName() {
+  if (boxManager != nullptr && boxManager->AccessibleNamesHeld()) return;  // made when the page is loaded
   GetElement().SetAccessibleName(AccessibleTileName());
   if (parts.boxEdit != nullptr) {
     if (ui::Element* remove = parts.boxEdit->FindDescendant("deleteButton")) {

@@ -87,6 +87,10 @@ class Box : public ui::Component {
   // the fuel faces' text and gauge) and changes nothing else; for a reply that arrives
   // between layout runs.
   void RefreshCarValues();
+  // The tile's accessible name: what it is (its title, else its kind), then the values
+  // it shows outside its own controls; its delete control says which tile it removes.
+  // Waits while the owner loads a page (BoxManager::AddLoadedBoxes makes it at the end).
+  void UpdateAccessibleName();
   // Bound to the delete control: leaves the owner's list, destroys the view, re-lays the
   // page out and restarts its save wait.
   void RemoveBox();
@@ -138,9 +142,6 @@ class Box : public ui::Component {
   void Wire(ui::Button* button, Operation operation);
   void WireMain(Operation operation);
   void ShowArrow();
-  // The tile's accessible name: what it is (its title, else its kind), then the values
-  // it shows outside its own controls; its delete control says which tile it removes.
-  void UpdateAccessibleName();
 
   Parts parts;
   float width = 0;

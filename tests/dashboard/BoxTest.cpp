@@ -373,6 +373,44 @@ TEST(BoxEditTest, DeleteControlRemovesTheTileAndEditModeShowsTheOverlay) {
   Box::edit = false;
 }
 
+// A loaded page's tiles get their accessible names once, at the end of the load: the
+// same names, and the same layout runs and car requests, as tiles added one by one.
+TEST(BoxEditTest, APageLoadedAtOnceNamesItsTilesAsTilesAddedOneByOne) {
+  const std::vector<std::shared_ptr<BoxLoaded>> records = {
+      Record(980, 400, {0, 5, -1, -1}, KindData, -1, "icon_1", "Mein Auto"),
+      Record(465, 200, {-1, -1, -1, -1}, KindStatic, -1, "icon_2", " "),
+      Record(465, 200, {2, -1, -1, -1}, KindData, -1, "icon_3", "Tempo"),
+      Record(980, 200, {-1, -1, -1, -1}, KindFuelSmall, -1, "icon_4", "Tank"),
+  };
+  DashboardScene atOnce;
+  DashboardScene oneByOne;
+  std::vector<std::string> logAtOnce;
+  std::vector<std::string> logOneByOne;
+  {
+    LogCapture capture;
+    atOnce.manager->AddLoadedBoxes(records);
+    logAtOnce = capture.Lines();
+  }
+  {
+    LogCapture capture;
+    for (const auto& record : records) oneByOne.manager->AddLoadedBox(record);
+    logOneByOne = capture.Lines();
+  }
+  EXPECT_EQ(logAtOnce, logOneByOne);
+  EXPECT_FALSE(atOnce.manager->AccessibleNamesHeld());
+  ASSERT_EQ(atOnce.manager->AllManagerBoxes().size(), records.size());
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    SCOPED_TRACE(i);
+    const Box& tile = atOnce.Tile(i);
+    EXPECT_EQ(tile.GetElement().Accessible().name, oneByOne.Tile(i).GetElement().Accessible().name);
+    EXPECT_NE(tile.GetElement().Accessible().name, "");
+    const ui::Element* remove = tile.GetParts().boxEdit->FindDescendant("deleteButton");
+    const ui::Element* other = oneByOne.Tile(i).GetParts().boxEdit->FindDescendant("deleteButton");
+    EXPECT_EQ(remove->Accessible().name, other->Accessible().name);
+    EXPECT_EQ(tile.BoxTransform()->AnchoredPosition(), oneByOne.Tile(i).BoxTransform()->AnchoredPosition());
+  }
+}
+
 TEST(BoxTemplateTest, ElementsAreNamedAfterTheirFields) {
   DashboardScene scene;
   scene.manager->AddLoadedBox(Record(980, 400));
