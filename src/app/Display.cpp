@@ -100,7 +100,15 @@ int Window::Run(ui::Runtime& runtime, std::function<bool()> busy) {
       window.Place(placement->x, placement->y, placement->width, placement->height);
     }
     runtime.SetRenderer(&window);
-    accessibility::AtSpiBridge screenReaders(runtime, [&window] { return DesktopGeometry(window); });
+    // A call from a screen reader wakes the loop with an event of its own (ignored as input).
+    const Uint32 wakeEvent = SDL_RegisterEvents(1);
+    auto wake = [wakeEvent] {
+      SDL_Event event{};
+      event.type = wakeEvent;
+      SDL_PushEvent(&event);
+    };
+    accessibility::AtSpiBridge screenReaders(runtime, [&window] { return DesktopGeometry(window); },
+                                             wakeEvent != static_cast<Uint32>(-1) ? std::function<void()>(wake) : nullptr);
     render::FrameLoopOptions options;
     options.pendingWork = [&screenReaders, busy = std::move(busy)] { return (busy && busy()) || screenReaders.Busy(); };
     render::RunFrameLoop(runtime, window, options);

@@ -7,6 +7,7 @@
 #include "platform/ui/Element.h"
 #include "platform/ui/FadeGroup.h"
 #include "platform/ui/FocusOrder.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Runtime.h"
 #include "platform/ui/TextInput.h"
 
@@ -112,14 +113,17 @@ AccessibleTree::AccessibleTree(ui::Runtime& runtime, std::string windowTitle) {
   index_[RootId] = 0;
   index_[WindowId] = 1;
   ui::Element& top = runtime.Root();
-  for (std::size_t i = 0; i < top.ChildCount(); ++i) Walk(top.Child(i), 1, true);
+  for (std::size_t i = 0; i < top.ChildCount(); ++i) Walk(top.Child(i), 1);
   HideCovered();
   for (AccessibleNode& node : nodes_) OrderChildren(node);
 }
 
 namespace {
 
+// A picture over the whole screen that takes the taps (the sign-in, its start-up page).
 bool CoversScreen(const ui::Element& element) {
+  const ui::Image* image = element.GetImage();
+  if (image == nullptr || !image->RaycastTarget() || image->GetColor().a <= 0) return false;
   const ui::Rect b = element.WorldBounds();
   const auto height = static_cast<float>(element.GetRuntime().ScreenHeight());
   return b.x <= 0 && b.y <= 0 && b.xMax() >= static_cast<float>(ui::Runtime::ScreenWidth) && b.yMax() >= height;
@@ -127,7 +131,7 @@ bool CoversScreen(const ui::Element& element) {
 
 }  // namespace
 
-void AccessibleTree::Walk(ui::Element& element, std::size_t parentIndex, bool topLevel) {
+void AccessibleTree::Walk(ui::Element& element, std::size_t parentIndex) {
   if (!element.ActiveSelf() || element.IsDestroyPending()) return;
   if (const ui::FadeGroup* fade = element.GetFadeGroup(); fade != nullptr && fade->Alpha() <= 0) return;
   const int order = drawn_++;
@@ -154,9 +158,9 @@ void AccessibleTree::Walk(ui::Element& element, std::size_t parentIndex, bool to
     }
   }
   const std::size_t own = parentIndex;
-  for (std::size_t i = 0; i < element.ChildCount(); ++i) Walk(element.Child(i), parentIndex, false);
+  for (std::size_t i = 0; i < element.ChildCount(); ++i) Walk(element.Child(i), parentIndex);
   if (exposed) nodes_[own].drawEnd = drawn_;
-  const bool covering = role == ui::Role::Dialog ? !ui::StateOf(element).offscreen : topLevel && CoversScreen(element);
+  const bool covering = role == ui::Role::Dialog ? !ui::StateOf(element).offscreen : CoversScreen(element);
   if (covering && order > coverFirst_) coverFirst_ = order;
 }
 

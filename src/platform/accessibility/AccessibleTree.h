@@ -44,8 +44,8 @@ struct AccessibleNode {
 //                                                            | its words
 //   otherwise                                                | yes
 //
-// What an open layer covers is not showing: while a screen over the whole screen (the
-// sign-in) or an open panel (a dialog) is on the screen, everything drawn before it and
+// What an open layer covers is not showing: while a picture over the whole screen that
+// takes the taps (the sign-in, its start-up page) or an open panel (a dialog) is on it, everything drawn before it and
 // outside it loses the showing state, as a tap cannot reach it either.
 // Children are in reading order: those on the screen first, in rows from the top down,
 // each left to right; then those shown outside it (another page of the strip, a panel
@@ -68,7 +68,7 @@ class AccessibleTree {
   const AccessibleNode& At(ui::Vec2 logical) const;
 
  private:
-  void Walk(ui::Element& element, std::size_t parentIndex, bool topLevel);
+  void Walk(ui::Element& element, std::size_t parentIndex);
   void HideCovered();
   void OrderChildren(AccessibleNode& node);
 

@@ -44,8 +44,15 @@ const char* StateWord(AtSpiState state) {
   return "";
 }
 
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+// An event name as both spellings compare: lower case without dashes, no colon at the end
+// ("Object:StateChanged:Focused" and "object:state-changed:focused" both give
+// "object:statechanged:focused").
+std::string Normalised(const std::string& event) {
+  std::string text;
+  for (unsigned char c : event) {
+    if (c != '-' && c != '_') text += static_cast<char>(std::tolower(c));
+  }
+  while (!text.empty() && text.back() == ':') text.pop_back();
   return text;
 }
 
@@ -54,10 +61,8 @@ bool Cancelled(const GError* error) { return g_error_matches(error, G_IO_ERROR, 
 }  // namespace
 
 bool EventMatches(const std::string& registered, const std::string& event) {
-  std::string r = Lower(registered);
-  while (!r.empty() && r.back() == ':') r.pop_back();
-  std::string e = Lower(event);
-  while (!e.empty() && e.back() == ':') e.pop_back();
+  const std::string r = Normalised(registered);
+  const std::string e = Normalised(event);
   return r.empty() || e == r || (e.starts_with(r) && e[r.size()] == ':');
 }
 
@@ -137,10 +142,19 @@ struct AtSpiCallbacks {
   }
 
   static void Closed(GDBusConnection*, gboolean, GError*, gpointer self) { static_cast<AtSpiBridge*>(self)->Closed(); }
+
+  // On GDBus's thread: touches nothing but its own copy of the wake function.
+  static GDBusMessage* Incoming(GDBusConnection*, GDBusMessage* message, gboolean incoming, gpointer wake) {
+    if (incoming && g_dbus_message_get_message_type(message) == G_DBUS_MESSAGE_TYPE_METHOD_CALL) {
+      (*static_cast<std::function<void()>*>(wake))();
+    }
+    return message;
+  }
+  static void FreeWake(gpointer wake) { delete static_cast<std::function<void()>*>(wake); }
 };
 
-AtSpiBridge::AtSpiBridge(ui::Runtime& runtime, std::function<WindowGeometry()> geometry)
-    : runtime_(runtime), objects_(runtime, std::move(geometry)) {
+AtSpiBridge::AtSpiBridge(ui::Runtime& runtime, std::function<WindowGeometry()> geometry, std::function<void()> wake)
+    : runtime_(runtime), objects_(runtime, std::move(geometry)), wake_(std::move(wake)) {
   // The accessibility bus may be given directly; otherwise the session bus tells where it is.
   const char* direct = std::getenv("AT_SPI_BUS_ADDRESS");
   const char* session = std::getenv("DBUS_SESSION_BUS_ADDRESS");
@@ -171,6 +185,7 @@ AtSpiBridge::~AtSpiBridge() {
     if (cache_ != 0) g_dbus_connection_unregister_object(bus_, cache_);
     for (unsigned id : subscriptions_) g_dbus_connection_signal_unsubscribe(bus_, id);
     if (closedHandler_ != 0) g_signal_handler_disconnect(bus_, closedHandler_);
+    if (filter_ != 0) g_dbus_connection_remove_filter(bus_, filter_);
   }
   // The cancelled steps still call back, with the bridge as their data: wait for them
   // (they come at once; the bound is for a GLib that would not).
@@ -252,6 +267,10 @@ void AtSpiBridge::Register() {
   const std::string name = g_dbus_connection_get_unique_name(bus_);
   objects_.SetBusName(name);
   closedHandler_ = g_signal_connect(bus_, "closed", G_CALLBACK(AtSpiCallbacks::Closed), this);
+  if (wake_) {
+    filter_ = g_dbus_connection_add_filter(bus_, AtSpiCallbacks::Incoming, new std::function<void()>(wake_),
+                                           AtSpiCallbacks::FreeWake);
+  }
   static const GDBusSubtreeVTable subtree = {AtSpiCallbacks::Enumerate, AtSpiCallbacks::Introspect,
                                              AtSpiCallbacks::Dispatch, {}};
   GError* error = nullptr;
@@ -320,10 +339,17 @@ void AtSpiBridge::OnRegisteredEvents(GAsyncResult* result) {
 }
 
 void AtSpiBridge::OnRegistrySignal(const std::string& member, GVariant* parameters) {
-  if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ss)"))) return;
-  const gchar* bus = nullptr;
-  const gchar* event = nullptr;
-  g_variant_get(parameters, "(&s&s)", &bus, &event);
+  // (ss): the listener's bus name and event; newer registries add what it wants cached.
+  if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE_TUPLE) || g_variant_n_children(parameters) < 2) return;
+  GVariant* busValue = g_variant_get_child_value(parameters, 0);
+  GVariant* eventValue = g_variant_get_child_value(parameters, 1);
+  const bool strings = g_variant_is_of_type(busValue, G_VARIANT_TYPE_STRING) &&
+                       g_variant_is_of_type(eventValue, G_VARIANT_TYPE_STRING);
+  const std::string bus = strings ? g_variant_get_string(busValue, nullptr) : "";
+  const std::string event = strings ? g_variant_get_string(eventValue, nullptr) : "";
+  g_variant_unref(busValue);
+  g_variant_unref(eventValue);
+  if (!strings) return;
   if (member == "EventListenerRegistered") {
     listeners_.push_back({bus, event});
   } else {

@@ -38,7 +38,10 @@ namespace vornik::accessibility {
 //   failed/gone  | one log line; the app goes on without it
 class AtSpiBridge {
  public:
-  AtSpiBridge(ui::Runtime& runtime, std::function<WindowGeometry()> geometry);
+  // `wake` is called on GDBus's own thread when a call arrives, so that a frame loop
+  // sleeping until its next event steps at once (a screen reader waits for each answer);
+  // it must do nothing but wake the loop. It may be empty.
+  AtSpiBridge(ui::Runtime& runtime, std::function<WindowGeometry()> geometry, std::function<void()> wake = {});
   ~AtSpiBridge();
   AtSpiBridge(const AtSpiBridge&) = delete;
   AtSpiBridge& operator=(const AtSpiBridge&) = delete;
@@ -88,6 +91,8 @@ class AtSpiBridge {
   unsigned cache_ = 0;
   std::vector<unsigned> subscriptions_;
   unsigned long closedHandler_ = 0;
+  std::function<void()> wake_;
+  unsigned filter_ = 0;
   ui::Runtime::PollerId poller_ = 0;
   std::uint64_t announceHandler_ = 0;
   std::vector<Listener> listeners_;
@@ -97,7 +102,8 @@ class AtSpiBridge {
 
 // Whether an event ("object:state-changed:focused") is one a registered listener asked
 // for: a listener's event names the event or a category above it ("object:state-changed",
-// "object:", "object", "" for everything); letters compare without case.
+// "object:", "object", "" for everything); letters compare without case and dashes, so the
+// registry's "Object:StateChanged:Focused" is "object:state-changed:focused".
 bool EventMatches(const std::string& registered, const std::string& event);
 
 }  // namespace vornik::accessibility
