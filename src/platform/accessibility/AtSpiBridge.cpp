@@ -143,18 +143,21 @@ struct AtSpiCallbacks {
 
   static void Closed(GDBusConnection*, gboolean, GError*, gpointer self) { static_cast<AtSpiBridge*>(self)->Closed(); }
 
-  // On GDBus's thread: touches nothing but its own copy of the wake function.
-  static GDBusMessage* Incoming(GDBusConnection*, GDBusMessage* message, gboolean incoming, gpointer wake) {
-    if (incoming && g_dbus_message_get_message_type(message) == G_DBUS_MESSAGE_TYPE_METHOD_CALL) {
-      (*static_cast<std::function<void()>*>(wake))();
-    }
+  // On GDBus's thread: touches nothing but the arrivals it shares with the bridge (which
+  // may be gone: the filter can run once more after its removal).
+  static GDBusMessage* Incoming(GDBusConnection*, GDBusMessage* message, gboolean incoming, gpointer shared) {
+    if (!incoming) return message;
+    auto& arrivals = **static_cast<std::shared_ptr<AtSpiBridge::Arrivals>*>(shared);
+    arrivals.arrived.store(true, std::memory_order_release);
+    if (arrivals.wake && g_dbus_message_get_message_type(message) == G_DBUS_MESSAGE_TYPE_METHOD_CALL) arrivals.wake();
     return message;
   }
-  static void FreeWake(gpointer wake) { delete static_cast<std::function<void()>*>(wake); }
+  static void FreeArrivals(gpointer shared) { delete static_cast<std::shared_ptr<AtSpiBridge::Arrivals>*>(shared); }
 };
 
 AtSpiBridge::AtSpiBridge(ui::Runtime& runtime, std::function<WindowGeometry()> geometry, std::function<void()> wake)
-    : runtime_(runtime), objects_(runtime, std::move(geometry)), wake_(std::move(wake)) {
+    : runtime_(runtime), objects_(runtime, std::move(geometry)) {
+  arrivals_->wake = std::move(wake);
   // The accessibility bus may be given directly; otherwise the session bus tells where it is.
   const char* direct = std::getenv("AT_SPI_BUS_ADDRESS");
   const char* session = std::getenv("DBUS_SESSION_BUS_ADDRESS");
@@ -206,7 +209,15 @@ bool AtSpiBridge::Busy() const {
 }
 
 void AtSpiBridge::Poll() {
-  pump_.Pump();
+  // While registered, the context has work only when a message came (GDBus's own idle
+  // work, such as the closed signal, waits at most a second); an idle frame costs no
+  // system call.
+  const long long frame = runtime_.FrameCount();
+  const bool due = stage_ != Stage::Registered || pending_ > 0 || frame - lastPump_ >= PumpEveryFrames;
+  if (arrivals_->arrived.exchange(false, std::memory_order_acq_rel) || due) {
+    lastPump_ = frame;
+    pump_.Pump();
+  }
   if (stage_ == Stage::Registered && !listeners_.empty()) EmitChanges();
 }
 
@@ -267,10 +278,8 @@ void AtSpiBridge::Register() {
   const std::string name = g_dbus_connection_get_unique_name(bus_);
   objects_.SetBusName(name);
   closedHandler_ = g_signal_connect(bus_, "closed", G_CALLBACK(AtSpiCallbacks::Closed), this);
-  if (wake_) {
-    filter_ = g_dbus_connection_add_filter(bus_, AtSpiCallbacks::Incoming, new std::function<void()>(wake_),
-                                           AtSpiCallbacks::FreeWake);
-  }
+  filter_ = g_dbus_connection_add_filter(bus_, AtSpiCallbacks::Incoming, new std::shared_ptr<Arrivals>(arrivals_),
+                                         AtSpiCallbacks::FreeArrivals);
   static const GDBusSubtreeVTable subtree = {AtSpiCallbacks::Enumerate, AtSpiCallbacks::Introspect,
                                              AtSpiCallbacks::Dispatch, {}};
   GError* error = nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -46,6 +47,7 @@ class AtSpiBridge {
   AtSpiBridge(const AtSpiBridge&) = delete;
   AtSpiBridge& operator=(const AtSpiBridge&) = delete;
 
+  static constexpr int PumpEveryFrames = 60;
   // Whether the frame loop should step soon: a connection step is under way, or a client
   // called within the last half second (a screen reader asks in bursts).
   bool Busy() const;
@@ -91,8 +93,15 @@ class AtSpiBridge {
   unsigned cache_ = 0;
   std::vector<unsigned> subscriptions_;
   unsigned long closedHandler_ = 0;
-  std::function<void()> wake_;
+  // Set on GDBus's thread when a message arrives; the frame pumps the context only then
+  // (and while a step is under way, and once a second for what GDBus schedules itself).
+  struct Arrivals {
+    std::atomic<bool> arrived{false};
+    std::function<void()> wake;
+  };
+  std::shared_ptr<Arrivals> arrivals_ = std::make_shared<Arrivals>();
   unsigned filter_ = 0;
+  long long lastPump_ = 0;
   ui::Runtime::PollerId poller_ = 0;
   std::uint64_t announceHandler_ = 0;
   std::vector<Listener> listeners_;

@@ -283,5 +283,20 @@ TEST_F(AtSpiBridgeTest, APanelIsModalItsCheckIsAnnouncedAndATileIsReadWithItsVal
   EXPECT_TRUE(events.Has([](const EventLog::Event& e) { return e.type == "object:children-changed:add"; }));
 }
 
+// A headless run keeps its names for its scripts: it asks nothing of the accessibility
+// bus, so nobody even starts it; a window on the same desktop does.
+TEST(AtSpiHeadlessTest, AHeadlessRunExposesNothing) {
+  ScratchFolder folder;
+  SimProcess car(VORNIK_SIM, {"--frozen"});
+  ASSERT_GT(car.Port(), 0);
+  {
+    AppUnderReader headless(folder.Path() / "headless", car.BaseUrl(), {"--headless"});
+    ASSERT_EQ(headless.WaitForExit(std::chrono::seconds(60)), 0) << headless.StderrText();
+  }
+  EXPECT_FALSE(SessionNameOwned("org.a11y.Bus"));
+  AppUnderReader window(folder.Path() / "window", car.BaseUrl());
+  EXPECT_TRUE(WaitUntil([] { return SessionNameOwned("org.a11y.Bus"); })) << window.StderrText();
+}
+
 }  // namespace
 }  // namespace vornik::testing

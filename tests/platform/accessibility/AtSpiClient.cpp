@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -70,6 +71,26 @@ AppUnderReader::~AppUnderReader() {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+}
+
+int AppUnderReader::WaitForExit(std::chrono::seconds within) {
+  const auto deadline = std::chrono::steady_clock::now() + within;
+  int status = 0;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return -1;
+}
+
+bool SessionNameOwned(const std::string& name) {
+  const std::string ask =
+      "dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus "
+      "org.freedesktop.DBus.NameHasOwner string:" + name + " 2>/dev/null | grep -q 'boolean true'";
+  return std::system(ask.c_str()) == 0;
 }
 
 std::string AppUnderReader::StderrText() const {

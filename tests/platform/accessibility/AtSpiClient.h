@@ -27,12 +27,17 @@ class AppUnderReader {
   // The app's accessible application, found on the registry's desktop (null until then).
   AtspiAccessible* Application(std::chrono::seconds within = std::chrono::seconds(30));
   std::string StderrText() const;
+  // Waits for the app to end by itself; its exit code, or -1 when it did not end in time.
+  int WaitForExit(std::chrono::seconds within);
 
  private:
   pid_t pid_ = -1;
   std::filesystem::path stderr_;
   AtspiAccessible* application_ = nullptr;
 };
+
+// Whether a name has an owner on the session bus (asked with dbus-send).
+bool SessionNameOwned(const std::string& name);
 
 // Pumps libatspi's main context until the condition holds or the time is up.
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds within = std::chrono::seconds(20));
