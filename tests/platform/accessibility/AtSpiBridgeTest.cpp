@@ -33,6 +33,14 @@ class AtSpiBridgeTest : public ::testing::Test {
     ASSERT_TRUE(WaitForState("login/mail_Input", ATSPI_STATE_SHOWING)) << app_->StderrText();
   }
 
+  void TearDown() override {
+    // A failure says how the app stood: still running or ended, and what it wrote.
+    if (HasFailure() && app_ != nullptr) {
+      ADD_FAILURE() << "the app " << (app_->Running() ? "still runs" : "has ended") << "; it wrote:\n"
+                    << app_->StderrText();
+    }
+  }
+
   Object Find(const std::string& id) { return Object(FindById(window_.get(), id)); }
   Object Need(const std::string& id) {
     Object o = Find(id);

@@ -73,6 +73,13 @@ AppUnderReader::~AppUnderReader() {
   }
 }
 
+bool AppUnderReader::Running() const {
+  if (pid_ <= 0) return false;
+  siginfo_t info{};
+  // Looks without reaping, so the destructor still collects it.
+  return waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+}
+
 int AppUnderReader::WaitForExit(std::chrono::seconds within) {
   const auto deadline = std::chrono::steady_clock::now() + within;
   int status = 0;

@@ -24,6 +24,7 @@ class AppUnderReader {
   AppUnderReader& operator=(const AppUnderReader&) = delete;
 
   pid_t Pid() const { return pid_; }
+  bool Running() const;
   // The app's accessible application, found on the registry's desktop (null until then).
   AtspiAccessible* Application(std::chrono::seconds within = std::chrono::seconds(30));
   std::string StderrText() const;
