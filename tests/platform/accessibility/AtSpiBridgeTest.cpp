@@ -217,6 +217,13 @@ TEST_F(AtSpiBridgeTest, TypingThroughEditableTextEnablesTheButtonAndClickSignsIn
   })) << Types(names);
 }
 
+// Focuses the app's window (the one named Vornik on this case's own display) and presses
+// Tab there.
+void PressTab() {
+  ASSERT_EQ(std::system("xdotool search --sync --name '^Vornik$' windowfocus --sync >/dev/null 2>&1"), 0);
+  ASSERT_EQ(std::system("xdotool key Tab"), 0);
+}
+
 TEST_F(AtSpiBridgeTest, FocusEventsFollowTab) {
   EventLog focus({"focus:", "object:state-changed:focused"});
   // A call answered after the registry told the app of the listener: from here on the app
@@ -304,6 +311,24 @@ TEST(AtSpiHeadlessTest, AHeadlessRunExposesNothing) {
   EXPECT_FALSE(SessionNameOwned("org.a11y.Bus"));
   AppUnderReader window(folder.Path() / "window", car.BaseUrl());
   EXPECT_TRUE(WaitUntil([] { return SessionNameOwned("org.a11y.Bus"); })) << window.StderrText();
+}
+
+// A screen reader usually runs before the app starts: the app learns of its listeners from
+// the registry's list, not from the signal of a new one.
+class AtSpiListenerFirstTest : public AtSpiBridgeTest {
+ protected:
+  void SetUp() override {
+    focus_ = std::make_unique<EventLog>(std::vector<std::string>{"focus:"});
+    AtSpiBridgeTest::SetUp();
+  }
+  std::unique_ptr<EventLog> focus_;
+};
+
+TEST_F(AtSpiListenerFirstTest, AReaderThatWasThereFirstHearsTheFocus) {
+  PressTab();
+  EXPECT_TRUE(WaitUntil([this] {
+    return focus_->Has([](const EventLog::Event& e) { return e.sourceId.ends_with("login/mail_Input"); });
+  })) << Types(*focus_);
 }
 
 }  // namespace
