@@ -211,9 +211,10 @@ bool AtSpiBridge::Busy() const {
 void AtSpiBridge::Poll() {
   // While registered, the context has work only when a message came (GDBus's own idle
   // work, such as the closed signal, waits at most a second); an idle frame costs no
-  // system call.
+  // system call. Once the bus is gone only the steps still under way are taken up.
   const long long frame = runtime_.FrameCount();
-  const bool due = stage_ != Stage::Registered || pending_ > 0 || frame - lastPump_ >= PumpEveryFrames;
+  const bool due = stage_ == Stage::Connecting || pending_ > 0 ||
+                   (stage_ == Stage::Registered && frame - lastPump_ >= PumpEveryFrames);
   if (arrivals_->arrived.exchange(false, std::memory_order_acq_rel) || due) {
     lastPump_ = frame;
     pump_.Pump();
@@ -226,12 +227,17 @@ void AtSpiBridge::Fail(const std::string& what, const std::string& why) {
   Log::Write("Accessibility: " + what + ": " + why + "; screen readers do not see the window");
 }
 
+void AtSpiBridge::FailUnlessCancelled(const std::string& what, GError* error) {
+  // A cancelled step is the bridge going away, not a failure.
+  if (!Cancelled(error)) Fail(what, error->message);
+  g_error_free(error);
+}
+
 void AtSpiBridge::OnSessionBus(GAsyncResult* result) {
   GError* error = nullptr;
   session_ = g_dbus_connection_new_for_address_finish(result, &error);
   if (session_ == nullptr) {
-    if (!Cancelled(error)) Fail("no session bus", error->message);
-    g_error_free(error);
+    FailUnlessCancelled("no session bus", error);
     return;
   }
   ++pending_;
@@ -247,8 +253,7 @@ void AtSpiBridge::OnBusAddress(GAsyncResult* result) {
   g_object_unref(session_);
   session_ = nullptr;
   if (reply == nullptr) {
-    if (!Cancelled(error)) Fail("no accessibility bus", error->message);
-    g_error_free(error);
+    FailUnlessCancelled("no accessibility bus", error);
     return;
   }
   const gchar* address = nullptr;
@@ -267,8 +272,7 @@ void AtSpiBridge::OnAccessibilityBus(GAsyncResult* result) {
   GError* error = nullptr;
   bus_ = g_dbus_connection_new_for_address_finish(result, &error);
   if (bus_ == nullptr) {
-    if (!Cancelled(error)) Fail("the accessibility bus cannot be reached", error->message);
-    g_error_free(error);
+    FailUnlessCancelled("the accessibility bus cannot be reached", error);
     return;
   }
   Register();
@@ -316,8 +320,7 @@ void AtSpiBridge::OnEmbedded(GAsyncResult* result) {
   GError* error = nullptr;
   GVariant* reply = g_dbus_connection_call_finish(bus_, result, &error);
   if (reply == nullptr) {
-    if (!Cancelled(error)) Fail("the registry did not take the application", error->message);
-    g_error_free(error);
+    FailUnlessCancelled("the registry did not take the application", error);
     return;
   }
   const gchar* name = nullptr;

@@ -17,6 +17,7 @@ typedef struct _GCancellable GCancellable;
 typedef struct _GVariant GVariant;
 typedef struct _GAsyncResult GAsyncResult;
 typedef struct _GObject GObject;
+typedef struct _GError GError;
 
 namespace vornik::accessibility {
 
@@ -63,6 +64,7 @@ class AtSpiBridge {
 
   void Poll();
   void Fail(const std::string& what, const std::string& why);
+  void FailUnlessCancelled(const std::string& what, GError* error);
   void Connect(const std::string& sessionAddress);
   void OnSessionBus(GAsyncResult* result);
   void OnBusAddress(GAsyncResult* result);
