@@ -115,7 +115,7 @@ void BuildSyncOverlay(Element& root) {
   caption.SetAnchors({0, 0.5f}, {1, 0.5f});
   caption.SetAnchoredPosition({0, -SyncSpinnerSize});
   caption.SetSizeDelta({0, 80});
-  build::Label(caption, "Synchronisiere mit dem Auto …", {.color = theme::Surface});
+  build::Label(caption, "Synchronisiere mit dem Auto …", {.color = theme::OnScrim});
 
   overlay.SetActive(false);
 }

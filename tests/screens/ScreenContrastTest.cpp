@@ -34,12 +34,17 @@ bool Mentions(const std::vector<std::string>& paths, const std::string& part) {
   return false;
 }
 
+constexpr theme::Kind Themes[] = {theme::Kind::Light, theme::Kind::Dark};
+const char* NameOf(theme::Kind kind) { return kind == theme::Kind::Dark ? "dark" : "light"; }
+
 TEST_F(MainScreenStates, EveryTextStandsOutFromWhatIsBehindItAndStaysInItsBox) {
+  for (theme::Kind kind : Themes)
   for (const State& state : States()) {
-    SCOPED_TRACE(state.name);
+    themeKind = kind;
+    SCOPED_TRACE(std::string(state.name) + ", " + NameOf(kind));
     ScreenAudit audit = Enter(state);
     std::vector<TextContrast> rows = audit.Texts();
-    std::cout << "== texts: " << state.name << "\n";
+    std::cout << "== texts: " << state.name << ", " << NameOf(kind) << "\n";
     std::vector<std::string> paths;
     for (const TextContrast& row : rows) {
       PrintTo(row, &std::cout);
@@ -63,11 +68,13 @@ TEST_F(MainScreenStates, EveryControlsEdgeAndStateMarkStandsOut) {
       {"dashboard, syncing", {"toggleParent/"}},
       {"five pages", {"toggleParent/"}},
   };
+  for (theme::Kind kind : Themes)
   for (const State& state : States()) {
-    SCOPED_TRACE(state.name);
+    themeKind = kind;
+    SCOPED_TRACE(std::string(state.name) + ", " + NameOf(kind));
     ScreenAudit audit = Enter(state);
     std::vector<BoundaryContrast> rows = audit.Boundaries();
-    std::cout << "== controls: " << state.name << "\n";
+    std::cout << "== controls: " << state.name << ", " << NameOf(kind) << "\n";
     std::vector<std::string> paths;
     for (const BoundaryContrast& row : rows) {
       PrintTo(row, &std::cout);

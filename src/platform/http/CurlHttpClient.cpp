@@ -184,6 +184,7 @@ void CurlHttpClient::Finish(Transfer& transfer, int curlCode) {
     transfer.Fail("no HTTP status in the answer");
   } else if (transfer.overLimit || code == CURLE_FILESIZE_EXCEEDED) {
     transfer.Fail("response body larger than " + std::to_string(options_.maxBodyBytes) + " bytes");
+    transfer.response.bodyOverLimit = true;
   } else {
     std::string error = curl_->easyStrerror(code);
     if (transfer.errorText[0] != '\0') error += std::string(": ") + transfer.errorText;

@@ -44,7 +44,8 @@ struct CurlHttpClientOptions {
 //   | a response arrived, status < 400       | status | false          | the body      |
 //   | a response arrived, status >= 400      | status | false          | the body      |
 //   | no connection / TLS failure / timeout  | 0      | true           | empty         |
-//   | body over maxBodyBytes                 | 0      | true           | empty         |
+//   | body over maxBodyBytes                 | 0      | true (and      | empty         |
+//   |                                        |        | bodyOverLimit) |               |
 //   | client destroyed before the end        | 0      | true           | empty (no callback) |
 class CurlHttpClient final : public HttpClient {
  public:
