@@ -181,6 +181,15 @@ void BuildForm(Element& root, account::LoginManager& manager) {
   loginButton.AddAction([owner] { owner->LoginWithAccount(); });
 
   build::Label(build::TopCentred(form, "feedback", 1530, {FormWidth, 120}), "");
+  // The form scrolls where the screen is shorter than it (from 800 units up every control
+  // can be brought under a finger); while it fits, nothing moves. The panels, built next,
+  // slide over it.
+  build::ScrollingBody(form, {}, 0, 0);
+  // Beneath the panels, over the form while one is open (the controller shows it).
+  Element& scrim = form.CreateChild("panelScrim");
+  scrim.Stretch();
+  scrim.AddImage().SetColor(theme::Scrim);
+  scrim.SetActive(false);
 
   BuildPanel(form, manager, "agbPanel", legal::TermsTitle, legal::Terms, &account::LoginManager::AGB);
   BuildPanel(form, manager, "dsgvoPanel", legal::PrivacyTitle, legal::Privacy, &account::LoginManager::DSGVO);

@@ -31,10 +31,12 @@ constexpr ui::Vec2 ButtonSize{280, 130};
 constexpr float ButtonSpacing = 320;
 constexpr float ScoreBarsY = ButtonRowY + 200;
 constexpr float LeaderboardY = ScoreBarsY + 600;
-constexpr ui::Vec2 LeaderboardButtonSize{420, 120};
+constexpr ui::Vec2 LeaderboardButtonSize{420, theme::MinTarget + 6};
 constexpr float LeaderboardButtonSpacing = 230;
 constexpr float LeaderboardListY = LeaderboardY + 150;
 constexpr float LeaderboardRowHeight = 50;
+// Where the scrolling part begins, below the title row.
+constexpr float BodyTop = 215;
 
 // Grid rings at the normalised values 1.0, the middle of the range and the lowest (0.3),
 // drawn from the outside in so that each smaller ring covers the middle of the larger.
@@ -172,6 +174,14 @@ score::Test& BuildScorePanel(ui::Element& panel) {
   panel.Stretch();
   panel.SetAnchoredY(static_cast<float>(-height - 350));
   panel.AddImage().SetColor(theme::Surface);
+  // Open, the panel stands H / 20 below the screen's top: the band above it dims and
+  // covers what lies beneath (the page's header) and moves with the panel; closed, the
+  // band lies below the screen with it (H / 20 is less than the 350 it waits below).
+  ui::Element& scrim = panel.CreateChild("scrimAbove");
+  scrim.SetAnchors({0, 1}, {1, 1});
+  scrim.SetPivot({0.5f, 0});
+  scrim.SetSizeDelta({0, static_cast<float>(height / 20 + 2)});
+  scrim.AddImage().SetColor(theme::Scrim);
 
   build::Label(TopCentred(panel, "title", 90, {900, 100}), "Fahrstil", {.size = theme::TitleSize});
 
@@ -191,6 +201,10 @@ score::Test& BuildScorePanel(ui::Element& panel) {
   BuildButtons(panel, driver);
   BuildScoreBars(panel);
   BuildLeaderboard(panel);
+  // Below the title row it scrolls, ending where the open panel (H / 20 lower than the
+  // screen) meets the screen's bottom edge, so that every control comes into reach from
+  // the shortest screen up.
+  build::ScrollingBody(panel, {"title", "closeButton", "Test", "scrimAbove"}, BodyTop, static_cast<float>(height / 20));
   return driver;
 }
 

@@ -13,6 +13,8 @@
 #include "platform/render/OffscreenRenderer.h"
 #include "platform/render/SpriteLoader.h"
 #include "platform/ui/ScrollView.h"
+#include "screens/LoginScreen.h"
+#include "screens/ScorePanel.h"
 #include "screens/Theme.h"
 
 namespace vornik::screens::testing {
@@ -73,6 +75,17 @@ class MainScreenStates : public pages::testing::MainScreenTest {
     return ScreenAudit(*runtime, *renderer);
   }
 
+  // The sign-in screen over the main screen, as the app starts, once the intro is over.
+  void ShowSignIn() {
+    runtime->Instantiate(screens::LoginScreen(), runtime->Root(), "LoginScreen");
+    Seconds(2.5f);
+  }
+  // The app's score panel (over every page), opened from the dashboard's score tile.
+  void OpenScorePanel() {
+    runtime->Instantiate(screens::ScorePanel(), runtime->Root(), "scorePanel");
+    AddProduct("VX1001");
+    Dashboard().ManageContentScoreView();
+  }
   void OpenPanel() {
     Tap("toggleGroup/addPage_Toggle");
     Settle();
@@ -201,6 +214,13 @@ class MainScreenStates : public pages::testing::MainScreenTest {
            s.AddProduct("VX1001");
            s.Dashboard().ManageContentMapsView();
          }},
+        {"sign-in", [](MainScreenStates& s) { s.ShowSignIn(); }},
+        {"terms panel",
+         [](MainScreenStates& s) {
+           s.ShowSignIn();
+           s.Tap(vornik::testing::InView(*s.runtime->Root().Find("LoginScreen/login/bodyScroll/body/agbRow/agbTog")));
+         }},
+        {"score panel", [](MainScreenStates& s) { s.OpenScorePanel(); }},
         {"five pages",
          [](MainScreenStates& s) {
            for (const char* serial : {"VX1001", "VX2002", "VX3003", "VX4004", "VX5005"}) s.AddProduct(serial);

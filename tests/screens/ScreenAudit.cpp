@@ -439,6 +439,33 @@ std::vector<OutOfReach> ScreenAudit::OutOfReachIn(ui::Element& panel, int* check
   return rows;
 }
 
+std::vector<OutOfReach> ScreenAudit::OutOfReachWhileScrolling(ui::Element& page, ui::ScrollView& view,
+                                                              int* checked) const {
+  std::vector<ui::Element*> controls;
+  Visit(page, [&](ui::Element& e) {
+    if (IsControl(e) && ui::IsShown(e) && !PressesPassThrough(e) && view.Content()->IsAncestorOf(e)) {
+      controls.push_back(&e);
+    }
+  });
+  if (checked != nullptr) *checked = static_cast<int>(controls.size());
+  std::vector<bool> reached(controls.size(), false);
+  const float range = std::max(view.Range(), 0.0f);
+  constexpr float Step = 40;  // units a step: no control is thinner than three of them
+  const int steps = static_cast<int>(std::ceil(range / Step));
+  for (int k = 0; k <= steps; ++k) {
+    view.SetVerticalNormalizedPosition(steps == 0 ? 1 : 1 - static_cast<float>(k) / static_cast<float>(steps));
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+      if (!reached[i]) reached[i] = ReachedEverywhere(*controls[i], controls[i]->WorldBounds());
+    }
+  }
+  view.SetVerticalNormalizedPosition(1);
+  std::vector<OutOfReach> rows;
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    if (!reached[i]) rows.push_back({PathOf(*controls[i]), 81, "no place of the page"});
+  }
+  return rows;
+}
+
 void PrintTo(const TextContrast& row, std::ostream* os) {
   *os << row.path << " \"" << row.text.substr(0, 40) << "\" " << std::fixed << std::setprecision(2) << row.ratio
       << ":1 (needs " << row.required << "), " << row.outside << " of " << row.pixels << " pixels outside its box";
