@@ -154,6 +154,18 @@ class MainScreenStates : public pages::testing::MainScreenTest {
            s.AddProduct("VX1001");
            s.Tap(*s.Page(0).Find("headerRow/editButton"));
          }},
+        {"dashboard, values old",
+         [](MainScreenStates& s) {
+           // The car answered once, then the window was away for more than two intervals.
+           s.runtime->GetServices().carDataInterval = 30;
+           s.AddProduct("VX1001");
+           s.runtime->SetWindowShown(false);
+           s.Dashboard().SetCarDataFromRequest(
+               "FuelAmount#01:450CurrentSpeed#02:87GPSLocation#03:48:11  Temperature#04:21KMOverall#05:86033"
+               "AverageSpeeed#06:64");
+           s.Frames(61 * 60);
+           s.runtime->SetWindowShown(true);
+         }},
         {"dashboard, syncing",
          [](MainScreenStates& s) {
            s.AddProduct("VX1001");
