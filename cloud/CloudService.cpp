@@ -107,6 +107,11 @@ Result<T> CloudService::Guarded(Work&& work) {
   } catch (const StoreOutcomeUnknown& failure) {
     WriteLog(std::string("store outcome unknown: ") + failure.what());
     return Result<T>::Fail(OutcomeUnknown(settings_.busyRetryAfterSeconds));
+  } catch (const StoreFull& failure) {
+    WriteLog(std::string("store unavailable: ") + failure.what());
+    ServiceError error = Unavailable("the database is not available; try again later", settings_.busyRetryAfterSeconds);
+    error.storageFull = true;
+    return Result<T>::Fail(error);
   } catch (const StoreUnavailable& failure) {
     WriteLog(std::string("store unavailable: ") + failure.what());
     return Result<T>::Fail(Unavailable("the database is not available; try again later", settings_.busyRetryAfterSeconds));

@@ -24,6 +24,9 @@ struct ServiceError {
   std::string code;
   std::string message;
   int retryAfterSeconds = 0;
+  // The store failed for want of room on its disk. Not part of the wire answer (a remote
+  // client cannot make room on the server's disk); the embedded backend tells the user.
+  bool storageFull = false;
 };
 
 // The outcome of one service operation: either a value or an error.

@@ -25,6 +25,14 @@ class StoreOutcomeUnknown : public StoreUnavailable {
   using StoreUnavailable::StoreUnavailable;
 };
 
+// The database's disk is full (or the database is at its page cap): nothing was written,
+// and only room made on that disk helps. The service answers 503 `unavailable` as for any
+// store failure, marked `storageFull` for the program that hosts it.
+class StoreFull : public StoreUnavailable {
+ public:
+  using StoreUnavailable::StoreUnavailable;
+};
+
 // The database was written by a newer version of this program (a schema this build
 // does not know). Nothing can be done with it, and waiting does not help.
 class StoreIncompatible : public std::runtime_error {

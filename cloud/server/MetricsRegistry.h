@@ -25,7 +25,7 @@ struct MetricsSnapshot {
   std::size_t answerBudgetLimitBytes = 0;
   std::uint64_t answerBudgetRefusals = 0;
   struct Pool {
-    std::string_view name;  // "read", "store", "hashing"
+    std::string_view name;  // "read", "store", "hashing", "register"
     std::size_t queued = 0;
     std::size_t threads = 0;
     std::uint64_t refused = 0;  // the queue was full
@@ -105,6 +105,7 @@ class MetricsRegistry {
   std::array<Histogram, 2> database_;
   std::array<std::atomic<std::uint64_t>, 2> databaseErrors_{};
   std::atomic<std::uint64_t> signInRefusals_{0};
+  std::atomic<std::uint64_t> registerRefusals_{0};
   std::function<MetricsSnapshot()> source_;
   const std::int64_t startSeconds_;
 };

@@ -45,10 +45,11 @@ class RequestDispatcher {
   // Finishes what the pools hold and joins their threads.
   void Stop();
 
-  // The three pools, for the metrics.
+  // The pools, for the metrics.
   const WorkerPool& ReadPool() const { return read_; }
   const WorkerPool& StorePool() const { return store_; }
   const WorkerPool& HashingPool() const { return hashing_; }
+  const WorkerPool& RegisterPool() const { return register_; }
 
  private:
   HttpApi& api_;

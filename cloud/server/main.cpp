@@ -15,6 +15,7 @@
 
 #include "cloud/CloudService.h"
 #include "cloud/ServiceLog.h"
+#include "cloud/server/BackupCommand.h"
 #include "cloud/server/DatabaseWait.h"
 #include "cloud/server/DrainController.h"
 #include "cloud/server/HttpApi.h"
@@ -121,7 +122,7 @@ MetricsSnapshot SnapshotOf(const HttpServer& server, const RequestDispatcher& di
     return MetricsSnapshot::Pool{name, workers.Queued(), workers.Threads(), workers.Refused()};
   };
   snapshot.pools = {pool("read", dispatcher.ReadPool()), pool("store", dispatcher.StorePool()),
-                    pool("hashing", dispatcher.HashingPool())};
+                    pool("hashing", dispatcher.HashingPool()), pool("register", dispatcher.RegisterPool())};
   snapshot.draining = routes.Draining();
   return snapshot;
 }
@@ -136,7 +137,8 @@ bool WaitForStopSignal(const sigset_t& signals, std::chrono::milliseconds timeou
     if (left.count() <= 0) {
       return false;
     }
-    const timespec wait{static_cast<time_t>(left.count() / 1'000'000'000), static_cast<long>(left.count() % 1'000'000'000)};
+    const timespec wait{static_cast<time_t>(left.count() / 1'000'000'000),
+                        static_cast<long>(left.count() % 1'000'000'000)};
     const int signal = sigtimedwait(&signals, nullptr, &wait);
     if (signal == SIGHUP) {
       onHangUp();
@@ -173,8 +175,8 @@ int Serve(const ServerOptions& options) {
 
   const bool json = options.logFormat == LogFormat::Json;
   const ServiceLog storeLog = json ? JsonLines(StderrLog()) : StderrLog();
-  auto opened =
-      OpenStoreAtStart(ParseStoreLocation(options.database), options.store, options.dbWaitSeconds, stopSignals, storeLog);
+  auto opened = OpenStoreAtStart(ParseStoreLocation(options.database), options.store, options.dbWaitSeconds,
+                                 stopSignals, storeLog);
   if (opened.stopped) {
     std::cerr << "vornik-server: stopped while waiting for the database\n";
     return kExitSuccess;
@@ -281,7 +283,10 @@ int Serve(const ServerOptions& options) {
   } joinWatcher{watcher, ended};
   std::thread metricsThread;
   if (metricsServer) {
-    metricsThread = std::thread([&metricsServer] { metricsServer->Run(); });
+    metricsThread = std::thread([&metricsServer] {
+      pthread_setname_np(pthread_self(), "vornik-metrics");  // the scrape's cost is this thread's
+      metricsServer->Run();
+    });
   }
   server.Run();
   if (metricsServer) {
@@ -300,6 +305,9 @@ int main(int argc, char** argv) {
   // system when freed; without a fixed threshold glibc raises it after the first frees,
   // and the memory of a burst of large answers would stay with the process.
   mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+  if (argc > 1 && std::string_view(argv[1]) == "backup") {
+    return RunBackupCommand(argc - 1, argv + 1);
+  }
   auto parsed = ParseServerOptions(argc, argv);
   if (!parsed.options) {
     (parsed.exitCode == kExitSuccess ? std::cout : std::cerr) << parsed.message << "\n";

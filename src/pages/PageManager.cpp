@@ -415,6 +415,9 @@ void PageManager::Check() {
     Log::Write(known);
     if (known.find(currentSerialNumber) != std::string::npos) isAvailible = false;
   }
+  // Nothing typed is no serial number, also with no page yet: such a page could never be
+  // stored (the backend refuses an empty object name) and would be gone after a restart.
+  if (currentSerialNumber.empty()) isAvailible = false;
   if (isAvailible) isSerialAccepted = true;
   CheckNetwork();
 }
@@ -423,9 +426,10 @@ void PageManager::CheckNetwork() {
   auto& tweens = GetRuntime().Tweens();
   const bool accepted = isSerialAccepted;
   const ui::Color color = accepted ? setup.acceptedColor : NotAvailableColor;
-  const std::string feedback = accepted ? "Seriennummer '" + currentSerialNumber + "' ist verfügbar."
-                                        : "Du hast das Produkt mit dieser Seriennummer '" + currentSerialNumber +
-                                              "' bereits hinzugefügt.";
+  std::string feedback = accepted ? "Seriennummer '" + currentSerialNumber + "' ist verfügbar."
+                                  : "Du hast das Produkt mit dieser Seriennummer '" + currentSerialNumber +
+                                        "' bereits hinzugefügt.";
+  if (!accepted && currentSerialNumber.empty() && serialNumbers.empty()) feedback = EmptySerialText;
   if (parts.check_feedback != nullptr) parts.check_feedback->SetText(feedback);
   // The result shows as a colour and a symbol; the announcement says it.
   GetRuntime().Announce(feedback);

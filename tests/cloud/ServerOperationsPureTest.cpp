@@ -32,6 +32,8 @@ TEST(MetricsRegistry, CountsRequestsByRouteAndClassIntoCumulativeBuckets) {
   metrics.CountRequest("/v1/objects/store", true, 200, 0.003);
   metrics.CountRequest("/v1/objects/store", true, 503, 20.0);
   metrics.CountRequest("/v1/sign-in", true, 429, 0.001);
+  metrics.CountRequest("/v1/register", true, 429, 0.001);
+  metrics.CountRequest("/v1/register", true, 429, 0.001);
   metrics.CountRequest("/admin/../etc/passwd", false, 404, 0.0001);
   const auto samples = ParseExposition(metrics.Render());
 
@@ -60,6 +62,7 @@ TEST(MetricsRegistry, CountsRequestsByRouteAndClassIntoCumulativeBuckets) {
   EXPECT_NEAR(SampleValue(samples, "vornik_http_request_duration_seconds_sum", {{"route", "/v1/objects/store"}}),
               20.0034, 1e-6);
   EXPECT_EQ(SampleValue(samples, "vornik_refusals_total", {{"kind", "sign_in_attempts"}}), 1);
+  EXPECT_EQ(SampleValue(samples, "vornik_refusals_total", {{"kind", "registrations"}}), 2);
 }
 
 TEST(MetricsRegistry, RoutesPastTheSlotsCountAsOther) {
