@@ -6,6 +6,7 @@
 #include "app/Display.h"
 #include "app/Script.h"
 #include "app/ScriptDriver.h"
+#include "app/ThemeFollower.h"
 #include "backend/EmbeddedBackend.h"
 #include "common/AccountLimits.h"
 #include "platform/browser/DesktopBrowser.h"
@@ -191,6 +192,8 @@ App::App(Settings settings)
   services.endpoints = {settings_.carDataUrl, settings_.fuelSiteUrl, settings_.mapServiceUrl};
   services.carDataInterval = static_cast<float>(settings_.carDataInterval);
   runtime_.SetTextScale(settings_.textScale);
+  theme_ = std::make_unique<ThemeFollower>(runtime_, settings_.theme);
+  runtime_.AddPoller([this] { theme_->Poll(); });
   runtime_.AddPoller([this] { http_->Poll(); });
   runtime_.AddPoller([this] { backend_->Poll(); });
   runtime_.AddPoller([this] { runtime_.GetServices().location->Poll(); });
@@ -248,7 +251,10 @@ int App::RunHeadless() {
                               [&offscreen](const std::string& path) { return offscreen.Save(path); },
                               [&offscreen] { offscreen.Draw(); },
                               [this]() -> location::ScriptedLocationService* { return &ScriptedLocation(); },
-                              [this] { return OpenedUrls(); }};
+                              [this] { return OpenedUrls(); },
+                              [this](bool dark) {
+                                theme_->Set(dark ? screens::theme::Kind::Dark : screens::theme::Kind::Light);
+                              }};
     ScriptDriver driver(runtime_, *log_, hooks, std::cerr);
     result = driver.Run(parse.commands, settings_.scriptPath);
   } else {

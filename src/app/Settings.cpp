@@ -123,6 +123,11 @@ SettingsOutcome ParseSettings(int argc, const char* const* argv) {
   cli.add_option("--location", s.location,
                  "the phone's position: LAT,LON for a fixed one, off for none; default: the desktop's GeoClue")
       ->envname("VORNIK_LOCATION");
+  cli.add_option("--theme", s.theme,
+                 "system (the desktop's light or dark preference, followed live), light or dark")
+      ->envname("VORNIK_THEME")
+      ->check(CLI::IsMember({"system", "light", "dark"}))
+      ->capture_default_str();
   cli.add_option("--credentials", s.credentials,
                  "where a remembered password is kept: secret-service or file; default: the Secret Service "
                  "when the session bus offers one, else an encrypted file")

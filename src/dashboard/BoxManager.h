@@ -119,6 +119,9 @@ class BoxManager : public ui::Component {
     // "createCustomBoxButton"; disabled at the tile limit, when "tileLimitInfo" shows.
     std::vector<ui::Button*> tileAddButtons;
     ui::Element* tileLimitInfo = nullptr;
+    // The preview's colour while no colour is chosen (white; the screen gives it its
+    // theme role).
+    ui::Color previewBlank = ui::Color::Rgba8(255, 255, 255);
   };
   static EditorParts FindEditorParts(const ui::Element& view);
 

@@ -71,7 +71,7 @@ Element& Panel(Element& pageView, const std::string& name, const std::string& ti
   close.SetPivot({1, 1});
   close.SetAnchoredPosition({-40, -75});
   close.SetSizeDelta({theme::MinTarget + 6, theme::MinTarget + 6});
-  build::TextButton(close, "X", theme::TextSecondary, {.size = theme::HeadingSize, .color = theme::Surface})
+  build::TextButton(close, "X", theme::TextSecondary, {.size = theme::HeadingSize, .color = theme::OnFill})
       .AddAction(Call(pageView, operation));
   close.SetAccessibleName("Schließen");
   panel.SetAccessibleRole(ui::Role::Dialog);
@@ -122,7 +122,7 @@ void BuildCategoryToggles(Element& panel) {
     toggle.OnValueChanged.Add([&background, &caption](bool on) {
       background.SetColor(on ? theme::AccentDark : theme::Surface);
       background.SetOutline(on ? theme::AccentDark : theme::Outline, theme::OutlineWidth);
-      caption.SetColor(on ? theme::Surface : theme::TextPrimary);
+      caption.SetColor(on ? theme::OnFill : theme::TextPrimary);
     });
     Element& alert = element.CreateChild("alertIcon");
     alert.SetAnchors({1, 1}, {1, 1});
@@ -132,7 +132,7 @@ void BuildCategoryToggles(Element& panel) {
     alert.AddImage().SetColor(theme::Danger);
     Element& mark = alert.CreateChild("mark");
     mark.Stretch();
-    build::Label(mark, "!", {.size = theme::SmallSize, .color = theme::Surface, .bold = true});
+    build::Label(mark, "!", {.size = theme::SmallSize, .color = theme::OnFill, .bold = true});
     element.AddComponent<vehicle::CarStatus>(categories[k].stat, &alert);
   }
 }
@@ -207,7 +207,7 @@ void BuildStationRow(Element& list, int index) {
   auto& info = row.AddComponent<vehicle::FuelInfo>(vehicle::FuelInfo::FindParts(row));
   Element& button = TopLeft(row, "mapButton", 760, 50, {180, theme::MinTarget + 2});
   vehicle::FuelInfo* station = &info;
-  build::TextButton(button, "Karte", theme::AccentDark, {.color = theme::Surface, .bold = true}).AddAction([station] {
+  build::TextButton(button, "Karte", theme::AccentDark, {.color = theme::OnFill, .bold = true}).AddAction([station] {
     station->OpenInMaps();
   });
   info.SetMapButton(&button);
@@ -296,7 +296,7 @@ void BuildEntertainmentPanel(Element& pageView) {
     auto show = [&background, &caption](bool on) {
       background.SetColor(on ? theme::AccentDark : theme::Surface);
       background.SetOutline(on ? theme::AccentDark : theme::Outline, theme::OutlineWidth);
-      caption.SetColor(on ? theme::Surface : theme::TextPrimary);
+      caption.SetColor(on ? theme::OnFill : theme::TextPrimary);
     };
     toggle.OnValueChanged.Add([&playing, show, name](bool on) {
       show(on);

@@ -115,7 +115,7 @@ void BuildSyncOverlay(Element& root) {
   caption.SetAnchors({0, 0.5f}, {1, 0.5f});
   caption.SetAnchoredPosition({0, -SyncSpinnerSize});
   caption.SetSizeDelta({0, 80});
-  build::Label(caption, "Synchronisiere mit dem Auto …", {.color = theme::Surface});
+  build::Label(caption, "Synchronisiere mit dem Auto …", {.color = theme::OnScrim});
 
   overlay.SetActive(false);
 }
@@ -142,7 +142,9 @@ void BuildDashboard(Element& root) {
   BuildCarPanels(root);
   // The delete confirmation stands above everything else of the page.
   editControls.deleteConfirm->SetAsLastSibling();
-  auto& manager = root.AddComponent<dashboard::BoxManager>(dashboard::BoxManager::FindParts(root, TileTemplate()));
+  dashboard::BoxManager::Parts parts = dashboard::BoxManager::FindParts(root, TileTemplate());
+  parts.editor.previewBlank = theme::Surface;
+  auto& manager = root.AddComponent<dashboard::BoxManager>(std::move(parts));
   BindScroll(scroll, manager);
   BindEditControls(editControls, manager);
   BindTileCreatorSheet(sheet, manager);

@@ -38,7 +38,7 @@ ui::Text& Caption(Element& e, std::string text, float size, ui::Color color, boo
 // A rounded button with a small bold caption.
 ui::Button& TextButton(Element& e, std::string text, ui::Color fill) {
   ui::Button& button =
-      build::TextButton(e, std::move(text), fill, {.size = theme::SmallSize, .color = theme::Surface, .bold = true});
+      build::TextButton(e, std::move(text), fill, {.size = theme::SmallSize, .color = theme::OnFill, .bold = true});
   e.GetImage()->SetKind(ui::Image::Kind::Sliced);
   return button;
 }

@@ -111,6 +111,34 @@ TEST(ServerMetrics, AListenerOfTheirOwnServesThemAndTheMainOneDoesNot) {
   EXPECT_NE(output.find("--allow-plain-http"), std::string::npos) << output;
 }
 
+TEST(ServerMetrics, RefusedConnectionsAndRequestsInFlightAreCountedWhereTheyHappen) {
+  TempDir dir;
+  const int metricsPort = FreeLoopbackPort();
+  TestServerProcess server(
+      Args(dir, {"--max-connections", "1", "--metrics-listen", "127.0.0.1:" + std::to_string(metricsPort)}),
+      dir.File("log"));
+  RawConnection holder(server.Port());
+  ASSERT_TRUE(holder.Send("GET /v1/health HTTP/1.1\r\nHost: 127.0.0.1\r\n"));  // a head still arriving
+  const auto refused = Exchange(server.Port(), Get("/v1/health"));
+  EXPECT_EQ(refused.status, 503);
+  const auto samples = Scrape(metricsPort);
+  EXPECT_EQ(SampleValue(samples, "vornik_http_connections_refused_total"), 1);
+  EXPECT_EQ(SampleValue(samples, "vornik_refusals_total", {{"kind", "connections"}}), 1);
+  EXPECT_EQ(SampleValue(samples, "vornik_http_connections_open"), 1);
+  EXPECT_EQ(SampleValue(samples, "vornik_http_requests_in_flight"), 1);
+  ASSERT_TRUE(holder.Send("\r\n"));
+  const auto answered = holder.Read(30s);
+  ASSERT_TRUE(answered.has_value());
+  EXPECT_EQ(answered->status, 200);
+  // The answer is out of flight once its write has completed, a moment after it arrived.
+  const auto end = std::chrono::steady_clock::now() + 60s;
+  double inFlight = 1;
+  while (inFlight != 0 && std::chrono::steady_clock::now() < end) {
+    inFlight = SampleValue(Scrape(metricsPort), "vornik_http_requests_in_flight");
+  }
+  EXPECT_EQ(inFlight, 0);
+}
+
 // A store whose body is still arriving: in flight from its first byte.
 class HalfSentStore {
  public:
