@@ -6,14 +6,18 @@
 #include "app/Display.h"
 #include "app/Script.h"
 #include "app/ScriptDriver.h"
+#include "app/ThemeFollower.h"
 #include "backend/EmbeddedBackend.h"
+#include "common/AccountLimits.h"
 #include "platform/browser/DesktopBrowser.h"
 #include "platform/browser/RecordingBrowser.h"
 #include "platform/location/GeoClueLocationService.h"
 #include "platform/location/FixedLocationService.h"
 #include "platform/location/LocationService.h"
 #include "platform/location/ScriptedLocationService.h"
+#include "platform/render/AssetPaths.h"
 #include "platform/backend/RemoteBackend.h"
+#include "platform/history/SqliteCarHistory.h"
 #include "platform/http/CurlHttpClient.h"
 #include "platform/storage/JsonFilePreferences.h"
 #include "platform/storage/OpenCredentialStore.h"
@@ -30,9 +34,10 @@ namespace {
 // the dashboards' first requests and slides to finish.
 constexpr int HeadlessSettleFrames = 150;
 
-// Reading all of a user's objects can be several MiB; the backend's own client allows that
-// much, the car-data and fuel-price client keeps the smaller default.
-constexpr std::size_t BackendBodyLimit = 8 * 1024 * 1024;
+// Reading all of a user's objects can be several MiB; the backend's own client allows the
+// largest answer an account at its caps can get, the car-data and fuel-price client keeps
+// the smaller default.
+constexpr std::size_t BackendBodyLimit = account_limits::MaxReadAnswerBytes;
 
 // The embedded backend opens its database on its worker; the app waits for that, so that
 // a database it cannot use stops the start with one line.
@@ -47,7 +52,13 @@ std::unique_ptr<backend::BackendClient> MakeBackend(const Settings& settings,
   }
   backend::EmbeddedBackendOptions options;
   options.databasePath = settings.EmbeddedDatabasePath();
-  if (options.databasePath.empty()) options.databasePath = backend::EmbeddedBackend::DefaultDatabasePath();
+  if (options.databasePath.empty()) {
+    try {
+      options.databasePath = backend::EmbeddedBackend::DefaultDatabasePath();
+    } catch (const std::exception& failure) {
+      throw StartFailure(std::string("no data folder for the embedded backend's database: ") + failure.what());
+    }
+  }
   auto embedded = std::make_unique<backend::EmbeddedBackend>(options);
   if (std::string problem = embedded->WaitUntilOpen(); !problem.empty()) {
     throw StartFailure("the embedded backend cannot open " + options.databasePath + " as its database: " + problem);
@@ -63,6 +74,18 @@ std::unique_ptr<Window> OpenDisplay(const Settings& settings) {
     throw StartFailure(std::string("no display to open the window on (") + e.what() +
                        "); run it headless, e.g. vornik --headless --screenshot vornik.png");
   }
+}
+
+// The pictures every screen draws; without them the app would show no logo and no icon
+// and say nothing, so a missing folder stops the start.
+Settings CheckedForStart(Settings settings) {
+  const std::string pictures = render::AssetDirectory();
+  std::error_code error;
+  if (!std::filesystem::is_directory(pictures, error)) {
+    throw StartFailure("the app's pictures are missing: there is no folder " + pictures +
+                       " (install them with cmake --install, or point VORNIK_ASSETS at them)");
+  }
+  return settings;
 }
 
 Random MakeRandom(const Settings& settings) { return settings.seed ? Random(*settings.seed) : Random(); }
@@ -114,10 +137,26 @@ std::string StateFolder() {
   return folder.string();
 }
 
+// The car's history in the data folder; none (logged) without one. It opens on its own
+// thread, so the start does not wait for it.
+std::unique_ptr<history::SqliteCarHistory> MakeHistory(const Settings& settings, const WallClock& clock) {
+  std::string problem;
+  history::SqliteCarHistoryOptions options;
+  options.path = history::SqliteCarHistory::DefaultPath(problem);
+  if (options.path.empty()) {
+    Log::Write("Car history is not kept: " + problem);
+    return nullptr;
+  }
+  options.keepDays = settings.historyDays;
+  options.gapLimitMs = history::GapLimitMs(settings.carDataInterval);
+  options.utcOffsetAt = [&clock](std::int64_t unixMs) { return clock.UtcOffsetSeconds(unixMs); };
+  return std::make_unique<history::SqliteCarHistory>(std::move(options));
+}
+
 }  // namespace
 
 App::App(Settings settings)
-    : settings_(std::move(settings)),
+    : settings_(CheckedForStart(std::move(settings))),
       log_(settings_.scriptPath.empty() ? nullptr : std::make_unique<LogCapture>()),
       appLog_(settings_),
       window_(OpenDisplay(settings_)),
@@ -128,6 +167,7 @@ App::App(Settings settings)
       permission_(std::make_unique<location::DesktopPermissionService>()),
       preferences_(MakePreferences()),
       credentials_(MakeCredentials(settings_)),
+      history_(MakeHistory(settings_, wallClock_)),
       runtime_(settings_.screenHeight) {
   if (settings_.headless) {
     auto recording = std::make_unique<browser::RecordingBrowser>();
@@ -146,16 +186,22 @@ App::App(Settings settings)
   services.browser = browser_.get();
   services.preferences = preferences_.get();
   services.credentials = credentials_.get();
+  services.history = history_.get();
+  services.historyGapMs = history::GapLimitMs(settings_.carDataInterval);
   services.stateFolder = StateFolder();
   services.endpoints = {settings_.carDataUrl, settings_.fuelSiteUrl, settings_.mapServiceUrl};
   services.carDataInterval = static_cast<float>(settings_.carDataInterval);
   runtime_.SetTextScale(settings_.textScale);
+  theme_ = std::make_unique<ThemeFollower>(runtime_, settings_.theme);
+  runtime_.AddPoller([this] { theme_->Poll(); });
   runtime_.AddPoller([this] { http_->Poll(); });
   runtime_.AddPoller([this] { backend_->Poll(); });
   runtime_.AddPoller([this] { runtime_.GetServices().location->Poll(); });
   runtime_.AddPoller([this] { browser_->Poll(); });
+  if (history_) runtime_.AddPoller([this] { history_->Poll(); });
   InstallSpriteLoader(runtime_);
   BuildScreens();
+  appLog_.WarnOfWhatIsNotKept();
 }
 
 App::~App() = default;
@@ -171,7 +217,9 @@ void App::BuildScreens() {
   runtime_.Instantiate(screens::LoginScreen(), runtime_.Root(), "LoginScreen");
 }
 
-bool App::Busy() const { return http_->Pending() > 0 || backend_->Pending() > 0; }
+bool App::Busy() const {
+  return http_->Pending() > 0 || backend_->Pending() > 0 || (history_ && history_->Pending() > 0);
+}
 
 location::ScriptedLocationService& App::ScriptedLocation() {
   if (!scriptedLocation_) {
@@ -203,7 +251,10 @@ int App::RunHeadless() {
                               [&offscreen](const std::string& path) { return offscreen.Save(path); },
                               [&offscreen] { offscreen.Draw(); },
                               [this]() -> location::ScriptedLocationService* { return &ScriptedLocation(); },
-                              [this] { return OpenedUrls(); }};
+                              [this] { return OpenedUrls(); },
+                              [this](bool dark) {
+                                theme_->Set(dark ? screens::theme::Kind::Dark : screens::theme::Kind::Light);
+                              }};
     ScriptDriver driver(runtime_, *log_, hooks, std::cerr);
     result = driver.Run(parse.commands, settings_.scriptPath);
   } else {

@@ -26,6 +26,9 @@ namespace vornik::storage {
 class Preferences;
 class CredentialStore;
 }
+namespace vornik::history {
+class SqliteCarHistory;
+}
 namespace vornik::location {
 class LocationService;
 class PermissionService;
@@ -34,15 +37,17 @@ class ScriptedLocationService;
 
 namespace vornik::app {
 
+class ThemeFollower;
 class Window;
 
 // The app: wires the platform services into the runtime, builds the screens and runs
 // them in a window or headless (with a script and a screenshot).
 class App {
  public:
-  // Opens, in this order, the log (its file), the display (unless headless) and the
-  // backend; throws StartFailure at the first that cannot be opened, and then nothing
-  // has been shown and everything opened so far is closed again.
+  // Checks that the pictures are there, then opens, in this order, the log (its file), the
+  // display (unless headless) and the backend (with its data folder); throws StartFailure
+  // at the first that cannot be had, and then nothing has been shown and everything
+  // opened so far is closed again.
   explicit App(Settings settings);
   ~App();
   App(const App&) = delete;
@@ -58,6 +63,7 @@ class App {
   location::ScriptedLocationService& ScriptedLocation();
   // The URLs handed to the browser in a headless run (none in a window).
   const std::vector<std::string>* OpenedUrls() const;
+  ThemeFollower& Theme() { return *theme_; }
 
  private:
   int RunHeadless();
@@ -81,7 +87,9 @@ class App {
   // Kept on the device; both outlive the screens that use them.
   std::unique_ptr<storage::Preferences> preferences_;
   std::unique_ptr<storage::CredentialStore> credentials_;
+  std::unique_ptr<history::SqliteCarHistory> history_;  // none without a data folder
   ui::Runtime runtime_;
+  std::unique_ptr<ThemeFollower> theme_;
 };
 
 }  // namespace vornik::app

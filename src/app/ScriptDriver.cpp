@@ -51,7 +51,10 @@ bool ToInt(const std::string& text, int& value) {
   return ec == std::errc() && ptr == end;
 }
 
-std::string Quote(const std::string& text) { return nlohmann::json(text).dump(); }
+// Texts of the app's screen may hold any bytes; one that is not UTF-8 is shown as U+FFFD.
+std::string Quote(const std::string& text) {
+  return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
 
 std::string Number(float v) {
   char buffer[32];
@@ -84,7 +87,7 @@ nlohmann::json DumpElement(const Element& e) {
   if (const ui::Text* t = e.GetText()) j["text"] = t->GetText();
   if (const ui::TextInput* t = e.GetTextInput()) j["input"] = t->GetText();
   if (const ui::Image* i = e.GetImage()) {
-    ui::Color c = i->GetColor();
+    ui::Color c = e.GetRuntime().GetPalette().Resolve(i->GetColor());  // as the theme draws it
     j["image"] = {{"sprite", i->GetSprite().path},
                   {"colour", {std::lround(c.r * 255), std::lround(c.g * 255), std::lround(c.b * 255), std::lround(c.a * 255)}},
                   {"fill", i->FillAmount()}};
@@ -131,7 +134,7 @@ const std::map<std::string, ScriptDriver::Handler>& ScriptDriver::Handlers() {
       {"echo", &ScriptDriver::Echo},           {"location", &ScriptDriver::Location},
       {"expect-url", &ScriptDriver::ExpectUrl},       {"expect-announce", &ScriptDriver::ExpectAnnounce},
       {"expect-focus", &ScriptDriver::ExpectFocus},
-      {"window", &ScriptDriver::Window},
+      {"window", &ScriptDriver::Window},       {"theme", &ScriptDriver::Theme},
   };
   return handlers;
 }
@@ -303,10 +306,35 @@ std::string ScriptDriver::DragBy(const std::string& path, Vec2 delta) {
   return {};
 }
 
+// A finger that lifts while it moves: one move a frame at the speed, the release in the
+// frame of the last move, so the content glides on from that speed.
+std::string ScriptDriver::FlingBy(const std::string& path, Vec2 delta, float speed) {
+  std::string problem;
+  Element* e = Resolve(path, problem);
+  if (e == nullptr) return problem;
+  Vec2 from;
+  if (auto why = TapPoint(*e, from); !why.empty()) return why;
+  const float distance = std::hypot(delta.x, delta.y);
+  const int steps = std::max(2, static_cast<int>(std::ceil(distance / (speed * FrameTime))));
+  runtime_.Input().PointerDown(from);
+  for (int i = 1; i <= steps; ++i) {
+    if (i > 1) runtime_.Step(FrameTime);
+    runtime_.Input().PointerMove(from + delta * (static_cast<float>(i) / steps));
+  }
+  runtime_.Input().PointerUp(from + delta);
+  return {};
+}
+
 std::string ScriptDriver::Drag(const ScriptCommand& c) {
+  constexpr const char* usage = "PATH DX DY [speed UNITS_PER_SECOND]";
   Vec2 d;
-  if (c.args.size() != 3 || !ToFloat(c.args[1], d.x) || !ToFloat(c.args[2], d.y)) return Usage(c, "PATH DX DY");
-  return DragBy(c.args[0], d);
+  if ((c.args.size() != 3 && c.args.size() != 5) || !ToFloat(c.args[1], d.x) || !ToFloat(c.args[2], d.y)) {
+    return Usage(c, usage);
+  }
+  if (c.args.size() == 3) return DragBy(c.args[0], d);
+  float speed = 0;
+  if (c.args[3] != "speed" || !ToFloat(c.args[4], speed) || !(speed >= 1 && speed <= 100000)) return Usage(c, usage);
+  return FlingBy(c.args[0], d, speed);
 }
 
 std::string ScriptDriver::Swipe(const ScriptCommand& c) {
@@ -451,7 +479,7 @@ std::string ScriptDriver::Expect(const ScriptCommand& c) {
     if (values.size() != 3 && values.size() != 4) return Usage(c, "PATH colour R G B [A]");
     const ui::Image* i = e->GetImage();
     if (i == nullptr) return "element has no image";
-    ui::Color col = i->GetColor();
+    ui::Color col = runtime_.GetPalette().Resolve(i->GetColor());  // as the theme draws it
     float found[4] = {col.r * 255, col.g * 255, col.b * 255, col.a * 255};
     const char* names[4] = {"red", "green", "blue", "alpha"};
     for (std::size_t k = 0; k < values.size(); ++k) {
@@ -539,7 +567,7 @@ std::string ScriptDriver::Dump(const ScriptCommand& c) {
   std::string problem;
   Element* e = Resolve(c.args[0], problem);
   if (e == nullptr) return problem;
-  std::string text = DumpElement(*e).dump(2);
+  std::string text = DumpElement(*e).dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
   if (c.args.size() == 1) {
     out_ << text << "\n";
     return {};
@@ -653,6 +681,15 @@ std::string ScriptDriver::ExpectFocus(const ScriptCommand& c) {
 std::string ScriptDriver::Window(const ScriptCommand& c) {
   if (c.args.size() != 1 || (c.args[0] != "hidden" && c.args[0] != "shown")) return Usage(c, "hidden|shown");
   runtime_.SetWindowShown(c.args[0] == "shown");
+  return {};
+}
+
+// theme light | theme dark: the desktop's preference changes; the screens are recoloured,
+// not built again.
+std::string ScriptDriver::Theme(const ScriptCommand& c) {
+  if (c.args.size() != 1 || (c.args[0] != "light" && c.args[0] != "dark")) return Usage(c, "light|dark");
+  if (!hooks_.setTheme) return "this run cannot switch themes";
+  hooks_.setTheme(c.args[0] == "dark");
   return {};
 }
 

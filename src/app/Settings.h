@@ -25,6 +25,11 @@ struct Settings {
   int carDataInterval = 30;
   static constexpr int CarDataIntervalMin = 5;
   static constexpr int CarDataIntervalMax = 86400;
+  // Days of car readings kept per page in the history file (0: nothing recorded).
+  int historyDays = 90;
+  static constexpr int HistoryDaysMax = 3650;
+  // `--export-history SERIAL FILE`: write that page's history as CSV and exit.
+  std::vector<std::string> exportHistory;
   int screenHeight = 2400;
   // Every text's font size is multiplied by this, as far as its box holds it (the boxes
   // keep their size; texts wrap inside them): from ui::Runtime::MinTextScale (0.85) to
@@ -46,6 +51,9 @@ struct Settings {
   // Seeds the random source, so that a run draws the same numbers every time; without
   // it the source seeds itself from the system.
   std::optional<std::uint64_t> seed;
+  // The look: "system" follows the desktop's colour-scheme preference (the XDG desktop
+  // portal; light when it does not answer), "light" or "dark" fixes one.
+  std::string theme = "system";
   // Standard error gets every debug line, not only warnings and errors.
   bool verbose = false;
 

@@ -39,6 +39,7 @@ BoxManager::Parts BoxManager::FindParts(const ui::Element& view, ui::Template ti
   found.saveSymbolFade = ui::FindPart<ui::FadeGroup>(view, "saveSymbolFade");
   found.carDataAge = ui::FindPart<ui::Text>(view, "carDataAge");
   found.syncPage = ui::FindPart<ui::Element>(view, "syncPage");
+  found.panelScrim = ui::FindPart<ui::Element>(view, "panelScrim");
   found.syncLoad = ui::FindPart<ui::Element>(view, "syncLoad");
   found.editor = FindEditorParts(view);
   found.panels = FindCarPanelParts(view);
@@ -82,6 +83,8 @@ void BoxManager::Update(float deltaTime) {
   AdvanceRefreshLock(deltaTime);
   AdvanceCreatorRearm(deltaTime);
   AdvanceCarDataInterval(deltaTime);
+  carValuesAge = carValuesAge.After(deltaTime);
+  MarkStaleValues();
 }
 
 void BoxManager::AdvanceStartGuard(float deltaTime) {
@@ -293,6 +296,7 @@ void BoxManager::SetCarDataFromRequest(std::string carData) {
   vehicle::CarDataParse parse = vehicle::ParseCarData(carData, carValues);
   carValues = parse.values;
   if (!parse.complete) Log::Write(parse.error);
+  if (parse.valuesRead > 0) RecordCarValues();
   ShowArrivedCarValues(parse.valuesRead);
 }
 

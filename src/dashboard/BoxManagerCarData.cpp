@@ -5,6 +5,7 @@
 #include "dashboard/Box.h"
 #include "dashboard/BoxManager.h"
 #include "platform/clock/WallClock.h"
+#include "platform/history/CarHistory.h"
 #include "platform/ui/Runtime.h"
 #include "platform/ui/Text.h"
 
@@ -32,12 +33,33 @@ void BoxManager::ShowArrivedCarValues(int valuesRead) {
   const TimeOfDay now = clock != nullptr ? clock->Now() : SystemWallClock{}.Now();
   carValuesAge = carValuesAge.AfterReply(valuesRead, now);
   ShowCarDataAge();
+  MarkStaleValues();
 }
 
 // The values stay as they were; only the age line tells that the car did not answer.
 void BoxManager::ShowCarDataFailure() {
   carValuesAge = carValuesAge.AfterFailure();
   ShowCarDataAge();
+  MarkStaleValues();
+}
+
+void BoxManager::MarkStaleValues() {
+  const bool stale = CarValuesStale(carValuesAge, GetRuntime().GetServices().carDataInterval);
+  if (stale == carValuesStale) return;
+  carValuesStale = stale;
+  for (Box* box : allManagerBoxes) box->ShowValuesAge();
+}
+
+// The values as they stand after a reply go into the page's history, under its serial
+// number and the wall clock's time; the store only queues them.
+void BoxManager::RecordCarValues() {
+  const Services& services = GetRuntime().GetServices();
+  if (services.history == nullptr || boxManagerLayoutName.empty()) return;
+  const std::int64_t now = services.wallClock != nullptr ? services.wallClock->UnixMs() : SystemWallClock{}.UnixMs();
+  const vehicle::CarValues& v = carValues;
+  services.history->Record(boxManagerLayoutName, now,
+                           {v.FuelAmount_01, v.CurrentSpeed_02, v.GPSLocation_03_1, v.GPSLocation_03_2,
+                            v.Temperature_04, v.KMOverall_05, v.AverageSpeed_06});
 }
 
 void BoxManager::ShowCarDataAge() {

@@ -41,8 +41,12 @@ void SetText(ui::Text* text, std::string_view value) {
 void BoxManager::MovePanel(ui::Element* panel, bool& open, bool fuelPanel) {
   const int height = GetRuntime().ScreenHeight();
   const float target = open ? PanelClosedY(height, fuelPanel) : PanelOpenY(height);
-  if (panel != nullptr) ui::MoveY(*panel, target, PanelMoveSeconds);
+  if (panel != nullptr) {
+    ui::MoveY(*panel, target, PanelMoveSeconds);
+    GetRuntime().Input().SetDialogOpen(*panel, !open);
+  }
   open = !open;
+  PanelsChanged();
 }
 
 void BoxManager::ManageContentAppointmentView() { MovePanel(parts.panels.app_content_view, isAppViewOpen, false); }
@@ -76,6 +80,15 @@ void BoxManager::ManageContentEntertainmentView() { MovePanel(parts.panels.ent_c
 void BoxManager::ManageContentMapsView() { MovePanel(parts.panels.maps_content_view, isMapsViewOpen, false); }
 void BoxManager::ManageContentFuelView() { MovePanel(parts.panels.fuel_content_view, isFuelViewOpen, true); }
 void BoxManager::ManageContentEFuelView() { MovePanel(parts.panels.efuel_content_view, isEFuelViewOpen, true); }
+
+void BoxManager::PanelsChanged() {
+  const bool open = isBoxCreatorOpen || isCreatorPanel || isAppViewOpen || isCarViewOpen || isMapViewOpen ||
+                    isEnterViewOpen || isMapsViewOpen || isFuelViewOpen || isEFuelViewOpen;
+  if (open == panelOpen_) return;
+  panelOpen_ = open;
+  if (parts.panelScrim != nullptr) parts.panelScrim->SetActive(open);
+  OnPanelOpenChanged.Raise(open);
+}
 
 // The gauge jumps to its maximum and runs down to the fuel amount held now; the panel
 // does not follow later car data while it is open.

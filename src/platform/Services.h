@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace vornik {
@@ -12,6 +13,7 @@ namespace location {
 class LocationService;
 class PermissionService;
 }  // namespace location
+namespace history { class CarHistory; }
 namespace storage {
 class Preferences;
 class CredentialStore;
@@ -37,12 +39,15 @@ struct Services {
   storage::Preferences* preferences = nullptr;
   storage::CredentialStore* credentials = nullptr;
   WallClock* wallClock = nullptr;  // the local time of day shown to the user
+  history::CarHistory* history = nullptr;  // the car's readings kept on the device
   Endpoints endpoints;
   // Folder of the app's state between runs ($XDG_STATE_HOME/vornik); empty: none kept.
   std::string stateFolder;
   // Seconds of frame time between the car-data requests every started dashboard sends on
   // its own; 0 sends none besides those of the dashboard's own rules.
   float carDataInterval = 0;
+  // Readings further apart than this have a gap between them (history::GapLimitMs).
+  std::int64_t historyGapMs = 120'000;
 };
 
 }  // namespace vornik

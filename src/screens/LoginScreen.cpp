@@ -135,7 +135,7 @@ void BuildPanel(Element& form, account::LoginManager& manager, const std::string
   });
   build::Outlined(decline);
   Element& accept = build::Region(panel, "accept", {0.5f, 0}, {1, 0}, {.left = 20, .right = 50});
-  AnswerButton(accept, "Akzeptieren", theme::AccentDark, theme::Surface).AddAction([owner, answer] {
+  AnswerButton(accept, "Akzeptieren", theme::AccentDark, theme::OnFill).AddAction([owner, answer] {
     (owner->*answer)(true);
   });
 }
@@ -150,8 +150,14 @@ void BuildForm(Element& root, account::LoginManager& manager) {
   build::Label(build::TopCentred(form, "subtitle", 360, {FormWidth, 90}), "Melde dich an oder lege ein neues Konto an.",
                {.color = theme::TextSecondary});
 
-  AddField(form, "mail_Input", 500, "E-Mail-Adresse");
-  AddField(form, "password_Input", 660, "Passwort").SetContentType(ui::TextInput::ContentType::Password);
+  // Each field takes what the backend accepts, counted in bytes as it counts them.
+  ui::TextInput& mail = AddField(form, "mail_Input", 500, "E-Mail-Adresse");
+  mail.SetCharacterLimit(0);
+  mail.SetByteLimit(static_cast<int>(account_limits::MaxEmailBytes));
+  ui::TextInput& password = AddField(form, "password_Input", 660, "Passwort");
+  password.SetContentType(ui::TextInput::ContentType::Password);
+  password.SetCharacterLimit(0);
+  password.SetByteLimit(static_cast<int>(account_limits::MaxPasswordBytes));
 
   account::LoginManager* owner = &manager;
   AddToggleRow(form, "showPasswordRow", "showPassword", 810, "Passwort anzeigen")
@@ -159,6 +165,11 @@ void BuildForm(Element& root, account::LoginManager& manager) {
   AddToggleRow(form, "agbRow", "agbTog", 810 + RowPitch, "Ich akzeptiere die <b>Nutzungsbedingungen</b>.");
   AddToggleRow(form, "dsgvoRow", "dsgvoTog", 810 + 2 * RowPitch, "Ich akzeptiere die <b>Datenschutzhinweise</b>.");
   AddToggleRow(form, "remRow", "remTog", 810 + 3 * RowPitch, "Angemeldet bleiben");
+  // Under the label, reaching into the gap above the button; empty unless this device
+  // cannot keep a password.
+  Element& note = build::Region(*form.Find("remRow"), "remNote", {0, 0}, {1, 0},
+                                {.left = ToggleSide + 30, .bottom = -26, .top = -26});
+  build::Label(note, "", {.size = theme::SmallSize, .color = theme::Danger, .horizontal = ui::Text::HAlign::Left});
 
   Element& button = build::TopCentred(form, "loginButton", 1350, {FormWidth, 140});
   ui::Image& buttonImage = button.AddImage();
@@ -172,6 +183,15 @@ void BuildForm(Element& root, account::LoginManager& manager) {
   loginButton.AddAction([owner] { owner->LoginWithAccount(); });
 
   build::Label(build::TopCentred(form, "feedback", 1530, {FormWidth, 120}), "");
+  // The form scrolls where the screen is shorter than it (from 800 units up every control
+  // can be brought under a finger); while it fits, nothing moves. The panels, built next,
+  // slide over it.
+  build::ScrollingBody(form, {}, 0, 0);
+  // Beneath the panels, over the form while one is open (the controller shows it).
+  Element& scrim = form.CreateChild("panelScrim");
+  scrim.Stretch();
+  scrim.AddImage().SetColor(theme::Scrim);
+  scrim.SetActive(false);
 
   BuildPanel(form, manager, "agbPanel", legal::TermsTitle, legal::Terms, &account::LoginManager::AGB);
   BuildPanel(form, manager, "dsgvoPanel", legal::PrivacyTitle, legal::Privacy, &account::LoginManager::DSGVO);

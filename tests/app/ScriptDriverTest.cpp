@@ -70,7 +70,7 @@ class DriverFixture : public ::testing::Test {
     ScriptParse parse = ParseScript(script);
     EXPECT_TRUE(parse.Ok()) << parse.error;
     ScriptDriver::Hooks hooks{[this] { return busyFrames-- > 0; }, {}, {}, [this] { return &location; },
-                              [this] { return &urls; }};
+                              [this] { return &urls; }, {}};
     ScriptDriver driver(runtime, log, hooks, out);
     return driver.Run(parse.commands, "test.vs");
   }
@@ -366,6 +366,16 @@ TEST_F(DriverFixture, DumpWritesTheSubtreeAsJson) {
   EXPECT_EQ(Run("dump screen/label"), 0);
   EXPECT_NE(out.str().find("\"text\": \"0\""), std::string::npos) << out.str();
   EXPECT_NE(out.str().find("\"name\": \"label\""), std::string::npos);
+}
+
+// A text on the screen may hold bytes that are not UTF-8 (a stored title, a station
+// page); the dump and a failure's message show each as U+FFFD instead of aborting.
+TEST_F(DriverFixture, TextsThatAreNotUtf8AreShownWithReplacementCharacters) {
+  labelText->SetText("Caf\xC3 \xFF!");
+  EXPECT_EQ(Run("dump screen/label"), 0);
+  EXPECT_NE(out.str().find("\"text\": \"Caf\xEF\xBF\xBD \xEF\xBF\xBD!\""), std::string::npos) << out.str();
+  EXPECT_EQ(Run("expect screen/label text \"Cafe\""), 1);
+  EXPECT_EQ(out.str(), "test.vs:1: expect screen/label: text: expected \"Cafe\", found \"Caf\xEF\xBF\xBD \xEF\xBF\xBD!\"\n");
 }
 
 }  // namespace

@@ -2,12 +2,15 @@
 // page's object, and the page goes only once the backend has confirmed the deletion.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "dashboard/Box.h"
 #include "pages/MainScreenFixture.h"
+#include "platform/history/SqliteCarHistory.h"
 #include "platform/log/Log.h"
+#include "support/ScratchFolder.h"
 
 namespace vornik::pages {
 namespace {
@@ -100,6 +103,32 @@ TEST_F(PageRemoval, ThePageOfExactlyTheDeletedNameGoes) {
   Frames(1);
   EXPECT_EQ(Names(), (std::vector<std::string>{"B1"}));
   ExpectAligned();
+}
+
+// The car history of the deleted page goes with it, the other page's stays: on the real
+// history file.
+TEST_F(PageRemoval, TheDeletedPagesHistoryGoesWithIt) {
+  vornik::testing::ScratchFolder folder{"vornik-removal-history"};
+  history::SqliteCarHistoryOptions options;
+  options.path = folder / "history.sqlite";
+  history::SqliteCarHistory store(options);
+  runtime->GetServices().history = &store;
+  const ui::Runtime::PollerId poller = runtime->AddPoller([&store] { store.Poll(); });
+  AddLoadedPage("B12");
+  AddLoadedPage("B1");
+  for (const char* serial : {"B12", "B1"}) store.Record(serial, 1'798'957'091'000, {450, 0, 48, 11, 21, 86033, 0});
+  dashboard::BoxManager::allBoxManagers[0]->RemovePage();
+  Frames(1);
+  ASSERT_EQ(Names(), (std::vector<std::string>{"B1"}));
+  std::map<std::string, std::size_t> kept;
+  for (const char* serial : {"B12", "B1"}) {
+    store.Load(serial, 0, INT64_MAX, [&kept, serial](history::HistoryLoad load) { kept[serial] = load.rows.size(); });
+  }
+  store.WaitUntilWritten();
+  Frames(1);
+  EXPECT_EQ(kept, (std::map<std::string, std::size_t>{{"B12", 0}, {"B1", 1}}));
+  runtime->GetServices().history = nullptr;
+  runtime->RemovePoller(poller);
 }
 
 TEST_F(PageRemoval, ASecondConfirmationForTheSamePageChangesNothing) {

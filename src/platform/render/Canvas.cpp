@@ -165,11 +165,9 @@ void Canvas::TexturedRect(const ui::Affine& m, ui::Rect rect, SDL_Texture* textu
     source.w = static_cast<int>(std::lround(uv.u1 * static_cast<float>(w))) - source.x;
     source.h = static_cast<int>(std::lround(uv.v1 * static_cast<float>(h))) - source.y;
     if (source.w <= 0 || source.h <= 0) return;
-    // The whole pixels SDL's software renderer would cut the target to (each number
-    // truncated). A copy that is scaled is drawn from a copy made at that size, so that
-    // the clip cuts it as exactly as an unscaled one (see ScaledCopies).
-    const SDL_FRect f = Bounds(m, rect);
-    const SDL_Rect target{static_cast<int>(f.x), static_cast<int>(f.y), static_cast<int>(f.w), static_cast<int>(f.h)};
+    // A copy that is scaled is drawn from a copy made at the target's size, so that the
+    // clip cuts it as exactly as an unscaled one (see ScaledCopies).
+    const SDL_Rect target = TargetPixels(m, rect);
     if (target.w <= 0 || target.h <= 0) return;
     SDL_Texture* drawn = texture;
     const SDL_Rect* part = &source;
@@ -193,6 +191,22 @@ void Canvas::TexturedRect(const ui::Affine& m, ui::Rect rect, SDL_Texture* textu
   vertices_.push_back(Vertex(m, {rect.x, rect.y}, tint, uv.u0, uv.v1));
   indices_.assign({0, 1, 2, 0, 2, 3});
   Geometry(texture, vertices_, indices_);
+}
+
+SDL_Rect Canvas::TargetPixels(const ui::Affine& m, ui::Rect rect) {
+  const SDL_FRect f = Bounds(m, rect);
+  return {static_cast<int>(f.x), static_cast<int>(f.y), static_cast<int>(f.w), static_cast<int>(f.h)};
+}
+
+void Canvas::TextureAt(int x, int y, SDL_Texture* texture, SDL_Color tint) {
+  if (texture == nullptr) return;
+  SDL_Rect target{x, y, 0, 0};
+  if (SDL_QueryTexture(texture, nullptr, nullptr, &target.w, &target.h) != 0 || target.w <= 0 || target.h <= 0) return;
+  SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
+  SDL_SetTextureAlphaMod(texture, tint.a);
+  SDL_RenderCopy(renderer_, texture, nullptr, &target);
+  SDL_SetTextureColorMod(texture, 255, 255, 255);
+  SDL_SetTextureAlphaMod(texture, 255);
 }
 
 void Canvas::TexturedFan(const ui::Affine& m, std::span<const ui::Vec2> fan, ui::Rect rect, SDL_Texture* texture,

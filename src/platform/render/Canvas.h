@@ -46,6 +46,12 @@ class Canvas {
   // A convex polygon, filled as a fan from its first point.
   void FillConvex(const ui::Affine& toPixel, std::span<const ui::Vec2> polygon, SDL_Color color);
   void TexturedRect(const ui::Affine& toPixel, ui::Rect rect, SDL_Texture* texture, UvRect uv, SDL_Color tint);
+  // The whole texture one texel a pixel with its top-left at a pixel: a text run drawn at
+  // the size the font rendered it, so no glyph row is dropped or doubled by scaling.
+  void TextureAt(int x, int y, SDL_Texture* texture, SDL_Color tint);
+  // The whole pixels an axis-aligned rect is drawn into (each number cut as SDL's
+  // software renderer cuts it): a picture rasterised at this size is copied unscaled.
+  static SDL_Rect TargetPixels(const ui::Affine& toPixel, ui::Rect rect);
   // A fan (first point the centre) textured by the position of each point inside rect.
   void TexturedFan(const ui::Affine& toPixel, std::span<const ui::Vec2> fan, ui::Rect rect, SDL_Texture* texture,
                    UvRect uv, SDL_Color tint);

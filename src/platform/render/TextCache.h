@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/render/FontLibrary.h"
@@ -14,13 +15,26 @@ namespace vornik::render {
 // unchanged screen renders no glyphs and measures nothing. Runs are rendered in their
 // colour (a tinted copy would take the software renderer's slow modulating blit); only
 // the alpha of fades is applied when drawing.
+// The text as it is drawn: every control character (U+0000-U+001F, U+007F-U+009F) is
+// U+FFFD, so that a NUL does not end the run and a tab or escape shows as a mark.
+std::string DrawableText(std::string_view text);
+
 class TextCache {
  public:
+  // A rendered run: one texture, or for a run wider than one texture may be, pieces side
+  // by side (each at most MaxPiecePixels wide, up to MaxRunPixels in all).
   struct RunTexture {
-    TexturePtr texture;
+    struct Piece {
+      TexturePtr texture;
+      int x = 0;  // pixels from the run's left
+      int width = 0;
+    };
+    std::vector<Piece> pieces;
     int width = 0;
     int height = 0;
   };
+  static constexpr int MaxPiecePixels = 4096;
+  static constexpr int MaxRunPixels = 65536;
 
   TextCache(SDL_Renderer* renderer, FontLibrary& fonts);
 

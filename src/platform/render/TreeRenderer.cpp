@@ -169,7 +169,13 @@ TreeRenderer::TreeRenderer(SDL_Renderer* renderer, RenderOptions options)
       pictures_(renderer, options_.assetDir.empty() ? AssetDirectory() : options_.assetDir),
       texts_(renderer, fonts_) {}
 
+ui::Color TreeRenderer::LookOf(std::optional<ui::Color> ui::Palette::Look::*part, ui::Color fallback) const {
+  if (palette_ == nullptr) return fallback;
+  return (palette_->look.*part).value_or(fallback);
+}
+
 SDL_Color TreeRenderer::ToSdl(ui::Color c, float alpha) const {
+  if (palette_ != nullptr) c = palette_->Resolve(c);
   auto channel = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
   return SDL_Color{channel(c.r), channel(c.g), channel(c.b), channel(c.a * alpha)};
 }
@@ -184,13 +190,18 @@ const std::vector<SDL_Rect>& TreeRenderer::DrawChanges(const ui::Element& root) 
   current_.clear();
   current_.reserve(previous_.size());
   textScale_ = root.GetRuntime().TextScale();
+  palette_ = &root.GetRuntime().GetPalette();
+  const std::uint64_t paletteVersion = root.GetRuntime().PaletteVersion();
+  const bool newPalette = paletteVersion != recordedPalette_;
+  if (newPalette) pictures_.SetColourSwaps(palette_->PictureSwaps());
   Record(root, mapping_.LogicalToPixel(), 1, output, current_);
   if (SDL_FRect inner, outer; FocusRingBounds(root, inner, outer)) {
     current_[FocusRingSerial] = Drawn{root.GetRuntime().Input().FocusVersion(), ui::Affine{}, 1, output,
                                       Canvas::Intersect(OutwardPixels(outer), output)};
   }
   damage_.clear();
-  if (previous_.empty() || !SameMapping(mapping_, recordedMapping_) || textScale_ != recordedTextScale_) {
+  if (previous_.empty() || !SameMapping(mapping_, recordedMapping_) || textScale_ != recordedTextScale_ ||
+      newPalette) {
     damage_.push_back(output);
   } else {
     for (const auto& [serial, now] : current_) {
@@ -217,6 +228,7 @@ const std::vector<SDL_Rect>& TreeRenderer::DrawChanges(const ui::Element& root) 
   std::swap(previous_, current_);
   recordedMapping_ = mapping_;
   recordedTextScale_ = textScale_;
+  recordedPalette_ = paletteVersion;
   return damage_;
 }
 
@@ -230,7 +242,7 @@ void TreeRenderer::DrawArea(const ui::Element& root, const SDL_Rect* area) {
   SDL_FRect screen{mapping_.offsetX, mapping_.offsetY, static_cast<float>(ui::Runtime::ScreenWidth) * mapping_.scale,
                    static_cast<float>(mapping_.screenHeight) * mapping_.scale};
   canvas_.Begin(mapping_.outputWidth, mapping_.outputHeight, screen, ToSdl(options_.letterbox, 1),
-                ToSdl(options_.background, 1), !FirstDrawnCovers(root, screen), area);
+                ToSdl(LookOf(&ui::Palette::Look::background, options_.background), 1), !FirstDrawnCovers(root, screen), area);
   if (!canvas_.PushClip(screen)) return;
   DrawElement(root, mapping_.LogicalToPixel(), 1);
   DrawFocusRing(root);
@@ -277,9 +289,18 @@ SDL_FRect TreeRenderer::DrawnBounds(const ui::Element& element, const ui::Affine
       float lineHeight = static_cast<float>(texts_.LineSkip(fit.pixelSize)) / fit.k;
       // Centred and right-aligned lines wider than the box reach past its left side; a
       // line's glyphs may reach half a line past the block above and below.
-      float reach = std::max(0.0f, fit.widest - rect.width);
-      add(Canvas::Bounds(m, ui::Rect{rect.x - reach, rect.y - fit.blockHeight - lineHeight,
-                                     rect.width + 2 * reach, rect.height + 2 * fit.blockHeight + 2 * lineHeight}));
+      // Upright lines keep the font's pixels, a little wider or narrower than the
+      // rounded size's units (see DrawLines).
+      float widest = fit.widest;
+      float block = fit.blockHeight;
+      if (Canvas::AxisAligned(m)) {
+        widest = std::max(widest, fit.widest * fit.k / ScaleX(m));
+        block = std::max(block, fit.blockHeight * fit.k / ScaleY(m));
+        lineHeight = std::max(lineHeight, static_cast<float>(texts_.LineSkip(fit.pixelSize)) / ScaleY(m));
+      }
+      float reach = std::max(0.0f, widest - rect.width);
+      add(Canvas::Bounds(m, ui::Rect{rect.x - reach, rect.y - block - lineHeight, rect.width + 2 * reach,
+                                     rect.height + 2 * block + 2 * lineHeight}));
     }
   }
   if (const ui::MeshRenderer* mesh = element.GetMeshRenderer(); mesh != nullptr && !mesh->GetMesh().vertices.empty()) {
@@ -413,7 +434,17 @@ void TreeRenderer::DrawRounded(const ui::Affine& m, ui::Rect rect, float radius,
 }
 
 void TreeRenderer::DrawPicture(const ui::Image& image, const ui::Affine& m, ui::Rect rect, SDL_Color tint) {
-  auto picture = pictures_.Get(image.GetSprite().path, PixelCount(rect.width, ScaleX(m)), PixelCount(rect.height, ScaleY(m)));
+  // Upright, the picture is rasterised at the very pixels it is copied into, so it is
+  // drawn as the SVG renders at that size, not a copy squeezed by a pixel.
+  int w = PixelCount(rect.width, ScaleX(m));
+  int h = PixelCount(rect.height, ScaleY(m));
+  if (Canvas::AxisAligned(m)) {
+    SDL_Rect target = Canvas::TargetPixels(m, rect);
+    if (target.w <= 0 || target.h <= 0) return;
+    w = target.w;
+    h = target.h;
+  }
+  auto picture = pictures_.Get(image.GetSprite().path, w, h);
   canvas_.TexturedRect(m, rect, picture.texture, UvRect{}, tint);
 }
 
@@ -529,10 +560,10 @@ void TreeRenderer::DrawSlider(const ui::Element& element, const ui::Slider& slid
   bool rounded = track == nullptr || track->GetKind() == ui::Image::Kind::Sliced;
   float radius = track != nullptr && track->GetSprite().sliceBorder > 0 ? track->GetSprite().sliceBorder
                                                                         : std::min(rect.width, rect.height) / 2;
-  if (track == nullptr) DrawRounded(m, rect, radius, ToSdl(options_.track, alpha));
+  if (track == nullptr) DrawRounded(m, rect, radius, ToSdl(LookOf(&ui::Palette::Look::track, options_.track), alpha));
   ui::Rect filled = LinearFill(rect, rect.height > rect.width, slider.Normalized());
   if (filled.width <= 0 || filled.height <= 0) return;
-  SDL_Color color = ToSdl(options_.accent, alpha);
+  SDL_Color color = ToSdl(LookOf(&ui::Palette::Look::accent, options_.accent), alpha);
   if (rounded) {
     DrawRounded(m, filled, radius, color);
   } else {
@@ -546,7 +577,9 @@ void TreeRenderer::DrawToggle(const ui::Element& element, const ui::Toggle& togg
   float side = std::min(rect.width, rect.height);
   ui::Rect box{rect.x + (rect.width - side) / 2, rect.y + (rect.height - side) / 2, side, side};
   if (element.GetImage() == nullptr) {
-    DrawRounded(m, box, side * 0.2f, ToSdl(toggle.IsOn() ? options_.accent : options_.track, alpha));
+    DrawRounded(m, box, side * 0.2f, ToSdl(toggle.IsOn() ? LookOf(&ui::Palette::Look::accent, options_.accent)
+                                                    : LookOf(&ui::Palette::Look::track, options_.track),
+                                      alpha));
   } else if (side < ToggleCheckMinSide) {
     return;  // a small marker (a page dot) is shown by its own colour
   }
@@ -565,23 +598,45 @@ void TreeRenderer::DrawToggle(const ui::Element& element, const ui::Toggle& togg
 
 void TreeRenderer::DrawLines(const std::vector<LaidLine>& lines, ui::Vec2 topLeft, float k, int pixelSize,
                              ui::Text::HAlign align, float boxWidth, const ui::Affine& m, SDL_Color color) {
-  float lineHeight = static_cast<float>(texts_.LineSkip(pixelSize)) / k;
+  // Upright text is copied one texel a pixel at whole pixels, so its local units per font
+  // pixel are the output's own rather than those of the rounded font size.
+  const bool upright = Canvas::AxisAligned(m);
+  const float kx = upright ? ScaleX(m) : k;
+  const float ky = upright ? ScaleY(m) : k;
+  float lineHeight = static_cast<float>(texts_.LineSkip(pixelSize)) / ky;
   float top = topLeft.y;
   SDL_Color alphaOnly{255, 255, 255, color.a};
   for (const LaidLine& line : lines) {
-    float lineWidth = line.width / k;
+    float lineWidth = line.width / kx;
     float left = topLeft.x;
     if (align == ui::Text::HAlign::Center) left += (boxWidth - lineWidth) / 2;
     if (align == ui::Text::HAlign::Right) left += boxWidth - lineWidth;
     for (const PlacedRun& run : line.runs) {
       const TextCache::RunTexture* texture = texts_.Run(run.text, run.bold, pixelSize, color);
       if (texture == nullptr) continue;
-      float w = static_cast<float>(texture->width) / k;
-      float h = static_cast<float>(texture->height) / k;
-      ui::Rect quad{left + run.x / k, top - h, w, h};
-      if (canvas_.Visible(Canvas::Bounds(m, quad))) canvas_.TexturedRect(m, quad, texture->texture.get(), UvRect{}, alphaOnly);
+      DrawRun(*texture, {left + run.x / kx, top}, k, m, alphaOnly);
     }
     top -= lineHeight;
+  }
+}
+
+void TreeRenderer::DrawRun(const TextCache::RunTexture& run, ui::Vec2 topLeft, float k, const ui::Affine& m,
+                           SDL_Color tint) {
+  if (Canvas::AxisAligned(m)) {
+    ui::Vec2 p = m.Apply(topLeft);
+    int x = static_cast<int>(std::lround(p.x));
+    int y = static_cast<int>(std::lround(p.y));
+    for (const TextCache::RunTexture::Piece& piece : run.pieces) {
+      SDL_FRect bounds{static_cast<float>(x + piece.x), static_cast<float>(y), static_cast<float>(piece.width),
+                       static_cast<float>(run.height)};
+      if (canvas_.Visible(bounds)) canvas_.TextureAt(x + piece.x, y, piece.texture.get(), tint);
+    }
+    return;
+  }
+  float h = static_cast<float>(run.height) / k;
+  for (const TextCache::RunTexture::Piece& piece : run.pieces) {
+    ui::Rect quad{topLeft.x + static_cast<float>(piece.x) / k, topLeft.y - h, static_cast<float>(piece.width) / k, h};
+    if (canvas_.Visible(Canvas::Bounds(m, quad))) canvas_.TexturedRect(m, quad, piece.texture.get(), UvRect{}, tint);
   }
 }
 
@@ -590,10 +645,23 @@ void TreeRenderer::DrawText(const ui::Text& text, const ui::Affine& m, ui::Rect 
   if (color.a == 0) return;
   FittedText fit = FitText(text, rect, ScaleY(m));
   if (fit.pixelSize == 0) return;
+  // The block as drawn: upright text keeps the font's pixels (see DrawLines).
+  const bool upright = Canvas::AxisAligned(m);
+  float block = upright ? fit.blockHeight * fit.k / ScaleY(m) : fit.blockHeight;
+  float widest = upright ? fit.widest * fit.k / ScaleX(m) : fit.widest;
   float top = rect.yMax();
-  if (text.GetVAlign() == ui::Text::VAlign::Middle) top = rect.y + (rect.height + fit.blockHeight) / 2;
-  if (text.GetVAlign() == ui::Text::VAlign::Bottom) top = rect.y + fit.blockHeight;
+  if (text.GetVAlign() == ui::Text::VAlign::Middle) top = rect.y + (rect.height + block) / 2;
+  if (text.GetVAlign() == ui::Text::VAlign::Bottom) top = rect.y + block;
+  // A line wider than its box (a long word, a run with no room) is cut at the box's sides
+  // rather than drawn over what stands beside it.
+  const bool cut = widest > rect.width + FitSlack;
+  if (cut) {
+    float line = block / static_cast<float>(std::max<std::size_t>(fit.lines->size(), 1));
+    ui::Rect sides{rect.x, std::min(rect.y, top - block) - line, rect.width, std::max(rect.height, block) + 2 * line};
+    if (!canvas_.PushClip(Canvas::Bounds(m, sides))) return;
+  }
   DrawLines(*fit.lines, {rect.x, top}, fit.k, fit.pixelSize, text.GetHAlign(), rect.width, m, color);
+  if (cut) canvas_.PopClip();
 }
 
 TreeRenderer::FittedText TreeRenderer::LayOutAt(const ui::Text& text, ui::Rect rect, int pixelSize, float k) {
@@ -679,6 +747,7 @@ TreeRenderer::TextExtent TreeRenderer::TextLayoutOf(const ui::Element& element, 
   extent.width = fit.widest;
   extent.height = fit.blockHeight;
   extent.lines = fit.lines->size();
+  extent.wrapWidth = text->Wrap() ? rect.width * fit.k : 0;
   return extent;
 }
 
@@ -697,8 +766,11 @@ void TreeRenderer::DrawTextInput(const ui::TextInput& input, const ui::Affine& m
   SDL_Color color = ToSdl(placeholder ? input.PlaceholderColor() : textColor, alpha);
 
   // The text's own markup is not interpreted in an input: it is drawn as one plain run.
-  float width = texts_.Measure(shown, false, pixelSize) / k;
-  float lineHeight = static_cast<float>(texts_.LineSkip(pixelSize)) / k;
+  // Upright, it keeps the font's pixels (see DrawLines).
+  const bool upright = Canvas::AxisAligned(m);
+  const float kx = upright ? ScaleX(m) : k;
+  float width = texts_.Measure(shown, false, pixelSize) / kx;
+  float lineHeight = static_cast<float>(texts_.LineSkip(pixelSize)) / (upright ? ScaleY(m) : k);
   float top = rect.y + (rect.height + lineHeight) / 2;
   // A long text keeps its end (where typing happens) in view.
   float left = rect.x + padding;
@@ -707,9 +779,7 @@ void TreeRenderer::DrawTextInput(const ui::TextInput& input, const ui::Affine& m
   if (!canvas_.PushClip(Canvas::Bounds(m, rect))) return;
   if (!shown.empty()) {
     if (const TextCache::RunTexture* run = texts_.Run(shown, false, pixelSize, color)) {
-      float h = static_cast<float>(run->height) / k;
-      ui::Rect quad{left, top - h, static_cast<float>(run->width) / k, h};
-      canvas_.TexturedRect(m, quad, run->texture.get(), UvRect{}, SDL_Color{255, 255, 255, color.a});
+      DrawRun(*run, {left, top}, k, m, SDL_Color{255, 255, 255, color.a});
     }
   }
   if (input.Focused()) {
@@ -756,8 +826,8 @@ void TreeRenderer::DrawFocusRing(const ui::Element& root) {
   const float innerBandPixels = std::max(FocusRingInnerMinPixels, std::round(FocusRingInnerUnits * mapping_.scale));
   const SDL_FRect control{inner.x + innerBandPixels, inner.y + innerBandPixels, inner.w - 2 * innerBandPixels,
                       inner.h - 2 * innerBandPixels};
-  frame(inner, control, ToSdl(options_.focusRingInner, 1));
-  frame(outer, inner, ToSdl(options_.focusRing, 1));
+  frame(inner, control, ToSdl(LookOf(&ui::Palette::Look::focusRingInner, options_.focusRingInner), 1));
+  frame(outer, inner, ToSdl(LookOf(&ui::Palette::Look::focusRing, options_.focusRing), 1));
 }
 
 }  // namespace vornik::render

@@ -14,6 +14,7 @@
 #include "platform/render/TextCache.h"
 #include "platform/render/ViewMapping.h"
 #include "platform/ui/Element.h"
+#include "platform/ui/Palette.h"
 #include "platform/ui/Text.h"
 
 namespace vornik::ui {
@@ -26,7 +27,8 @@ class MeshRenderer;
 
 namespace vornik::render {
 
-// The look the tree does not say itself.
+// The look the tree does not say itself. Its colours may be bound to palette roles, as
+// the tree's are.
 struct RenderOptions {
   ui::Color background = ui::Color::Rgba8(255, 255, 255);   // the screen behind the tree
   ui::Color letterbox = ui::Color::Rgba8(0, 0, 0);          // output outside the screen
@@ -77,7 +79,11 @@ struct RenderOptions {
 // reclipped), that is new or that is gone damages its old and its new area. DrawChanges
 // redraws only the union of the damaged rectangles, each clipped to the output: inside
 // them every element is drawn again in order from the background up, so the pixels are
-// the same as those of a full redraw. A frame in which nothing differs draws nothing.
+// the same as those of a full redraw. A frame in which nothing differs draws nothing. A new
+// palette (Runtime::SetPalette), text scale or mapping redraws everything.
+//
+// Colours bound to a palette role are drawn in the runtime's palette (Palette.h), and the
+// palette's picture swaps recolour SVG pictures as they are rasterised.
 class TreeRenderer {
  public:
   TreeRenderer(SDL_Renderer* renderer, RenderOptions options);
@@ -107,6 +113,7 @@ class TreeRenderer {
     float height = 0;         // the lines' block
     ui::Rect box;             // the element's rect
     std::size_t lines = 0;
+    float wrapWidth = 0;      // font pixels the lines were wrapped within (0: not wrapped)
   };
   TextExtent TextLayoutOf(const ui::Element& element, float textScale);
 
@@ -133,8 +140,13 @@ class TreeRenderer {
   // font pixels per local unit.
   void DrawLines(const std::vector<LaidLine>& lines, ui::Vec2 topLeft, float k, int pixelSize, ui::Text::HAlign align,
                  float boxWidth, const ui::Affine& m, SDL_Color color);
+  // One rendered run with its top-left at a local point: upright, one texel a pixel at the
+  // nearest whole pixel; rotated or mirrored, scaled by 1/k as a textured quad.
+  void DrawRun(const TextCache::RunTexture& run, ui::Vec2 topLeft, float k, const ui::Affine& m, SDL_Color tint);
 
   SDL_Color ToSdl(ui::Color c, float alpha) const;
+  // A colour the renderer draws of its own: the palette's look, else the option.
+  ui::Color LookOf(std::optional<ui::Color> ui::Palette::Look::*part, ui::Color fallback) const;
 
   // A text laid out at the size its box holds (see the text scale above).
   struct FittedText {
@@ -182,6 +194,8 @@ class TreeRenderer {
   ViewMapping recordedMapping_;
   float textScale_ = 1;  // of the frame being drawn
   float recordedTextScale_ = 1;
+  const ui::Palette* palette_ = nullptr;  // the runtime's, for the frame being drawn
+  std::uint64_t recordedPalette_ = 0;
   std::unordered_map<std::string, int> fittedSizes_;
   std::vector<SDL_Rect> damage_;
 };

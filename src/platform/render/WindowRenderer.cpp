@@ -18,7 +18,7 @@ WindowRenderer::WindowRenderer(int screenHeight, const std::string& title, int w
                                RenderOptions options)
     : screenHeight_(screenHeight), options_(std::move(options)) {
   window_.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                 SDL_WINDOW_RESIZABLE));
+                                 SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
   if (!window_) throw std::runtime_error(std::string("window: ") + SDL_GetError());
   SDL_SetWindowMinimumSize(window_.get(), 216, 240);
   OpenSurface();

@@ -39,6 +39,7 @@ Element::~Element() {
   // the things they refer to.
   children_.clear();
   components_.clear();
+  if (scrollView_ != nullptr) std::erase(runtime_.scrollViews_, scrollView_.get());
 }
 
 std::string Element::Path() const {
@@ -49,6 +50,7 @@ std::string Element::Path() const {
 
 Element& Element::CreateChild(std::string name) {
   children_.push_back(std::make_unique<Element>(runtime_, std::move(name), this));
+  ForgetSubtreeBoundsUpwards();
   Touch();
   return *children_.back();
 }
@@ -82,6 +84,7 @@ std::unique_ptr<Element> Element::DetachChild(Element& child) {
     if (it->get() == &child) {
       auto owned = std::move(*it);
       children_.erase(it);
+      ForgetSubtreeBoundsUpwards();
       return owned;
     }
   }
@@ -93,7 +96,8 @@ void Element::SetParent(Element& newParent) {
   auto owned = parent_->DetachChild(*this);
   parent_ = &newParent;
   newParent.children_.push_back(std::move(owned));
-  Touch();
+  newParent.ForgetSubtreeBoundsUpwards();
+  Moved();
 }
 
 bool Element::IsAncestorOf(const Element& other) const {
@@ -165,28 +169,42 @@ bool Element::ActiveInHierarchy() const {
 }
 
 namespace {
+// Whether the value was new (and is now set).
 template <class T>
-void Assign(T& field, const T& value, const Element& e) {
-  if (!(field == value)) {
-    field = value;
-    e.Touch();
-  }
+bool Change(T& field, const T& value) {
+  if (field == value) return false;
+  field = value;
+  return true;
 }
 }  // namespace
 
-void Element::SetAnchorMin(Vec2 v) { Assign(anchorMin_, v, *this); }
-void Element::SetAnchorMax(Vec2 v) { Assign(anchorMax_, v, *this); }
+void Element::SetAnchorMin(Vec2 v) {
+  if (Change(anchorMin_, v)) Moved();
+}
+void Element::SetAnchorMax(Vec2 v) {
+  if (Change(anchorMax_, v)) Moved();
+}
 void Element::SetAnchors(Vec2 min, Vec2 max) {
   SetAnchorMin(min);
   SetAnchorMax(max);
 }
-void Element::SetPivot(Vec2 v) { Assign(pivot_, v, *this); }
-void Element::SetAnchoredPosition(Vec2 v) { Assign(anchoredPosition_, v, *this); }
+void Element::SetPivot(Vec2 v) {
+  if (Change(pivot_, v)) Moved();
+}
+void Element::SetAnchoredPosition(Vec2 v) {
+  if (Change(anchoredPosition_, v)) Moved();
+}
 void Element::SetAnchoredX(float x) { SetAnchoredPosition({x, anchoredPosition_.y}); }
 void Element::SetAnchoredY(float y) { SetAnchoredPosition({anchoredPosition_.x, y}); }
-void Element::SetSizeDelta(Vec2 v) { Assign(sizeDelta_, v, *this); }
-void Element::SetScale(Vec2 v) { Assign(scale_, v, *this); }
-void Element::SetRotationZ(float degrees) { Assign(rotationZ_, degrees, *this); }
+void Element::SetSizeDelta(Vec2 v) {
+  if (Change(sizeDelta_, v)) Moved();
+}
+void Element::SetScale(Vec2 v) {
+  if (Change(scale_, v)) Moved();
+}
+void Element::SetRotationZ(float degrees) {
+  if (Change(rotationZ_, degrees)) Moved();
+}
 
 void Element::SetOffsetMin(Vec2 v) {
   Vec2 offset = v - OffsetMin();
@@ -206,46 +224,123 @@ void Element::Stretch(float left, float bottom, float right, float top) {
   SetOffsetMax({-right, -top});
 }
 
-Rect Element::RectInParent() const {
-  Rect parentRect = parent_ != nullptr ? parent_->LocalRect() : Rect{0, 0, 0, 0};
+namespace {
+
+// The rectangle of an element in its parent's space, from the parent's local rectangle.
+Rect RectWithin(const Rect& parentRect, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, Vec2 anchoredPosition,
+                Vec2 sizeDelta) {
   Vec2 parentMin{parentRect.x, parentRect.y};
   Vec2 parentSize{parentRect.width, parentRect.height};
-  Vec2 regionMin = parentMin + parentSize * anchorMin_;
-  Vec2 regionSize = parentSize * (anchorMax_ - anchorMin_);
-  Vec2 size = regionSize + sizeDelta_;
-  Vec2 pivotPoint = regionMin + regionSize * pivot_ + anchoredPosition_;
-  Vec2 min = pivotPoint - size * pivot_;
+  Vec2 regionMin = parentMin + parentSize * anchorMin;
+  Vec2 regionSize = parentSize * (anchorMax - anchorMin);
+  Vec2 size = regionSize + sizeDelta;
+  Vec2 pivotPoint = regionMin + regionSize * pivot + anchoredPosition;
+  Vec2 min = pivotPoint - size * pivot;
   return {min.x, min.y, size.x, size.y};
 }
 
-Rect Element::LocalRect() const {
+// Translation to the pivot point × rotation × scale, written out; without a rotation no
+// sine or cosine is taken (the product with the identity is the same, exactly).
+Affine PivotTransform(Vec2 pivotPoint, float rotationDegrees, Vec2 scale) {
+  if (rotationDegrees == 0) return {scale.x, 0, 0, scale.y, pivotPoint.x, pivotPoint.y};
+  return Affine::Translation(pivotPoint) * Affine::RotationDegrees(rotationDegrees) * Affine::Scaling(scale);
+}
+
+// Screen rectangles compared with the bounds of a subtree are taken this much larger, so
+// that a point the exact test puts on an edge is never culled by rounding.
+constexpr float CullMargin = 0.5f;
+
+}  // namespace
+
+const Element::Placement& Element::Placed() const {
+  if (placed_) return placement_;
   if (parent_ == nullptr) {
-    return {0, 0, sizeDelta_.x, sizeDelta_.y};
+    placement_.rectInParent = RectWithin({0, 0, 0, 0}, anchorMin_, anchorMax_, pivot_, anchoredPosition_, sizeDelta_);
+    placement_.localRect = {0, 0, sizeDelta_.x, sizeDelta_.y};
+    placement_.toParent = {};
+    placement_.toWorld = {};
+  } else {
+    const Placement& up = parent_->Placed();
+    const Rect r = RectWithin(up.localRect, anchorMin_, anchorMax_, pivot_, anchoredPosition_, sizeDelta_);
+    placement_.rectInParent = r;
+    placement_.localRect = {-pivot_.x * r.width, -pivot_.y * r.height, r.width, r.height};
+    placement_.toParent = PivotTransform({r.x + r.width * pivot_.x, r.y + r.height * pivot_.y}, rotationZ_, scale_);
+    placement_.toWorld = up.toWorld * placement_.toParent;
   }
-  Rect r = RectInParent();
-  return {-pivot_.x * r.width, -pivot_.y * r.height, r.width, r.height};
+  placed_ = true;
+  return placement_;
 }
 
-Affine Element::LocalToParent() const {
-  if (parent_ == nullptr) return {};
-  Rect r = RectInParent();
-  Vec2 pivotPoint{r.x + r.width * pivot_.x, r.y + r.height * pivot_.y};
-  return Affine::Translation(pivotPoint) * Affine::RotationDegrees(rotationZ_) * Affine::Scaling(scale_);
+void Element::Moved() {
+  ForgetSubtreeBoundsUpwards();  // first: the walk up stops at an element that knows none
+  ForgetPlacement();
+  Touch();
 }
 
-Affine Element::LocalToWorld() const {
-  if (parent_ == nullptr) return {};
-  return parent_->LocalToWorld() * LocalToParent();
+void Element::ForgetPlacement() const {
+  if (!placed_) return;
+  placed_ = false;
+  boundsKnown_ = false;
+  for (const auto& child : children_) child->ForgetPlacement();
 }
 
-Rect Element::WorldBounds() const { return LocalToWorld().Bounds(LocalRect()); }
+void Element::ForgetSubtreeBoundsUpwards() const {
+  for (const Element* e = this; e != nullptr && e->boundsKnown_; e = e->parent_) e->boundsKnown_ = false;
+}
+
+const Rect& Element::SubtreeBounds() const {
+  if (boundsKnown_) return subtreeBounds_;
+  const Placement& placed = Placed();
+  float minX = 0, minY = 0, maxX = -1, maxY = -1;
+  auto add = [&](const Rect& r) {
+    if (maxX < minX) {
+      minX = r.x, minY = r.y, maxX = r.xMax(), maxY = r.yMax();
+      return;
+    }
+    minX = std::min(minX, r.x), minY = std::min(minY, r.y);
+    maxX = std::max(maxX, r.xMax()), maxY = std::max(maxY, r.yMax());
+  };
+  if (placed.localRect.width > 0 && placed.localRect.height > 0) add(placed.toWorld.Bounds(placed.localRect));
+  for (const auto& child : children_) {
+    const Rect& below = child->SubtreeBounds();
+    if (below.width >= 0) add(below);
+  }
+  subtreeBounds_ = maxX < minX ? Rect{0, 0, -1, -1} : Rect{minX, minY, maxX - minX, maxY - minY};
+  boundsKnown_ = true;
+  return subtreeBounds_;
+}
+
+bool Element::SubtreeMayContain(Vec2 screenPoint) const {
+  return SubtreeMayTouch({screenPoint.x, screenPoint.y, 0, 0});
+}
+
+bool Element::SubtreeMayTouch(const Rect& screenRect) const {
+  const Rect& b = SubtreeBounds();
+  if (b.width < 0) return false;
+  return screenRect.x <= b.xMax() + CullMargin && screenRect.xMax() >= b.x - CullMargin &&
+         screenRect.y <= b.yMax() + CullMargin && screenRect.yMax() >= b.y - CullMargin;
+}
+
+Rect Element::RectInParent() const { return Placed().rectInParent; }
+
+Rect Element::LocalRect() const { return Placed().localRect; }
+
+Affine Element::LocalToParent() const { return Placed().toParent; }
+
+Affine Element::LocalToWorld() const { return Placed().toWorld; }
+
+Rect Element::WorldBounds() const {
+  const Placement& placed = Placed();
+  return placed.toWorld.Bounds(placed.localRect);
+}
 
 Vec2 Element::ScreenToLocal(Vec2 screenPoint) const { return LocalToWorld().Inverse().Apply(screenPoint); }
 
 bool Element::ContainsScreenPoint(Vec2 screenPoint) const {
-  Rect local = LocalRect();
+  const Placement& placed = Placed();
+  const Rect& local = placed.localRect;
   if (local.width <= 0 || local.height <= 0) return false;
-  Affine toWorld = LocalToWorld();
+  const Affine& toWorld = placed.toWorld;
   // Scaled to nothing (a symbol that pops in from scale 0): it covers no point at all.
   if (toWorld.a * toWorld.d - toWorld.b * toWorld.c == 0) return false;
   return local.Contains(toWorld.Inverse().Apply(screenPoint));
@@ -268,7 +363,10 @@ Toggle& Element::AddToggle() { return AddFacet(toggle_); }
 ToggleGroup& Element::AddToggleGroup() { return AddFacet(toggleGroup_); }
 Slider& Element::AddSlider() { return AddFacet(slider_); }
 FadeGroup& Element::AddFadeGroup() { return AddFacet(fadeGroup_); }
-ScrollView& Element::AddScrollView() { return AddFacet(scrollView_); }
+ScrollView& Element::AddScrollView() {
+  if (scrollView_ == nullptr) runtime_.scrollViews_.push_back(&AddFacet(scrollView_));
+  return *scrollView_;
+}
 Draggable& Element::AddDraggable() { return AddFacet(draggable_); }
 LongPress& Element::AddLongPress() { return AddFacet(longPress_); }
 MeshRenderer& Element::AddMeshRenderer() { return AddFacet(meshRenderer_); }

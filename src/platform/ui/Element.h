@@ -118,6 +118,11 @@ class Element {
   Affine LocalToWorld() const;
   // Axis-aligned bounds of the own rectangle on the screen.
   Rect WorldBounds() const;
+  // Whether a screen rectangle of the element or of a descendant (active or not) with an
+  // area may hold or touch the point or the rectangle: false only when none can. Hit tests
+  // and the focus order skip the subtrees that answer false.
+  bool SubtreeMayContain(Vec2 screenPoint) const;
+  bool SubtreeMayTouch(const Rect& screenRect) const;
   bool ContainsScreenPoint(Vec2 screenPoint) const;
   Vec2 ScreenToLocal(Vec2 screenPoint) const;
 
@@ -192,6 +197,21 @@ class Element {
 
  private:
   friend class Runtime;
+  // What the rect transform gives, computed when first asked and kept until a value it
+  // depends on changes: the element's own transform values or those of an ancestor.
+  struct Placement {
+    Rect rectInParent;
+    Rect localRect;
+    Affine toParent;
+    Affine toWorld;
+  };
+  const Placement& Placed() const;
+  // A transform value of this element changed: its placement and that of its subtree are
+  // computed again, and the subtree bounds of it and its ancestors.
+  void Moved();
+  void ForgetPlacement() const;
+  void ForgetSubtreeBoundsUpwards() const;
+  const Rect& SubtreeBounds() const;
   void AttachComponent(std::unique_ptr<Component> component);
   std::unique_ptr<Element> DetachChild(Element& child);
   template <class F>
@@ -214,6 +234,14 @@ class Element {
   Vec2 sizeDelta_{100, 100};
   Vec2 scale_{1, 1};
   float rotationZ_ = 0;
+
+  // Kept while placed_ / boundsKnown_ are set. An element placed has its ancestors placed,
+  // and one whose subtree bounds are known has them known for its whole subtree (so
+  // forgetting stops at the first element that holds nothing any more).
+  mutable Placement placement_;
+  mutable Rect subtreeBounds_;  // width < 0: no rectangle with an area in the subtree
+  mutable bool placed_ = false;
+  mutable bool boundsKnown_ = false;
 
   std::unique_ptr<Image> image_;
   std::unique_ptr<Text> text_;

@@ -19,11 +19,13 @@ bool EnabledControl(const Element& e) {
   return false;
 }
 
-void CollectEnabled(const Element& e, std::vector<Element*>& out) {
-  if (!e.ActiveSelf() || e.IsDestroyPending()) return;
+// The enabled controls of the subtree that lie at least partly on the screen (a control
+// wholly outside it cannot be tapped).
+void CollectEnabled(const Element& e, const Rect& screen, std::vector<Element*>& out) {
+  if (!e.ActiveSelf() || e.IsDestroyPending() || !e.SubtreeMayTouch(screen)) return;
   if (const FadeGroup* fade = e.GetFadeGroup(); fade != nullptr && fade->Alpha() <= 0) return;
   if (e.Parent() != nullptr && EnabledControl(e)) out.push_back(const_cast<Element*>(&e));
-  for (std::size_t i = 0; i < e.ChildCount(); ++i) CollectEnabled(e.Child(i), out);
+  for (std::size_t i = 0; i < e.ChildCount(); ++i) CollectEnabled(e.Child(i), screen, out);
 }
 
 bool TapReaches(const InputDispatcher& input, Element& control, const Rect& screen) {
@@ -41,8 +43,8 @@ bool TapReaches(const InputDispatcher& input, Element& control, const Rect& scre
 
 std::vector<Element*> ReachableControls(const InputDispatcher& input, const Element& root) {
   std::vector<Element*> enabled;
-  CollectEnabled(root, enabled);
   const Rect screen = root.WorldBounds();
+  CollectEnabled(root, screen, enabled);
   std::vector<Element*> reachable;
   for (Element* control : enabled) {
     if (TapReaches(input, *control, screen)) reachable.push_back(control);

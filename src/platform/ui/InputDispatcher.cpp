@@ -38,7 +38,7 @@ bool Interactable(const Element& e) {
 
 // Collects the input targets under the point in drawing order.
 void Collect(const Element& e, Vec2 point, std::vector<Element*>& out) {
-  if (!e.ActiveSelf() || e.IsDestroyPending()) return;
+  if (!e.ActiveSelf() || e.IsDestroyPending() || !e.SubtreeMayContain(point)) return;
   if (const FadeGroup* fade = e.GetFadeGroup(); fade != nullptr && (fade->Alpha() <= 0 || !fade->BlocksInput())) {
     return;
   }
@@ -102,6 +102,18 @@ void InputDispatcher::PointerDown(Vec2 position) {
   dragTarget_ = DragHandlerAbove(pressHit_);
   longPressTarget_ = LongPressAbove(pressHit_);
   heldSeconds_ = 0;
+  if (CatchGlides(pressHit_)) {
+    pressed_ = nullptr;  // the press caught moving content: no tap, no long press
+    longPressTarget_ = nullptr;
+  }
+}
+
+bool InputDispatcher::CatchGlides(Element* e) {
+  bool caught = false;
+  for (; e != nullptr; e = e->Parent()) {
+    if (ScrollView* scroll = e->GetScrollView()) caught = scroll->CatchGlide() || caught;
+  }
+  return caught;
 }
 
 void InputDispatcher::Hold(float deltaTime) {
@@ -350,6 +362,11 @@ void InputDispatcher::Forget(const Element& element) {
     focusedControl_ = nullptr;
     ++focusVersion_;
   }
+  std::erase_if(dialogs_, [&element](const OpenedDialog& d) { return Within(d.dialog, element); });
+  for (OpenedDialog& d : dialogs_) {
+    if (Within(d.opener, element)) d.opener = nullptr;
+  }
+  if (Within(waiting_.dialog, element) || Within(waiting_.opener, element)) waiting_ = {};
 }
 
 }  // namespace vornik::ui

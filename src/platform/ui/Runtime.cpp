@@ -62,6 +62,12 @@ void Runtime::SetTextScale(float scale) {
   MarkChanged();
 }
 
+void Runtime::SetPalette(Palette palette) {
+  palette_ = std::move(palette);
+  ++paletteVersion_;
+  MarkChanged();
+}
+
 void Runtime::Step(float deltaTime) {
   ++frameCount_;
   time_ += deltaTime;
@@ -71,9 +77,10 @@ void Runtime::Step(float deltaTime) {
   StartPending();
   input_.Hold(deltaTime);
   UpdateComponents(deltaTime);
-  StepScrollViews(*root_, deltaTime);
+  StepScrollViews(deltaTime);
   ResumeRoutines(deltaTime);
   tweens_.Step(deltaTime);
+  input_.SettleFocus();
   DestroyPending();
   RenderIfChanged();
 }
@@ -141,10 +148,16 @@ void Runtime::UpdateComponents(float deltaTime) {
   }
 }
 
-void Runtime::StepScrollViews(Element& element, float deltaTime) {
-  if (!element.ActiveSelf()) return;
-  if (ScrollView* scroll = element.GetScrollView()) scroll->Step(deltaTime);
-  for (std::size_t i = 0; i < element.ChildCount(); ++i) StepScrollViews(element.Child(i), deltaTime);
+void Runtime::StepScrollViews(float deltaTime) {
+  // A step may make or destroy scroll views (through its handlers): those made now wait
+  // for the next frame, and one that went is no longer in the list.
+  const std::size_t count = scrollViews_.size();
+  for (std::size_t i = 0; i < count && i < scrollViews_.size(); ++i) {
+    ScrollView* scroll = scrollViews_[i];
+    bool shown = true;
+    for (const Element* e = &scroll->GetElement(); e != nullptr && shown; e = e->Parent()) shown = e->ActiveSelf();
+    if (shown) scroll->Step(deltaTime);
+  }
 }
 
 void Runtime::StartRoutine(Routine routine, const void* owner) {

@@ -136,7 +136,10 @@ TEST_F(TextRendering, WrapBreaksLinesWithinTheWidthAndBrMakesTwoLines) {
   Ink ink = Measure();
   EXPECT_LE(ink.maxX, 250 + 1) << "within the rect's right edge (pixel 250)";
   EXPECT_GE(ink.Height(), 3 * unwrapped.Height()) << "several lines";
-  EXPECT_GT(unwrapped.maxX, 250) << "unwrapped it runs past the edge";
+  // Unwrapped, the one line reaches the edge and is cut there, not drawn beyond it.
+  EXPECT_GE(unwrapped.maxX, 248) << "unwrapped it reaches the edge";
+  EXPECT_LE(unwrapped.maxX, 250 + 1) << "and is cut there";
+  EXPECT_LT(unwrapped.Height(), ink.Height() / 3) << "on one line";
 
   wrapped.SetText("87<br> km/h");
   renderer.Render(rt.Root());
@@ -145,6 +148,55 @@ TEST_F(TextRendering, WrapBreaksLinesWithinTheWidthAndBrMakesTwoLines) {
   renderer.Render(rt.Root());
   Ink oneLine = Measure();
   EXPECT_GT(twoLines.Height(), oneLine.Height() * 3 / 2);
+}
+
+// Text that no keyboard types: a control character is drawn as U+FFFD and the rest of the
+// run follows it (a NUL used to end the run), and a run far wider than one texture (which
+// used to draw nothing at all) is drawn, cut at its box's sides. Each case is drawn beside
+// the text it must look like, at the same place.
+TEST_F(TextRendering, ControlCharactersShowAsReplacementMarksAndLongRunsAreDrawnCut) {
+  const std::string mark = "\xEF\xBF\xBD";
+  const std::string longRun(1200, 'W');  // some 45,000 pixels at 20 px
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string lookalike;  // drawn the same; empty: only the checks below
+    ui::Text::HAlign align;
+  };
+  const Case cases[] = {
+      {"a NUL inside", std::string("Tank\0f\xC3\xBCllung", 13), "Tank" + mark + "f\xC3\xBCllung", ui::Text::HAlign::Left},
+      {"a tab, an escape and DEL", "a\tb\x1B" "c\x7F", "a" + mark + "b" + mark + "c" + mark, ui::Text::HAlign::Left},
+      {"a C1 control", "x\xC2\x85y", "x" + mark + "y", ui::Text::HAlign::Left},
+      {"a long run, left", longRun, "", ui::Text::HAlign::Left},
+      {"a long run, centred", longRun, "", ui::Text::HAlign::Center},
+      {"a long run, right", longRun, "", ui::Text::HAlign::Right},
+  };
+  const ui::Rect box{100, 100, 800, 120};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui::Runtime rt(ScreenHeight);
+    ui::Text& t = Box(rt.Root(), box).AddText();
+    t.SetWrap(false);
+    t.SetColor(ui::Color::Rgba8(20, 20, 20));
+    t.SetAlignment(c.align, ui::Text::VAlign::Middle);
+    t.SetText(c.text);
+    renderer.Render(rt.Root());
+    const Ink drawn = Measure();
+    EXPECT_EQ(CountNonWhite(), CountNonWhite(box, 24)) << "nothing outside the box";
+    if (c.lookalike.empty()) {
+      // Cut at both sides: the W's fill the box from edge to edge (pixels 50..450).
+      EXPECT_LE(drawn.minX, 52);
+      EXPECT_GE(drawn.maxX, 448);
+      EXPECT_GT(drawn.count, 1500);
+      continue;
+    }
+    t.SetText(c.lookalike);
+    renderer.Render(rt.Root());
+    const Ink expected = Measure();
+    EXPECT_EQ(drawn.count, expected.count);
+    EXPECT_EQ(drawn.minX, expected.minX);
+    EXPECT_EQ(drawn.maxX, expected.maxX);
+  }
 }
 
 TEST_F(TextRendering, BoldRunsCarryMoreInk) {
