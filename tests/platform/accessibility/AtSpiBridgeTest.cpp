@@ -13,6 +13,9 @@
 namespace vornik::testing {
 namespace {
 
+// An element of the sign-in form, which scrolls on a short screen, by its path's end.
+std::string Form(const std::string& name) { return "login/bodyScroll/body/" + name; }
+
 std::string Types(const EventLog& log) {
   std::string types;
   for (const EventLog::Event& e : log.Events()) types += e.type + " " + e.sourceId + ", ";
@@ -21,7 +24,12 @@ std::string Types(const EventLog& log) {
 
 class AtSpiBridgeTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { ASSERT_EQ(atspi_init(), 0); }
+  static void SetUpTestSuite() {
+    ASSERT_EQ(atspi_init(), 0);
+    // The app answers at its next frame; on a loaded machine that can take longer than
+    // libatspi's 0.8 s, after which a read would come back empty.
+    atspi_set_timeout(20000, 30000);
+  }
 
   void SetUp() override {
     ASSERT_GT(car_.Port(), 0) << car_.Log();
@@ -30,7 +38,7 @@ class AtSpiBridgeTest : public ::testing::Test {
     window_.reset(atspi_accessible_get_child_at_index(app_->Application(), 0, nullptr));
     ASSERT_NE(window_, nullptr);
     // The intro ends: the start-up page, which covers the form until then, has gone.
-    ASSERT_TRUE(WaitForState("login/mail_Input", ATSPI_STATE_SHOWING)) << app_->StderrText();
+    ASSERT_TRUE(WaitForState(Form("mail_Input"), ATSPI_STATE_SHOWING)) << app_->StderrText();
   }
 
   void TearDown() override {
@@ -81,23 +89,23 @@ class AtSpiBridgeTest : public ::testing::Test {
       Press(std::string(notice) + "Panel/accept");
       ASSERT_TRUE(WaitForState(std::string(notice) + "Panel/accept", ATSPI_STATE_SHOWING, false));
     }
-    Insert("login/mail_Input", "reader@example.de");
-    Insert("login/password_Input", "reader-pass1");
+    Insert(Form("mail_Input"), "reader@example.de");
+    Insert(Form("password_Input"), "reader-pass1");
   }
   void SignIn() {
     FillSignIn();
-    ASSERT_TRUE(WaitForState("login/loginButton", ATSPI_STATE_ENABLED));
+    ASSERT_TRUE(WaitForState(Form("loginButton"), ATSPI_STATE_ENABLED));
     PressSignInThrice();
   }
   // The first press finds no such account and offers registration, the second registers,
   // the third signs in and the form goes (its "Logged in." may be gone before it is read).
   void PressSignInThrice() {
     for (const char* answer : {"Wrong username or password.", "Successfully created new account."}) {
-      Press("login/loginButton");
-      ASSERT_TRUE(WaitForName("login/feedback", answer)) << answer;
+      Press(Form("loginButton"));
+      ASSERT_TRUE(WaitForName(Form("feedback"), answer)) << answer;
     }
-    Press("login/loginButton");
-    ASSERT_TRUE(WaitUntil([this] { return Find("login/mail_Input") == nullptr; })) << app_->StderrText();
+    Press(Form("loginButton"));
+    ASSERT_TRUE(WaitUntil([this] { return Find(Form("mail_Input")) == nullptr; })) << app_->StderrText();
   }
 
   ScratchFolder folder_;
@@ -111,22 +119,22 @@ TEST_F(AtSpiBridgeTest, TheSignInScreenIsReadWithNamesRolesAndStates) {
   EXPECT_EQ(RoleOf(app_->Application()), ATSPI_ROLE_APPLICATION);
   EXPECT_EQ(RoleOf(window_.get()), ATSPI_ROLE_FRAME);
   struct Row {
-    const char* id;
+    std::string id;
     const char* name;
     AtspiRole role;
     std::vector<AtspiStateType> on;
     std::vector<AtspiStateType> off;
   };
   const Row rows[] = {
-      {"login/title", "Willkommen bei Vornik", ATSPI_ROLE_LABEL, {ATSPI_STATE_SHOWING}, {ATSPI_STATE_FOCUSABLE}},
-      {"login/mail_Input", "E-Mail-Adresse", ATSPI_ROLE_ENTRY,
+      {Form("title"), "Willkommen bei Vornik", ATSPI_ROLE_LABEL, {ATSPI_STATE_SHOWING}, {ATSPI_STATE_FOCUSABLE}},
+      {Form("mail_Input"), "E-Mail-Adresse", ATSPI_ROLE_ENTRY,
        {ATSPI_STATE_FOCUSABLE, ATSPI_STATE_EDITABLE, ATSPI_STATE_ENABLED, ATSPI_STATE_SENSITIVE, ATSPI_STATE_SHOWING,
         ATSPI_STATE_VISIBLE},
        {ATSPI_STATE_FOCUSED}},
-      {"login/password_Input", "Passwort", ATSPI_ROLE_PASSWORD_TEXT, {ATSPI_STATE_EDITABLE}, {}},
-      {"login/agbRow/agbTog", "Ich akzeptiere die Nutzungsbedingungen.", ATSPI_ROLE_CHECK_BOX,
+      {Form("password_Input"), "Passwort", ATSPI_ROLE_PASSWORD_TEXT, {ATSPI_STATE_EDITABLE}, {}},
+      {Form("agbRow/agbTog"), "Ich akzeptiere die Nutzungsbedingungen.", ATSPI_ROLE_CHECK_BOX,
        {ATSPI_STATE_CHECKABLE, ATSPI_STATE_FOCUSABLE}, {ATSPI_STATE_CHECKED}},
-      {"login/loginButton", "Login", ATSPI_ROLE_PUSH_BUTTON, {ATSPI_STATE_SHOWING},
+      {Form("loginButton"), "Login", ATSPI_ROLE_PUSH_BUTTON, {ATSPI_STATE_SHOWING},
        {ATSPI_STATE_ENABLED, ATSPI_STATE_SENSITIVE}},
       // The closed notice panels lie below the screen: there, but not showing.
       {"login/agbPanel", nullptr, ATSPI_ROLE_DIALOG, {ATSPI_STATE_VISIBLE}, {ATSPI_STATE_SHOWING, ATSPI_STATE_MODAL}},
@@ -152,13 +160,13 @@ TEST_F(AtSpiBridgeTest, TheSignInScreenIsReadWithNamesRolesAndStates) {
     return std::find_if(order.begin(), order.end(), [&](const std::string& id) { return id.ends_with(suffix); }) -
            order.begin();
   };
-  EXPECT_LT(at("login/title"), at("login/mail_Input"));
-  EXPECT_LT(at("login/mail_Input"), at("login/password_Input"));
-  EXPECT_LT(at("login/password_Input"), at("login/loginButton"));
-  EXPECT_LT(at("login/loginButton"), at("addPageButton"));
+  EXPECT_LT(at(Form("title")), at(Form("mail_Input")));
+  EXPECT_LT(at(Form("mail_Input")), at(Form("password_Input")));
+  EXPECT_LT(at(Form("password_Input")), at(Form("loginButton")));
+  EXPECT_LT(at(Form("loginButton")), at("addPageButton"));
   // Extents on the screen: the button lies inside the window, below the address field.
-  Object button = Need("login/loginButton");
-  Object mail = Need("login/mail_Input");
+  Object button = Need(Form("loginButton"));
+  Object mail = Need(Form("mail_Input"));
   AtspiComponent* windowBox = atspi_accessible_get_component_iface(window_.get());
   AtspiComponent* buttonBox = atspi_accessible_get_component_iface(button.get());
   AtspiComponent* mailBox = atspi_accessible_get_component_iface(mail.get());
@@ -174,7 +182,7 @@ TEST_F(AtSpiBridgeTest, TheSignInScreenIsReadWithNamesRolesAndStates) {
   AtspiAccessible* hit =
       atspi_component_get_accessible_at_point(windowBox, b->x + b->width / 2, b->y + b->height / 2, ATSPI_COORD_TYPE_SCREEN, nullptr);
   ASSERT_NE(hit, nullptr);
-  EXPECT_TRUE(IdOf(hit).ends_with("login/loginButton")) << IdOf(hit);
+  EXPECT_TRUE(IdOf(hit).ends_with(Form("loginButton"))) << IdOf(hit);
   g_object_unref(hit);
   g_free(w);
   g_free(b);
@@ -184,14 +192,14 @@ TEST_F(AtSpiBridgeTest, TheSignInScreenIsReadWithNamesRolesAndStates) {
 
 TEST_F(AtSpiBridgeTest, TypingThroughEditableTextEnablesTheButtonAndClickSignsIn) {
   EventLog names({"object:property-change:accessible-name", "object:state-changed:enabled"});
-  Object button = Need("login/loginButton");
+  Object button = Need(Form("loginButton"));
   ASSERT_NE(button, nullptr);
   // A press of a disabled control does nothing.
   EXPECT_FALSE(DoAction(button.get(), "click"));
   FillSignIn();
-  ASSERT_TRUE(WaitForState("login/loginButton", ATSPI_STATE_ENABLED));
+  ASSERT_TRUE(WaitForState(Form("loginButton"), ATSPI_STATE_ENABLED));
   // The password is read as what the screen shows, never as itself.
-  Object password = Need("login/password_Input");
+  Object password = Need(Form("password_Input"));
   AtspiText* text = atspi_accessible_get_text_iface(password.get());
   ASSERT_NE(text, nullptr);
   gchar* shown = atspi_text_get_text(text, 0, -1, nullptr);
@@ -199,7 +207,7 @@ TEST_F(AtSpiBridgeTest, TypingThroughEditableTextEnablesTheButtonAndClickSignsIn
   EXPECT_EQ(atspi_text_get_character_count(text, nullptr), 12);
   g_free(shown);
   g_object_unref(text);
-  Object mail = Need("login/mail_Input");
+  Object mail = Need(Form("mail_Input"));
   AtspiText* mailText = atspi_accessible_get_text_iface(mail.get());
   gchar* typed = atspi_text_get_text(mailText, 0, -1, nullptr);
   EXPECT_STREQ(typed, "reader@example.de");
@@ -209,10 +217,10 @@ TEST_F(AtSpiBridgeTest, TypingThroughEditableTextEnablesTheButtonAndClickSignsIn
   EXPECT_TRUE(WaitForState("addPageButton", ATSPI_STATE_SHOWING)) << app_->StderrText();
   // What changed was told as it changed: the button enabled, the answers under it.
   EXPECT_TRUE(names.Has([](const EventLog::Event& e) {
-    return e.type == "object:state-changed:enabled" && e.detail1 == 1 && e.sourceId.ends_with("login/loginButton");
+    return e.type == "object:state-changed:enabled" && e.detail1 == 1 && e.sourceId.ends_with(Form("loginButton"));
   })) << Types(names);
   EXPECT_TRUE(names.Has([](const EventLog::Event& e) {
-    return e.type == "object:property-change:accessible-name" && e.sourceId.ends_with("login/feedback") &&
+    return e.type == "object:property-change:accessible-name" && e.sourceId.ends_with(Form("feedback")) &&
            e.text == "Successfully created new account.";
   })) << Types(names);
 }
@@ -244,14 +252,14 @@ TEST_F(AtSpiBridgeTest, FocusEventsFollowTab) {
   }
   // The first three controls of the form, top down; each took the focused state.
   ASSERT_EQ(focused.size(), 3u);
-  EXPECT_TRUE(focused[0].ends_with("login/mail_Input")) << focused[0];
-  EXPECT_TRUE(focused[1].ends_with("login/password_Input")) << focused[1];
+  EXPECT_TRUE(focused[0].ends_with(Form("mail_Input"))) << focused[0];
+  EXPECT_TRUE(focused[1].ends_with(Form("password_Input"))) << focused[1];
   EXPECT_TRUE(focused[2].ends_with("showPasswordRow/showPassword")) << focused[2];
   EXPECT_TRUE(focus.Has([](const EventLog::Event& e) {
-    return e.type == "object:state-changed:focused" && e.detail1 == 1 && e.sourceId.ends_with("login/password_Input");
+    return e.type == "object:state-changed:focused" && e.detail1 == 1 && e.sourceId.ends_with(Form("password_Input"));
   }));
   EXPECT_TRUE(focus.Has([](const EventLog::Event& e) {
-    return e.type == "object:state-changed:focused" && e.detail1 == 0 && e.sourceId.ends_with("login/mail_Input");
+    return e.type == "object:state-changed:focused" && e.detail1 == 0 && e.sourceId.ends_with(Form("mail_Input"));
   }));
   Object toggle = Need("showPasswordRow/showPassword");
   EXPECT_TRUE(HasState(toggle.get(), ATSPI_STATE_FOCUSED));
@@ -327,7 +335,7 @@ class AtSpiListenerFirstTest : public AtSpiBridgeTest {
 TEST_F(AtSpiListenerFirstTest, AReaderThatWasThereFirstHearsTheFocus) {
   PressTab();
   EXPECT_TRUE(WaitUntil([this] {
-    return focus_->Has([](const EventLog::Event& e) { return e.sourceId.ends_with("login/mail_Input"); });
+    return focus_->Has([](const EventLog::Event& e) { return e.sourceId.ends_with(Form("mail_Input")); });
   })) << Types(*focus_);
 }
 
