@@ -1,5 +1,6 @@
 #include "cloud/DataFolder.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -8,7 +9,7 @@
 
 namespace vornik::cloud {
 
-std::string UserDataFolder() {
+std::string UserDataFolder(const ServiceLog& log) {
   namespace fs = std::filesystem;
   fs::path base;
   const char* xdg = std::getenv("XDG_DATA_HOME");
@@ -21,11 +22,15 @@ std::string UserDataFolder() {
     }
     base = fs::path(home) / ".local" / "share";
   }
-  const fs::path folder = base / "vornik";
-  CreatePrivateFolders(folder.string());
-  // The program's own folder is kept private even when it was made otherwise.
-  fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
-  return folder.string();
+  const std::string folder = (base / "vornik").string();
+  CreatePrivateFolders(folder);
+  if (const unsigned mode = ReadableByOthers(folder); mode != 0 && log) {
+    char octal[16];
+    std::snprintf(octal, sizeof octal, "%04o", mode);
+    log("warning: the data folder " + folder + " can be read by other users (mode " + octal +
+        "); chmod 700 it to keep the accounts and pages in it private");
+  }
+  return folder;
 }
 
 }  // namespace vornik::cloud

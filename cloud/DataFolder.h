@@ -2,12 +2,16 @@
 
 #include <string>
 
+#include "cloud/ServiceLog.h"
+
 namespace vornik::cloud {
 
 // The user's data folder for this program: $XDG_DATA_HOME/vornik, or
 // $HOME/.local/share/vornik when XDG_DATA_HOME is unset or not absolute. Created when
-// missing, with every missing folder above it, each with mode 0700; the folder itself is
-// set to 0700 also when it existed. Throws when that is impossible.
-std::string UserDataFolder();
+// missing, with every missing folder above it, each with mode 0700. A folder that exists
+// keeps its mode (the user may have chosen it); when others may read it, `log` gets a
+// warning. Throws std::runtime_error with the reason when there is no such folder and it
+// cannot be made.
+std::string UserDataFolder(const ServiceLog& log);
 
 }  // namespace vornik::cloud

@@ -2,15 +2,18 @@
 
 #include <cstddef>
 
+#include "common/AccountLimits.h"
 #include "common/LayoutLimits.h"
 
 namespace vornik::cloud::limits {
 
 // Sizes and shapes that every input of the service must keep to. The server refuses
 // anything larger with a clear error before it reaches the store.
-inline constexpr std::size_t kEmailMaxBytes = 254;
-inline constexpr std::size_t kPasswordMinCharacters = 7;
-inline constexpr std::size_t kPasswordMaxBytes = 1024;
+// The sign-in fields' limits are the app's too (common/AccountLimits.h); a password's
+// length is counted in UTF-16 code units, as the app's button counts it.
+inline constexpr std::size_t kEmailMaxBytes = account_limits::MaxEmailBytes;
+inline constexpr std::size_t kPasswordMinUtf16Units = account_limits::MinPasswordUtf16Units;
+inline constexpr std::size_t kPasswordMaxBytes = account_limits::MaxPasswordBytes;
 inline constexpr std::size_t kObjectNameMaxBytes = 128;
 // Objects hold the app's layout documents, so a document of the largest size the app
 // writes is always accepted.

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cloud/Limits.h"
+#include "common/Utf8.h"
 
 namespace vornik::cloud {
 namespace {
@@ -118,13 +119,12 @@ Refusal CheckPassword(std::string_view password) {
   if (password.size() > limits::kPasswordMaxBytes) {
     return "password is longer than " + std::to_string(limits::kPasswordMaxBytes) + " bytes";
   }
-  const auto count = CountUtf8CodePoints(password);
-  if (!count) {
+  if (!utf8::IsValid(password)) {
     return "password is not valid UTF-8";
   }
-  if (*count < limits::kPasswordMinCharacters) {
-    return "password must have at least " + std::to_string(limits::kPasswordMinCharacters) +
-           " characters";
+  if (utf8::Utf16Length(password) < limits::kPasswordMinUtf16Units) {
+    return "password must have at least " + std::to_string(limits::kPasswordMinUtf16Units) +
+           " characters (UTF-16 code units)";
   }
   return std::nullopt;
 }

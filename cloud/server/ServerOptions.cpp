@@ -114,7 +114,7 @@ std::optional<std::string> CheckCombinations(ServerOptions& options) {
     return refusal;
   }
   if (options.database.empty()) {
-    options.database = "sqlite:" + UserDataFolder() + "/server.sqlite";
+    options.database = "sqlite:" + UserDataFolder(StderrLog()) + "/server.sqlite";
   }
   try {
     ParseStoreLocation(options.database);

@@ -77,6 +77,7 @@ bool LoginManager::FindParts() {
   p.agbTog = FindFacet(root, "agbTog", &ui::Element::GetToggle, missing);
   p.dsgvoTog = FindFacet(root, "dsgvoTog", &ui::Element::GetToggle, missing);
   p.remTog = FindFacet(root, "remTog", &ui::Element::GetToggle, missing);
+  p.remNote = FindFacet(root, "remNote", &ui::Element::GetText, missing);
   parts_ = p;
   if (!missing.empty()) Log::Write("Sign-in screen without its parts " + missing);
   return missing.empty();
@@ -99,6 +100,12 @@ void LoginManager::Start() {
   parts_.loginButton_b->SetInteractable(false);
   ConnectFields();     // 10
   CheckLoginButton();  // 11
+  cannotRemember_ = GetRuntime().GetServices().credentials == nullptr;
+  ShowWhetherRememberingWorks();
+}
+
+void LoginManager::ShowWhetherRememberingWorks() {
+  parts_.remNote->SetText(cannotRemember_ && parts_.remTog->IsOn() ? CannotRememberText : "");
 }
 
 void LoginManager::OnDestroy() { GetRuntime().Input().RemoveBackHandler(backHandler_); }
@@ -158,12 +165,19 @@ void LoginManager::RestoreValues() {
     if (!read.error.empty()) Log::Write("The remembered password could not be read: " + read.error);
     i_password = read.value.value_or("");
   }
+  // A restored value is cut to its field's limit as typing would be; the controller
+  // signs in with what the field holds.
   parts_.mail_Input->SetText(i_mail);
   parts_.password_Input->SetText(i_password);
+  i_mail = parts_.mail_Input->GetText();
+  i_password = parts_.password_Input->GetText();
 }
 
 void LoginManager::ConnectToggles() {
-  OnRemTog.Add([this](bool on) { WritePreference(RemKey, on ? 1 : 0); });
+  OnRemTog.Add([this](bool on) {
+    WritePreference(RemKey, on ? 1 : 0);
+    ShowWhetherRememberingWorks();
+  });
   parts_.remTog->OnValueChanged.Add([this](bool on) { OnRemTog.Raise(on); });
   OnAGBTog.Add([this](bool on) { OnTermsToggled(on); });
   parts_.agbTog->OnValueChanged.Add([this](bool on) { OnAGBTog.Raise(on); });
@@ -176,6 +190,8 @@ void LoginManager::ConnectFields() {
   OnInputMail.Add([this](const std::string& text) { OnMailChanged(text); });
   parts_.mail_Input->OnValueChanged.Add([this](const std::string& text) { OnInputMail.Raise(text); });
   parts_.password_Input->OnValueChanged.Add([this](const std::string& text) { OnInputPw.Raise(text); });
+  parts_.mail_Input->OnLimitReached.Add([this] { parts_.feedback->SetText(MailAtLimitText); });
+  parts_.password_Input->OnLimitReached.Add([this] { parts_.feedback->SetText(PasswordAtLimitText); });
 }
 
 void LoginManager::CheckLoginButton() {
@@ -326,7 +342,11 @@ void LoginManager::RememberCredentials() {
   }
   storage::CredentialStore* credentials = GetRuntime().GetServices().credentials;
   std::string problem = credentials != nullptr ? credentials->Set(PasswordKey, i_password) : "no credential storage";
-  if (!problem.empty()) Log::Write("The password could not be remembered: " + problem);
+  if (!problem.empty()) {
+    Log::Write("The password could not be remembered: " + problem);
+    cannotRemember_ = true;
+    ShowWhetherRememberingWorks();
+  }
 }
 
 void LoginManager::OnLoginFailed(const backend::BackendError& error) {

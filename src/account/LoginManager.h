@@ -35,7 +35,7 @@ class CloudStorage;
 // "password_Input", "login_text", "feedback", "login", "loginButton" with the image and
 // the button, "startUpPage" with a fade group, "agbPanel", "dsgvoPanel" (each with its
 // answer "decline", which the back key presses while the panel is open), "agbTog",
-// "dsgvoTog", "remTog"); it looks them up when it starts. The screen binds the button's
+// "dsgvoTog", "remTog", "remNote"); it looks them up when it starts. The screen binds the button's
 // first action (LoginWithAccount), the panels' answers and the show-password toggle.
 //
 // Button modes (ChangeListeners): the button always carries exactly one action.
@@ -107,6 +107,7 @@ class LoginManager : public ui::Component {
     ui::Toggle* agbTog = nullptr;
     ui::Toggle* dsgvoTog = nullptr;
     ui::Toggle* remTog = nullptr;
+    ui::Text* remNote = nullptr;  // under the remember toggle: why it cannot keep
   };
 
   bool FindParts();
@@ -136,6 +137,9 @@ class LoginManager : public ui::Component {
 
   void WritePreference(const char* key, int value);
   void RememberCredentials();
+  // Shows under the remember toggle, while it is on, that this device keeps no password.
+  void ShowWhetherRememberingWorks();
+  bool cannotRemember_ = false;
 
   Parts parts_;
   bool ready_ = false;  // every part was found when the screen started

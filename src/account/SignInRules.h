@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/AccountLimits.h"
+#include "common/Utf8.h"
 #include "platform/backend/BackendClient.h"
 
 namespace vornik::account {
@@ -19,13 +21,16 @@ inline constexpr const char* NotAcceptedText = "E-mail address or password not a
 inline constexpr const char* NotReachableText = "Server not reachable. Please try again.";
 inline constexpr const char* TooManyAttemptsText = "Too many attempts. Please try again later.";
 
-// Shortest password that enables the button, in UTF-16 code units.
-inline constexpr std::size_t MinPasswordLength = 7;
+// What a field at its size limit (shared with the backend, common/AccountLimits.h) says,
+// and what the remember toggle says when this device cannot keep the password.
+inline constexpr const char* MailAtLimitText = "Die E-Mail-Adresse ist so lang, wie sie sein darf (254 Byte).";
+inline constexpr const char* PasswordAtLimitText = "Das Passwort ist so lang, wie es sein darf (1024 Byte).";
+inline constexpr const char* CannotRememberText = "Das Passwort wird hier nicht gespeichert.";
 
-// The length of a UTF-8 text in UTF-16 code units: one per code point below U+10000, two
-// above. A byte that does not start a well-formed sequence counts as one unit (the
-// replacement character it decodes to).
-std::size_t Utf16Length(std::string_view utf8);
+// Shortest password that enables the button, in UTF-16 code units (utf8::Utf16Length);
+// the backend counts alike.
+inline constexpr std::size_t MinPasswordLength = account_limits::MinPasswordUtf16Units;
+using utf8::Utf16Length;
 
 // The enabling rule of the sign-in button (both modes):
 //   mail contains "@"  and  mail contains "." (anywhere)  and

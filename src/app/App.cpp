@@ -10,6 +10,7 @@
 #include "platform/browser/DesktopBrowser.h"
 #include "platform/browser/RecordingBrowser.h"
 #include "platform/location/GeoClueLocationService.h"
+#include "platform/render/AssetPaths.h"
 #include "platform/location/FixedLocationService.h"
 #include "platform/location/LocationService.h"
 #include "platform/location/ScriptedLocationService.h"
@@ -48,7 +49,13 @@ std::unique_ptr<backend::BackendClient> MakeBackend(const Settings& settings,
   }
   backend::EmbeddedBackendOptions options;
   options.databasePath = settings.EmbeddedDatabasePath();
-  if (options.databasePath.empty()) options.databasePath = backend::EmbeddedBackend::DefaultDatabasePath();
+  if (options.databasePath.empty()) {
+    try {
+      options.databasePath = backend::EmbeddedBackend::DefaultDatabasePath();
+    } catch (const std::exception& failure) {
+      throw StartFailure(std::string("no data folder for the embedded backend's database: ") + failure.what());
+    }
+  }
   auto embedded = std::make_unique<backend::EmbeddedBackend>(options);
   if (std::string problem = embedded->WaitUntilOpen(); !problem.empty()) {
     throw StartFailure("the embedded backend cannot open " + options.databasePath + " as its database: " + problem);
@@ -64,6 +71,18 @@ std::unique_ptr<Window> OpenDisplay(const Settings& settings) {
     throw StartFailure(std::string("no display to open the window on (") + e.what() +
                        "); run it headless, e.g. vornik --headless --screenshot vornik.png");
   }
+}
+
+// The pictures every screen draws; without them the app would show no logo and no icon
+// and say nothing, so a missing folder stops the start.
+Settings CheckedForStart(Settings settings) {
+  const std::string pictures = render::AssetDirectory();
+  std::error_code error;
+  if (!std::filesystem::is_directory(pictures, error)) {
+    throw StartFailure("the app's pictures are missing: there is no folder " + pictures +
+                       " (install them with cmake --install, or point VORNIK_ASSETS at them)");
+  }
+  return settings;
 }
 
 Random MakeRandom(const Settings& settings) { return settings.seed ? Random(*settings.seed) : Random(); }
@@ -134,7 +153,7 @@ std::unique_ptr<history::SqliteCarHistory> MakeHistory(const Settings& settings,
 }  // namespace
 
 App::App(Settings settings)
-    : settings_(std::move(settings)),
+    : settings_(CheckedForStart(std::move(settings))),
       log_(settings_.scriptPath.empty() ? nullptr : std::make_unique<LogCapture>()),
       appLog_(settings_),
       window_(OpenDisplay(settings_)),
@@ -177,6 +196,7 @@ App::App(Settings settings)
   if (history_) runtime_.AddPoller([this] { history_->Poll(); });
   InstallSpriteLoader(runtime_);
   BuildScreens();
+  appLog_.WarnOfWhatIsNotKept();
 }
 
 App::~App() = default;

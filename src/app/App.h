@@ -43,9 +43,10 @@ class Window;
 // them in a window or headless (with a script and a screenshot).
 class App {
  public:
-  // Opens, in this order, the log (its file), the display (unless headless) and the
-  // backend; throws StartFailure at the first that cannot be opened, and then nothing
-  // has been shown and everything opened so far is closed again.
+  // Checks that the pictures are there, then opens, in this order, the log (its file), the
+  // display (unless headless) and the backend (with its data folder); throws StartFailure
+  // at the first that cannot be had, and then nothing has been shown and everything
+  // opened so far is closed again.
   explicit App(Settings settings);
   ~App();
   App(const App&) = delete;

@@ -29,7 +29,11 @@ AppLog::AppLog(const Settings& settings) {
     Log::SinkId state = AddRotatingFileSink(stateLog.string(), RotateBytes, error);
     if (state >= 0) sinks_.push_back(state);
   }
-  if (!error.empty()) Log::Warning("warning: the debug log is not kept in " + stateLog.string() + ": " + error);
+  if (!error.empty()) notKept_ = "warning: the debug log is not kept in " + stateLog.string() + ": " + error;
+}
+
+void AppLog::WarnOfWhatIsNotKept() const {
+  if (!notKept_.empty()) Log::Warning(notKept_);
 }
 
 AppLog::~AppLog() {

@@ -23,7 +23,7 @@ class AppLog {
   static constexpr std::uintmax_t RotateBytes = 1024 * 1024;
 
   // Throws StartFailure when the --log-file cannot be opened. The state folder's log is a
-  // convenience: when it cannot be kept, a warning says so and the run goes on.
+  // convenience: when it cannot be kept, the run goes on and WarnOfWhatIsNotKept says so.
   explicit AppLog(const Settings& settings);
   ~AppLog();
   AppLog(const AppLog&) = delete;
@@ -32,8 +32,14 @@ class AppLog {
   // $XDG_STATE_HOME/vornik/vornik.log (or under ~/.local/state); empty without a home.
   static std::filesystem::path StateLogFile();
 
+  // Writes the warning of a state-folder log that cannot be kept. The app calls it once
+  // its start has succeeded, so that a start that fails (a home that cannot be written)
+  // says only its one line.
+  void WarnOfWhatIsNotKept() const;
+
  private:
   std::vector<Log::SinkId> sinks_;
+  std::string notKept_;
 };
 
 }  // namespace vornik::app

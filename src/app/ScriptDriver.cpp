@@ -51,7 +51,10 @@ bool ToInt(const std::string& text, int& value) {
   return ec == std::errc() && ptr == end;
 }
 
-std::string Quote(const std::string& text) { return nlohmann::json(text).dump(); }
+// Texts of the app's screen may hold any bytes; one that is not UTF-8 is shown as U+FFFD.
+std::string Quote(const std::string& text) {
+  return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
 
 std::string Number(float v) {
   char buffer[32];
@@ -564,7 +567,7 @@ std::string ScriptDriver::Dump(const ScriptCommand& c) {
   std::string problem;
   Element* e = Resolve(c.args[0], problem);
   if (e == nullptr) return problem;
-  std::string text = DumpElement(*e).dump(2);
+  std::string text = DumpElement(*e).dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
   if (c.args.size() == 1) {
     out_ << text << "\n";
     return {};

@@ -21,7 +21,10 @@ EmbeddedBackend::~EmbeddedBackend() {
   worker_.join();
 }
 
-std::string EmbeddedBackend::DefaultDatabasePath() { return cloud::UserDataFolder() + "/backend.sqlite"; }
+std::string EmbeddedBackend::DefaultDatabasePath() {
+  const cloud::ServiceLog warn = [](std::string_view line) { Log::Warning(line); };
+  return cloud::UserDataFolder(warn) + "/backend.sqlite";
+}
 
 void EmbeddedBackend::OpenService() {
   try {

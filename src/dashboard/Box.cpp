@@ -102,6 +102,7 @@ Box::Parts Box::FindParts(const ui::Element& tile) {
   for (int i = 0; const ui::Element* e = tile.FindDescendant("entertainButtonBig_" + std::to_string(i)); ++i) {
     found.entertainButtonsBig.push_back(e->GetButton());
   }
+  found.staleMark = ui::FindPart<ui::Element>(tile, "staleMark");
   return found;
 }
 
@@ -142,7 +143,7 @@ void Box::RefreshBoxData() {
   for (std::size_t slot = 0; slot < boxData->size() && slot < static_cast<std::size_t>(SlotCount); ++slot) {
     DrawSlot(slot, (*boxData)[slot]);
   }
-  UpdateAccessibleName();
+  ShowValuesAge();
 }
 
 std::string Box::AccessibleTileName() const {
@@ -155,7 +156,29 @@ std::string Box::AccessibleTileName() const {
     if (&child != parts.boxEdit) CollectShownTexts(child, title, values);
   }
   for (const std::string& value : values) name += ", " + value;
+  if (staleShown && boxManager != nullptr) name += ", " + StaleValuesText(boxManager->CarValuesAge());
   return name;
+}
+
+bool Box::ShowsCarValues() const {
+  if (typeInt == KindFuelLarge || typeInt == KindFuelSmall) return true;
+  return std::any_of(boxData->begin(), boxData->end(), [](int32_t channel) {
+    return channel >= ChannelFuel && channel < ChannelCount && channel != ChannelFixed120;
+  });
+}
+
+void Box::ShowValuesAge() {
+  staleShown = boxManager != nullptr && boxManager->CarValuesMarkedStale() && ShowsCarValues();
+  if (parts.staleMark != nullptr) parts.staleMark->SetActive(staleShown);
+  const ui::Color color = staleShown ? parts.staleValueColor : parts.valueColor;
+  for (std::size_t slot = 0; slot < boxData->size() && slot < parts.dataTexts.size(); ++slot) {
+    const int32_t channel = (*boxData)[slot];
+    if (parts.dataTexts[slot] != nullptr && channel != ChannelFixed120) parts.dataTexts[slot]->SetColor(color);
+  }
+  for (ui::Text* text : {parts.fuelAmountText, parts.fuelAmountText_Small}) {
+    if (text != nullptr) text->SetColor(color);
+  }
+  UpdateAccessibleName();
 }
 
 void Box::UpdateAccessibleName() {
@@ -279,7 +302,7 @@ void Box::RefreshCarValues() {
   }
   if (typeInt == KindFuelLarge) ShowFuel(parts.fuelAmountText, parts.fuelSlider);
   if (typeInt == KindFuelSmall) ShowFuel(parts.fuelAmountText_Small, parts.fuelSlider_Small);
-  UpdateAccessibleName();
+  ShowValuesAge();
 }
 
 void Box::Wire(ui::Button* button, Operation operation) {

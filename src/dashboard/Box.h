@@ -60,6 +60,10 @@ class Box : public ui::Component {
     ui::Button* efuelButton_small = nullptr;
     std::vector<ui::Button*> entertainButtons;
     std::vector<ui::Button*> entertainButtonsBig;
+    ui::Element* staleMark = nullptr;  // the small clock shown while the car values are old
+    // The car values' text colour, fresh and old (dimmed); the tile template sets them.
+    ui::Color valueColor;
+    ui::Color staleValueColor;
   };
   // Looks the elements up by name below a tile built by the tile template; the two
   // picture lists stay empty for the template to fill.
@@ -90,6 +94,13 @@ class Box : public ui::Component {
   std::string AccessibleTileName() const;
   // Edit overlay visible exactly while `edit` is on.
   void EditableBoxes();
+  // Marks the car values the tile shows as old, or not, as the owner's age says
+  // (CarValuesStale in CarDataAge.h): dimmed texts, the clock mark, and the accessible
+  // name ending "veraltet, Stand HH:MM". A tile without car values is never marked.
+  void ShowValuesAge();
+  bool ShowsStaleValues() const { return staleShown; }
+  // Whether the tile prints car values (a slot with a car channel, or a fuel face).
+  bool ShowsCarValues() const;
 
   // ---- values ----
   float Width() const { return width; }
@@ -138,6 +149,7 @@ class Box : public ui::Component {
   int32_t colorInt = 0;
   BoxManager* boxManager = nullptr;
   ui::Element* boxTransform = nullptr;
+  bool staleShown = false;
 };
 
 }  // namespace vornik::dashboard

@@ -82,6 +82,8 @@ void BoxManager::Update(float deltaTime) {
   AdvanceRefreshLock(deltaTime);
   AdvanceCreatorRearm(deltaTime);
   AdvanceCarDataInterval(deltaTime);
+  carValuesAge = carValuesAge.After(deltaTime);
+  MarkStaleValues();
 }
 
 void BoxManager::AdvanceStartGuard(float deltaTime) {

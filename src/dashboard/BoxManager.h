@@ -190,6 +190,8 @@ class BoxManager : public ui::Component {
   std::string CarDataUrl() const;
   // How old the car values are (BoxManagerCarData.cpp); the age line shows it.
   const CarDataAge& CarValuesAge() const { return carValuesAge; }
+  // Whether the tiles mark the car values as old (the table in CarDataAge.h).
+  bool CarValuesMarkedStale() const { return carValuesStale; }
 
   float FuelAmount_01() const { return carValues.FuelAmount_01; }
   void SetFuelAmount_01(float value) { carValues.FuelAmount_01 = value; }
@@ -349,6 +351,8 @@ class BoxManager : public ui::Component {
   void ShowCarDataFailure();
   void RecordCarValues();
   void ShowCarDataAge();
+  // Re-marks the tiles when the values' age crosses the line of the table.
+  void MarkStaleValues();
   // Tile editor internals (BoxManagerEditor.cpp).
   void StartEditorToggles();
   void StartEditorTitle();
@@ -369,6 +373,7 @@ class BoxManager : public ui::Component {
   vehicle::CarValues carValues;
   CarDataAge carValuesAge;
   float carDataTimer = 0;  // frame time since the last request of the car-data interval
+  bool carValuesStale = false;
 };
 
 }  // namespace vornik::dashboard

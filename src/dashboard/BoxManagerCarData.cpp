@@ -33,12 +33,21 @@ void BoxManager::ShowArrivedCarValues(int valuesRead) {
   const TimeOfDay now = clock != nullptr ? clock->Now() : SystemWallClock{}.Now();
   carValuesAge = carValuesAge.AfterReply(valuesRead, now);
   ShowCarDataAge();
+  MarkStaleValues();
 }
 
 // The values stay as they were; only the age line tells that the car did not answer.
 void BoxManager::ShowCarDataFailure() {
   carValuesAge = carValuesAge.AfterFailure();
   ShowCarDataAge();
+  MarkStaleValues();
+}
+
+void BoxManager::MarkStaleValues() {
+  const bool stale = CarValuesStale(carValuesAge, GetRuntime().GetServices().carDataInterval);
+  if (stale == carValuesStale) return;
+  carValuesStale = stale;
+  for (Box* box : allManagerBoxes) box->ShowValuesAge();
 }
 
 // The values as they stand after a reply go into the page's history, under its serial

@@ -148,8 +148,14 @@ void BuildForm(Element& root, account::LoginManager& manager) {
   build::Label(build::TopCentred(form, "subtitle", 360, {FormWidth, 90}), "Melde dich an oder lege ein neues Konto an.",
                {.color = theme::TextSecondary});
 
-  AddField(form, "mail_Input", 500, "E-Mail-Adresse");
-  AddField(form, "password_Input", 660, "Passwort").SetContentType(ui::TextInput::ContentType::Password);
+  // Each field takes what the backend accepts, counted in bytes as it counts them.
+  ui::TextInput& mail = AddField(form, "mail_Input", 500, "E-Mail-Adresse");
+  mail.SetCharacterLimit(0);
+  mail.SetByteLimit(static_cast<int>(account_limits::MaxEmailBytes));
+  ui::TextInput& password = AddField(form, "password_Input", 660, "Passwort");
+  password.SetContentType(ui::TextInput::ContentType::Password);
+  password.SetCharacterLimit(0);
+  password.SetByteLimit(static_cast<int>(account_limits::MaxPasswordBytes));
 
   account::LoginManager* owner = &manager;
   AddToggleRow(form, "showPasswordRow", "showPassword", 810, "Passwort anzeigen")
@@ -157,6 +163,11 @@ void BuildForm(Element& root, account::LoginManager& manager) {
   AddToggleRow(form, "agbRow", "agbTog", 810 + RowPitch, "Ich akzeptiere die <b>Nutzungsbedingungen</b>.");
   AddToggleRow(form, "dsgvoRow", "dsgvoTog", 810 + 2 * RowPitch, "Ich akzeptiere die <b>Datenschutzhinweise</b>.");
   AddToggleRow(form, "remRow", "remTog", 810 + 3 * RowPitch, "Angemeldet bleiben");
+  // Under the label, reaching into the gap above the button; empty unless this device
+  // cannot keep a password.
+  Element& note = build::Region(*form.Find("remRow"), "remNote", {0, 0}, {1, 0},
+                                {.left = ToggleSide + 30, .bottom = -26, .top = -26});
+  build::Label(note, "", {.size = theme::SmallSize, .color = theme::Danger, .horizontal = ui::Text::HAlign::Left});
 
   Element& button = build::TopCentred(form, "loginButton", 1350, {FormWidth, 140});
   ui::Image& buttonImage = button.AddImage();

@@ -32,6 +32,7 @@ using ui::Element;
 // Inner margin of a tile's parts; small enough for a 207.5 x 200 tile.
 constexpr float Inset = 32;
 constexpr float IconSize = 88;
+constexpr float StaleMarkSize = 56;
 constexpr float FuelRange = 750;
 constexpr ui::Color SlotBackground = ui::Color::Rgba8(255, 255, 255, 150);
 // Holding a tile this long switches its page into edit mode.
@@ -150,6 +151,17 @@ void BuildSlots(Element& root) {
   }
 }
 
+// A small clock over the icon's lower right corner while the car values are old.
+void BuildStaleMark(Element& root) {
+  Element& mark = root.CreateChild("staleMark");
+  mark.SetAnchors({0, 1}, {0, 1});
+  mark.SetPivot({0.5f, 0.5f});
+  mark.SetAnchoredPosition({Inset + IconSize - 8, -(Inset + IconSize - 8)});
+  mark.SetSizeDelta({StaleMarkSize, StaleMarkSize});
+  Picture(mark, "Sprites/clock");
+  mark.SetActive(false);
+}
+
 void BuildEditOverlay(Element& root) {
   Element& overlay = root.CreateChild("boxEdit");
   overlay.Stretch();
@@ -217,9 +229,12 @@ void BuildTile(Element& root) {
   Picture(arrow, "Sprites/arrow");
   arrow.SetActive(false);
 
+  BuildStaleMark(root);
   BuildEditOverlay(root);
 
   dashboard::Box::Parts parts = dashboard::Box::FindParts(root);
+  parts.valueColor = theme::TextPrimary;
+  parts.staleValueColor = theme::TextSecondary;
   // The navigation background fills its tile: a natural size of zero under stretching
   // anchors is the tile's own size.
   ui::Sprite navigation = runtime.LoadSprite("Sprites/nav_background");

@@ -149,7 +149,12 @@ INSTANTIATE_TEST_SUITE_P(
         RestoreCase{"legacy_password_moves", 1, 1, 1, "anna@example.de", std::nullopt, "alt-Passwort-9",
                     "anna@example.de", "alt-Passwort-9", true},
         RestoreCase{"legacy_password_moves_with_rem_0", 1, 1, 0, "anna@example.de", std::nullopt, "alt-Passwort-9",
-                    "", "", false}),
+                    "", "", false},
+        // Values written by another program or an older version are cut to the fields'
+        // limits as typing would be, at the last whole character.
+        RestoreCase{"remembered_values_longer_than_the_fields_are_cut", 1, 1, 1,
+                    std::string(40'000, 'a') + "@example.de", std::string(1023, 'p') + "\xC3\xA4" + "rest",
+                    std::nullopt, std::string(254, 'a'), std::string(1023, 'p'), false}),
     [](const auto& testCase) { return testCase.param.name; });
 
 TEST_F(SignInTest, NothingRememberedStartsEmptyAndDisabled) {
@@ -370,9 +375,10 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RegistrationFailures,
     ::testing::Values(
         RegistrationFailureCase{"existing_account", "anna@example.de", "anderes-1", AccountExistsText},
-        RegistrationFailureCase{"address_not_accepted", "@.", "geheim-77", NotAcceptedText},
-        // Eight UTF-16 units pass the app's rule; four characters are too few for the service.
-        RegistrationFailureCase{"password_not_accepted", "carla@example.de", "😀😀😀😀", NotAcceptedText}),
+        // The address passes the app's rule (an "@" and a "."), not the service's. No password
+        // does so any more: both sides count its length alike (see
+        // APasswordTheButtonAllowsIsAcceptedByTheBackend).
+        RegistrationFailureCase{"address_not_accepted", "@.", "geheim-77", NotAcceptedText}),
     [](const auto& testCase) { return testCase.param.name; });
 
 TEST_F(SignInTest, TooManyAttemptsKeepSignInMode) {
@@ -413,7 +419,76 @@ TEST_F(SignInTest, AnUnreachableServerIsNotReportedAsWrongCredentials) {
   Teardown();  // the backend goes before its HTTP client
 }
 
+// ---------------------------------------------------------------- field limits
+
+// Each field takes what the backend accepts (common/AccountLimits.h) and says so when it
+// is full; what it holds at its limits signs in.
+TEST_F(SignInTest, TheFieldsTakeWhatTheBackendAcceptsAndSaySoAtTheirLimit) {
+  Build();
+  AcceptBoth();
+  struct Case {
+    const char* field;
+    std::string filled;  // exactly at the limit
+    const char* said;
+  };
+  const std::string address = std::string(64, 'm') + "@" + std::string(254 - 65 - 3, 'd') + ".de";
+  const std::string password = std::string(1022, 'p') + "\xC3\xA4";
+  const Case cases[] = {{"mail_Input", address, MailAtLimitText}, {"password_Input", password, PasswordAtLimitText}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    Type(c.field, c.filled);
+    EXPECT_EQ(Field(c.field).GetText(), c.filled);
+    EXPECT_EQ(Feedback(), "") << "a field at its limit but not past it says nothing yet";
+    runtime->Input().TypeText("x");
+    EXPECT_EQ(Field(c.field).GetText(), c.filled) << "nothing past the limit";
+    EXPECT_EQ(Feedback(), c.said);
+  }
+  ASSERT_TRUE(ButtonEnabled());
+  Press();
+  ASSERT_EQ(Label(), RegisterLabel) << Feedback();
+  Press();
+  EXPECT_EQ(Feedback(), CreatedText) << "the backend takes what the fields hold";
+  Press();
+  EXPECT_EQ(Feedback(), LoggedInText);
+}
+
+// The button counts UTF-16 code units; the backend counts alike, so a password of three
+// signs beyond U+FFFF and a letter (four code points) that enables the button registers.
+TEST_F(SignInTest, APasswordTheButtonAllowsIsAcceptedByTheBackend) {
+  Build();
+  AcceptBoth();
+  Type("mail_Input", "emoji@example.de");
+  Type("password_Input", "\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80");
+  EXPECT_FALSE(ButtonEnabled()) << "six code units";
+  Type("password_Input", "a");
+  ASSERT_TRUE(ButtonEnabled());
+  Press();
+  Press();
+  EXPECT_EQ(Feedback(), CreatedText);
+}
+
 // ---------------------------------------------------------------- remembering
+
+// A device without a credential store says so under the toggle while it is on, instead of
+// forgetting the password silently.
+TEST_F(SignInTest, RememberingThatCannotKeepThePasswordSaysSo) {
+  for (bool store : {true, false}) {
+    SCOPED_TRACE(store ? "with a store" : "without a store");
+    withoutCredentialStore = !store;
+    Restart();
+    const ui::Text& note = *Named("remNote").GetText();
+    EXPECT_EQ(note.GetText(), "");
+    TapToggle("remTog");
+    ASSERT_TRUE(Toggle("remTog").IsOn());
+    EXPECT_EQ(note.GetText(), store ? "" : CannotRememberText);
+    TapToggle("remTog");
+    EXPECT_EQ(note.GetText(), "");
+  }
+  // On at the next start of the same device: the note is there from the first frame.
+  TapToggle("remTog");
+  Restart();
+  EXPECT_EQ(Named("remNote").GetText()->GetText(), CannotRememberText);
+}
 
 TEST_F(SignInTest, ASuccessfulSignInWithRememberKeepsBothAndTheNextStartFillsThemIn) {
   Build();

@@ -80,7 +80,7 @@ class SignInTest : public ::testing::Test {
     Services& services = runtime->GetServices();
     services.backend = backendClient.get();
     services.preferences = preferences.get();
-    services.credentials = credentials.get();
+    services.credentials = withoutCredentialStore ? nullptr : credentials.get();
     runtime->AddPoller([this] { backendClient->Poll(); });
     cloud = &runtime->Root().CreateChild("cloudStorage").AddComponent<RecordingCloudStorage>();
     screen = &runtime->Instantiate(screens::LoginScreen(), runtime->Root(), "LoginScreen");
@@ -200,6 +200,7 @@ class SignInTest : public ::testing::Test {
 
   cloud::testing::TempDir home;
   std::string databasePath;
+  bool withoutCredentialStore = false;  // a device that can keep no password (set before Build)
   std::unique_ptr<storage::JsonFilePreferences> preferences;
   std::unique_ptr<storage::EncryptedFileCredentialStore> credentials;
   std::unique_ptr<backend::BackendClient> backendClient;

@@ -368,5 +368,15 @@ TEST_F(DriverFixture, DumpWritesTheSubtreeAsJson) {
   EXPECT_NE(out.str().find("\"name\": \"label\""), std::string::npos);
 }
 
+// A text on the screen may hold bytes that are not UTF-8 (a stored title, a station
+// page); the dump and a failure's message show each as U+FFFD instead of aborting.
+TEST_F(DriverFixture, TextsThatAreNotUtf8AreShownWithReplacementCharacters) {
+  labelText->SetText("Caf\xC3 \xFF!");
+  EXPECT_EQ(Run("dump screen/label"), 0);
+  EXPECT_NE(out.str().find("\"text\": \"Caf\xEF\xBF\xBD \xEF\xBF\xBD!\""), std::string::npos) << out.str();
+  EXPECT_EQ(Run("expect screen/label text \"Cafe\""), 1);
+  EXPECT_EQ(out.str(), "test.vs:1: expect screen/label: text: expected \"Cafe\", found \"Caf\xEF\xBF\xBD \xEF\xBF\xBD!\"\n");
+}
+
 }  // namespace
 }  // namespace vornik::app

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "TestSupport.h"
+#include "cloud/DataFolder.h"
 #include "platform/backend/BackendFlow.h"
 #include "platform/backend/BackendLogChecks.h"
 
@@ -101,6 +102,45 @@ TEST(EmbeddedBackend, DefaultDatabaseLivesInTheUserDataFolder) {
   ASSERT_EQ(setenv("XDG_DATA_HOME", dir.Path().c_str(), 1), 0);
   EXPECT_EQ(EmbeddedBackend::DefaultDatabasePath(), dir.File("vornik/backend.sqlite"));
   EXPECT_TRUE(std::filesystem::is_directory(dir.Path() / "vornik"));
+}
+
+// The data folder is made owner-only; one that is there keeps the mode its owner gave it,
+// and a warning says so when others may read the accounts in it.
+TEST(EmbeddedBackend, DataFolderKeepsTheModeOfOneThatExists) {
+  struct Case {
+    const char* name;
+    int existingMode;  // -1: no folder yet
+    unsigned modeAfter;
+    bool warned;
+  };
+  const Case cases[] = {
+      {"made", -1, 0700, false},
+      {"private", 0700, 0700, false},
+      {"readable by the group", 0750, 0750, true},
+      {"readable by all", 0755, 0755, true},
+      {"only searchable by others", 0711, 0711, false},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::filesystem::path folder = dir.Path() / "vornik";
+    if (c.existingMode >= 0) {
+      std::filesystem::create_directory(folder);
+      std::filesystem::permissions(folder, static_cast<std::filesystem::perms>(c.existingMode),
+                                   std::filesystem::perm_options::replace);
+    }
+    std::vector<std::string> lines;
+    ASSERT_EQ(setenv("XDG_DATA_HOME", dir.Path().c_str(), 1), 0);
+    EXPECT_EQ(cloud::UserDataFolder([&lines](std::string_view line) { lines.emplace_back(line); }), folder.string());
+    unsetenv("XDG_DATA_HOME");
+    const auto mode = static_cast<unsigned>(std::filesystem::status(folder).permissions());
+    EXPECT_EQ(mode, c.modeAfter) << c.name << ": 0" << std::oct << mode;
+    ASSERT_EQ(lines.size(), c.warned ? 1u : 0u) << c.name;
+    if (c.warned) {
+      EXPECT_NE(lines[0].find("warning: the data folder " + folder.string() + " can be read by other users"),
+                std::string::npos)
+          << lines[0];
+    }
+  }
 }
 
 TEST(BackendLogs, NoSecretsInTheAppsLogFileWithTheEmbeddedBackend) {

@@ -124,6 +124,11 @@ TEST_P(ServiceBehaviour, RegisterRefusesBadInput) {
       {"umlaut@example.org", "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F\xC3\xA4\xC3\xB6\xC3\xBC", false, true},
       {"long@example.org", std::string(limits::kPasswordMaxBytes + 1, 'x'), false, false},
       {"bad-utf8@example.org", "\xFF\xFE\xFD\xFC\xFB\xFA\xF9", false, false},
+      // Counted in UTF-16 code units as the app's button counts: three signs beyond U+FFFF
+      // and a letter are seven, though only four code points; the three alone are six.
+      {"emoji@example.org", "\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80" "a", false, true},
+      {"emoji-short@example.org", "\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80", false, false},
+      {"at-limit@example.org", std::string(limits::kPasswordMaxBytes, 'x'), false, true},
       {"no-at.example.org", "1234567", false, false},
       {"two@@example.org", "1234567", false, false},
       {"@example.org", "1234567", false, false},

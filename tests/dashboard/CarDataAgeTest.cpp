@@ -46,5 +46,37 @@ TEST(CarDataAgeTest, EachEventMovesTheLineAsItsTableSays) {
   }
 }
 
+// The stale rule, by frame time since the newest reply that gave values.
+TEST(CarDataAgeTest, ValuesAreMarkedOldPastTwoIntervalsOrWhenTheCarIsGone) {
+  struct Case {
+    const char* name;
+    std::vector<Event> events;
+    float secondsAfter;  // frame time after each event (after none: once)
+    float interval;
+    bool stale;
+  };
+  const Case cases[] = {
+      {"no values yet, long after", {}, 3600, 30, false},
+      {"no values, unreachable", {Failure()}, 0, 30, false},
+      {"fresh", {Reply(7, {14, 5, 12})}, 0, 30, false},
+      {"exactly two intervals", {Reply(7, {14, 5, 12})}, 60, 30, false},
+      {"past two intervals", {Reply(7, {14, 5, 12})}, 60.5f, 30, true},
+      {"a reply without values does not refresh", {Reply(7, {14, 5, 12}), Reply(0, {14, 6, 0})}, 31, 30, true},
+      {"unreachable at once", {Reply(7, {14, 5, 12}), Failure()}, 0, 30, true},
+      {"back with values", {Reply(7, {14, 5, 12}), Failure(), Reply(1, {14, 9, 0})}, 59, 30, false},
+      {"interval off: never", {Reply(7, {14, 5, 12}), Failure()}, 3600, 0, false},
+  };
+  for (const auto& c : cases) {
+    CarDataAge age;
+    if (c.events.empty()) age = age.After(c.secondsAfter);
+    for (const Event& e : c.events) {
+      age = (e.failure ? age.AfterFailure() : age.AfterReply(e.valuesRead, e.at)).After(c.secondsAfter);
+    }
+    EXPECT_EQ(CarValuesStale(age, c.interval), c.stale) << c.name;
+  }
+  CarDataAge age = CarDataAge{}.AfterReply(7, {7, 5, 9}).AfterFailure();
+  EXPECT_EQ(StaleValuesText(age), "veraltet, Stand 07:05");
+}
+
 }  // namespace
 }  // namespace vornik::dashboard

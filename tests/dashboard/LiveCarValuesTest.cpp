@@ -11,6 +11,7 @@
 #include "dashboard/DashboardScene.h"
 #include "dashboard/LayoutDocument.h"
 #include "platform/log/Log.h"
+#include "platform/ui/Accessible.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "support/SimProcess.h"
@@ -339,6 +340,71 @@ TEST(LiveCarValuesTest, TheRefreshLockStillLimitsPulls) {
   EXPECT_EQ(scene.client.CarDataRequests(), 6);
   EXPECT_FALSE(scene.manager->canRefresh);
   ASSERT_TRUE(scene.WaitIdle());
+}
+
+// Old values are marked by frame time: fresh, past two intervals, unreachable, back with
+// the next reply; never with the interval off. Tiles without car values are never marked.
+TEST(LiveCarValuesTest, OldValuesAreMarkedUntilTheNextReplyGivesValues) {
+  CarServer server;
+  struct Look {
+    bool marked;
+    std::string nameEnd;  // the end of the data tile's accessible name
+  };
+  auto look = [](const NetworkScene& scene) {
+    const Box& tile = scene.Tile(0);
+    const Box::Parts& p = tile.GetParts();
+    const bool mark = p.staleMark->ActiveSelf();
+    EXPECT_EQ(mark, tile.ShowsStaleValues());
+    EXPECT_EQ(p.dataTexts[0]->GetColor(), mark ? p.staleValueColor : p.valueColor);
+    EXPECT_EQ(p.fuelAmountText->GetColor(), mark ? p.staleValueColor : p.valueColor);
+    for (std::size_t i = 1; i < 3; ++i) {
+      EXPECT_FALSE(scene.Tile(i).GetParts().staleMark->ActiveSelf()) << "tile " << i << " shows no car values";
+      EXPECT_EQ(ui::AccessibleName(scene.Tile(i).GetElement()).find("veraltet"), std::string::npos);
+    }
+    const std::string name = ui::AccessibleName(tile.GetElement());
+    const std::string::size_type comma = name.rfind("km, ");
+    return Look{mark, comma == std::string::npos ? name : name.substr(comma + 4)};
+  };
+  for (float interval : {5.0f, 0.0f}) {
+    SCOPED_TRACE(interval > 0 ? "every 5 s" : "interval off");
+    const bool on = interval > 0;
+    NetworkScene scene(server.Url(""), interval);
+    scene.manager->AddLoadedBox(Record(980, 400, {0, 5, -1, -1}));
+    scene.manager->AddLoadedBox(Record(980, 200, {2, -1, -1, -1}));
+    scene.manager->AddLoadedBox(Record(465, 200, {-1, -1, -1, -1}, KindStatic));
+    ASSERT_TRUE(scene.Settle());
+    EXPECT_FALSE(look(scene).marked) << "fresh";
+    EXPECT_EQ(look(scene).nameEnd, "450 l");
+
+    // Hidden, the interval asks nothing, and the values grow old by frame time.
+    scene.runtime.SetWindowShown(false);
+    scene.Frames(599);
+    EXPECT_FALSE(look(scene).marked) << "just under two intervals";
+    scene.Frames(3);
+    EXPECT_EQ(look(scene).marked, on) << "past two intervals";
+    EXPECT_EQ(look(scene).nameEnd, on ? "450 l, veraltet, Stand 14:05" : "450 l");
+    scene.Frames(60 * 60);
+    EXPECT_EQ(look(scene).marked, on) << "an hour later";
+
+    scene.clock.Set({14, 20, 0});
+    scene.manager->StartRoutine(scene.manager->GetRequest(server.Url("/zelvana")));
+    ASSERT_TRUE(scene.Settle());
+    EXPECT_FALSE(look(scene).marked) << "back with the next reply";
+    EXPECT_EQ(look(scene).nameEnd, "450 l");
+
+    scene.manager->StartRoutine(scene.manager->GetRequest(server.Url("/error")));
+    ASSERT_TRUE(scene.Settle());
+    EXPECT_EQ(AgeLine(scene), "Auto nicht erreichbar");
+    EXPECT_EQ(look(scene).marked, on) << "unreachable";
+    EXPECT_EQ(look(scene).nameEnd, on ? "450 l, veraltet, Stand 14:20" : "450 l");
+    scene.manager->AddLoadedBox(Record(980, 200, {1, -1, -1, -1}));
+    EXPECT_EQ(scene.manager->AllManagerBoxes().back()->ShowsStaleValues(), on) << "a tile added meanwhile";
+
+    scene.manager->StartRoutine(scene.manager->GetRequest(server.Url("/zelvana")));
+    ASSERT_TRUE(scene.Settle());
+    EXPECT_FALSE(look(scene).marked) << "back again";
+    EXPECT_FALSE(scene.manager->AllManagerBoxes().back()->ShowsStaleValues());
+  }
 }
 
 }  // namespace

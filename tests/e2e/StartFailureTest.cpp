@@ -36,7 +36,9 @@ struct Outcome {
 // waits until it has ended. Every folder and bus the app could reach is one of this case's
 // own or none at all, so no other test running at the same moment (in this run of the
 // suite or in another one) shares a file with it.
-Outcome RunApp(const fs::path& root, const std::vector<std::string>& args) {
+// `environment` is set last (NAME=value each), over the case's own folders.
+Outcome RunApp(const fs::path& root, const std::vector<std::string>& args,
+               const std::vector<std::string>& environment = {}) {
   std::vector<std::string> words{VORNIK_APP};
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -49,7 +51,7 @@ Outcome RunApp(const fs::path& root, const std::vector<std::string>& args) {
   pid_t pid = fork();
   if (pid == 0) {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_DATA_HOME", "XDG_CONFIG_HOME",
-                             "XDG_STATE_HOME", "XDG_CACHE_HOME", "VORNIK_LOG_FILE", "VORNIK_BACKEND"}) {
+                             "XDG_STATE_HOME", "XDG_CACHE_HOME", "VORNIK_LOG_FILE", "VORNIK_BACKEND", "VORNIK_ASSETS"}) {
       unsetenv(name);
     }
     setenv("HOME", home.c_str(), 1);
@@ -57,6 +59,10 @@ Outcome RunApp(const fs::path& root, const std::vector<std::string>& args) {
     setenv("TMPDIR", temporary.c_str(), 1);
     setenv("DBUS_SYSTEM_BUS_ADDRESS", ("unix:path=" + (root / "no-system-bus").string()).c_str(), 1);
     setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (root / "no-session-bus").string()).c_str(), 1);
+    for (const std::string& setting : environment) {
+      const auto equals = setting.find('=');
+      setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
+    }
     const int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int null = open("/dev/null", O_WRONLY);
     dup2(fd, STDERR_FILENO);
@@ -91,6 +97,7 @@ struct StartCase {
   // Makes what the case needs under root and answers the app's arguments.
   std::function<std::vector<std::string>(const fs::path& root)> prepare;
   const char* line;  // a part of the one line on standard error
+  std::vector<std::string> environment = {};  // NAME=value, over the case's own folders
 };
 
 void MakeNewerDatabase(const fs::path& path) {
@@ -114,7 +121,7 @@ TEST_P(StartFailure, OneClearLineAndExitCodeTwo) {
   const StartCase& c = GetParam();
   std::vector<std::string> args = c.prepare(root);
   const std::string newerBefore = fs::exists(root / "newer.sqlite") ? ReadAll(root / "newer.sqlite") : "";
-  Outcome outcome = RunApp(root, args);
+  Outcome outcome = RunApp(root, args, c.environment);
   EXPECT_EQ(outcome.exitCode, 2) << "the app " << outcome.ended << "; its standard error:\n" << outcome.stderrText;
   ASSERT_FALSE(outcome.stderrText.empty()) << "the app " << outcome.ended << " without a line on standard error";
   EXPECT_EQ(outcome.stderrText.find('\n'), outcome.stderrText.size() - 1) << "one line:\n" << outcome.stderrText;
@@ -176,7 +183,20 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const fs::path& root) {
                     return std::vector<std::string>{"--backend", "embedded:" + (root / "fresh.sqlite").string()};
                   },
-                  "no display to open the window on"}),
+                  "no display to open the window on"},
+        // A home in which nothing can be made (even by root): the default backend has no
+        // data folder for its database, and the log's folder is not there either.
+        StartCase{"home_cannot_be_written",
+                  [](const fs::path&) { return std::vector<std::string>{"--headless", "--location", "off"}; },
+                  "no data folder for the embedded backend's database: cannot create the folder /proc/vornik-home",
+                  {"HOME=/proc/vornik-home"}},
+        StartCase{"data_folder_cannot_be_made",
+                  [](const fs::path&) { return std::vector<std::string>{"--headless", "--location", "off"}; },
+                  "cannot create the folder /proc/vornik-data", {"XDG_DATA_HOME=/proc/vornik-data"}},
+        StartCase{"pictures_are_missing",
+                  [](const fs::path& root) { return Headless(root, (root / "fresh.sqlite").string()); },
+                  "the app's pictures are missing: there is no folder /proc/vornik-assets",
+                  {"VORNIK_ASSETS=/proc/vornik-assets"}}),
     [](const ::testing::TestParamInfo<StartCase>& param) { return std::string(param.param.name); });
 
 }  // namespace

@@ -53,7 +53,9 @@ void RemoteBackend::Post(const std::string& path, const json& body, Reader reade
   if (!state_->token.empty()) {
     request.headers.emplace_back("Authorization", "Bearer " + state_->token);
   }
-  request.body = body.dump();
+  // Fields come from the user's typing and stored values: a byte that is not UTF-8 is
+  // sent as U+FFFD rather than stopping the app.
+  request.body = body.dump(-1, ' ', false, json::error_handler_t::replace);
   std::weak_ptr<State> weak = state_;
   http_.Send(std::move(request), [weak, reader = std::move(reader), onError](const http::Response& response) {
     auto state = weak.lock();

@@ -1,5 +1,6 @@
 #include "platform/render/AssetPaths.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -35,10 +36,22 @@ bool PlainSegments(std::string_view path) {
 std::string AssetDirectory() {
   const char* fromEnv = std::getenv("VORNIK_ASSETS");
   if (fromEnv != nullptr && *fromEnv != '\0') return fromEnv;
-  // The source tree's pictures while it is there, else the installed copy.
   std::error_code error;
-  if (std::filesystem::is_directory(VORNIK_ASSET_DIR, error)) return VORNIK_ASSET_DIR;
-  return VORNIK_INSTALLED_ASSET_DIR;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return VORNIK_ASSET_DIR;
+  std::filesystem::path buildTree = std::filesystem::weakly_canonical(VORNIK_BUILD_DIR, error);
+  if (error) buildTree = VORNIK_BUILD_DIR;
+  return AssetDirectoryFor(program, buildTree, VORNIK_ASSET_DIR);
+}
+
+std::string AssetDirectoryFor(const std::filesystem::path& program, const std::filesystem::path& buildTree,
+                              const std::filesystem::path& sourceAssets) {
+  const std::filesystem::path beside = (program.parent_path() / ".." / "share" / "vornik" / "assets").lexically_normal();
+  std::error_code error;
+  if (std::filesystem::is_directory(beside, error)) return beside.string();
+  const bool inBuildTree =
+      std::mismatch(buildTree.begin(), buildTree.end(), program.begin(), program.end()).first == buildTree.end();
+  return inBuildTree ? sourceAssets.string() : beside.string();
 }
 
 std::optional<std::string> PictureFile(std::string_view assetDir, std::string_view spritePath) {

@@ -2,6 +2,7 @@
 
 #include "platform/log/Log.h"
 #include "platform/storage/EncryptedFileCredentialStore.h"
+#include "platform/storage/PrivateFiles.h"
 #include "platform/storage/SecretServiceCredentialStore.h"
 
 namespace vornik::storage {
@@ -20,6 +21,13 @@ OpenedCredentialStore OpenCredentialStore(CredentialStoreChoice choice, const st
       Log::Write("Credentials cannot be kept: " + opened.error);
       return opened;
     }
+  }
+  // A data folder that cannot be made (a read-only home) keeps nothing: no store, so the
+  // sign-in screen can say so instead of failing at the first password.
+  if (std::string problem = CreatePrivateFolders(dataFolder); !problem.empty()) {
+    opened.error = "the encrypted file's folder cannot be made: " + problem;
+    Log::Write("Credentials cannot be kept: " + opened.error);
+    return opened;
   }
   opened.store = std::make_unique<EncryptedFileCredentialStore>(dataFolder);
   Log::Write("Credentials are kept in " + opened.store->Description() +

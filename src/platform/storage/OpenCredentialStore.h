@@ -27,6 +27,7 @@ struct OpenedCredentialStore {
 //   SecretService | yes                      | Secret Service
 //   SecretService | no                       | none: store null, error set
 //   File          | (not asked)              | encrypted file
+// The encrypted file needs its folder: when that cannot be made, there is no store either.
 OpenedCredentialStore OpenCredentialStore(CredentialStoreChoice choice, const std::filesystem::path& dataFolder);
 
 }  // namespace vornik::storage

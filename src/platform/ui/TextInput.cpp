@@ -1,5 +1,7 @@
 #include "platform/ui/TextInput.h"
 
+#include "common/Utf8.h"
+
 namespace vornik::ui {
 namespace {
 
@@ -14,8 +16,29 @@ std::size_t CodePoints(std::string_view text) {
 
 }  // namespace
 
-void TextInput::SetText(std::string text) {
+void TextInput::Replace(std::string text) {
   if (Change(text_, text)) OnValueChanged.Raise(text_);
+}
+
+bool TextInput::Fits(const std::string& text, std::size_t count, std::size_t characterBytes) const {
+  if (characterLimit_ > 0 && count >= static_cast<std::size_t>(characterLimit_)) return false;
+  return byteLimit_ <= 0 || text.size() + characterBytes <= static_cast<std::size_t>(byteLimit_);
+}
+
+void TextInput::SetText(std::string_view text) {
+  const std::string valid = utf8::Valid(text);
+  std::string kept;
+  std::size_t count = 0;
+  std::string_view rest = valid;
+  while (!rest.empty()) {
+    const std::size_t length = utf8::SequenceLength(rest);
+    if (!Fits(kept, count, length)) break;
+    kept.append(rest.substr(0, length));
+    ++count;
+    rest.remove_prefix(length);
+  }
+  Replace(std::move(kept));
+  if (!rest.empty()) OnLimitReached.Raise();
 }
 
 std::string TextInput::DisplayText() const {
@@ -41,35 +64,34 @@ Color TextInput::PlaceholderColor() const {
 }
 void TextInput::SetFocused(bool focused) { Change(focused_, focused); }
 
-void TextInput::Type(std::string_view utf8) {
+void TextInput::Type(std::string_view typed) {
   std::string next = text_;
   std::size_t count = CodePoints(next);
-  std::size_t i = 0;
-  while (i < utf8.size()) {
-    std::size_t len = 1;
-    auto lead = static_cast<unsigned char>(utf8[i]);
-    if (lead >= 0xF0) len = 4;
-    else if (lead >= 0xE0) len = 3;
-    else if (lead >= 0xC0) len = 2;
-    if (i + len > utf8.size()) break;  // a cut sequence is dropped
-    if (lead < 0x20 || lead == 0x7F) {  // control characters are not text
-      i += len;
+  bool refused = false;
+  while (!typed.empty()) {
+    const std::size_t length = utf8::SequenceLength(typed);
+    const auto lead = static_cast<unsigned char>(typed[0]);
+    if (length == 0 || lead < 0x20 || lead == 0x7F) {  // no sequence, or a control character
+      typed.remove_prefix(length == 0 ? 1 : length);
       continue;
     }
-    if (characterLimit_ > 0 && count >= static_cast<std::size_t>(characterLimit_)) break;
-    if (byteLimit_ > 0 && next.size() + len > static_cast<std::size_t>(byteLimit_)) break;
-    next.append(utf8.substr(i, len));
+    if (!Fits(next, count, length)) {
+      refused = true;
+      break;
+    }
+    next.append(typed.substr(0, length));
     ++count;
-    i += len;
+    typed.remove_prefix(length);
   }
-  SetText(std::move(next));
+  Replace(std::move(next));
+  if (refused) OnLimitReached.Raise();
 }
 
 void TextInput::Backspace() {
   if (text_.empty()) return;
   std::size_t end = text_.size() - 1;
   while (end > 0 && (static_cast<unsigned char>(text_[end]) & 0xC0) == 0x80) --end;
-  SetText(text_.substr(0, end));
+  Replace(text_.substr(0, end));
 }
 
 }  // namespace vornik::ui

@@ -10,6 +10,14 @@ namespace vornik::ui {
 
 // A one-line text entry. Every change of its text raises OnValueChanged, whether the
 // user typed it or the program set it; setting the same text again raises nothing.
+// The text is always well-formed UTF-8 within the limits:
+//
+//   path      | a byte that starts no sequence | past a limit
+//   ----------|--------------------------------|------------------------------------
+//   Type      | dropped (a keyboard never      | not taken, OnLimitReached raised
+//             | means it)                      |
+//   SetText   | replaced by U+FFFD             | cut after the last whole character
+//             |                                | that fits, OnLimitReached raised
 class TextInput : public Facet {
  public:
   enum class ContentType { Standard, Password };
@@ -17,7 +25,7 @@ class TextInput : public Facet {
   using Facet::Facet;
 
   const std::string& GetText() const { return text_; }
-  void SetText(std::string text);
+  void SetText(std::string_view text);
   // The text as it is drawn: one bullet per character for a password.
   std::string DisplayText() const;
   const std::string& Placeholder() const { return placeholder_; }
@@ -49,10 +57,15 @@ class TextInput : public Facet {
 
   HandlerList<const std::string&> OnValueChanged;
   HandlerList<const std::string&> OnSubmit;
+  // Raised when a limit kept some of what was typed or set out of the text.
+  HandlerList<> OnLimitReached;
 
  private:
   friend class InputDispatcher;
   void SetFocused(bool focused);
+  void Replace(std::string text);
+  // Whether `character` (one whole sequence) may follow `text`, which has `count` of them.
+  bool Fits(const std::string& text, std::size_t count, std::size_t characterBytes) const;
 
   std::string text_;
   std::string placeholder_;

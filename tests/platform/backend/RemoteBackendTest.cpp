@@ -25,6 +25,28 @@ TEST(RemoteBackend, AppFlowAgainstVornikServer) {
   RunAppFlow(backend);
 }
 
+// Fields that are not UTF-8 (a stored value from elsewhere) are sent with each such byte
+// as U+FFFD: the real server registers and signs in the same account again, and the
+// app goes on instead of stopping at the serialiser's exception.
+TEST(RemoteBackend, FieldsThatAreNotUtf8ReachTheServerAsReplacementCharacters) {
+  TempDir dir;
+  TestServerProcess server(Args(dir), dir.File("log"));
+  http::CurlHttpClient http;
+  RemoteBackend backend(http, server.BaseUrl());
+  const std::string mail = "ung\xFCltig@example.org";  // a Latin-1 ü
+  const std::string password = "pass\x80word\xF8";
+  Outcome<Done> registered;
+  backend.Register({mail, password, false}, registered.OnSuccess(), registered.OnError());
+  ASSERT_TRUE(DrainReplies(backend));
+  ASSERT_TRUE(registered.succeeded) << registered.error.ToString();
+  Outcome<EntityKey> signedIn;
+  backend.SignIn("ung\xEF\xBF\xBDltig@example.org", "pass\xEF\xBF\xBDword\xEF\xBF\xBD", signedIn.OnSuccess(),
+                 signedIn.OnError());
+  ASSERT_TRUE(DrainReplies(backend));
+  EXPECT_TRUE(signedIn.succeeded) << "the account is the one with the replacement characters: "
+                                  << signedIn.error.ToString();
+}
+
 TEST(RemoteBackend, TransportFailureAndServiceErrorAreToldApart) {
   TempDir dir;
   auto server = std::make_unique<TestServerProcess>(Args(dir), dir.File("log"));

@@ -10,6 +10,7 @@
 #include "platform/render/Shapes.h"
 #include "platform/render/SvgSize.h"
 #include "platform/render/ViewMapping.h"
+#include "support/ScratchFolder.h"
 
 namespace vornik::render {
 namespace {
@@ -178,6 +179,36 @@ TEST(AssetPaths, MapsPicturePathsAndRefusesEscapes) {
   };
   for (const auto& c : cases) EXPECT_EQ(PictureFile("/a", c.path), c.file) << c.path;
   EXPECT_EQ(PictureFile("/a", std::string(201, 'x')), std::nullopt);
+}
+
+// An installed program finds the pictures beside its bin/ folder wherever the prefix is;
+// only a program inside the build tree falls back to the source tree's folder, so an
+// install never draws from a source tree that happens to be there (or is gone later).
+TEST(AssetPaths, AProgramFindsThePicturesOfItsOwnPrefix) {
+  vornik::testing::ScratchFolder scratch;
+  const std::filesystem::path root = scratch.Path();
+  std::filesystem::create_directories(root / "opt/bin");
+  std::filesystem::create_directories(root / "opt/share/vornik/assets");
+  std::filesystem::create_directories(root / "bare/bin");
+  std::filesystem::create_directories(root / "build/src/app");
+  std::filesystem::create_directories(root / "build/stage/share/vornik/assets");
+  const std::filesystem::path build = root / "build";
+  const std::filesystem::path source = root / "source/assets";
+  struct Case {
+    const char* program;
+    std::filesystem::path folder;
+  };
+  const Case cases[] = {
+      {"opt/bin/vornik", root / "opt/share/vornik/assets"},
+      {"bare/bin/vornik", root / "bare/share/vornik/assets"},  // missing: the app reports it
+      {"build/src/app/vornik", source},
+      {"build/tests/render_test", source},
+      {"build/stage/bin/vornik", root / "build/stage/share/vornik/assets"},
+      {"builder/bin/vornik", root / "builder/share/vornik/assets"},  // a sibling, not inside
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(AssetDirectoryFor(root / c.program, build, source), c.folder.string()) << c.program;
+  }
 }
 
 TEST(LruCache, EvictsTheLeastRecentlyUsedPastEitherBound) {

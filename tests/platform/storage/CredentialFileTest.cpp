@@ -172,5 +172,20 @@ INSTANTIATE_TEST_SUITE_P(
                                  "Credentials cannot be kept: the Secret Service is not available"}),
     [](const auto& testCase) { return testCase.param.name; });
 
+// A data folder that cannot be made (a read-only home; /proc refuses even root) gives no
+// store, so the sign-in screen can tell the user, rather than one that fails at its first
+// password.
+TEST(CredentialStoreChoice, AFolderThatCannotBeMadeGivesNoStore) {
+  for (CredentialStoreChoice choice : {CredentialStoreChoice::File, CredentialStoreChoice::Automatic}) {
+    ScopedEnv noBus("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
+    LogCapture log;
+    OpenedCredentialStore opened = OpenCredentialStore(choice, "/proc/vornik-home/.local/share/vornik");
+    EXPECT_EQ(opened.store, nullptr);
+    EXPECT_NE(opened.error.find("the encrypted file's folder cannot be made"), std::string::npos) << opened.error;
+    ASSERT_FALSE(log.Lines().empty());
+    EXPECT_NE(log.Lines().back().find("Credentials cannot be kept"), std::string::npos) << log.Lines().back();
+  }
+}
+
 }  // namespace
 }  // namespace vornik::storage

@@ -189,6 +189,73 @@ TEST(TextInput, AByteLimitTakesNoCharacterThatWouldCrossIt) {
   }
 }
 
+// The text is always well-formed UTF-8: typing drops a byte that starts no sequence (never
+// taking the bytes after it as one), setting replaces it by U+FFFD; both keep to the
+// limits and say when a limit kept something out.
+TEST(TextInput, HoldsOnlyValidUtf8WithinItsLimits) {
+  const std::string replacement = "\xEF\xBF\xBD";
+  struct Case {
+    const char* name;
+    std::string given;
+    std::string typed;  // what Type keeps
+    std::string set;    // what SetText keeps
+  };
+  const Case cases[] = {
+      {"plain text", "Grüße", "Grüße", "Grüße"},
+      {"a stray continuation byte", "a\x80" "b", "ab", "a" + replacement + "b"},
+      {"a lead byte F8 does not swallow the next three", "\xF8" "abc", "abc", replacement + "abc"},
+      {"FF", "x\xFF" "y", "xy", "x" + replacement + "y"},
+      {"an overlong slash", "\xC0\xAF/", "/", replacement + replacement + "/"},
+      {"a surrogate", "\xED\xA0\x80" "z", "z", replacement + replacement + replacement + "z"},
+      {"a sequence cut by the end", "ok\xE2\x82", "ok", "ok" + replacement + replacement},
+      {"beyond U+10FFFF", "\xF4\x90\x80\x80", "", replacement + replacement + replacement + replacement},
+      {"a four-byte sign", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Runtime runtime;
+    TextInput& typedInto = runtime.Root().CreateChild("typed").AddTextInput();
+    typedInto.SetCharacterLimit(0);
+    typedInto.Type(c.given);
+    EXPECT_EQ(typedInto.GetText(), c.typed);
+    TextInput& setInto = runtime.Root().CreateChild("set").AddTextInput();
+    setInto.SetCharacterLimit(0);
+    setInto.SetText(c.given);
+    EXPECT_EQ(setInto.GetText(), c.set);
+  }
+
+  struct LimitCase {
+    const char* name;
+    bool typing;  // Type, else SetText
+    int characterLimit;
+    int byteLimit;
+    std::string given;
+    std::string kept;
+    bool limitReached;
+  };
+  const LimitCase limits[] = {
+      {"typed within both", true, 0, 6, "Grüß", "Grüß", false},
+      {"typed up to the byte limit", true, 0, 5, "Grüße", "Grü", true},
+      {"typed up to the character limit", true, 3, 0, "Grüße", "Grü", true},
+      {"set within both", false, 0, 6, "Grüß", "Grüß", false},
+      {"set and cut at the byte limit", false, 0, 5, "Grüße", "Grü", true},
+      {"set and cut at the character limit", false, 3, 0, "Grüße", "Grü", true},
+      {"set: a replacement counts its three bytes", false, 0, 3, "a\xFF", "a", true},
+  };
+  for (const LimitCase& c : limits) {
+    SCOPED_TRACE(c.name);
+    Runtime runtime;
+    TextInput& input = runtime.Root().CreateChild("in").AddTextInput();
+    input.SetCharacterLimit(c.characterLimit);
+    input.SetByteLimit(c.byteLimit);
+    int reached = 0;
+    input.OnLimitReached.Add([&reached] { ++reached; });
+    c.typing ? input.Type(c.given) : input.SetText(c.given);
+    EXPECT_EQ(input.GetText(), c.kept);
+    EXPECT_EQ(reached, c.limitReached ? 1 : 0);
+  }
+}
+
 TEST(Slider, ValueIsClampedIntoItsRange) {
   Runtime runtime;
   Slider& s = runtime.Root().CreateChild("s").AddSlider();
