@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dashboard/BoxManager.h"
+#include "history/HistoryPanel.h"
 #include "platform/log/Log.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Element.h"
@@ -76,6 +77,14 @@ void BoxManager::ManageContentEntertainmentView() { MovePanel(parts.panels.ent_c
 void BoxManager::ManageContentMapsView() { MovePanel(parts.panels.maps_content_view, isMapsViewOpen, false); }
 void BoxManager::ManageContentFuelView() { MovePanel(parts.panels.fuel_content_view, isFuelViewOpen, true); }
 void BoxManager::ManageContentEFuelView() { MovePanel(parts.panels.efuel_content_view, isEFuelViewOpen, true); }
+
+void BoxManager::ManageContentHistoryView() {
+  const bool opening = !isHistoryViewOpen;
+  ui::Element* panel = parts.panels.history_content_view;
+  MovePanel(panel, isHistoryViewOpen, false);
+  if (!opening || panel == nullptr) return;
+  if (auto* history = panel->GetComponent<history::HistoryPanel>()) history->Show(boxManagerLayoutName);
+}
 
 // The gauge jumps to its maximum and runs down to the fuel amount held now; the panel
 // does not follow later car data while it is open.

@@ -60,7 +60,9 @@ std::vector<TimeTick> TimeTicks(TimeWindow window, ChartSpan span, int utcOffset
   if (last > window.toMs) last -= DayMs;
   for (std::int64_t t = last; t >= window.fromMs; t -= step) {
     const CivilTime day = ToCivil(t, utcOffsetSeconds);
-    ticks.push_back({t, Two(day.day) + "." + Two(day.month) + "."});
+    static constexpr const char* Weekdays[] = {"So", "Mo", "Di", "Mi", "Do", "Fr", "Sa"};
+    ticks.push_back({t, span == ChartSpan::Week ? std::string(Weekdays[day.weekday])
+                                                : Two(day.day) + "." + Two(day.month) + "."});
   }
   std::reverse(ticks.begin(), ticks.end());
   return ticks;

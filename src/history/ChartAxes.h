@@ -18,7 +18,8 @@ TimeWindow WindowEnding(std::int64_t nowMs, ChartSpan span);
 //   span  | a tick at                                   | label
 //   ------|---------------------------------------------|----------
 //   Day   | every local 00:00, 06:00, 12:00 and 18:00   | "06:00"
-//   Week  | every local midnight                        | "28.12."
+//   Week  | every local midnight                        | "Mo" (the day that begins;
+//         |                                             | dates would not fit seven)
 //   Month | every seventh local midnight, counting back | "28.12."
 //         | from the last one in the window             |
 //

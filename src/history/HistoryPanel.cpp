@@ -179,7 +179,12 @@ void HistoryPanel::PlaceTimeAxis(const ChartParts& chart, TimeWindow window, int
     label.SetActive(k < ticks.size());
     if (k >= ticks.size()) continue;
     chart.timeLabels[k]->SetText(ticks[k].label);
-    label.SetAnchoredPosition({Fraction(ticks[k].ms, window) * width, -LabelGap});
+    // A weekday stands at the start of its day, a time or a date centred on its instant.
+    const bool startsDay = span_ == ChartSpan::Week;
+    label.SetPivot({startsDay ? 0.0f : 0.5f, 1});
+    chart.timeLabels[k]->SetAlignment(startsDay ? ui::Text::HAlign::Left : ui::Text::HAlign::Center,
+                                      ui::Text::VAlign::Middle);
+    label.SetAnchoredPosition({Fraction(ticks[k].ms, window) * width + (startsDay ? LabelGap / 2 : 0), -LabelGap});
   }
 }
 
@@ -198,21 +203,16 @@ void HistoryPanel::PlaceValueAxis(const ChartParts& chart, const ValueAxis& axis
 }
 
 void HistoryPanel::PlaceLatest(const ChartParts& chart, TimeWindow window, LatestValue latest, const ValueAxis& axis,
-                               const std::string& unit) {
+                               const std::string& label) {
   chart.latestMark->SetActive(latest.present);
   chart.latestLabel->GetElement().SetActive(latest.present);
   if (!latest.present) return;
   const ui::Rect rect = chart.plotArea->LocalRect();
-  const ui::Vec2 at{Fraction(latest.ms, window) * rect.width,
-                    std::clamp(latest.value / axis.top, 0.0f, 1.0f) * rect.height};
-  chart.latestMark->SetAnchoredPosition(at);
-  ui::Element& label = chart.latestLabel->GetElement();
-  chart.latestLabel->SetText(GermanNumber(latest.value) + " " + unit);
-  // Left of the mark and above it, or below it where the top is near.
-  const bool below = at.y + 80 > rect.height;
-  const bool right = at.x < label.SizeDelta().x + LabelGap;
-  label.SetPivot({right ? 0.0f : 1.0f, below ? 1.0f : 0.0f});
-  label.SetAnchoredPosition({at.x + (right ? LabelGap : -LabelGap), at.y + (below ? -LabelGap : LabelGap)});
+  chart.latestMark->SetAnchoredPosition({Fraction(latest.ms, window) * rect.width,
+                                         std::clamp(latest.value / axis.top, 0.0f, 1.0f) * rect.height});
+  // Over the plot's top right, where it covers no line and no bar.
+  chart.latestLabel->SetText(label);
+  chart.latestLabel->GetElement().SetAnchoredPosition({rect.width, rect.height + LabelGap});
 }
 
 void HistoryPanel::ShowLine(const ChartParts& chart, const std::vector<HistoryRow>& rows, float CarReading::*channel,
@@ -242,7 +242,7 @@ void HistoryPanel::ShowLine(const ChartParts& chart, const std::vector<HistoryRo
   PlaceValueAxis(chart, axis);
   PlaceTimeAxis(chart, window, UtcOffset(window.toMs));
   const LatestValue newest = LatestIn(rows, channel, window);
-  PlaceLatest(chart, window, newest, axis, unit);
+  PlaceLatest(chart, window, newest, axis, "zuletzt " + GermanNumber(newest.value) + " " + unit);
   chart.chart->SetAccessibleName(LineSummary(name, unit, newest, EarliestIn(rows, channel, window), nowMs_));
 }
 
@@ -267,7 +267,8 @@ void HistoryPanel::ShowDistance(const std::vector<HistoryRow>& rows, TimeWindow 
   PlaceTimeAxis(chart, window, utcOffset);
   LatestValue last;
   if (!buckets.empty()) last = {true, (buckets.back().fromMs + buckets.back().toMs) / 2, buckets.back().km};
-  PlaceLatest(chart, window, last, axis, "km");
+  PlaceLatest(chart, window, last, axis,
+              (span_ == ChartSpan::Day ? "diese Stunde " : "heute ") + GermanNumber(last.value) + " km");
   chart.chart->SetAccessibleName(DistanceSummary(buckets, span_));
 }
 

@@ -76,8 +76,9 @@ class HistoryPanel : public ui::Component {
   void ShowEmpty(const std::string& text);
   void PlaceTimeAxis(const ChartParts& chart, TimeWindow window, int utcOffset);
   void PlaceValueAxis(const ChartParts& chart, const ValueAxis& axis);
+  // The mark on the newest value, and its label over the plot's top right.
   void PlaceLatest(const ChartParts& chart, TimeWindow window, LatestValue latest, const ValueAxis& axis,
-                   const std::string& unit);
+                   const std::string& label);
   void ShowLine(const ChartParts& chart, const std::vector<HistoryRow>& rows, float CarReading::*channel,
                 TimeWindow window, float smallestTop, const std::string& name, const std::string& unit);
   void ShowDistance(const std::vector<HistoryRow>& rows, TimeWindow window, int utcOffset);

@@ -25,14 +25,15 @@ TEST(ChartAxesTest, TimeTicksForTheThreeSpansFallOnLocalHoursAndMidnights) {
 
   const auto week = TimeTicks(WindowEnding(Now, ChartSpan::Week), ChartSpan::Week, Berlin);
   EXPECT_EQ(Labels(week),
-            (std::vector<std::string>{"28.12.", "29.12.", "30.12.", "31.12.", "01.01.", "02.01.", "03.01."}));
+            (std::vector<std::string>{"Mo", "Di", "Mi", "Do", "Fr", "Sa", "So"}));
   EXPECT_EQ(week.back().ms % Day, 23 * Hour) << "local midnight is 23:00 UTC";
 
   const auto month = TimeTicks(WindowEnding(Now, ChartSpan::Month), ChartSpan::Month, Berlin);
   EXPECT_EQ(Labels(month), (std::vector<std::string>{"06.12.", "13.12.", "20.12.", "27.12.", "03.01."}));
 
   // West of UTC the same instant is still Saturday evening.
-  EXPECT_EQ(Labels(TimeTicks(WindowEnding(Now, ChartSpan::Week), ChartSpan::Week, -8 * 3600)).back(), "02.01.");
+  EXPECT_EQ(Labels(TimeTicks(WindowEnding(Now, ChartSpan::Week), ChartSpan::Week, -8 * 3600)).back(), "Sa");
+  EXPECT_EQ(Labels(TimeTicks(WindowEnding(Now, ChartSpan::Month), ChartSpan::Month, -8 * 3600)).back(), "02.01.");
 }
 
 TEST(ChartAxesTest, ValueAxisGoesToARoundTopInThreeToFiveSteps) {

@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
                   State::CarPanel,
                   {"editButton \"Bearbeiten\"", "closeButton \"Schließen\"", "Inspektion \"Inspektion\"",
                    "Bremsen \"Bremsen\"", "AdBlue \"AdBlue\"", "Ölwechsel \"Ölwechsel\"", "Wartung \"Wartung\"",
-                   "Garantie \"Garantie\"", "PageIndicator \"Seite 1 von 1\"",
+                   "Garantie \"Garantie\"", "historyButton \"Verlauf\"", "PageIndicator \"Seite 1 von 1\"",
                    "addPage_Toggle \"Seite: Produkt hinzufügen\""}}),
     vornik::testing::ByName{});
 
