@@ -65,19 +65,42 @@ std::vector<PlotColumn> DownsampleSeries(std::span<const HistoryRow> rows, float
                                          TimeWindow window, int columns, std::int64_t gapMs) {
   if (columns <= 0 || window.toMs <= window.fromMs) return {};
   Columns out(window, columns);
+  // Rows that ended long before the window lead no line into it: the search starts at
+  // the last one that ended before the window begins.
+  auto first = std::lower_bound(rows.begin(), rows.end(), window.fromMs,
+                                [](const HistoryRow& row, std::int64_t from) { return row.lastMs < from; });
+  if (first != rows.begin()) --first;
   bool havePrevious = false;
   Sample previous{0, 0};
+  int previousColumn = -1;       // the previous sample's column, -1 outside the window
+  int column = -1;               // the column found last, and its span
+  std::int64_t columnStart = 0;
+  std::int64_t columnEnd = 0;
   auto take = [&](Sample s, bool sameRow) {
-    if (out.Inside(s.ms)) out.Add(out.At(s.ms), s.value);
-    if (havePrevious && (sameRow || s.ms - previous.ms <= gapMs)) out.AddLine(previous, s);
+    int at = -1;
+    if (out.Inside(s.ms)) {
+      // The samples come in time order: the column changes only past its end.
+      if (column < 0 || s.ms >= columnEnd || s.ms < columnStart) {
+        column = out.At(s.ms);
+        columnStart = out.Start(column);
+        columnEnd = column + 1 < columns ? out.Start(column + 1) : window.toMs + 1;
+      }
+      at = column;
+      out.Add(at, s.value);
+    }
+    // Within one column a line's ends are the samples themselves; only a line that crosses
+    // a column's edge, or comes in from outside, adds the values where it crosses.
+    const bool joined = havePrevious && (sameRow || s.ms - previous.ms <= gapMs);
+    if (joined && (at < 0 || at != previousColumn)) out.AddLine(previous, s);
     previous = s;
+    previousColumn = at;
     havePrevious = true;
   };
-  for (const HistoryRow& row : rows) {
-    if (row.firstMs > window.toMs && havePrevious && previous.ms > window.toMs) break;
-    const float value = row.reading.*channel;
-    take({row.firstMs, value}, false);
-    if (row.lastMs != row.firstMs) take({row.lastMs, value}, true);
+  for (auto row = first; row != rows.end(); ++row) {
+    const float value = row->reading.*channel;
+    take({row->firstMs, value}, false);
+    if (row->lastMs != row->firstMs) take({row->lastMs, value}, true);
+    if (row->firstMs > window.toMs) break;  // the first one after the window ends the last line
   }
   return out.Take();
 }
