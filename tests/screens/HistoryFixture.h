@@ -3,6 +3,8 @@
 // A car history on a real file with a fixed week of readings, for the screens that show it.
 #include <cmath>
 #include <memory>
+#include <set>
+#include <string>
 
 #include "platform/clock/WallClock.h"
 #include "platform/history/SqliteCarHistory.h"
@@ -41,6 +43,7 @@ struct CarHistoryFixture {
   vornik::testing::ScratchFolder folder{"vornik-history-screen"};
   ManualWallClock clock;
   std::unique_ptr<history::SqliteCarHistory> store;
+  std::set<std::string> filled;
 
   CarHistoryFixture() {
     clock.SetUtcOffset(HistoryOffset);
@@ -51,8 +54,9 @@ struct CarHistoryFixture {
     options.utcOffsetAt = [this](std::int64_t ms) { return clock.UtcOffsetSeconds(ms); };
     store = std::make_unique<history::SqliteCarHistory>(options);
   }
-  // The readings of the week (and a day before it) for `serial`.
+  // The readings of the week (and a day before it) for `serial`, once.
   void FillWeek(const std::string& serial) {
+    if (!filled.insert(serial).second) return;
     float km = 86000;
     for (std::int64_t t = HistoryNow - 8 * HistoryDay; t <= LastReading; t += HistoryStep) {
       if (t > GapFrom && t < GapTo) continue;

@@ -20,15 +20,6 @@ namespace {
 
 class HistoryPanelTest : public MainScreenStates {
  protected:
-  void SetUp() override {
-    MainScreenStates::SetUp();
-    history.Attach(*runtime);
-  }
-  void TearDown() override {
-    renderer.reset();
-    MainScreenStates::TearDown();
-  }
-
   ui::Element& Panel() { return *Page(0).Find("history_content_view"); }
   ui::Element& Body() { return *Panel().Find("bodyScroll/body"); }
   history::HistoryPanel& Controller() { return *Panel().GetComponent<history::HistoryPanel>(); }
@@ -73,8 +64,6 @@ class HistoryPanelTest : public MainScreenStates {
     return {static_cast<std::uint8_t>(std::lround(c.r * 255)), static_cast<std::uint8_t>(std::lround(c.g * 255)),
             static_cast<std::uint8_t>(std::lround(c.b * 255)), 255};
   }
-
-  CarHistoryFixture history;
 };
 
 TEST_F(HistoryPanelTest, OpensFromTheCarPanelWithThreeChartsAndTheirSummaries) {
