@@ -146,7 +146,8 @@ std::string LineSummary(const std::string& name, const std::string& unit, Latest
                         std::int64_t nowMs) {
   if (!newest.present) return name + ": Noch kein Verlauf";
   std::string text = name + " " + GermanNumber(newest.value) + " " + unit;
-  if (oldest.present && oldest.ms < newest.ms) {
+  // Beside the newest value the oldest says something only from a minute back.
+  if (oldest.present && oldest.ms < newest.ms && nowMs - oldest.ms >= MinuteMs) {
     text += ", " + AgoText(nowMs - oldest.ms) + " " + GermanNumber(oldest.value) + " " + unit;
   }
   return text;

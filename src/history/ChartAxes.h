@@ -65,7 +65,7 @@ std::string AgoText(std::int64_t ageMs);
 
 // A line chart's accessible summary: "Tankinhalt 450 l, vor 7 Tagen 610 l" (the newest
 // value, and the oldest one in the window with its age; only the newest when they are
-// the same reading).
+// the same reading or the oldest is less than a minute old).
 std::string LineSummary(const std::string& name, const std::string& unit, LatestValue newest, LatestValue oldest,
                         std::int64_t nowMs);
 // The bar chart's: "Strecke in 7 Tagen 1.234 km, heute 56 km" ("in 24 Stunden ..., in

@@ -46,9 +46,10 @@ Element& FromCorner(Element& plot, const std::string& name, ui::Vec2 pivot, ui::
 void BuildSpanToggles(Element& panel) {
   Element& holder = build::TopCentred(panel, "spanToggles", 230, {ContentWidth, theme::MinTarget + 6});
   ui::ToggleGroup& group = holder.AddToggleGroup();
+  const char* names[] = {"span24h", "span7d", "span30d"};
   const char* spans[] = {"24 h", "7 Tage", "30 Tage"};
   for (int k = 0; k < 3; ++k) {
-    Element& element = TopLeft(holder, spans[k], static_cast<float>(k) * 330, 0, {300, theme::MinTarget + 6});
+    Element& element = TopLeft(holder, names[k], static_cast<float>(k) * 330, 0, {300, theme::MinTarget + 6});
     ui::Image& background = element.AddImage();
     ui::Toggle& toggle = element.AddToggle();
     toggle.SetIsOnWithoutNotify(k == 0);

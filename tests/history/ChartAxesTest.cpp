@@ -77,6 +77,9 @@ TEST(ChartAxesTest, SummariesSayTheNewestValueAndTheOldestWithItsAge) {
   EXPECT_EQ(LineSummary("Tankinhalt", "l", {true, Now, 450}, {true, Now - 7 * Day, 610}, Now),
             "Tankinhalt 450 l, vor 7 Tagen 610 l");
   EXPECT_EQ(LineSummary("Geschwindigkeit", "km/h", {true, Now, 87}, {true, Now, 87}, Now), "Geschwindigkeit 87 km/h");
+  EXPECT_EQ(LineSummary("Tankinhalt", "l", {true, Now, 450}, {true, Now - 59'999, 451}, Now), "Tankinhalt 450 l");
+  EXPECT_EQ(LineSummary("Tankinhalt", "l", {true, Now, 450}, {true, Now - 60'000, 451}, Now),
+            "Tankinhalt 450 l, vor 1 Minute 451 l");
   EXPECT_EQ(LineSummary("Tankinhalt", "l", {}, {}, Now), "Tankinhalt: Noch kein Verlauf");
   const std::vector<DistanceBucket> buckets{{0, 1, 1200}, {1, 2, 34}};
   EXPECT_EQ(DistanceSummary(buckets, ChartSpan::Week), "Strecke in 7 Tagen 1.234 km, heute 34 km");

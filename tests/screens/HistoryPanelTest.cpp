@@ -82,14 +82,14 @@ TEST_F(HistoryPanelTest, OpensFromTheCarPanelWithThreeChartsAndTheirSummaries) {
   EXPECT_EQ(Body().Find("fuelChart/plotArea/latestLabel")->GetText()->GetText(), "zuletzt 450 l");
   Draw("history 24 h");
 
-  ChooseSpan("7 Tage");
+  ChooseSpan("span7d");
   EXPECT_EQ(Controller().Span(), history::ChartSpan::Week);
   EXPECT_EQ(ui::AccessibleName(*Body().Find("fuelChart")), "Tankinhalt 450 l, vor 7 Tagen 590 l");
   EXPECT_EQ(Shown("fuelChart", "timeLabel_", 8),
             (std::vector<std::string>{"Mo", "Di", "Mi", "Do", "Fr", "Sa", "So"}));
   Draw("history 7 Tage");
 
-  ChooseSpan("30 Tage");
+  ChooseSpan("span30d");
   EXPECT_EQ(ui::AccessibleName(*Body().Find("fuelChart")), "Tankinhalt 450 l, vor 8 Tagen 610 l");
   EXPECT_EQ(Shown("distanceChart", "timeLabel_", 8),
             (std::vector<std::string>{"06.12.", "13.12.", "20.12.", "27.12.", "03.01."}));
@@ -98,7 +98,7 @@ TEST_F(HistoryPanelTest, OpensFromTheCarPanelWithThreeChartsAndTheirSummaries) {
 
 TEST_F(HistoryPanelTest, TheNewestValuesMarkTheLineAndTheGapAreWhereTheValuesSay) {
   OpenWithHistory();
-  ChooseSpan("7 Tage");
+  ChooseSpan("span7d");
   Draw("history marks");
   const std::int64_t from = HistoryNow - 7 * HistoryDay;
   const render::Rgba mark = Rgba(theme::ChartMark);
