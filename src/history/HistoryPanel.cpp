@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -24,7 +25,7 @@ namespace {
 constexpr ChartSpan Spans[] = {ChartSpan::Day, ChartSpan::Week, ChartSpan::Month};
 constexpr float FuelRange = 750;     // the gauge's range
 constexpr float SpeedRange = 100;    // the car's two digits
-constexpr float SmallestDistanceTop = 10;
+constexpr float SmallestDistanceTop = 20;
 constexpr float BarShare = 0.7f;     // of its bucket's width
 constexpr float LabelGap = 14;
 
@@ -55,6 +56,14 @@ bool Complete(const HistoryPanel::ChartParts& c) {
 
 float Fraction(std::int64_t ms, TimeWindow window) {
   return static_cast<float>(static_cast<double>(ms - window.fromMs) / static_cast<double>(window.toMs - window.fromMs));
+}
+
+// A path under the home folder as "~/...", as a person reads it.
+std::string ShortPath(const std::string& path) {
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || home[0] != '/') return path;
+  const std::string prefix = std::string(home) + "/";
+  return path.starts_with(prefix) ? "~/" + path.substr(prefix.size()) : path;
 }
 
 std::string SafeSerial(const std::string& serial) {
@@ -288,14 +297,13 @@ void HistoryPanel::ExportCsv() {
   std::weak_ptr<int> alive = lifetime_;
   history->Export(serial_, path, [this, alive, path](const std::string& error) {
     if (alive.expired()) return;
-    std::string text = error.empty() ? "Verlauf gespeichert: " + path : std::string("Verlauf nicht gespeichert");
     if (!error.empty()) Log::Write("Car history not exported to " + path + ": " + error);
     if (error.empty()) lastExport_ = path;
     if (parts_.status != nullptr) {
       parts_.status->GetElement().SetActive(true);
-      parts_.status->SetText(text);
+      parts_.status->SetText(error.empty() ? "Verlauf gespeichert: " + ShortPath(path) : NotSavedText);
     }
-    GetRuntime().Announce(text);
+    GetRuntime().Announce(error.empty() ? "Verlauf gespeichert: " + path : NotSavedText);
   });
 }
 

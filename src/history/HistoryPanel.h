@@ -29,6 +29,7 @@ class HistoryPanel : public ui::Component {
  public:
   static constexpr const char* EmptyText = "Noch kein Verlauf";
   static constexpr const char* LoadingText = "Verlauf wird geladen \xe2\x80\xa6";
+  static constexpr const char* NotSavedText = "Verlauf nicht gespeichert";
   static constexpr int TimeLabels = 8;
   static constexpr int ValueLabels = 6;
   // The line's thickness and the newest value's mark, in logical units.

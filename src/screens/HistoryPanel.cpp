@@ -115,8 +115,10 @@ void BuildHistoryPanel(Element& pageView) {
   Element& panel = SlidePanel(pageView, "history_content_view", "Verlauf",
                               &dashboard::BoxManager::ManageContentHistoryView);
   BuildSpanToggles(panel);
-  build::Label(build::TopCentred(panel, "historyStatus", 390, {ContentWidth, 90}), history::HistoryPanel::EmptyText,
-               {.size = theme::BodySize, .color = theme::TextSecondary});
+  // The state of the history or of an export: one or two lines.
+  build::Label(build::TopCentred(panel, "historyStatus", 385, {ContentWidth, 95}), history::HistoryPanel::EmptyText,
+               {.size = theme::SmallSize, .color = theme::TextSecondary})
+      .SetWrap(true);
   BuildChart(panel, "fuelChart", "Tankinhalt (l)", 490);
   BuildChart(panel, "speedChart", "Geschwindigkeit (km/h)", 490 + ChartHeight);
   BuildChart(panel, "distanceChart", "Strecke (km)", 490 + 2 * ChartHeight);

@@ -161,6 +161,13 @@ TEST_F(HistoryPanelTest, SaveAsCsvWritesANewFileInTheDownloadFolderEachTime) {
     EXPECT_EQ(header, "first_time,last_time,fuel_l,speed_kmh,position_1,position_2,temperature_c,km,average_speed_kmh\r");
     EXPECT_TRUE(first.starts_with("2026-12-26T07:18:11+01:00,")) << first;
   }
+  // A download folder that is not there: nothing is written, the panel says so.
+  setenv("XDG_DOWNLOAD_DIR", (history.folder / "gone").c_str(), 1);
+  TapInView(*Body().Find("exportButton"));
+  WaitForHistory();
+  EXPECT_EQ(Body().Find("historyStatus")->GetText()->GetText(), "Verlauf nicht gespeichert");
+  EXPECT_EQ(heard.back(), "Verlauf nicht gespeichert");
+  EXPECT_FALSE(std::filesystem::exists(history.folder / "gone"));
   unsetenv("XDG_DOWNLOAD_DIR");
 }
 
