@@ -11,7 +11,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <optional>
 #include <string>
 
@@ -21,6 +20,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Plot.h"
 #include "platform/ui/Runtime.h"
+#include "SurfaceFill.h"
 #include "support/ScratchFolder.h"
 
 namespace {
@@ -87,19 +87,7 @@ struct ChartScene {
   }
 };
 
-void BM_FullSurfaceFill(benchmark::State& state) {
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  vornik::render::OffscreenRenderer renderer(2400);
-  SDL_Renderer* sdl = renderer.SdlRenderer();
-  Uint8 shade = 0;
-  for (auto _ : state) {
-    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(sdl, shade, 200, 100, 255);
-    SDL_RenderFillRect(sdl, nullptr);
-    SDL_RenderFlush(sdl);
-    ++shade;
-  }
-}
+void BM_FullSurfaceFill(benchmark::State& state) { vornik::bench::FillWholeSurface(state); }
 BENCHMARK(BM_FullSurfaceFill)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(7)->ReportAggregatesOnly(true);
 
 // What the dashboard's reply costs the UI thread: the reading queued for the store's
@@ -188,39 +176,22 @@ void BM_Load30DaysFromFile(benchmark::State& state) {
 }
 BENCHMARK(BM_Load30DaysFromFile)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.aggregate_name == "median") {
-        std::string name = run.benchmark_name();
-        medians_[name.substr(0, name.find('/'))] = run.GetAdjustedRealTime();
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
+void PrintRatios(const vornik::bench::MedianReporter& reporter) {
+  const double fill = reporter.Median("BM_FullSurfaceFill");
+  if (fill <= 0) return;
+  std::printf("\nratios to the full-surface fill (%.3f ms), medians of this run:\n", fill);
+  for (const char* name : {"BM_FuelChart30Days", "BM_UnchangedChart"}) {
+    if (const double median = reporter.Median(name); median > 0) std::printf("  %-20s %7.3f x\n", name, median / fill);
   }
-  void PrintRatios() const {
-    auto fill = medians_.find("BM_FullSurfaceFill");
-    if (fill == medians_.end() || fill->second <= 0) return;
-    std::printf("\nratios to the full-surface fill (%.3f ms), medians of this run:\n", fill->second);
-    for (const char* name : {"BM_FuelChart30Days", "BM_UnchangedChart"}) {
-      if (auto it = medians_.find(name); it != medians_.end()) {
-        std::printf("  %-20s %7.3f x\n", name, it->second / fill->second);
-      }
-    }
-  }
-
- private:
-  std::map<std::string, double> medians_;
-};
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  vornik::bench::MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
+  PrintRatios(reporter);
   benchmark::Shutdown();
   return 0;
 }

@@ -25,13 +25,9 @@ constexpr ui::Vec2 PlotSize{ContentWidth - AxisWidth - 20, 300};
 constexpr float ChartHeight = 460;
 constexpr float MarkSize = 30;
 
+// A child at (x, -y) from the parent's top-left corner.
 Element& TopLeft(Element& parent, const std::string& name, float x, float y, ui::Vec2 size) {
-  Element& element = parent.CreateChild(name);
-  element.SetAnchors({0, 1}, {0, 1});
-  element.SetPivot({0, 1});
-  element.SetAnchoredPosition({x, -y});
-  element.SetSizeDelta(size);
-  return element;
+  return build::Pinned(parent, name, {0, 1}, {x, -y}, size);
 }
 
 // A child placed from the plot's lower-left corner, by its pivot.
