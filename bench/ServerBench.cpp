@@ -7,11 +7,20 @@
 // at 16, 64, 256 and 1,024 keep-alive connections, 3 s each, one request in flight per
 // connection. Counters: requests per second, each connection's count of answers (the
 // fewest, the median, the most, and how many got none), latency percentiles, and the
-// server's CPU time (user + system, from /proc) per answered request.
+// server's CPU time (user + system, from /proc) per answered request. Idle: 10,000
+// connections that each read once and then wait; the server's memory (RunIdle).
 //   build/release/bench/server_bench --benchmark_counters_tabular=true
 // VORNIK_BENCH_ACCOUNTS=1024 seeds fewer accounts for a quick look; VORNIK_BENCH_SERVER_ARGS
 // ("--threads 96") passes flags to vornik-server, to compare its tunings;
 // VORNIK_BENCH_SECONDS=8 runs each case longer, e.g. to profile the server meanwhile.
+// VORNIK_BENCH_BASELINE_SERVER=PATH adds a third front end, another build of vornik-server
+// (say, of the commit before a change) on its own copy of the database, with the same
+// flags; with --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true the
+// two builds take turns in one run, so that the machine's load weighs on both alike.
+// Scrape/connections:64 reads GET /metrics again and again over one kept-alive connection
+// while 64 connections read: the CPU time of the server's metrics thread (its own
+// listener, --metrics-listen) per scrape, and as a ratio to the server's CPU per read
+// measured in the same run.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -101,6 +110,35 @@ class ServerProcess {
   ServerProcess& operator=(const ServerProcess&) = delete;
 
   int Port() const { return port_; }
+  int MetricsPort() const { return metricsPort_; }
+  void SetMetricsPort(int port) { metricsPort_ = port; }
+
+  // Time on the CPU of the process's thread called `name` so far (schedstat, in
+  // nanoseconds), or -1 when there is no such thread.
+  double ThreadCpuMicros(const std::string& name) const {
+    const std::string tasks = "/proc/" + std::to_string(pid_) + "/task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks)) {
+      std::ifstream comm(task.path() / "comm");
+      std::string found;
+      std::getline(comm, found);
+      if (found == name) {
+        std::ifstream schedstat(task.path() / "schedstat");
+        double nanos = -1;
+        schedstat >> nanos;
+        return nanos / 1000;
+      }
+    }
+    return -1;
+  }
+
+  // Resident memory, in KiB (VmRSS).
+  double RssKib() const {
+    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6));
+    }
+    return 0;
+  }
 
   // User plus system CPU time the process has used so far, in microseconds.
   double CpuMicros() const {
@@ -120,7 +158,15 @@ class ServerProcess {
  private:
   pid_t pid_ = -1;
   int port_ = 0;
+  int metricsPort_ = 0;
 };
+
+// A loopback port that was free a moment ago, for the metrics listener.
+int FreeLoopbackPort() {
+  asio::io_context context;
+  tcp::acceptor probe(context, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
+  return probe.local_endpoint().port();
+}
 
 using Request = http::request<http::string_body>;
 using Response = http::response<http::string_body>;
@@ -230,8 +276,10 @@ class LoadRun {
   }
 
   // Answers the seconds from the start to the end of the run; `atStart` runs when every
-  // connection is open, just before the first request.
-  double Run(std::chrono::steady_clock::duration limit, const std::function<void()>& atStart = {}) {
+  // connection is open, just before the first request, and `atEnd` when the run is over,
+  // before the connections are closed.
+  double Run(std::chrono::steady_clock::duration limit, const std::function<void()>& atStart = {},
+             const std::function<void()>& atEnd = {}) {
     using Guard = asio::executor_work_guard<asio::io_context::executor_type>;
     std::vector<Guard> guards;
     std::vector<std::thread> threads;
@@ -262,6 +310,9 @@ class LoadRun {
     }
     open = false;
     const double seconds = std::chrono::duration<double>(Steady::now() - start).count();
+    if (atEnd) {
+      atEnd();
+    }
     for (auto& context : contexts_) {
       context->stop();
     }
@@ -356,30 +407,51 @@ struct Servers {
   std::vector<Account> accounts;
   std::unique_ptr<ServerProcess> eventDriven;
   std::unique_ptr<ServerProcess> legacy;
+  std::unique_ptr<ServerProcess> baseline;  // VORNIK_BENCH_BASELINE_SERVER, when set
 
   Servers() {
     folder = std::filesystem::temp_directory_path() / ("vornik-server-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     const auto db = folder / "event.sqlite";
+    // --drain-seconds 0: the bench's servers stop at once, no balancer waits for them.
     const std::vector<std::string> seeding = {"--db", "sqlite:" + db.string(), "--hash-limits", "minimum",
-                                              "--hash-running", "8", "--hash-waiting", "4096"};
+                                              "--hash-running", "8", "--hash-waiting", "4096", "--drain-seconds", "0",
+                                              "--register-hash-running", "8", "--register-hash-waiting", "4096",
+                                              "--register-per-minute", "1000000",
+                                              "--register-per-client-per-minute", "1000000"};
     {
       ServerProcess seeder(VORNIK_SERVER_PATH, seeding, folder / "seed.log");
       accounts = Seed(seeder.Port());
     }
-    for (const char* suffix : {"", "-wal", "-shm"}) {
-      const auto from = folder / (std::string("event.sqlite") + suffix);
-      if (std::filesystem::exists(from)) {
-        std::filesystem::copy_file(from, folder / (std::string("legacy.sqlite") + suffix));
+    for (const char* copy : {"legacy", "baseline"}) {
+      for (const char* suffix : {"", "-wal", "-shm"}) {
+        const auto from = folder / (std::string("event.sqlite") + suffix);
+        if (std::filesystem::exists(from)) {
+          std::filesystem::copy_file(from, folder / (std::string(copy) + ".sqlite" + suffix));
+        }
       }
     }
-    std::vector<std::string> eventArgs{"--db", "sqlite:" + db.string(), "--hash-limits", "minimum"};
+    const int metricsPort = FreeLoopbackPort();
+    // Room and time for the idle connections of RunIdle.
+    std::vector<std::string> eventArgs{"--db", "sqlite:" + db.string(), "--hash-limits", "minimum", "--drain-seconds", "0",
+                                       "--metrics-listen", "127.0.0.1:" + std::to_string(metricsPort),
+                                       "--max-connections", "20000", "--max-connections-per-client", "20000",
+                                       "--keep-alive-seconds", "120"};
     // VORNIK_BENCH_SERVER_ARGS: more flags for vornik-server, to compare its tunings.
     std::istringstream extra(std::getenv("VORNIK_BENCH_SERVER_ARGS") ? std::getenv("VORNIK_BENCH_SERVER_ARGS") : "");
     for (std::string arg; extra >> arg;) {
       eventArgs.push_back(arg);
     }
     eventDriven = std::make_unique<ServerProcess>(VORNIK_SERVER_PATH, eventArgs, folder / "event.log");
+    eventDriven->SetMetricsPort(metricsPort);
+    if (const char* other = std::getenv("VORNIK_BENCH_BASELINE_SERVER")) {
+      // The same flags on its own database, without a metrics listener of its own.
+      std::vector<std::string> baselineArgs = eventArgs;
+      baselineArgs[1] = "sqlite:" + (folder / "baseline.sqlite").string();
+      const auto metrics = std::find(baselineArgs.begin(), baselineArgs.end(), "--metrics-listen");
+      baselineArgs.erase(metrics, metrics + 2);
+      baseline = std::make_unique<ServerProcess>(other, baselineArgs, folder / "baseline.log");
+    }
     legacy = std::make_unique<ServerProcess>(
         VORNIK_LEGACY_SERVER_PATH,
         std::vector<std::string>{"--db", "sqlite:" + (folder / "legacy.sqlite").string(), "--hash-limits", "minimum"},
@@ -388,6 +460,7 @@ struct Servers {
   ~Servers() {
     eventDriven.reset();
     legacy.reset();
+    baseline.reset();
     std::filesystem::remove_all(folder);
   }
 };
@@ -398,7 +471,7 @@ Servers& TheServers() {
 }
 
 enum class Load { Read, Store };
-enum class FrontEnd { EventDriven, Legacy };
+enum class FrontEnd { EventDriven, Legacy, Baseline };
 
 double Quantile(const std::vector<double>& sorted, double q) {
   return sorted.empty() ? 0.0 : sorted[static_cast<std::size_t>(q * static_cast<double>(sorted.size() - 1))];
@@ -406,7 +479,9 @@ double Quantile(const std::vector<double>& sorted, double q) {
 
 void RunLoad(benchmark::State& state, Load load, FrontEnd frontEnd) {
   Servers& servers = TheServers();
-  const ServerProcess& server = frontEnd == FrontEnd::EventDriven ? *servers.eventDriven : *servers.legacy;
+  const ServerProcess& server = frontEnd == FrontEnd::EventDriven ? *servers.eventDriven
+                                : frontEnd == FrontEnd::Legacy    ? *servers.legacy
+                                                                  : *servers.baseline;
   const int connections = static_cast<int>(state.range(0));
   for (auto _ : state) {
     std::vector<std::vector<double>> latencies(static_cast<std::size_t>(connections));
@@ -469,6 +544,140 @@ void RunLoad(benchmark::State& state, Load load, FrontEnd frontEnd) {
   std::this_thread::sleep_for(std::chrono::milliseconds(500));  // connections of this run wind down
 }
 
+// GET /metrics over one kept-alive connection until `running` ends; counts the scrapes.
+void Scrape(int port, const std::atomic<bool>& running, int& scrapes, std::size_t& bytes, int& failures) {
+  asio::io_context context;
+  beast::tcp_stream stream(context);
+  stream.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)));
+  Request request{http::verb::get, "/metrics", 11};
+  request.set(http::field::host, "127.0.0.1");
+  beast::flat_buffer buffer;
+  while (running) {
+    http::write(stream, request);
+    Response response;
+    http::read(stream, buffer, response);
+    if (response.result_int() != 200) {
+      ++failures;
+      continue;
+    }
+    ++scrapes;
+    bytes = response.body().size();
+    // A scraper asks every few seconds; this asks far more often, but not back to back,
+    // so that the reads, not the scrapes, keep the server busy.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+void RunScrapes(benchmark::State& state) {
+  Servers& servers = TheServers();
+  const ServerProcess& server = *servers.eventDriven;
+  const int connections = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    LoadRun run(server.Port());
+    std::atomic<long> reads{0};
+    for (int c = 0; c < connections; ++c) {
+      const Account& account = servers.accounts[static_cast<std::size_t>(c)];
+      const Request prepared =
+          JsonPost("/v1/objects/read", json{{"entity", account.entity}}.dump(), account.token);
+      run.Add(
+          [prepared](Request& request) {
+            request = prepared;
+            return true;
+          },
+          [&reads](const Response& response, double) { reads += response.result_int() == 200 ? 1 : 0; });
+    }
+    std::atomic<bool> running{false};
+    int scrapes = 0;
+    int failures = 0;
+    std::size_t bytes = 0;
+    std::thread scraper;
+    double threadBefore = 0;
+    double cpuBefore = 0;
+    const double seconds = run.Run(kRunTime, [&] {
+      threadBefore = server.ThreadCpuMicros("vornik-metrics");
+      cpuBefore = server.CpuMicros();
+      running = true;
+      scraper = std::thread([&] { Scrape(server.MetricsPort(), running, scrapes, bytes, failures); });
+    });
+    running = false;
+    scraper.join();
+    const double scrapeCpu = server.ThreadCpuMicros("vornik-metrics") - threadBefore;
+    const double cpu = server.CpuMicros() - cpuBefore;
+    state.SetIterationTime(seconds);
+    const double perScrape = scrapes > 0 ? scrapeCpu / scrapes : 0.0;
+    const double perRead = reads > 0 ? (cpu - scrapeCpu) / static_cast<double>(reads) : 0.0;
+    state.counters["scrapes"] = scrapes;
+    state.counters["reads_per_s"] = static_cast<double>(reads) / seconds;
+    state.counters["cpu_us_per_scrape"] = perScrape;
+    state.counters["cpu_us_per_read"] = perRead;
+    state.counters["scrape_to_read"] = perRead > 0 ? perScrape / perRead : 0.0;
+    state.counters["scrape_bytes"] = static_cast<double>(bytes);
+    state.counters["failures"] = failures;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+}
+
+// Every account's objects read once over 64 connections, so that the database's page
+// caches hold what the idle connections read later and do not count as theirs.
+void WarmUp(const ServerProcess& server, const std::vector<Account>& accounts) {
+  LoadRun run(server.Port());
+  constexpr int kWarmers = 64;
+  for (int w = 0; w < kWarmers; ++w) {
+    auto next = std::make_shared<std::size_t>(static_cast<std::size_t>(w));
+    run.Add(
+        [&accounts, next](Request& request) {
+          if (*next >= accounts.size()) return false;
+          const Account& account = accounts[*next];
+          *next += kWarmers;
+          request = JsonPost("/v1/objects/read", json{{"entity", account.entity}}.dump(), account.token);
+          return true;
+        },
+        [](const Response&, double) {});
+  }
+  run.Run(std::chrono::minutes(1));
+}
+
+// Connections that read their account's objects once and then stay open, idle: the
+// server's resident memory before they open (after a warm-up read of every account),
+// while they all wait (in MiB above the former), and the ratio to the former 2 s after
+// they closed (the memory given back).
+void RunIdle(benchmark::State& state, FrontEnd frontEnd) {
+  Servers& servers = TheServers();
+  const ServerProcess& server = frontEnd == FrontEnd::EventDriven ? *servers.eventDriven : *servers.baseline;
+  const int connections = static_cast<int>(state.range(0));
+  WarmUp(server, servers.accounts);
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  for (auto _ : state) {
+    const double before = server.RssKib();
+    double open = 0;
+    std::atomic<int> answered{0};
+    LoadRun run(server.Port());
+    for (int c = 0; c < connections; ++c) {
+      const Account& account = servers.accounts[static_cast<std::size_t>(c) % servers.accounts.size()];
+      auto sent = std::make_shared<bool>(false);
+      run.Add(
+          [sent, request = JsonPost("/v1/objects/read", json{{"entity", account.entity}}.dump(), account.token)](
+              Request& next) {
+            if (*sent) return false;
+            *sent = true;
+            next = request;
+            return true;
+          },
+          [&answered](const Response& response, double) { answered += response.result_int() == 200 ? 1 : 0; });
+    }
+    const double seconds = run.Run(std::chrono::seconds(60), {}, [&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));  // every answer written, the buffers idle
+      open = server.RssKib();
+    });
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    state.SetIterationTime(seconds);
+    state.counters["rss_idle_mib"] = before / 1024;
+    state.counters["rss_added_mib"] = (open - before) / 1024;
+    state.counters["rss_after_close_ratio"] = server.RssKib() / before;
+    state.counters["answered"] = answered.load();
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -477,9 +686,22 @@ int main(int argc, char** argv) {
   limit.rlim_cur = limit.rlim_max;
   setrlimit(RLIMIT_NOFILE, &limit);
   benchmark::Initialize(&argc, argv);
+  std::vector<std::pair<const char*, FrontEnd>> idleFrontEnds{{"event_driven", FrontEnd::EventDriven}};
+  if (std::getenv("VORNIK_BENCH_BASELINE_SERVER") != nullptr) idleFrontEnds.emplace_back("baseline", FrontEnd::Baseline);
+  for (const auto& [frontName, frontEnd] : idleFrontEnds) {
+    benchmark::RegisterBenchmark((std::string("Idle/") + frontName).c_str(),
+                                 [frontEnd = frontEnd](benchmark::State& state) { RunIdle(state, frontEnd); })
+        ->ArgName("connections")
+        ->Arg(10'000)
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+  }
   for (const auto& [loadName, load] : {std::pair{"Read", Load::Read}, std::pair{"Store", Load::Store}}) {
-    for (const auto& [frontName, frontEnd] :
-         {std::pair{"event_driven", FrontEnd::EventDriven}, std::pair{"legacy_httplib", FrontEnd::Legacy}}) {
+    std::vector<std::pair<const char*, FrontEnd>> frontEnds{{"event_driven", FrontEnd::EventDriven},
+                                                            {"legacy_httplib", FrontEnd::Legacy}};
+    if (std::getenv("VORNIK_BENCH_BASELINE_SERVER") != nullptr) frontEnds.emplace_back("baseline", FrontEnd::Baseline);
+    for (const auto& [frontName, frontEnd] : frontEnds) {
       benchmark::RegisterBenchmark((std::string(loadName) + "/" + frontName).c_str(),
                                    [load = load, frontEnd = frontEnd](benchmark::State& state) {
                                      RunLoad(state, load, frontEnd);
@@ -494,6 +716,12 @@ int main(int argc, char** argv) {
           ->Unit(benchmark::kMillisecond);
     }
   }
+  benchmark::RegisterBenchmark("Scrape", RunScrapes)
+      ->ArgName("connections")
+      ->Arg(64)
+      ->Iterations(1)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

@@ -24,9 +24,18 @@ class CloudService {
   // `log` takes the service's log lines (a database failure, and what the server adds).
   CloudService(Store& store, const Clock& clock, ServiceSettings settings = {}, ServiceLog log = {});
 
-  Result<Nothing> Register(const std::string& email, const std::string& password, bool requireBothUserNameAndEmail);
+  // `clientId` names the caller for the registration limits; empty: only the limit of
+  // all clients applies.
+  Result<Nothing> Register(const std::string& email, const std::string& password, bool requireBothUserNameAndEmail,
+                           const std::string& clientId = "");
   // `clientId` names the caller for rate limiting (the peer address); empty for none.
-  Result<SignInResult> SignIn(const std::string& email, const std::string& password, const std::string& clientId);
+  // `deviceMark` is the mark an earlier success gave this device, if any: a mark that
+  // the account's own sign-in issued exempts the attempt from the slow-down that all
+  // clients' failures for the address cause, and counts the attempt's failure against
+  // the mark instead (a lock-out, as for one client). Every success answers a mark (the
+  // one presented when it is good, else a new one).
+  Result<SignInResult> SignIn(const std::string& email, const std::string& password, const std::string& clientId,
+                              const std::string& deviceMark = "");
   // The entity id of the session the token belongs to.
   Result<std::string> Authenticate(const std::string& token);
 
@@ -43,6 +52,7 @@ class CloudService {
 
   const ServiceSettings& Settings() const { return settings_; }
   HashingGate& Gate() { return gate_; }
+  HashingGate& RegisterGate() { return registerGate_; }
   // Writes one line to the service's log; the server's request log goes here too.
   void WriteLog(std::string_view line) const;
 
@@ -51,7 +61,16 @@ class CloudService {
   Result<T> Guarded(Work&& work);
   Result<std::string> Owner(const std::string& token, const EntityKey& entity);
   // The counters a sign-in for `normalEmail` from `clientId` is held to (see ServiceSettings).
-  std::vector<AttemptLimit> AttemptLimits(const std::string& normalEmail, const std::string& clientId) const;
+  // With `markHash` (a good device mark's), the mark's lock-out takes the slow-down's place.
+  std::vector<AttemptLimit> AttemptLimits(const std::string& normalEmail, const std::string& clientId,
+                                          const std::string& markHash) const;
+  // The hash of `deviceMark` when it is a mark issued for `account`, else empty.
+  std::string TrustedMarkHash(const std::optional<AccountRecord>& account, const std::string& deviceMark);
+  // Retry-After of a refused sign-in; a slow-down's is drawn at random past its real end,
+  // so that an attacker cannot time the next attempt to the moment it opens.
+  int RetryAfterSeconds(const AttemptVerdict& verdict) const;
+  // The counters of registrations: from this client (when known) and from all.
+  std::vector<AttemptLimit> RegisterLimits(const std::string& clientId) const;
   // After a matching sign-in: a hash made with a lower cost than the settings' is made
   // anew from the password and stored, so raising --hash-limits reaches every account
   // that signs in.
@@ -63,7 +82,12 @@ class CloudService {
   ServiceLog log_;
   HashingGate gate_;
   PasswordHasher hasher_;
+  HashingGate registerGate_;
+  PasswordHasher registerHasher_;
 };
+
+// Why a token is refused before the database is asked: none, or not of a token's shape.
+std::optional<ServiceError> CheckTokenShape(const std::string& token);
 
 // Builders of the service's error answers, shared with the server.
 ServiceError BadRequest(const std::string& message);

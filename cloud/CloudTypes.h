@@ -24,6 +24,9 @@ struct ServiceError {
   std::string code;
   std::string message;
   int retryAfterSeconds = 0;
+  // The store failed for want of room on its disk. Not part of the wire answer (a remote
+  // client cannot make room on the server's disk); the embedded backend tells the user.
+  bool storageFull = false;
 };
 
 // The outcome of one service operation: either a value or an error.
@@ -43,6 +46,8 @@ struct SignInResult {
   EntityKey entity;
   std::string sessionToken;
   std::int64_t expiresAtMs = 0;
+  // Tells this device apart at its next sign-in to the account (see CloudService::SignIn).
+  std::string deviceMark;
 };
 
 // One entry of a store request: store `data` under `name`, or delete `name`.

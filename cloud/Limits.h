@@ -14,18 +14,27 @@ namespace vornik::cloud::limits {
 inline constexpr std::size_t kEmailMaxBytes = account_limits::MaxEmailBytes;
 inline constexpr std::size_t kPasswordMinUtf16Units = account_limits::MinPasswordUtf16Units;
 inline constexpr std::size_t kPasswordMaxBytes = account_limits::MaxPasswordBytes;
-inline constexpr std::size_t kObjectNameMaxBytes = 128;
+inline constexpr std::size_t kObjectNameMaxBytes = account_limits::MaxObjectNameBytes;
 // Objects hold the app's layout documents, so a document of the largest size the app
 // writes is always accepted.
-inline constexpr std::size_t kObjectDataMaxBytes = layout::MaxDocumentBytes;
-inline constexpr std::size_t kEntriesPerStoreMax = 16;
+inline constexpr std::size_t kObjectDataMaxBytes = account_limits::MaxObjectDataBytes;
+inline constexpr std::size_t kEntriesPerStoreMax = account_limits::MaxEntriesPerStore;
 inline constexpr std::size_t kEntityIdMaxBytes = 64;
 inline constexpr std::size_t kCharacterIdMaxBytes = 64;
 inline constexpr std::size_t kStatisticNameMaxBytes = 64;
 inline constexpr std::size_t kStatisticsPerUpdateMax = 32;
 inline constexpr std::size_t kTokenMaxBytes = 128;
-// A store request with every entry at the data limit, and room for the rest of it.
-inline constexpr std::size_t kRequestBodyMaxBytes = kEntriesPerStoreMax * kObjectDataMaxBytes + 64 * 1024;
+// A store request with every entry at the data limit, every byte of it escaped, and room
+// for the rest of it.
+inline constexpr std::size_t kRequestBodyMaxBytes = account_limits::MaxStoreBodyBytes;
+// The answer to a read of an account at its caps (common/AccountLimits.h).
+inline constexpr std::size_t kReadAnswerMaxBytes = account_limits::MaxReadAnswerBytes;
+// Values (scalars, arrays and objects) in one request body, and how deep they may nest:
+// a store of every entry holds about a hundred.
+inline constexpr std::size_t kRequestValuesMax = 4096;
+inline constexpr std::size_t kRequestDepthMax = 8;
+// The longest member name in a request: statistic names are its only free names.
+inline constexpr std::size_t kMemberNameMaxBytes = 128;
 
 static_assert(kObjectDataMaxBytes >= layout::MaxDocumentBytes, "every layout document must fit an object");
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "cloud/PasswordHasher.h"
+#include "common/AccountLimits.h"
 
 namespace vornik::cloud {
 
@@ -14,6 +15,14 @@ struct ServiceSettings {
   // that, sign-in and register answer 503 with Retry-After.
   std::size_t hashRunning = 2;
   std::size_t hashWaiting = 16;
+  // Register hashes on a gate of its own, so that registrations cannot take the hashing
+  // that sign-ins need; and registrations are counted per minute, from one client and
+  // from all, past which register answers 429 until the minute ends.
+  std::size_t registerHashRunning = 1;
+  std::size_t registerHashWaiting = 4;
+  int registerPerMinute = 60;
+  int registerPerClientPerMinute = 5;
+  std::int64_t registerWindowMs = 60LL * 1000;
   int busyRetryAfterSeconds = 1;
 
   std::int64_t sessionLifetimeMs = 24LL * 60 * 60 * 1000;
@@ -31,11 +40,13 @@ struct ServiceSettings {
   std::int64_t slowDownMaxMs = 60LL * 1000;
   std::int64_t failureWindowMs = 15LL * 60 * 1000;
 
-  std::size_t maxObjectsPerEntity = 100;
+  std::size_t maxObjectsPerEntity = account_limits::MaxObjectsPerAccount;
   std::size_t maxCharactersPerAccount = 16;
   std::size_t maxStatisticNamesPerAccount = 32;
   // A new session past this many revokes the account's oldest.
   std::size_t maxSessionsPerAccount = 32;
+  // Devices an account remembers by their marks; a new one past this revokes the oldest.
+  std::size_t maxDeviceMarksPerAccount = 32;
   int leaderboardMaxCount = 100;
   int leaderboardMaxStart = 1'000'000;
 };

@@ -46,7 +46,9 @@ SqliteConnection::~SqliteConnection() {
 }
 
 void SqliteConnection::Fail(const std::string& what, int code) const {
-  throw StoreUnavailable("SQLite " + what + " failed: " + sqlite3_errstr(code) + " (" + sqlite3_errmsg(db_) + ")");
+  const std::string message = "SQLite " + what + " failed: " + sqlite3_errstr(code) + " (" + sqlite3_errmsg(db_) + ")";
+  if ((code & 0xFF) == SQLITE_FULL) throw StoreFull(message);
+  throw StoreUnavailable(message);
 }
 
 sqlite3_stmt* SqliteConnection::Prepare(std::string_view sql) {

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "common/LayoutLimits.h"
+
 namespace vornik::account_limits {
 
 // The sizes of the sign-in fields. The app's fields take at most what the backend service
@@ -18,5 +20,52 @@ namespace vornik::account_limits {
 inline constexpr std::size_t MaxEmailBytes = 254;
 inline constexpr std::size_t MaxPasswordBytes = 1024;
 inline constexpr std::size_t MinPasswordUtf16Units = 7;
+
+// What one account may hold at the backend service and what the app reads of it; one
+// set of figures for both sides, so that an account at its caps can always be loaded:
+//
+//   limit                 | value                  | kept by
+//   ----------------------|------------------------|-------------------------------------
+//   MaxObjectsPerAccount  | 100                    | the service refuses a store past it
+//                         |                        | (the default of its flag)
+//   MaxObjectNameBytes    | 128                    | the service refuses a longer name
+//   MaxObjectDataBytes    | the layout document's  | the service refuses longer data
+//   MaxEntriesPerStore    | 16                     | the service refuses more in one store
+//   MaxReadAnswerBytes    | LargestReadAnswerBytes | the app reads an answer this large;
+//                         | at the caps above      | the service budgets its answers by it
+//   MaxStoreBodyBytes     | LargestStoreBodyBytes  | the service reads a body this large
+//
+// Names and data go on the wire as JSON strings. A name holds no control characters and
+// data is JSON text (checked), so its only bytes that a JSON string escapes are '"',
+// '\\' and the whitespace '\t', '\n', '\r': each one becomes two bytes, never more (the
+// service writes other text as it is, and so does the app).
+inline constexpr std::size_t MaxObjectsPerAccount = 100;
+inline constexpr std::size_t MaxObjectNameBytes = 128;
+inline constexpr std::size_t MaxObjectDataBytes = layout::MaxDocumentBytes;
+inline constexpr std::size_t MaxEntriesPerStore = 16;
+
+// The widest text of one JSON string holding `bytes` bytes, quotes included.
+constexpr std::size_t LongestStringBytes(std::size_t bytes) { return 2 + 2 * bytes; }
+
+// The longest answer to a read of all objects:
+// {"objects":[{"data":"…","name":"…"},…]} with `objects` objects at the given sizes.
+constexpr std::size_t LargestReadAnswerBytes(std::size_t objects, std::size_t nameBytes, std::size_t dataBytes) {
+  const std::size_t perObject = sizeof("{\"data\":,\"name\":},") - 1 + LongestStringBytes(dataBytes) +
+                                LongestStringBytes(nameBytes);
+  return sizeof("{\"objects\":[]}") - 1 + objects * perObject;
+}
+
+// The longest store body with `entries` entries at the given sizes: each entry's
+// {"name":…,"data":…} and 64 KiB for the rest of the request (its entity, spacing).
+constexpr std::size_t LargestStoreBodyBytes(std::size_t entries, std::size_t nameBytes, std::size_t dataBytes) {
+  const std::size_t perEntry = sizeof("{\"name\":,\"data\":},") - 1 + LongestStringBytes(dataBytes) +
+                               LongestStringBytes(nameBytes);
+  return entries * perEntry + 64 * 1024;
+}
+
+inline constexpr std::size_t MaxReadAnswerBytes =
+    LargestReadAnswerBytes(MaxObjectsPerAccount, MaxObjectNameBytes, MaxObjectDataBytes);
+inline constexpr std::size_t MaxStoreBodyBytes =
+    LargestStoreBodyBytes(MaxEntriesPerStore, MaxObjectNameBytes, MaxObjectDataBytes);
 
 }  // namespace vornik::account_limits

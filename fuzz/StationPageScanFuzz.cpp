@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the station-page scan. Besides crashes and sanitizer reports
 // (a read outside the text) it checks the scan's promises: every value lies inside the
-// text, prices are four characters, no row past the closed ones is written beyond the
+// text, prices are four characters (4 to 16 bytes), no row past the closed ones is written beyond the
 // open one, and the result equals a plain reading of the rules that searches every
 // closing tag afresh (which the scan's search-once shortcut must not change).
 #include <cstddef>
@@ -9,6 +9,9 @@
 #include <optional>
 #include <string_view>
 
+#include <vector>
+
+#include "common/Utf8.h"
 #include "vehicle/StationPageScan.h"
 
 namespace {
@@ -31,6 +34,18 @@ bool SameRow(const StationValues& a, const StationValues& b) {
 
 bool Empty(const StationValues& r) { return !r.price && !r.serviceName && !r.km && !r.street && !r.city; }
 
+// Where the four characters before `end` start, decoding the text from its start (a byte
+// that starts no sequence is a character); npos when fewer stand there.
+std::size_t FourCharactersBefore(std::string_view html, std::size_t end) {
+  std::vector<std::size_t> starts;
+  for (std::size_t i = 0; i < end;) {
+    starts.push_back(i);
+    const std::size_t length = vornik::utf8::SequenceLength(html.substr(i, end - i));
+    i += length == 0 ? 1 : length;
+  }
+  return starts.size() < priceWidth ? std::string_view::npos : starts[starts.size() - priceWidth];
+}
+
 // The rules read literally: every position, every closing tag searched from its block.
 StationScan Reference(std::string_view html) {
   StationScan scan;
@@ -47,7 +62,9 @@ StationScan Reference(std::string_view html) {
     };
     bool ok = true;
     if (at(p, fuelPrice)) {
-      if (p >= priceWidth) row.price = html.substr(p - priceWidth, priceWidth);
+      if (std::size_t from = FourCharactersBefore(html, p); from != std::string_view::npos) {
+        row.price = html.substr(from, p - from);
+      }
     } else if (at(p, fuelName)) {
       ok = block(p + fuelName.size(), spanSuf, row.serviceName);
     } else if (at(p, fuelKMPref)) {
@@ -83,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         !Inside(r.city, text)) {
       std::abort();
     }
-    if (r.price && r.price->size() != priceWidth) std::abort();
+    if (r.price && (r.price->size() < priceWidth || r.price->size() > 4 * priceWidth)) std::abort();
     if (i > scan.closedRows && !Empty(r)) std::abort();
     if (i < scan.closedRows && !r.city) std::abort();
   }

@@ -93,7 +93,10 @@ RouteWork HttpApi::WorkOf(std::string_view method, std::string_view path) {
   if (method != "POST") {
     return RouteWork::None;
   }
-  if (path == "/v1/register" || path == "/v1/sign-in") {
+  if (path == "/v1/register") {
+    return RouteWork::Register;
+  }
+  if (path == "/v1/sign-in") {
     return RouteWork::Hashing;
   }
   if (path == "/v1/objects/read" || path == "/v1/leaderboard/read") {
@@ -103,6 +106,21 @@ RouteWork HttpApi::WorkOf(std::string_view method, std::string_view path) {
     return RouteWork::Store;
   }
   return RouteWork::None;
+}
+
+bool HttpApi::NeedsToken(std::string_view method, std::string_view path) {
+  const RouteWork work = WorkOf(method, path);
+  return (work == RouteWork::Read || work == RouteWork::Store) && path != "/v1/health";
+}
+
+std::optional<ServiceError> HttpApi::CheckToken(std::string_view authorization) {
+  try {
+    auto caller = service_.Authenticate(BearerToken(authorization));
+    return caller.Ok() ? std::nullopt : caller.error;
+  } catch (const std::exception& e) {
+    service_.WriteLog(std::string("internal error: ") + e.what());
+  }
+  return ServiceError{500, "internal", "internal error", 0};
 }
 
 ApiResponse HttpApi::Handle(const ApiRequest& request) {
@@ -119,15 +137,24 @@ ApiResponse HttpApi::Handle(const ApiRequest& request) {
       return response;
     }
     const std::string token = BearerToken(request.authorization);
-    const std::string text(body);
+    // A caller without a token of the right shape learns nothing about its body.
+    if (NeedsToken(request.method, path)) {
+      if (auto refusal = CheckTokenShape(token)) {
+        return ErrorResponse(*refusal);
+      }
+    }
+    const std::string_view text = body;
     if (path == "/v1/register") {
       return Answer(wire::ParseRegister(text), [&](const wire::RegisterBody& b) {
-        return Reply(service_.Register(b.email, b.password, b.requireBothUserNameAndEmail), 201, Empty);
+        return Reply(service_.Register(b.email, b.password, b.requireBothUserNameAndEmail,
+                                       std::string(request.clientAddress)),
+                     201, Empty);
       });
     }
     if (path == "/v1/sign-in") {
       return Answer(wire::ParseSignIn(text), [&](const wire::SignInBody& b) {
-        return Reply(service_.SignIn(b.email, b.password, std::string(request.clientAddress)), 200, wire::SignInJson);
+        return Reply(service_.SignIn(b.email, b.password, std::string(request.clientAddress), b.deviceMark), 200,
+                     wire::SignInJson);
       });
     }
     if (path == "/v1/objects/store") {

@@ -16,18 +16,21 @@ struct ApiRequest {
   std::string_view clientAddress;  // who asks, for rate limiting
 };
 
-// The answer: a status, a JSON body, and Retry-After in seconds when above 0.
+// The answer: a status, a body (JSON unless the type says otherwise), and Retry-After in
+// seconds when above 0.
 struct ApiResponse {
   int status = 200;
   std::string body;
   int retryAfterSeconds = 0;
+  std::string_view contentType = "application/json";  // text of static storage
 };
 
 // Where a route's work runs. The front end never runs a route on an I/O thread: reads of
-// objects and leaderboards go to the read pool, routes that hash passwords to the hashing
-// pool, every other route touches the database and goes to the store pool, and an
+// objects and leaderboards go to the read pool, sign-in to the hashing pool, register to
+// a hashing pool of its own (so that registrations cannot take the hashing sign-ins
+// need), every other route touches the database and goes to the store pool, and an
 // unknown route is answered at once.
-enum class RouteWork { None, Read, Store, Hashing };
+enum class RouteWork { None, Read, Store, Hashing, Register };
 
 // The routes of vornik-server: JSON bodies in and out, the session token from
 // "Authorization: Bearer", every error as {"code", "message"}. Blocking (database and
@@ -37,7 +40,12 @@ class HttpApi {
   explicit HttpApi(CloudService& service);
 
   static RouteWork WorkOf(std::string_view method, std::string_view path);
+  // Whether the route answers only callers with a session token.
+  static bool NeedsToken(std::string_view method, std::string_view path);
   ApiResponse Handle(const ApiRequest& request);
+  // Checks the session token in an Authorization header's value: nothing when it names
+  // a live session, else the answer for the caller. Blocking (database).
+  std::optional<ServiceError> CheckToken(std::string_view authorization);
 
  private:
   CloudService& service_;

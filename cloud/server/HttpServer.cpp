@@ -12,13 +12,18 @@
 #include <array>
 #include <atomic>
 #include <cstdio>
+#include <future>
+#include <random>
 #include <limits>
 #include <optional>
 #include <thread>
 #include <type_traits>
 #include <vector>
 
+#include "cloud/server/ClientBudget.h"
+#include "cloud/server/HeapTrimmer.h"
 #include "cloud/server/RequestHead.h"
+#include "cloud/server/TlsContextHolder.h"
 
 namespace vornik::cloud {
 namespace {
@@ -37,10 +42,6 @@ using Socket = asio::basic_stream_socket<tcp, Executor>;
 using Steady = std::chrono::steady_clock;
 using beast::error_code;
 
-// Bytes of request bodies that all connections together may hold while they read them.
-// Every body is bounded on its own; this bounds their sum, so that many connections
-// sending large bodies at once meet 503 instead of exhausting memory.
-constexpr std::size_t kBodyBudgetBytes = 256u * 1024 * 1024;
 // Connections past the cap that are still being told so; beyond, they are closed at once.
 constexpr std::size_t kMaxRejecting = 256;
 // How long a closing connection may take to send what it still had in flight, so that
@@ -48,39 +49,80 @@ constexpr std::size_t kMaxRejecting = 256;
 constexpr auto kLingerTime = std::chrono::seconds(2);
 constexpr std::size_t kLingerBytes = 4u * 1024 * 1024;
 constexpr std::size_t kReadChunk = 16 * 1024;
+// An answer is written in pieces of this size, each with its own deadline, so that a
+// client that stops reading is closed and its answer's memory given back.
+constexpr std::size_t kWritePiece = 64 * 1024;
+// A new request is taken from a client only while its share of the answer budget has
+// this much room: one that holds its share in answers it does not read gets 503 before
+// any work is done for it.
+constexpr std::size_t kAnswerHeadroom = 1024 * 1024;
 
 const std::string kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
 
 // What every connection shares with the server; kept alive by the connections, so that
 // a connection ending after the server stopped still finds it.
 struct Shared {
+  Shared(HttpServerOptions from, RequestHandler handle)
+      : options(std::move(from)),
+        handler(std::move(handle)),
+        connections(options.maxConnections, ConnectionShare(options)),
+        bodies(options.bodyBudget, ShareOf(options.bodyBudget, options.bodyBudgetPerClient, 0)),
+        answers(options.answerBudget,
+                ShareOf(options.answerBudget, options.answerBudgetPerClient, limits::kReadAnswerMaxBytes)) {}
+
+  // A share of 0 is an eighth of the total, and never less than `least`.
+  static std::size_t ShareOf(std::size_t total, std::size_t share, std::size_t least) {
+    return share != 0 ? share : std::max(total / 8, least);
+  }
+  static std::size_t ConnectionShare(const HttpServerOptions& options) {
+    if (!options.clientAddressHeader.empty()) {
+      return options.maxConnections;
+    }
+    return options.maxConnectionsPerClient != 0 ? options.maxConnectionsPerClient
+                                                : std::max<std::size_t>(1, options.maxConnections / 10);
+  }
+
   HttpServerOptions options;
   RequestHandler handler;
-  std::optional<asio::ssl::context> tls;
+  std::optional<TlsContextHolder> tls;
   std::atomic<std::size_t> open{0};
   std::atomic<std::size_t> rejecting{0};
-  std::atomic<std::size_t> bodyBytes{0};
+  // Plain connections holding a read buffer (those reading a request): the buffers of a
+  // burst of requests are given back once it is answered, those of the connections once
+  // they closed.
+  std::atomic<std::size_t> buffersHeld{0};
+  HeapTrimmer bufferTrimmer;
+  HeapTrimmer connectionTrimmer;
+  std::atomic<std::size_t> inFlight{0};
+  std::atomic<bool> draining{false};
+  std::atomic<std::uint64_t> refused{0};
+  std::atomic<std::uint64_t> bodyRefusals{0};
+  std::atomic<std::uint64_t> answerRefusals{0};
+  std::atomic<std::uint64_t> requests{0};
+  // Request ids are this process's random prefix and a count, so that the ids of
+  // several instances and restarts in one log collector differ.
+  const std::string requestIdPrefix = [] {
+    char text[16];
+    std::snprintf(text, sizeof text, "%08x-", static_cast<unsigned>(std::random_device{}()));
+    return std::string(text);
+  }();
 
-  bool ChargeBody(std::size_t bytes) {
-    std::size_t held = bodyBytes.load();
-    do {
-      if (held + bytes > kBodyBudgetBytes) {
-        return false;
-      }
-    } while (!bodyBytes.compare_exchange_weak(held, held + bytes));
-    return true;
+  std::string NextRequestId() {
+    char count[24];
+    std::snprintf(count, sizeof count, "%08llx", static_cast<unsigned long long>(++requests));
+    return requestIdPrefix + count;
   }
-  void ReleaseBody(std::size_t bytes) { bodyBytes -= bytes; }
+
+  ClientBudget connections;
+  ClientBudget bodies;
+  ClientBudget answers;
 };
 
-bool IsHttpError(const error_code& ec) { return &ec.category() == &http::make_error_code(http::error::end_of_stream).category(); }
-
-void AppendDuration(std::string& out, Steady::time_point since) {
-  char text[32];
-  const int length = std::snprintf(text, sizeof text, "%.2fms",
-                                   std::chrono::duration<double, std::milli>(Steady::now() - since).count());
-  out.append(text, static_cast<std::size_t>(std::clamp(length, 0, static_cast<int>(sizeof text) - 1)));
+ServiceError AnswersBusy() {
+  return {503, "busy", "the server holds too many answers that have not been read; try again shortly", 1};
 }
+
+bool IsHttpError(const error_code& ec) { return &ec.category() == &http::make_error_code(http::error::end_of_stream).category(); }
 
 // A string body that reserves nothing when the header announces a length. Beast's own
 // string body reserves the announced length while the header is still being read, that
@@ -145,14 +187,36 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
   static constexpr bool kTls = !std::is_same_v<Stream, PlainStream>;
 
  public:
-  Connection(std::shared_ptr<Shared> shared, Stream stream, std::string peer, bool reject)
-      : shared_(std::move(shared)), stream_(std::move(stream)), peer_(std::move(peer)), reject_(reject),
-        buffer_(shared_->options.headerLimit + kReadChunk) {
-    (reject_ ? shared_->rejecting : shared_->open)++;
+  // An admitted connection (not `reject`) holds one of its peer's connections.
+  // `tlsContext` is what a TLS stream was made with; the connection keeps it while it
+  // lives, whatever a reload makes current meanwhile.
+  Connection(std::shared_ptr<Shared> shared, std::shared_ptr<asio::ssl::context> tlsContext, Stream stream,
+             std::string peer, bool reject)
+      : shared_(std::move(shared)), tlsContext_(std::move(tlsContext)), stream_(std::move(stream)),
+        peer_(std::move(peer)), reject_(reject), buffer_(shared_->options.headerLimit + kReadChunk),
+        idleTimer_(Lowest().get_executor()) {
+    if (reject_) {
+      ++shared_->rejecting;
+    } else {
+      shared_->connectionTrimmer.Grew(++shared_->open);
+    }
   }
   ~Connection() {
-    (reject_ ? shared_->rejecting : shared_->open)--;
+    if (reject_) {
+      --shared_->rejecting;
+    } else {
+      shared_->connections.Release(peer_, 1);
+    }
     ReleaseBody();
+    ReleaseAnswer();
+    InFlight(false);
+    buffer_ = {};  // freed before the heap may be trimmed
+    parser_.reset();
+    body_ = {};
+    DropBuffer();
+    if (!reject_) {
+      shared_->connectionTrimmer.Shrank(--shared_->open);
+    }
   }
 
   void Start() {
@@ -187,13 +251,64 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
     ReadRequest();
   }
 
+  // A request is in flight from its first byte until its answer is written; a graceful
+  // stop waits for these.
+  void InFlight(bool busy) {
+    if (busy != inFlight_) {
+      inFlight_ = busy;
+      busy ? ++shared_->inFlight : --shared_->inFlight;
+    }
+  }
+
   void ReadRequest() {
     if (buffer_.size() > 0) {
       firstByte_ = Steady::now();  // a pipelined request is already here
+      InFlight(true);
       return ReadHeader();
     }
-    Lowest().expires_after(Options().idleTimeout);
+    if constexpr (kTls) {
+      // The TLS stream may hold decrypted bytes the socket no longer shows: it reads.
+      Lowest().expires_after(Options().idleTimeout);
+      stream_.async_read_some(buffer_.prepare(kReadChunk), Bind(&Connection::OnFirstBytes));
+    } else {
+      // A kept-alive connection waits for its next request without a read buffer: the
+      // socket is watched for bytes, and only then is the buffer made and read into.
+      // Thousands of idle connections so hold no 16 KiB each.
+      buffer_.shrink_to_fit();
+      DropBuffer();
+      head_ = {};
+      logLine_ = {};
+      authorization_ = {};
+      idleTimer_.expires_after(Options().idleTimeout);
+      idleTimer_.async_wait(Bind(&Connection::OnIdleTimeout));
+      Lowest().socket().async_wait(Socket::wait_read, Bind(&Connection::OnReadable));
+    }
+  }
+
+  void OnIdleTimeout(error_code ec) {
+    if (ec != asio::error::operation_aborted) {
+      Close(false);  // ends the wait for bytes as well
+    }
+  }
+
+  void OnReadable(error_code ec) {
+    idleTimer_.cancel();
+    if (ec || !Lowest().socket().is_open()) {
+      return Close(false);
+    }
+    if (!holdsBuffer_) {
+      holdsBuffer_ = true;
+      shared_->bufferTrimmer.Grew(++shared_->buffersHeld);
+    }
+    Lowest().expires_after(Options().idleTimeout);  // the bytes are there: the read ends at once
     stream_.async_read_some(buffer_.prepare(kReadChunk), Bind(&Connection::OnFirstBytes));
+  }
+
+  void DropBuffer() {
+    if (holdsBuffer_) {
+      holdsBuffer_ = false;
+      shared_->bufferTrimmer.Shrank(--shared_->buffersHeld);
+    }
   }
 
   void OnFirstBytes(error_code ec, std::size_t bytes) {
@@ -202,11 +317,12 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
     }
     buffer_.commit(bytes);
     firstByte_ = Steady::now();
+    InFlight(true);
     ReadHeader();
   }
 
   void ReadHeader() {
-    parser_.emplace();
+    parser_ = std::make_unique<RequestParser>();
     parser_->header_limit(static_cast<std::uint32_t>(Options().headerLimit));
     // The head is checked first (OnHeader); only then does the body limit apply.
     parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
@@ -231,21 +347,73 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
     path_.assign(target.substr(0, target.find('?')));
     keepAlive_ = request.keep_alive();
     version_ = request.version();
-    const RequestHead head = HeadOf(request);
+    RequestHead head = HeadOf(request);
+    head.version = version_;
     if (auto refusal = CheckRequestHead(head, Options().bodyLimit)) {
       return Refuse(*refusal);
     }
-    const std::size_t announced = head.contentLength.empty() ? 0 : static_cast<std::size_t>(*parser_->content_length());
-    if (!Charge(announced)) {
+    client_ = ClientOf(request);
+    authorization_.assign(request[http::field::authorization]);
+    if (!ChargeArrived()) {
+      ++shared_->bodyRefusals;
       return Refuse(ServerBusy());
     }
     parser_->body_limit(Options().bodyLimit);
-    parser_->get().body().reserve(announced);
-    if (!parser_->is_done() && beast::iequals(request[http::field::expect], "100-continue")) {
+    // A body that has arrived with its header costs nothing more to read; one still to
+    // come is read only for a route that takes it, from a caller it admits, and
+    // otherwise the answer comes first and the body is never read.
+    const auto length = parser_->content_length();
+    if (parser_->is_done() || (length && buffer_.size() >= *length)) {
+      return ReadBody();
+    }
+    const RouteWork work = HttpApi::WorkOf(method_, path_);
+    if (work == RouteWork::None) {
+      return Refuse({404, "not_found", "no such route", 0});
+    }
+    if (HttpApi::NeedsToken(method_, path_) && Options().checkToken &&
+        (verifiedToken_.empty() || authorization_ != verifiedToken_)) {
+      auto self = this->shared_from_this();
+      return Options().checkToken(authorization_, [self](std::optional<ServiceError> refusal) {
+        asio::post(self->stream_.get_executor(), [self, refusal = std::move(refusal)] {
+          self->OnTokenChecked(refusal);
+        });
+      });
+    }
+    ReadRestOfBody();
+  }
+
+  void OnTokenChecked(const std::optional<ServiceError>& refusal) {
+    if (refusal) {
+      return Refuse(*refusal);
+    }
+    verifiedToken_ = authorization_;
+    ReadRestOfBody();
+  }
+
+  void ReadRestOfBody() {
+    // The length is reserved only now that the request may send it; the reserved pages
+    // take memory only as the bytes arrive, and the body never moves while it grows.
+    if (const auto length = parser_->content_length()) {
+      parser_->get().body().reserve(static_cast<std::size_t>(*length));
+    }
+    if (beast::iequals(parser_->get()[http::field::expect], "100-continue")) {
       Lowest().expires_after(Options().writeTimeout);
       return asio::async_write(stream_, asio::buffer(kContinue), Bind(&Connection::OnContinueSent));
     }
     ReadBody();
+  }
+
+  // The client address of a request: the last entry of the proxy's header when the
+  // server is told to trust one, else the peer.
+  std::string ClientOf(const RequestParser::value_type& request) const {
+    const std::string& header = Options().clientAddressHeader;
+    if (!header.empty()) {
+      if (auto found = request.find(header); found != request.end()) {
+        const std::string forwarded(found->value());
+        return ClientAddressOf(&forwarded, peer_);
+      }
+    }
+    return ClientAddressOf(nullptr, peer_);
   }
 
   void OnContinueSent(error_code ec, std::size_t) {
@@ -273,86 +441,132 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
       }
       return Close(false);
     }
-    // A chunked body grows as it arrives; what it holds is charged as it grows.
-    const std::size_t size = parser_->get().body().size();
-    if (size > charged_ && !Charge(size - charged_)) {
+    if (!ChargeArrived()) {
+      ++shared_->bodyRefusals;
       return Refuse(ServerBusy());
     }
     ReadBody();
   }
 
-  bool Charge(std::size_t bytes) {
-    if (bytes == 0) {
+  // The body is charged by what has arrived of it, never by what its header announces.
+  bool ChargeArrived() {
+    const std::size_t size = parser_->get().body().size();
+    if (size <= charged_) {
       return true;
     }
-    if (!shared_->ChargeBody(bytes)) {
+    if (!shared_->bodies.Charge(client_, size - charged_)) {
       return false;
     }
-    charged_ += bytes;
+    charged_ = size;
     return true;
   }
 
   void ReleaseBody() {
-    shared_->ReleaseBody(charged_);
+    shared_->bodies.Release(client_, charged_);
     charged_ = 0;
+  }
+
+  void ReleaseAnswer() {
+    shared_->answers.Release(answerClient_, answerCharged_);
+    answerCharged_ = 0;
   }
 
   void Dispatch() {
     Lowest().expires_never();
+    if (!shared_->answers.HasRoom(client_, kAnswerHeadroom)) {
+      parser_.reset();
+      ++shared_->answerRefusals;
+      return Answer(ErrorResponse(AnswersBusy()), false);
+    }
     auto request = std::make_shared<IncomingRequest>();
     auto& message = parser_->get();
     request->method = method_;
     request->path = path_;
     request->body = std::move(message.body());
-    request->authorization.assign(message[http::field::authorization]);
-    const std::string& header = Options().clientAddressHeader;
-    std::optional<std::string> forwarded;
-    if (!header.empty()) {
-      if (auto found = message.find(header); found != message.end()) {
-        forwarded.emplace(found->value());
-      }
-    }
-    request->clientAddress = ClientAddressOf(forwarded ? &*forwarded : nullptr, peer_);
+    request->authorization = authorization_;
+    request->clientAddress = client_;
     parser_.reset();
     auto self = this->shared_from_this();
-    shared_->handler(std::move(request), [self](ApiResponse response) {
+    shared_->handler(std::move(request), [self, client = client_](ApiResponse response) {
+      // Charged where it was made, so that an answer past the budget is dropped at once;
+      // an answer that grew far past its text gives the rest back first.
+      if (response.body.capacity() > response.body.size() + kAnswerHeadroom) {
+        response.body.shrink_to_fit();
+      }
+      std::size_t charged = response.body.capacity();
+      if (!self->shared_->answers.Charge(client, charged)) {
+        response = ErrorResponse(AnswersBusy());
+        charged = 0;
+        ++self->shared_->answerRefusals;
+      }
       asio::post(self->stream_.get_executor(),
-                 [self, response = std::move(response)]() mutable { self->Answer(std::move(response), false); });
+                 [self, client = std::move(client), charged, response = std::move(response)]() mutable {
+                   self->OnRouteAnswered(std::move(response), std::move(client), charged);
+                 });
     });
+  }
+
+  void OnRouteAnswered(ApiResponse response, std::string client, std::size_t charged) {
+    answerClient_ = std::move(client);
+    answerCharged_ = charged;
+    // A route that took the token without 401 vouches for it on this connection.
+    if (response.status < 500 && response.status != 401 && HttpApi::NeedsToken(method_, path_)) {
+      verifiedToken_ = authorization_;
+    }
+    Answer(std::move(response), false);
   }
 
   void Refuse(const ServiceError& error) { Answer(ErrorResponse(error), true); }
 
   void Answer(ApiResponse answer, bool close) {
     ReleaseBody();
-    const bool keepAlive = keepAlive_ && !close;
-    LogRequest(answer.status);
+    const bool keepAlive = keepAlive_ && !close && !shared_->draining.load(std::memory_order_relaxed);
+    Report(answer.status);
     headRead_ = {};
     ResponseHead(answer, keepAlive, head_);
     body_ = std::move(answer.body);
-    Lowest().expires_after(Options().writeTimeout);
-    const std::array<asio::const_buffer, 2> parts{asio::buffer(head_), asio::buffer(body_)};
-    asio::async_write(stream_, parts,
-                      beast::bind_front_handler(&Connection::OnWritten, this->shared_from_this(), !keepAlive, close));
+    written_ = 0;
+    headPending_ = true;
+    closeAfter_ = !keepAlive;
+    drainAfter_ = close;
+    WritePiece();
   }
 
-  // "request METHOD PATH STATUS DURATION", made in a buffer the connection keeps.
-  void LogRequest(int status) {
+  void WritePiece() {
+    piece_ = std::min(kWritePiece, body_.size() - written_);
+    const asio::const_buffer piece = asio::buffer(body_.data() + written_, piece_);
+    Lowest().expires_after(Options().writeTimeout);
+    if (headPending_) {
+      headPending_ = false;
+      const std::array<asio::const_buffer, 2> parts{asio::buffer(head_), piece};
+      return asio::async_write(stream_, parts, Bind(&Connection::OnPieceWritten));
+    }
+    asio::async_write(stream_, piece, Bind(&Connection::OnPieceWritten));
+  }
+
+  // Tells the observer of the answer and logs its line, made in a buffer the connection
+  // keeps.
+  void Report(int status) {
+    const bool timed = headRead_ != Steady::time_point{};
+    const double seconds = timed ? std::chrono::duration<double>(Steady::now() - headRead_).count() : -1.0;
+    if (Options().observe) {
+      Options().observe({method_, path_, status, seconds});
+    }
     if (!Options().log) {
       return;
     }
-    logLine_.assign("request ");
-    AppendLoggablePath(logLine_, method_);
-    logLine_ += ' ';
-    AppendLoggablePath(logLine_, path_);
-    logLine_ += ' ';
-    logLine_ += std::to_string(status);
-    logLine_ += ' ';
-    if (headRead_ == Steady::time_point{}) {
-      logLine_ += '-';
-    } else {
-      AppendDuration(logLine_, headRead_);
+    RequestLogRecord record{{}, method_, path_, status, std::nullopt, {}};
+    if (timed) {
+      record.milliseconds = seconds * 1000;
     }
+    std::string id;
+    if (Options().logFormat == LogFormat::Json) {
+      record.time = std::chrono::system_clock::now();
+      id = shared_->NextRequestId();
+      record.requestId = id;
+    }
+    logLine_.clear();
+    AppendRequestLogLine(Options().logFormat, record, logLine_);
     Options().log(logLine_);
   }
 
@@ -363,16 +577,19 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
     head += std::to_string(answer.status);
     head += ' ';
     head += http::obsolete_reason(static_cast<http::status>(answer.status));
-    head += "\r\nContent-Type: application/json\r\n";
+    head += "\r\nContent-Type: ";
+    head += answer.contentType;
+    head += "\r\n";
     if (answer.retryAfterSeconds > 0) {
       head += "Retry-After: ";
       head += std::to_string(answer.retryAfterSeconds);
       head += "\r\n";
     }
-    // HTTP/1.1 keeps a connection unless told, HTTP/1.0 closes it unless told.
-    if (version_ >= 11 && !keepAlive) {
+    // HTTP/1.1 keeps a connection unless told, HTTP/1.0 closes it unless told; a close
+    // is said in both.
+    if (!keepAlive) {
       head += "Connection: close\r\n";
-    } else if (version_ < 11 && keepAlive) {
+    } else if (version_ < 11) {
       head += "Connection: keep-alive\r\n";
     }
     head += "Content-Length: ";
@@ -380,18 +597,27 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
     head += "\r\n\r\n";
   }
 
-  void OnWritten(bool closeAfter, bool drain, error_code ec, std::size_t) {
+  void OnPieceWritten(error_code ec, std::size_t) {
+    if (!ec) {
+      written_ += piece_;
+      if (written_ < body_.size()) {
+        return WritePiece();
+      }
+    }
+    InFlight(false);
     body_.clear();
     body_.shrink_to_fit();  // the next answer brings its own
+    ReleaseAnswer();
     if (ec) {
       return Close(false);
     }
-    if (closeAfter) {
-      return Close(drain);
+    if (closeAfter_) {
+      return Close(drainAfter_);
     }
     if (buffer_.size() == 0 && buffer_.capacity() > kReadChunk) {
       buffer_.shrink_to_fit();  // an idle connection keeps no large buffer
     }
+    parser_.reset();
     ReadRequest();
   }
 
@@ -399,6 +625,7 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
   // was refused: the server stops sending, reads and drops what arrives for a moment,
   // and closes then, so that the client sees the answer rather than a reset.
   void Close(bool drain) {
+    InFlight(false);
     error_code ignored;
     if constexpr (kTls) {
       if (drain) {
@@ -428,14 +655,27 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
   }
 
   std::shared_ptr<Shared> shared_;
+  std::shared_ptr<asio::ssl::context> tlsContext_;  // outlives the stream made with it
   Stream stream_;
   std::string peer_;
   const bool reject_;
   beast::flat_buffer buffer_;
-  std::optional<RequestParser> parser_;
+  asio::basic_waitable_timer<Steady, asio::wait_traits<Steady>, Executor> idleTimer_;  // plain streams' idle wait
+  bool holdsBuffer_ = false;  // counted in Shared::buffersHeld
+  std::unique_ptr<RequestParser> parser_;  // while a request is read
   std::string head_;  // of the answer being written
   std::string logLine_;
-  std::string body_;
+  std::string body_;  // of the answer being written
+  std::size_t written_ = 0;  // bytes of body_ the client has been sent
+  std::size_t piece_ = 0;    // bytes of body_ in the write under way
+  bool headPending_ = false;
+  bool closeAfter_ = false;
+  bool drainAfter_ = false;
+  std::string client_;         // of the request being read
+  std::string authorization_;  // of the request being read
+  std::string verifiedToken_;  // the Authorization a route last took on this connection
+  std::string answerClient_;   // charged with the answer being written
+  std::size_t answerCharged_ = 0;
   Steady::time_point firstByte_;
   Steady::time_point headRead_;
   std::string method_ = "-";
@@ -444,6 +684,7 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
   unsigned version_ = 11;
   std::size_t charged_ = 0;
   std::size_t drained_ = 0;
+  bool inFlight_ = false;
 };
 
 tcp::endpoint ResolveListen(asio::io_context& context, const std::string& listen, int port) {
@@ -476,22 +717,33 @@ std::string ListenFailure(const std::string& where, const error_code& ec) {
 }  // namespace
 
 struct HttpServer::State {
-  std::shared_ptr<Shared> shared = std::make_shared<Shared>();
-  // One per I/O thread; the first also runs the acceptor.
+  std::shared_ptr<Shared> shared;
+  // One per I/O thread.
   std::vector<std::unique_ptr<asio::io_context>> contexts;
+  // The acceptor's own, run by a thread that does nothing else. The C library gives each
+  // thread its own heap: what asio keeps of every socket it ever registered (its
+  // descriptor states, reused and never freed) is made on the accepting thread, and a
+  // connection's memory on its I/O thread, so that memory of closed connections is not
+  // pinned between kept states and can be given back.
+  asio::io_context acceptContext{1};
   std::size_t nextContext = 0;  // used by the acceptor's handler only
   std::optional<tcp::acceptor> acceptor;
   std::optional<asio::steady_timer> acceptPause;
 
-  explicit State(int threads) {
+  State(HttpServerOptions options, RequestHandler handler)
+      : shared(std::make_shared<Shared>(std::move(options), std::move(handler))) {
+    const int threads = std::max(1, shared->options.ioThreads);
     for (int i = 0; i < threads; ++i) {
       contexts.push_back(std::make_unique<asio::io_context>(1));
     }
-    acceptor.emplace(*contexts.front());
-    acceptPause.emplace(*contexts.front());
+    acceptor.emplace(acceptContext);
+    acceptPause.emplace(acceptContext);
   }
 
   void Accept() {
+    if (!acceptor->is_open()) {
+      return;  // no longer accepting (a graceful stop)
+    }
     // Connections are dealt to the I/O threads in turn.
     Executor target = contexts[nextContext++ % contexts.size()]->get_executor();
     acceptor->async_accept(target, [this](error_code ec, Socket socket) {
@@ -516,35 +768,45 @@ struct HttpServer::State {
     });
   }
 
+  // Counts the connection in the order they came; the connection itself is made on its
+  // own I/O thread (see acceptContext).
   void Admit(Socket socket) {
-    const bool overCap = shared->open.load() >= shared->options.maxConnections;
+    error_code ec;
+    const auto peer = socket.remote_endpoint(ec);
+    std::string address = ec ? std::string("-") : peer.address().to_string();
+    // Past the cap or the peer's share the connection is told so, while few are.
+    const bool overCap = !shared->connections.Charge(address, 1);
+    if (overCap) {
+      ++shared->refused;
+    }
     if (overCap && shared->rejecting.load() >= kMaxRejecting) {
       return;  // the socket closes as it goes out of scope
     }
-    error_code ec;
     socket.set_option(tcp::no_delay(true), ec);
-    const auto peer = socket.remote_endpoint(ec);
-    std::string address = ec ? std::string("-") : peer.address().to_string();
     const Executor home = socket.get_executor();
-    // The connection starts on its own I/O thread, which may not be this one.
+    asio::post(home, [this, socket = std::move(socket), address = std::move(address), overCap]() mutable {
+      Start(std::move(socket), std::move(address), overCap);
+    });
+  }
+
+  void Start(Socket socket, std::string address, bool overCap) {
     if (shared->tls) {
       using TlsStream = beast::ssl_stream<PlainStream>;
-      auto connection = std::make_shared<Connection<TlsStream>>(
-          shared, TlsStream(PlainStream(std::move(socket)), *shared->tls), std::move(address), overCap);
-      asio::post(home, [connection] { connection->Start(); });
+      auto context = shared->tls->Current();
+      TlsStream stream(PlainStream(std::move(socket)), *context);
+      std::make_shared<Connection<TlsStream>>(shared, std::move(context), std::move(stream), std::move(address),
+                                              overCap)
+          ->Start();
     } else {
-      auto connection =
-          std::make_shared<Connection<PlainStream>>(shared, PlainStream(std::move(socket)), std::move(address), overCap);
-      asio::post(home, [connection] { connection->Start(); });
+      std::make_shared<Connection<PlainStream>>(shared, nullptr, PlainStream(std::move(socket)), std::move(address),
+                                                overCap)
+          ->Start();
     }
   }
 };
 
 HttpServer::HttpServer(HttpServerOptions options, RequestHandler handler)
-    : state_(std::make_unique<State>(std::max(1, options.ioThreads))) {
-  state_->shared->options = std::move(options);
-  state_->shared->handler = std::move(handler);
-}
+    : state_(std::make_unique<State>(std::move(options), std::move(handler))) {}
 
 HttpServer::~HttpServer() {
   Stop();
@@ -553,17 +815,8 @@ HttpServer::~HttpServer() {
 int HttpServer::Bind() {
   const auto& options = state_->shared->options;
   if (!options.tlsCert.empty()) {
-    auto& tls = state_->shared->tls.emplace(asio::ssl::context::tls_server);
-    tls.set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
-                    asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 | asio::ssl::context::no_tlsv1_1 |
-                    asio::ssl::context::single_dh_use);
-    error_code ec;
-    tls.use_certificate_chain_file(options.tlsCert, ec);
-    if (!ec) {
-      tls.use_private_key_file(options.tlsKey, asio::ssl::context::pem, ec);
-    }
-    if (ec) {
-      throw TlsSetupError("cannot load the TLS certificate or key: " + ec.message());
+    if (auto failure = state_->shared->tls.emplace(options.tlsCert, options.tlsKey).Load()) {
+      throw TlsSetupError(*failure);
     }
   }
   const std::string where = options.listen + ":" + std::to_string(options.port);
@@ -590,9 +843,10 @@ int HttpServer::Bind() {
 }
 
 void HttpServer::Run() {
-  asio::post(*state_->contexts.front(), [this] { state_->Accept(); });
+  asio::post(state_->acceptContext, [this] { state_->Accept(); });
   std::vector<std::thread> threads;
-  threads.reserve(state_->contexts.size() - 1);
+  threads.reserve(state_->contexts.size());
+  threads.emplace_back([this] { state_->acceptContext.run(); });
   for (std::size_t i = 1; i < state_->contexts.size(); ++i) {
     threads.emplace_back([this, i] {
       // Serves its connections, and waits for new ones while it has none.
@@ -608,11 +862,48 @@ void HttpServer::Run() {
 }
 
 void HttpServer::Stop() {
+  state_->acceptContext.stop();
   for (auto& context : state_->contexts) {
     context->stop();
   }
 }
 
+void HttpServer::BeginDrain() { state_->shared->draining = true; }
+
+void HttpServer::StopAccepting() {
+  // The acceptor belongs to the accepting thread; once this returns, the listening socket
+  // is closed (unless that thread does not run, which the wait bounds).
+  auto closed = std::make_shared<std::promise<void>>();
+  asio::post(state_->acceptContext, [this, closed] {
+    error_code ignored;
+    state_->acceptor->close(ignored);
+    state_->acceptPause->cancel();
+    closed->set_value();
+  });
+  closed->get_future().wait_for(std::chrono::seconds(5));
+}
+
+std::size_t HttpServer::RequestsInFlight() const { return state_->shared->inFlight.load(); }
+
+std::optional<std::string> HttpServer::ReloadTls() {
+  return state_->shared->tls ? state_->shared->tls->Load() : std::nullopt;
+}
+
 std::size_t HttpServer::OpenConnections() const { return state_->shared->open.load(); }
+
+FrontEndCounters HttpServer::Counters() const {
+  const Shared& shared = *state_->shared;
+  FrontEndCounters counters;
+  counters.open = shared.open.load();
+  counters.refused = shared.refused.load();
+  counters.inFlight = shared.inFlight.load();
+  counters.bodyBytes = shared.bodies.Held();
+  counters.bodyBudget = shared.bodies.Total();
+  counters.bodyRefusals = shared.bodyRefusals.load();
+  counters.answerBytes = shared.answers.Held();
+  counters.answerBudget = shared.answers.Total();
+  counters.answerRefusals = shared.answerRefusals.load();
+  return counters;
+}
 
 }  // namespace vornik::cloud

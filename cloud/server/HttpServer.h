@@ -2,16 +2,35 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "cloud/Limits.h"
 #include "cloud/ServiceLog.h"
 #include "cloud/server/HttpApi.h"
+#include "cloud/server/RequestLogLine.h"
 
 namespace vornik::cloud {
+
+// An answer as the front end wrote it; `seconds` from the request's last header byte,
+// negative when no request was read (a refused connection, an unreadable head).
+struct AnsweredRequest {
+  std::string_view method;
+  std::string_view path;
+  int status = 0;
+  double seconds = -1;
+};
+
+// Checks a session token (the Authorization header's value) before the body of a request
+// that needs one is read; calls `done` once, from any thread, with nothing when the token
+// is good, else the answer to give.
+using TokenCheck =
+    std::function<void(std::string authorization, std::function<void(std::optional<ServiceError>)> done)>;
 
 struct HttpServerOptions {
   std::string listen = "127.0.0.1";
@@ -20,17 +39,47 @@ struct HttpServerOptions {
   std::string tlsKey;
   int ioThreads = 2;
   std::size_t maxConnections = 10'000;
+  // Open connections of one peer address; 0: a tenth of maxConnections. Behind a proxy
+  // (clientAddressHeader set) every connection is the proxy's, so there is no share.
+  std::size_t maxConnectionsPerClient = 0;
   std::chrono::milliseconds headerTimeout{10'000};   // from a request's first byte to its last header line
   std::chrono::milliseconds requestTimeout{30'000};  // from its first byte to its last body byte
   std::chrono::milliseconds idleTimeout{5'000};      // a kept-alive connection with no request
-  std::chrono::milliseconds writeTimeout{30'000};    // for the client to take an answer
+  std::chrono::milliseconds writeTimeout{10'000};    // for the client to take each piece of an answer
   std::size_t bodyLimit = limits::kRequestBodyMaxBytes;
+  // Bytes of request bodies all connections together may hold while they read them, and
+  // the share of one client; a body is charged as its bytes arrive. 0: an eighth.
+  std::size_t bodyBudget = 256u * 1024 * 1024;
+  std::size_t bodyBudgetPerClient = 0;
+  // Bytes of answers all connections together may hold until their clients have taken
+  // them, and the share of one client (0: an eighth, never less than the largest answer
+  // one account can get).
+  std::size_t answerBudget = 256u * 1024 * 1024;
+  std::size_t answerBudgetPerClient = 0;
   std::size_t headerLimit = 16 * 1024;
   // Header naming the client address, set by a trusted proxy; empty: the peer address.
   std::string clientAddressHeader;
+  // Empty: bodies are read without a check of their token first.
+  TokenCheck checkToken;
   // Takes one line per request (method, path, status, duration) and the server's own
   // troubles; never a body or a header.
   ServiceLog log;
+  LogFormat logFormat = LogFormat::Readable;
+  // Told of every answer written, on the connection's I/O thread (for the metrics).
+  std::function<void(const AnsweredRequest&)> observe;
+};
+
+// What the front end counts of itself, read at any time from any thread.
+struct FrontEndCounters {
+  std::size_t open = 0;              // connections served
+  std::uint64_t refused = 0;         // connections refused past the cap or the client's share
+  std::size_t inFlight = 0;          // requests from their first byte until their answer is written
+  std::size_t bodyBytes = 0;         // request bodies held
+  std::size_t bodyBudget = 0;        // what they may hold together
+  std::uint64_t bodyRefusals = 0;    // requests refused because the budget or a share was spent
+  std::size_t answerBytes = 0;       // answers made and not yet taken by their clients
+  std::size_t answerBudget = 0;
+  std::uint64_t answerRefusals = 0;
 };
 
 // A request read in full, owned while its route runs on a worker thread.
@@ -74,12 +123,27 @@ class TlsSetupError : public std::runtime_error {
 //   | kept alive, no byte of a new request    | idleTimeout              | close       |
 //   | first byte to the end of the header     | headerTimeout            | close       |
 //   | first byte to the end of the body       | requestTimeout           | close       |
-//   | writing the answer                      | writeTimeout             | close       |
+//   | each piece (64 KiB) of the answer       | writeTimeout             | close       |
 //
-// The head is checked before any body byte is read (CheckRequestHead); a chunked body is
-// held to the same limit while it arrives (413). Any refusal of the head, an unreadable
-// head and a body over the limit are answered and the connection closed. Past
-// `maxConnections` open connections a new one is answered 503 and closed.
+// The head is checked before any body byte is read (CheckRequestHead); so is the route:
+// a body for an unknown route, or for a route that needs a session token when the token
+// is missing or not good (checkToken, skipped for the token this connection used last),
+// is answered without being read. A chunked body is held to the same limit while it
+// arrives (413). Any refusal of the head, an unreadable head and a body over the limit
+// are answered and the connection closed.
+//
+// What clients hold is bounded in three budgets, each with a share per client (the
+// client address: the peer, or the proxy's header); past one, the request or connection
+// is answered 503 `busy`:
+//
+//   | budget       | charged                                  | released                  |
+//   |--------------|------------------------------------------|---------------------------|
+//   | connections  | per open connection, by peer address     | when it closes            |
+//   | bodies       | by the body bytes that have arrived      | when the request is done  |
+//   | answers      | by an answer's bytes when it is made     | when the client took it   |
+//
+// A client that holds its whole share of answers gets 503 for a new request before any
+// work is done for it.
 class HttpServer {
  public:
   HttpServer(HttpServerOptions options, RequestHandler handler);
@@ -95,7 +159,21 @@ class HttpServer {
   // Safe from any thread.
   void Stop();
 
+  // The graceful stop, in this order (each safe from any thread): from BeginDrain on,
+  // every answer closes its connection (`Connection: close`); StopAccepting closes the
+  // listening socket before it returns, so new connections are refused while open ones
+  // finish; Stop ends
+  // the rest once RequestsInFlight is 0 or the wait is over.
+  void BeginDrain();
+  void StopAccepting();
+  std::size_t RequestsInFlight() const;
+
+  // Loads --tls-cert/--tls-key again for the connections that come next; the reason when
+  // the pair does not load (the previous one stays). Nothing without TLS.
+  std::optional<std::string> ReloadTls();
+
   std::size_t OpenConnections() const;
+  FrontEndCounters Counters() const;
 
  private:
   struct State;

@@ -6,14 +6,18 @@ RequestDispatcher::RequestDispatcher(HttpApi& api, const DispatchLimits& limits)
     : api_(api),
       read_("vornik-read", limits.readThreads, limits.readQueue),
       store_("vornik-store", limits.storeThreads, limits.storeQueue),
-      hashing_("vornik-hashing", limits.hashingThreads, limits.hashingQueue) {}
+      hashing_("vornik-hashing", limits.hashingThreads, limits.hashingQueue),
+      register_("vornik-register", limits.registerThreads, limits.registerQueue) {}
 
 void RequestDispatcher::Dispatch(std::shared_ptr<const IncomingRequest> request, Responder respond) {
   const RouteWork work = HttpApi::WorkOf(request->method, request->path);
   if (work == RouteWork::None) {
     return respond(api_.Handle(request->View()));
   }
-  WorkerPool& pool = work == RouteWork::Hashing ? hashing_ : work == RouteWork::Read ? read_ : store_;
+  WorkerPool& pool = work == RouteWork::Hashing    ? hashing_
+                     : work == RouteWork::Register ? register_
+                     : work == RouteWork::Read     ? read_
+                                                   : store_;
   // The request and its responder are moved once into what the task holds; a refused
   // task leaves them there for the busy answer.
   struct Pending {
@@ -22,9 +26,18 @@ void RequestDispatcher::Dispatch(std::shared_ptr<const IncomingRequest> request,
   };
   auto pending = std::make_shared<Pending>(Pending{std::move(request), std::move(respond)});
   if (!pool.TryPost([this, pending] { pending->respond(api_.Handle(pending->request->View())); })) {
-    pending->respond(ErrorResponse(work == RouteWork::Hashing
+    pending->respond(ErrorResponse(work == RouteWork::Hashing || work == RouteWork::Register
                                        ? ServiceError{503, "busy", "too many sign-ins at once; try again shortly", 1}
                                        : ServerBusy()));
+  }
+}
+
+void RequestDispatcher::CheckToken(std::string authorization,
+                                   std::function<void(std::optional<ServiceError>)> done) {
+  auto pending = std::make_shared<std::pair<std::string, std::function<void(std::optional<ServiceError>)>>>(
+      std::move(authorization), std::move(done));
+  if (!read_.TryPost([this, pending] { pending->second(api_.CheckToken(pending->first)); })) {
+    pending->second(ServerBusy());
   }
 }
 
@@ -32,6 +45,7 @@ void RequestDispatcher::Stop() {
   read_.Stop();
   store_.Stop();
   hashing_.Stop();
+  register_.Stop();
 }
 
 }  // namespace vornik::cloud

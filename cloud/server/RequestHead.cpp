@@ -72,6 +72,11 @@ std::optional<ServiceError> CheckRequestHead(const RequestHead& head, std::size_
   if (!head.contentLength.empty() && !head.transferEncoding.empty()) {
     return UnreadableRequest("the request has both Content-Length and Transfer-Encoding");
   }
+  // HTTP/1.0 has no transfer codings, so a peer that sends one cannot be trusted to
+  // frame the body the way this server would read it.
+  if (head.version < 11 && !head.transferEncoding.empty()) {
+    return UnreadableRequest("an HTTP/1.0 request cannot use Transfer-Encoding");
+  }
   std::optional<std::uint64_t> length;
   if (head.contentLength.size() > 1) {
     return UnreadableRequest("the request has more than one Content-Length");

@@ -16,6 +16,7 @@ struct RequestHead {
   std::vector<std::string_view> transferEncoding;
   std::vector<std::string_view> contentEncoding;
   std::vector<std::string_view> contentType;
+  unsigned version = 11;  // HTTP/1.1 as 11, HTTP/1.0 as 10
 };
 
 // Decides, from the header alone, whether the server reads the body at all. Checked in
@@ -24,6 +25,7 @@ struct RequestHead {
 //   | head                                                      | answer |
 //   |-----------------------------------------------------------|--------|
 //   | Content-Length together with Transfer-Encoding            | 400    |
+//   | Transfer-Encoding in an HTTP/1.0 request                  | 400    |
 //   | Content-Length twice, as a list, signed, not digits        | 400    |
 //   | Transfer-Encoding other than exactly "chunked"            | 400    |
 //   | Content-Encoding other than identity                      | 415    |

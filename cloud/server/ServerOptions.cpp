@@ -24,6 +24,38 @@ std::optional<std::string> CheckListenPolicy(const ServerOptions& options) {
   return std::nullopt;
 }
 
+PlacedMetrics PlaceMetrics(const ServerOptions& options) {
+  const std::string& value = options.metricsListen;
+  MetricsPlacement placement;
+  if (value.empty()) {
+    placement.onMain = IsLoopbackAddress(options.listen);
+    return {placement, ""};
+  }
+  if (value == "main" || value == "off") {
+    placement.onMain = value == "main";
+    return {placement, ""};
+  }
+  const auto colon = value.rfind(':');
+  std::string address = colon == std::string::npos ? "" : value.substr(0, colon);
+  const std::string port = colon == std::string::npos ? "" : value.substr(colon + 1);
+  if (address.size() >= 2 && address.front() == '[' && address.back() == ']') {
+    address = address.substr(1, address.size() - 2);
+  }
+  const bool digits = !port.empty() && port.size() <= 5 && port.find_first_not_of("0123456789") == std::string::npos;
+  if (address.empty() || !digits || std::stoi(port) > 65535) {
+    return {std::nullopt, "--metrics-listen takes ADDR:PORT, main or off, not " + value};
+  }
+  if (!IsLoopbackAddress(address) && !options.allowPlainHttp) {
+    return {std::nullopt, "--metrics-listen " + value +
+                              " is off loopback; the metrics are plain HTTP, so give --allow-plain-http to serve "
+                              "them there anyway"};
+  }
+  placement.ownListener = true;
+  placement.address = address;
+  placement.port = std::stoi(port);
+  return {placement, ""};
+}
+
 std::size_t ReadThreadsOf(const ServerOptions& options) {
   if (options.readThreads > 0) {
     return static_cast<std::size_t>(options.readThreads);
@@ -60,6 +92,15 @@ void AddServingFlags(CLI::App& app, ServerOptions& options) {
             1024);
   AddRanged(app, "--max-connections", options.maxConnections,
             "open connections; past that a new one is answered 503 and closed", 1, 1'000'000);
+  AddRanged(app, "--max-connections-per-client", options.maxConnectionsPerClient,
+            "open connections of one peer address (0: a tenth of --max-connections); "
+            "none with --client-address-header",
+            0, 1'000'000);
+  AddRanged(app, "--answer-budget", options.answerBudgetMiB,
+            "MiB of answers all clients together may hold unread; one client holds at most an eighth", 32,
+            1'048'576);
+  AddRanged(app, "--write-timeout-seconds", options.writeTimeoutSeconds,
+            "time for a client to take each 64 KiB piece of an answer", 1, 3600);
   AddRanged(app, "--keep-alive-seconds", options.keepAliveSeconds,
             "a kept-alive connection that sends no new request is closed after this long", 1, 3600);
   AddRanged(app, "--header-timeout-seconds", options.headerTimeoutSeconds,
@@ -82,12 +123,33 @@ void AddServingFlags(CLI::App& app, ServerOptions& options) {
                  "header naming the client address, set by a trusted proxy (last entry counts)");
 }
 
+void AddOperationFlags(CLI::App& app, ServerOptions& options, std::string& logFormat) {
+  app.add_option("--metrics-listen", options.metricsListen,
+                 "where GET /metrics is answered: ADDR:PORT (a listener of its own), main or off "
+                 "(default: the main listener when it is loopback)")
+      ->envname("VORNIK_SERVER_METRICS_LISTEN");
+  AddRanged(app, "--drain-seconds", options.drainSeconds,
+            "after SIGTERM, how long /v1/health answers 503 draining before new connections are refused", 0, 3600);
+  AddRanged(app, "--stop-seconds", options.stopSeconds,
+            "then how long requests in flight may take to finish before the server stops", 0, 3600);
+  app.add_option("--log-format", logFormat, "request lines as readable text or one JSON object each")
+      ->check(CLI::IsMember({"readable", "json"}));
+}
+
 void AddPolicyFlags(CLI::App& app, ServiceSettings& service, TypedSettings& typed) {
   app.add_option("--hash-limits", typed.hashLevel, "Argon2id cost: interactive, moderate or minimum (tests only)")
       ->check(CLI::IsMember({"interactive", "moderate", "minimum"}));
   AddRanged<std::size_t>(app, "--hash-running", service.hashRunning, "password hashes that may run at once", 1, 64);
   AddRanged<std::size_t>(app, "--hash-waiting", service.hashWaiting, "sign-ins that may wait for a hashing turn", 0,
                          10'000);
+  AddRanged<std::size_t>(app, "--register-hash-running", service.registerHashRunning,
+                         "password hashes of registrations that may run at once (a pool of their own)", 1, 64);
+  AddRanged<std::size_t>(app, "--register-hash-waiting", service.registerHashWaiting,
+                         "registrations that may wait for a hashing turn", 0, 10'000);
+  AddRanged(app, "--register-per-minute", service.registerPerMinute, "registrations from all clients in one minute",
+            1, 1'000'000);
+  AddRanged(app, "--register-per-client-per-minute", service.registerPerClientPerMinute,
+            "registrations from one client in one minute", 1, 1'000'000);
   AddRanged(app, "--session-hours", typed.sessionHours, "lifetime of a session token", 1, 24 * 365);
   AddRanged(app, "--max-failures-per-address", service.maxFailuresPerAddress,
             "failed sign-ins for one address from one client in one window", 1, 1'000);
@@ -124,6 +186,9 @@ std::optional<std::string> CheckCombinations(ServerOptions& options) {
   if (options.store.sqliteMaxPages > 0 && options.database.rfind("sqlite:", 0) != 0) {
     return "--max-db-pages applies to SQLite databases only";
   }
+  if (auto placed = PlaceMetrics(options); !placed.placement) {
+    return placed.refusal;
+  }
   return std::nullopt;
 }
 
@@ -132,10 +197,13 @@ std::optional<std::string> CheckCombinations(ServerOptions& options) {
 ParsedOptions ParseServerOptions(int argc, const char* const* argv) {
   ServerOptions options;
   TypedSettings typed;
+  std::string logFormat = "readable";
   CLI::App app{"vornik-server: accounts, page objects and leaderboards of the Vornik Dashboard", "vornik-server"};
   app.option_defaults()->always_capture_default();
+  app.footer("vornik-server backup --help: a consistent copy of a live SQLite database, and its check");
   AddServingFlags(app, options);
   AddPolicyFlags(app, options.service, typed);
+  AddOperationFlags(app, options, logFormat);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
@@ -149,6 +217,7 @@ ParsedOptions ParseServerOptions(int argc, const char* const* argv) {
   options.service.sessionLifetimeMs = static_cast<std::int64_t>(typed.sessionHours) * 3600 * 1000;
   options.service.failureWindowMs = static_cast<std::int64_t>(typed.windowSeconds) * 1000;
   options.service.slowDownMaxMs = static_cast<std::int64_t>(typed.slowDownMaxSeconds) * 1000;
+  options.logFormat = logFormat == "json" ? LogFormat::Json : LogFormat::Readable;
   if (auto refusal = CheckCombinations(options)) {
     return {std::nullopt, "vornik-server: " + *refusal, kExitBadUsage};
   }

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "cloud/CloudService.h"
+#include "cloud/Limits.h"
 
 namespace vornik::cloud::wire {
 namespace {
@@ -20,6 +21,17 @@ class Reader {
 
   std::string Text(const char* field) {
     const json* value = Find(field, true);
+    if (value == nullptr) {
+      return {};
+    }
+    if (!value->is_string()) {
+      return Problem(std::string(field) + " must be a string"), std::string();
+    }
+    return value->get<std::string>();
+  }
+
+  std::string OptionalText(const char* field) {
+    const json* value = Find(field, false);
     if (value == nullptr) {
       return {};
     }
@@ -117,19 +129,132 @@ class Reader {
   std::optional<std::string> problem_;
 };
 
-Result<json> ParseObject(const std::string& body) {
-  json document = json::parse(body, nullptr, false);
-  if (document.is_discarded()) {
-    return Result<json>::Fail(BadRequest("the body is not valid JSON"));
+// Builds a request body's document from the parser's events and stops at the first one
+// past a bound, so that no body costs more memory than its own size before it is
+// refused (a library parse would build all of an array of a million empty objects first):
+//
+//   | bound                               | refusal                                 |
+//   |-------------------------------------|-----------------------------------------|
+//   | the first value is not an object    | the body must be a JSON object          |
+//   | nesting deeper than kRequestDepthMax | the body nests deeper than N levels     |
+//   | more values than kRequestValuesMax  | the body holds more than N values       |
+//   | a string longer than the data limit | a string is longer than N bytes         |
+//   | a member name past its limit        | a member name is longer than N bytes    |
+//   | text that is not JSON               | the body is not valid JSON              |
+class BoundedDocument {
+ public:
+  using number_integer_t = json::number_integer_t;
+  using number_unsigned_t = json::number_unsigned_t;
+  using number_float_t = json::number_float_t;
+  using string_t = json::string_t;
+  using binary_t = json::binary_t;
+
+  bool null() { return Add(nullptr); }
+  bool boolean(bool value) { return Add(value); }
+  bool number_integer(number_integer_t value) { return Add(value); }
+  bool number_unsigned(number_unsigned_t value) { return Add(value); }
+  bool number_float(number_float_t value, const string_t&) { return Add(value); }
+  bool binary(binary_t&) { return Refuse("the body is not valid JSON"); }
+  bool string(string_t& value) {
+    if (value.size() > limits::kObjectDataMaxBytes) {
+      return Refuse("a string is longer than " + std::to_string(limits::kObjectDataMaxBytes) + " bytes");
+    }
+    return Add(std::move(value));
   }
-  if (!document.is_object()) {
-    return Result<json>::Fail(BadRequest("the body must be a JSON object"));
+  bool key(string_t& name) {
+    if (name.size() > limits::kMemberNameMaxBytes) {
+      return Refuse("a member name is longer than " + std::to_string(limits::kMemberNameMaxBytes) + " bytes");
+    }
+    slot_ = &(*open_.back())[name];
+    return true;
   }
-  return Result<json>::Success(std::move(document));
+  bool start_object(std::size_t) { return Open(json::object()); }
+  bool start_array(std::size_t) { return Open(json::array()); }
+  bool end_object() { return Close(); }
+  bool end_array() { return Close(); }
+  template <class Exception>
+  bool parse_error(std::size_t, const std::string&, const Exception&) {
+    return Refuse("the body is not valid JSON");
+  }
+
+  json& Document() { return document_; }
+  const std::optional<std::string>& Refusal() const { return refusal_; }
+
+ private:
+  // Places a new value where the parser is: the document, an array's end, or the slot
+  // of the member whose name came last.
+  template <class Value>
+  json* Place(Value&& value) {
+    if (++values_ > limits::kRequestValuesMax) {
+      Refuse("the body holds more than " + std::to_string(limits::kRequestValuesMax) + " values");
+      return nullptr;
+    }
+    if (open_.empty()) {
+      document_ = json(std::forward<Value>(value));
+      return &document_;
+    }
+    json& container = *open_.back();
+    if (container.is_array()) {
+      container.push_back(json(std::forward<Value>(value)));
+      return &container.back();
+    }
+    *slot_ = json(std::forward<Value>(value));
+    return slot_;
+  }
+
+  template <class Value>
+  bool Add(Value&& value) {
+    if (open_.empty()) {
+      return Refuse("the body must be a JSON object");
+    }
+    return Place(std::forward<Value>(value)) != nullptr;
+  }
+
+  bool Open(json container) {
+    if (open_.empty() && !container.is_object()) {
+      return Refuse("the body must be a JSON object");
+    }
+    if (open_.size() >= limits::kRequestDepthMax) {
+      return Refuse("the body nests deeper than " + std::to_string(limits::kRequestDepthMax) + " levels");
+    }
+    json* placed = Place(std::move(container));
+    if (placed == nullptr) {
+      return false;
+    }
+    open_.push_back(placed);
+    return true;
+  }
+
+  bool Close() {
+    open_.pop_back();
+    return true;
+  }
+
+  bool Refuse(std::string why) {
+    if (!refusal_) {
+      refusal_ = std::move(why);
+    }
+    return false;
+  }
+
+  json document_;
+  std::vector<json*> open_;  // the arrays and objects not yet closed, outermost first
+  json* slot_ = nullptr;
+  std::size_t values_ = 0;
+  std::optional<std::string> refusal_;
+};
+
+Result<json> ParseObject(std::string_view body) {
+  BoundedDocument builder;
+  const bool parsed = json::sax_parse(body.begin(), body.end(), &builder);
+  if (!parsed || builder.Refusal()) {
+    return Result<json>::Fail(BadRequest(builder.Refusal().value_or("the body is not valid JSON")));
+  }
+  return Result<json>::Success(std::move(builder.Document()));
 }
 
 template <class T, class Fill>
-Parsed<T> ParseWith(const std::string& body, Fill&& fill) {
+Parsed<T> ParseWith(std::string_view body, Fill&& fill) {
   auto document = ParseObject(body);
   if (!document.Ok()) {
     return Parsed<T>::Fail(*document.error);
@@ -165,17 +290,19 @@ ObjectEntry ReadEntry(const json& item, Reader& outer, std::size_t index) {
 
 }  // namespace
 
-Parsed<RegisterBody> ParseRegister(const std::string& body) {
+Parsed<RegisterBody> ParseRegister(std::string_view body) {
   return ParseWith<RegisterBody>(body, [](Reader& r) {
     return RegisterBody{r.Text("email"), r.Text("password"), r.Flag("requireBothUserNameAndEmail")};
   });
 }
 
-Parsed<SignInBody> ParseSignIn(const std::string& body) {
-  return ParseWith<SignInBody>(body, [](Reader& r) { return SignInBody{r.Text("email"), r.Text("password")}; });
+Parsed<SignInBody> ParseSignIn(std::string_view body) {
+  return ParseWith<SignInBody>(body, [](Reader& r) {
+    return SignInBody{r.Text("email"), r.Text("password"), r.OptionalText("deviceMark")};
+  });
 }
 
-Parsed<StoreBody> ParseStore(const std::string& body) {
+Parsed<StoreBody> ParseStore(std::string_view body) {
   return ParseWith<StoreBody>(body, [](Reader& r) {
     StoreBody store;
     store.entity = r.Entity();
@@ -188,17 +315,17 @@ Parsed<StoreBody> ParseStore(const std::string& body) {
   });
 }
 
-Parsed<ReadBody> ParseRead(const std::string& body) {
+Parsed<ReadBody> ParseRead(std::string_view body) {
   return ParseWith<ReadBody>(body, [](Reader& r) { return ReadBody{r.Entity()}; });
 }
 
-Parsed<LeaderboardBody> ParseLeaderboard(const std::string& body) {
+Parsed<LeaderboardBody> ParseLeaderboard(std::string_view body) {
   return ParseWith<LeaderboardBody>(body, [](Reader& r) {
     return LeaderboardBody{r.Text("statistic"), r.Integer("startPosition"), r.Integer("maxCount")};
   });
 }
 
-Parsed<StatisticsBody> ParseStatistics(const std::string& body) {
+Parsed<StatisticsBody> ParseStatistics(std::string_view body) {
   return ParseWith<StatisticsBody>(body, [](Reader& r) {
     StatisticsBody update;
     update.characterId = r.Text("characterId");
@@ -226,7 +353,8 @@ json HealthJson(const Result<Nothing>& health) {
 json SignInJson(const SignInResult& result) {
   return json{{"entity", {{"id", result.entity.id}, {"type", result.entity.type}}},
               {"sessionToken", result.sessionToken},
-              {"expiresAtMs", result.expiresAtMs}};
+              {"expiresAtMs", result.expiresAtMs},
+              {"deviceMark", result.deviceMark}};
 }
 
 namespace {

@@ -11,7 +11,9 @@
 namespace vornik::cloud::wire {
 
 // The JSON bodies of vornik-server (docs/api.md). Each Parse function reads one request
-// body; a body of the wrong shape gives a 400 error with a message that names the field.
+// body within the bounds of a request (one object, nesting, values, string sizes; see
+// WireFormat.cpp), refusing a body past one before it builds the rest of it; a body of the
+// wrong shape gives a 400 error with a message that names the field.
 template <class T>
 using Parsed = Result<T>;
 
@@ -23,6 +25,7 @@ struct RegisterBody {
 struct SignInBody {
   std::string email;
   std::string password;
+  std::string deviceMark;  // optional: the mark an earlier sign-in gave this device
 };
 struct StoreBody {
   EntityKey entity;
@@ -41,12 +44,12 @@ struct StatisticsBody {
   StatisticValues statistics;
 };
 
-Parsed<RegisterBody> ParseRegister(const std::string& body);
-Parsed<SignInBody> ParseSignIn(const std::string& body);
-Parsed<StoreBody> ParseStore(const std::string& body);
-Parsed<ReadBody> ParseRead(const std::string& body);
-Parsed<LeaderboardBody> ParseLeaderboard(const std::string& body);
-Parsed<StatisticsBody> ParseStatistics(const std::string& body);
+Parsed<RegisterBody> ParseRegister(std::string_view body);
+Parsed<SignInBody> ParseSignIn(std::string_view body);
+Parsed<StoreBody> ParseStore(std::string_view body);
+Parsed<ReadBody> ParseRead(std::string_view body);
+Parsed<LeaderboardBody> ParseLeaderboard(std::string_view body);
+Parsed<StatisticsBody> ParseStatistics(std::string_view body);
 
 // Appends `text` as a JSON string, exactly as nlohmann::json's compact dump writes it
 // (ensure_ascii off, broken UTF-8 replaced by U+FFFD).

@@ -21,10 +21,15 @@ bool WorkerPool::TryPost(std::function<void()> task) {
   bool wake = false;
   {
     std::lock_guard lock(mutex_);
-    if (stopping_ || queue_.size() >= maxQueued_) {
+    // A thread that sleeps takes a task at once: it does not wait in the queue.
+    if (stopping_ || queue_.size() >= maxQueued_ + sleeping_) {
+      if (!stopping_) {
+        refused_.fetch_add(1, std::memory_order_relaxed);
+      }
       return false;
     }
     queue_.push_back(std::move(task));
+    queued_.store(queue_.size(), std::memory_order_relaxed);
     wake = sleeping_ > 0 && !waking_;
     waking_ = waking_ || wake;
   }
@@ -66,6 +71,7 @@ void WorkerPool::Work() {
       }
       task = std::move(queue_.front());
       queue_.pop_front();
+      queued_.store(queue_.size(), std::memory_order_relaxed);
       // More work than this thread takes: pass the wake-up on rather than leave it queued
       // behind this task.
       wakeNext = !queue_.empty() && sleeping_ > 0 && !waking_;

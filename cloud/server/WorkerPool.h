@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <cstddef>
 #include <deque>
 #include <functional>
@@ -33,6 +35,10 @@ class WorkerPool {
   void Stop();
 
   std::size_t Threads() const { return threads_.size(); }
+  // For the metrics, read without the pool's lock: tasks waiting now, and tasks refused
+  // so far because the queue was full.
+  std::size_t Queued() const { return queued_.load(std::memory_order_relaxed); }
+  std::uint64_t Refused() const { return refused_.load(std::memory_order_relaxed); }
 
  private:
   void Work();
@@ -45,6 +51,8 @@ class WorkerPool {
   bool stopping_ = false;
   std::size_t sleeping_ = 0;  // threads waiting for a task
   bool waking_ = false;       // a wake-up is sent and its thread has not taken the lock yet
+  std::atomic<std::size_t> queued_{0};
+  std::atomic<std::uint64_t> refused_{0};
   std::vector<std::thread> threads_;
 };
 

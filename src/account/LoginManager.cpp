@@ -78,6 +78,7 @@ bool LoginManager::FindParts() {
   p.dsgvoTog = FindFacet(root, "dsgvoTog", &ui::Element::GetToggle, missing);
   p.remTog = FindFacet(root, "remTog", &ui::Element::GetToggle, missing);
   p.remNote = FindFacet(root, "remNote", &ui::Element::GetText, missing);
+  p.panelScrim = FindElement(root, "panelScrim", missing);
   parts_ = p;
   if (!missing.empty()) Log::Write("Sign-in screen without its parts " + missing);
   return missing.empty();
@@ -261,7 +262,9 @@ void LoginManager::SlidePanel(ui::Element& panel, bool& markedOpen) {
   GetRuntime().Tweens().Kill(&panel);  // stopped where it is, not completed
   const int target = PanelTargetY(markedOpen, GetRuntime().ScreenHeight());
   ui::MoveY(panel, static_cast<float>(target), PanelSlideSeconds);
+  GetRuntime().Input().SetDialogOpen(panel, !markedOpen);
   markedOpen = !markedOpen;
+  if (parts_.panelScrim != nullptr) parts_.panelScrim->SetActive(agbOpen || dsgvoOpen);
 }
 
 void LoginManager::ChangePasswordVisibility(bool visible) {

@@ -108,6 +108,7 @@ class LoginManager : public ui::Component {
     ui::Toggle* dsgvoTog = nullptr;
     ui::Toggle* remTog = nullptr;
     ui::Text* remNote = nullptr;  // under the remember toggle: why it cannot keep
+    ui::Element* panelScrim = nullptr;  // dims and covers the form while a panel is open
   };
 
   bool FindParts();

@@ -22,6 +22,7 @@ int PanelTargetY(bool markedOpen, int screenHeight) {
 }
 
 SignInFailure DescribeSignInFailure(const backend::BackendError& error) {
+  if (error.storageFullHere) return {StorageFullText, false};
   if (IsUnreachable(error)) return {NotReachableText, false};
   if (error.status == TooManyRequests) return {TooManyAttemptsText, false};
   return {WrongCredentialsText, true};
@@ -29,6 +30,7 @@ SignInFailure DescribeSignInFailure(const backend::BackendError& error) {
 
 std::string DescribeRegistrationFailure(const backend::BackendError& error) {
   if (error.kind == backend::BackendError::Kind::Service && error.status == Conflict) return AccountExistsText;
+  if (error.storageFullHere) return StorageFullText;
   if (IsUnreachable(error)) return NotReachableText;
   if (error.status == TooManyRequests) return TooManyAttemptsText;
   return NotAcceptedText;

@@ -20,6 +20,7 @@ inline constexpr const char* AccountExistsText = "Account already exists.";
 inline constexpr const char* NotAcceptedText = "E-mail address or password not accepted.";
 inline constexpr const char* NotReachableText = "Server not reachable. Please try again.";
 inline constexpr const char* TooManyAttemptsText = "Too many attempts. Please try again later.";
+inline constexpr const char* StorageFullText = "Kein Speicherplatz frei. Bitte Platz schaffen und erneut versuchen.";
 
 // What a field at its size limit (shared with the backend, common/AccountLimits.h) says,
 // and what the remember toggle says when this device cannot keep the password.
@@ -47,6 +48,7 @@ int PanelTargetY(bool markedOpen, int screenHeight);
 //
 //   failure                                    | feedback                 | registration
 //   -------------------------------------------|--------------------------|-------------
+//   the embedded backend's disk is full        | StorageFullText          | no
 //   no answer (transport), 5xx (503 busy, ...) | NotReachableText         | no
 //   429 (too many attempts)                    | TooManyAttemptsText      | no
 //   any other refusal (400, 401, 403, 404 ...) | WrongCredentialsText     | offered
@@ -61,6 +63,7 @@ SignInFailure DescribeSignInFailure(const backend::BackendError& error);
 //   failure                                    | feedback
 //   -------------------------------------------|--------------------------
 //   409 (the account exists)                   | AccountExistsText
+//   the embedded backend's disk is full        | StorageFullText
 //   no answer (transport), 5xx                 | NotReachableText
 //   429                                        | TooManyAttemptsText
 //   any other refusal (400, ...)               | NotAcceptedText

@@ -6,14 +6,16 @@
 #include "app/Display.h"
 #include "app/Script.h"
 #include "app/ScriptDriver.h"
+#include "app/ThemeFollower.h"
 #include "backend/EmbeddedBackend.h"
+#include "common/AccountLimits.h"
 #include "platform/browser/DesktopBrowser.h"
 #include "platform/browser/RecordingBrowser.h"
 #include "platform/location/GeoClueLocationService.h"
-#include "platform/render/AssetPaths.h"
 #include "platform/location/FixedLocationService.h"
 #include "platform/location/LocationService.h"
 #include "platform/location/ScriptedLocationService.h"
+#include "platform/render/AssetPaths.h"
 #include "platform/backend/RemoteBackend.h"
 #include "platform/history/SqliteCarHistory.h"
 #include "platform/http/CurlHttpClient.h"
@@ -32,9 +34,10 @@ namespace {
 // the dashboards' first requests and slides to finish.
 constexpr int HeadlessSettleFrames = 150;
 
-// Reading all of a user's objects can be several MiB; the backend's own client allows that
-// much, the car-data and fuel-price client keeps the smaller default.
-constexpr std::size_t BackendBodyLimit = 8 * 1024 * 1024;
+// Reading all of a user's objects can be several MiB; the backend's own client allows the
+// largest answer an account at its caps can get, the car-data and fuel-price client keeps
+// the smaller default.
+constexpr std::size_t BackendBodyLimit = account_limits::MaxReadAnswerBytes;
 
 // The embedded backend opens its database on its worker; the app waits for that, so that
 // a database it cannot use stops the start with one line.
@@ -189,6 +192,8 @@ App::App(Settings settings)
   services.endpoints = {settings_.carDataUrl, settings_.fuelSiteUrl, settings_.mapServiceUrl};
   services.carDataInterval = static_cast<float>(settings_.carDataInterval);
   runtime_.SetTextScale(settings_.textScale);
+  theme_ = std::make_unique<ThemeFollower>(runtime_, settings_.theme);
+  runtime_.AddPoller([this] { theme_->Poll(); });
   runtime_.AddPoller([this] { http_->Poll(); });
   runtime_.AddPoller([this] { backend_->Poll(); });
   runtime_.AddPoller([this] { runtime_.GetServices().location->Poll(); });
@@ -246,7 +251,10 @@ int App::RunHeadless() {
                               [&offscreen](const std::string& path) { return offscreen.Save(path); },
                               [&offscreen] { offscreen.Draw(); },
                               [this]() -> location::ScriptedLocationService* { return &ScriptedLocation(); },
-                              [this] { return OpenedUrls(); }};
+                              [this] { return OpenedUrls(); },
+                              [this](bool dark) {
+                                theme_->Set(dark ? screens::theme::Kind::Dark : screens::theme::Kind::Light);
+                              }};
     ScriptDriver driver(runtime_, *log_, hooks, std::cerr);
     result = driver.Run(parse.commands, settings_.scriptPath);
   } else {

@@ -37,6 +37,7 @@ class ScriptedLocationService;
 
 namespace vornik::app {
 
+class ThemeFollower;
 class Window;
 
 // The app: wires the platform services into the runtime, builds the screens and runs
@@ -62,6 +63,7 @@ class App {
   location::ScriptedLocationService& ScriptedLocation();
   // The URLs handed to the browser in a headless run (none in a window).
   const std::vector<std::string>* OpenedUrls() const;
+  ThemeFollower& Theme() { return *theme_; }
 
  private:
   int RunHeadless();
@@ -87,6 +89,7 @@ class App {
   std::unique_ptr<storage::CredentialStore> credentials_;
   std::unique_ptr<history::SqliteCarHistory> history_;  // none without a data folder
   ui::Runtime runtime_;
+  std::unique_ptr<ThemeFollower> theme_;
 };
 
 }  // namespace vornik::app

@@ -87,7 +87,7 @@ nlohmann::json DumpElement(const Element& e) {
   if (const ui::Text* t = e.GetText()) j["text"] = t->GetText();
   if (const ui::TextInput* t = e.GetTextInput()) j["input"] = t->GetText();
   if (const ui::Image* i = e.GetImage()) {
-    ui::Color c = i->GetColor();
+    ui::Color c = e.GetRuntime().GetPalette().Resolve(i->GetColor());  // as the theme draws it
     j["image"] = {{"sprite", i->GetSprite().path},
                   {"colour", {std::lround(c.r * 255), std::lround(c.g * 255), std::lround(c.b * 255), std::lround(c.a * 255)}},
                   {"fill", i->FillAmount()}};
@@ -134,7 +134,7 @@ const std::map<std::string, ScriptDriver::Handler>& ScriptDriver::Handlers() {
       {"echo", &ScriptDriver::Echo},           {"location", &ScriptDriver::Location},
       {"expect-url", &ScriptDriver::ExpectUrl},       {"expect-announce", &ScriptDriver::ExpectAnnounce},
       {"expect-focus", &ScriptDriver::ExpectFocus},
-      {"window", &ScriptDriver::Window},
+      {"window", &ScriptDriver::Window},       {"theme", &ScriptDriver::Theme},
   };
   return handlers;
 }
@@ -479,7 +479,7 @@ std::string ScriptDriver::Expect(const ScriptCommand& c) {
     if (values.size() != 3 && values.size() != 4) return Usage(c, "PATH colour R G B [A]");
     const ui::Image* i = e->GetImage();
     if (i == nullptr) return "element has no image";
-    ui::Color col = i->GetColor();
+    ui::Color col = runtime_.GetPalette().Resolve(i->GetColor());  // as the theme draws it
     float found[4] = {col.r * 255, col.g * 255, col.b * 255, col.a * 255};
     const char* names[4] = {"red", "green", "blue", "alpha"};
     for (std::size_t k = 0; k < values.size(); ++k) {
@@ -681,6 +681,15 @@ std::string ScriptDriver::ExpectFocus(const ScriptCommand& c) {
 std::string ScriptDriver::Window(const ScriptCommand& c) {
   if (c.args.size() != 1 || (c.args[0] != "hidden" && c.args[0] != "shown")) return Usage(c, "hidden|shown");
   runtime_.SetWindowShown(c.args[0] == "shown");
+  return {};
+}
+
+// theme light | theme dark: the desktop's preference changes; the screens are recoloured,
+// not built again.
+std::string ScriptDriver::Theme(const ScriptCommand& c) {
+  if (c.args.size() != 1 || (c.args[0] != "light" && c.args[0] != "dark")) return Usage(c, "light|dark");
+  if (!hooks_.setTheme) return "this run cannot switch themes";
+  hooks_.setTheme(c.args[0] == "dark");
   return {};
 }
 

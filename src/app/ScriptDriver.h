@@ -39,6 +39,8 @@ class ScriptDriver {
     std::function<location::ScriptedLocationService*()> scriptedLocation;
     // The URLs the app handed to the browser so far.
     std::function<const std::vector<std::string>*()> openedUrls;
+    // Switches the theme as the desktop's preference would (true: dark).
+    std::function<void(bool dark)> setTheme;
   };
 
   static constexpr float FrameTime = 1.0f / 60;
@@ -80,6 +82,7 @@ class ScriptDriver {
   std::string ExpectAnnounce(const ScriptCommand& c);
   std::string ExpectFocus(const ScriptCommand& c);
   std::string Window(const ScriptCommand& c);
+  std::string Theme(const ScriptCommand& c);
 
   void StepFrames(int frames);
   // Finds the element of a path, or explains why not.

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string_view>
@@ -64,6 +65,18 @@ std::string CheckBackend(const std::string& backend) {
   return problem.empty() ? std::string{} : "must be \"embedded\", \"embedded:PATH\" or a server URL; the URL " + problem;
 }
 
+// A seed is the decimal form of a 64-bit unsigned number, digits only: no sign, no
+// fraction, nothing past 2^64 - 1 (which would wrap).
+std::string CheckSeed(std::string& text) {
+  std::uint64_t value = 0;
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (text.empty() || text.front() == '-' || text.front() == '+' || ec != std::errc() || ptr != end) {
+    return "must be a whole number from 0 to 2^64\u22121, not " + text;
+  }
+  return {};
+}
+
 }  // namespace
 
 SettingsOutcome ParseSettings(int argc, const char* const* argv) {
@@ -104,12 +117,17 @@ SettingsOutcome ParseSettings(int argc, const char* const* argv) {
   cli.add_option("--log-file", s.logFile, "append the debug log to FILE (besides $XDG_STATE_HOME/vornik/vornik.log)")->envname("VORNIK_LOG_FILE");
   cli.add_option("--seed", s.seed, "seed of the random source, for runs that repeat exactly (default: from the system)")
       ->envname("VORNIK_SEED")
-      ->check(CLI::NonNegativeNumber);
+      ->check(CLI::Validator(CheckSeed, "0..2^64-1"));
   cli.add_flag("--verbose", s.verbose, "write the whole debug log to standard error, not only warnings and errors")
       ->envname("VORNIK_VERBOSE");
   cli.add_option("--location", s.location,
                  "the phone's position: LAT,LON for a fixed one, off for none; default: the desktop's GeoClue")
       ->envname("VORNIK_LOCATION");
+  cli.add_option("--theme", s.theme,
+                 "system (the desktop's light or dark preference, followed live), light or dark")
+      ->envname("VORNIK_THEME")
+      ->check(CLI::IsMember({"system", "light", "dark"}))
+      ->capture_default_str();
   cli.add_option("--credentials", s.credentials,
                  "where a remembered password is kept: secret-service or file; default: the Secret Service "
                  "when the session bus offers one, else an encrypted file")

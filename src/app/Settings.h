@@ -51,6 +51,9 @@ struct Settings {
   // Seeds the random source, so that a run draws the same numbers every time; without
   // it the source seeds itself from the system.
   std::optional<std::uint64_t> seed;
+  // The look: "system" follows the desktop's colour-scheme preference (the XDG desktop
+  // portal; light when it does not answer), "light" or "dark" fixes one.
+  std::string theme = "system";
   // Standard error gets every debug line, not only warnings and errors.
   bool verbose = false;
 

@@ -34,7 +34,7 @@ void EmbeddedBackend::OpenService() {
     const cloud::ServiceLog log = [](std::string_view line) {
       Log::Write(line.starts_with("warning:") ? LogLevel::Warning : LogLevel::Debug, line);
     };
-    store_ = std::make_unique<cloud::SqliteStore>(cloud::SqliteStoreOptions{options_.databasePath, 5000, 2, 0, log});
+    store_ = std::make_unique<cloud::SqliteStore>(cloud::SqliteStoreOptions{options_.databasePath, 5000, 2, options_.maxPages, log});
     service_ = std::make_unique<cloud::CloudService>(*store_, *clock_, options_.settings, log);
   } catch (const std::exception& failure) {
     openFailure_ = failure.what();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -24,6 +26,9 @@ struct EmbeddedBackendOptions {
   // The SQLite file of the in-process service; see EmbeddedBackend::DefaultDatabasePath.
   std::string databasePath;
   cloud::ServiceSettings settings;
+  // Pages the database file may grow to (0: none), as vornik-server's --max-db-pages; past
+  // it a write fails as on a full disk.
+  std::int64_t maxPages = 0;
 };
 
 // The backend service in-process on a SQLite file. Every call only queues its work for

@@ -7,7 +7,7 @@ cloud::EntityKey ToCloudKey(const EntityKey& key) { return {key.id, key.type}; }
 EntityKey ToBackendKey(const cloud::EntityKey& key) { return {key.id, key.type}; }
 
 BackendError ToBackendError(const cloud::ServiceError& error) {
-  return {BackendError::Kind::Service, error.status, error.code, error.message};
+  return {BackendError::Kind::Service, error.status, error.code, error.message, error.storageFull};
 }
 
 std::vector<cloud::ObjectEntry> ToCloudEntries(const std::vector<StoreEntry>& entries) {

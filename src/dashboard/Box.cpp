@@ -22,9 +22,6 @@ namespace vornik::dashboard {
 
 namespace {
 
-// Tiles paint kinds 0..7 light grey; the entertainment tile is fully transparent.
-constexpr ui::Color KindBackground = ui::Color::Rgba8(240, 240, 240, 255);
-constexpr ui::Color EntertainmentBackground = ui::Color::Rgba8(240, 240, 240, 0);
 constexpr float FuelSliderSeconds = 5;
 
 // Car values hold whole numbers and print without decimals.
@@ -191,7 +188,9 @@ void Box::UpdateAccessibleName() {
 }
 
 void Box::DrawKind() {
-  if (parts.backgroundImage != nullptr) parts.backgroundImage->SetColor(KindBackground);
+  // Kinds 0..7 paint their background in the face colour; the entertainment tile fully
+  // transparent.
+  if (parts.backgroundImage != nullptr) parts.backgroundImage->SetColor(parts.faceColor.WithAlpha(1));
   if (typeInt >= 0 && static_cast<std::size_t>(typeInt) < parts.types.size() && parts.types[typeInt] != nullptr) {
     parts.types[typeInt]->SetActive(true);
   }
@@ -205,7 +204,7 @@ void Box::DrawKind() {
       WireMain(&BoxManager::ManageContentMapsView);
       break;
     case KindEntertainment:
-      if (parts.backgroundImage != nullptr) parts.backgroundImage->SetColor(EntertainmentBackground);
+      if (parts.backgroundImage != nullptr) parts.backgroundImage->SetColor(parts.faceColor.WithAlpha(0));
       if (parts.SpriteIcon != nullptr) parts.SpriteIcon->SetSprite(GetRuntime().LoadSprite("Sprites/icon_0"));
       for (ui::Button* button : parts.entertainButtons) Wire(button, &BoxManager::ShowSync);
       for (ui::Button* button : parts.entertainButtonsBig) Wire(button, &BoxManager::ManageContentEntertainmentView);

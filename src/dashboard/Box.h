@@ -64,6 +64,9 @@ class Box : public ui::Component {
     // The car values' text colour, fresh and old (dimmed); the tile template sets them.
     ui::Color valueColor;
     ui::Color staleValueColor;
+    // The light grey that kinds 0..7 paint their background (the template gives it its
+    // theme role).
+    ui::Color faceColor = ui::Color::Rgba8(240, 240, 240);
   };
   // Looks the elements up by name below a tile built by the tile template; the two
   // picture lists stay empty for the template to fill.

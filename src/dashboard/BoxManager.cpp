@@ -39,6 +39,7 @@ BoxManager::Parts BoxManager::FindParts(const ui::Element& view, ui::Template ti
   found.saveSymbolFade = ui::FindPart<ui::FadeGroup>(view, "saveSymbolFade");
   found.carDataAge = ui::FindPart<ui::Text>(view, "carDataAge");
   found.syncPage = ui::FindPart<ui::Element>(view, "syncPage");
+  found.panelScrim = ui::FindPart<ui::Element>(view, "panelScrim");
   found.syncLoad = ui::FindPart<ui::Element>(view, "syncLoad");
   found.editor = FindEditorParts(view);
   found.panels = FindCarPanelParts(view);

@@ -119,6 +119,9 @@ class BoxManager : public ui::Component {
     // "createCustomBoxButton"; disabled at the tile limit, when "tileLimitInfo" shows.
     std::vector<ui::Button*> tileAddButtons;
     ui::Element* tileLimitInfo = nullptr;
+    // The preview's colour while no colour is chosen (white; the screen gives it its
+    // theme role).
+    ui::Color previewBlank = ui::Color::Rgba8(255, 255, 255);
   };
   static EditorParts FindEditorParts(const ui::Element& view);
 
@@ -131,6 +134,7 @@ class BoxManager : public ui::Component {
     ui::Text* carDataAge = nullptr;           // the age line of the car values, above the first tile
     ui::Element* syncPage = nullptr;          // the sync overlay; carries a fade group
     ui::Element* syncLoad = nullptr;
+    ui::Element* panelScrim = nullptr;        // dims and covers the page beneath its panels
     EditorParts editor;
     CarPanelParts panels;  // the car panels and the car header (CarPanels.h)
   };
@@ -180,6 +184,11 @@ class BoxManager : public ui::Component {
   ui::HandlerList<BoxManager&> OnSaveWanted;
   ui::HandlerList<BoxManager&, float> OnSwipeEnded;
   ui::HandlerList<const std::vector<backend::StoreEntry>&> OnPageRemovalWanted;
+  // Whether a panel of the page (the tile sheet, the custom creator, a car panel) is open,
+  // raised when that changes: the page indicators, drawn over the page by the main screen,
+  // step aside while the scrim covers the page.
+  ui::HandlerList<bool> OnPanelOpenChanged;
+  bool PanelOpen() const { return panelOpen_; }
 
   // ---- car-data feed ----
   // The request routine; hand it to StartRoutine.
@@ -335,6 +344,9 @@ class BoxManager : public ui::Component {
   std::vector<std::shared_ptr<BoxLoaded>> premadeBoxes;
 
  private:
+  // Shows the scrim while a panel of the page is open (OnPanelOpenChanged).
+  void PanelsChanged();
+  bool panelOpen_ = false;
   float RowHeight(int tallCount) const;
   // A fresh tile view under the container at (0, 0) with the size and scale 1.
   Box* CreateTileView(ui::Vec2 size);

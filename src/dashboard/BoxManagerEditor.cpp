@@ -149,7 +149,9 @@ void BoxManager::BoxCreator() {
     parts.editor.boxCreator->SetActive(true);
     ui::MoveY(*parts.editor.boxCreator, static_cast<float>((-h) / SheetOpenDivisor), MoveSeconds);
   }
+  GetRuntime().Input().SetDialogOpen(*parts.editor.boxCreator, !isBoxCreatorOpen);
   isBoxCreatorOpen = !isBoxCreatorOpen;
+  PanelsChanged();
 }
 
 bool BoxManager::AtTileLimit() const { return allManagerBoxes.size() >= MaxTilesPerPage; }
@@ -191,7 +193,9 @@ void BoxManager::ManageCreatorPanel() {
     ui::MoveY(*parts.editor.customBoxCreatorPanel, 0, MoveSeconds);
     UpdateVisualCustomBox();
   }
+  GetRuntime().Input().SetDialogOpen(*parts.editor.customBoxCreatorPanel, !isCreatorPanel);
   isCreatorPanel = !isCreatorPanel;
+  PanelsChanged();
 }
 
 void BoxManager::SetCustomWidth(float width) {
@@ -305,7 +309,7 @@ void BoxManager::UpdateVisualCustomBox() {
   ui::Image* colour = parts.editor.customBoxPreview != nullptr ? parts.editor.customBoxPreview->GetImage() : nullptr;
   if (colour != nullptr) {
     tweens.Kill(colour);
-    ui::TintTo(*colour, ui::Color::Rgba8(255, 255, 255), WhiteSeconds);
+    ui::TintTo(*colour, parts.editor.previewBlank, WhiteSeconds);
     const auto& colours = BoxData::AColors();
     if (record.color != -1) {
       tweens.Kill(colour);

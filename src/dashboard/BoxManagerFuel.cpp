@@ -39,8 +39,9 @@ std::string BoxManager::FuelDataUrl() const {
 
 void BoxManager::LoadFuelData() { StartRoutine(LoadFuelMap(FuelDataUrl())); }
 
-// An answer with an HTTP error status, or a transfer that failed before any status,
-// changes no row.
+// Only a 2xx answer is a station page: one with another status (an error, a redirect,
+// which the client does not follow), or a transfer that failed before any status,
+// changes no row. A page larger than the client reads says so in a line of its own.
 ui::Routine BoxManager::LoadFuelMap(std::string url) {
   Log::Write("Web Request");
   http::HttpClient* client = GetRuntime().GetServices().http;
@@ -56,8 +57,9 @@ ui::Routine BoxManager::LoadFuelMap(std::string url) {
   co_await ui::WaitUntil{done};
   Log::Write("Request Done");
   const http::Response& response = pending->Result();
-  if (response.IsHttpError() || response.IsTransportError()) {
+  if (response.IsTransportError() || response.status < 200 || response.status >= 300) {
     Log::Write("Error in loading CarData");
+    if (response.bodyOverLimit) Log::Write("Station page larger than 1 MiB; not read");
     co_return;
   }
   if (response.body.size() > LoggedBodyLimit) {

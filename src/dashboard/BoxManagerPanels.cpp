@@ -42,8 +42,12 @@ void SetText(ui::Text* text, std::string_view value) {
 void BoxManager::MovePanel(ui::Element* panel, bool& open, bool fuelPanel) {
   const int height = GetRuntime().ScreenHeight();
   const float target = open ? PanelClosedY(height, fuelPanel) : PanelOpenY(height);
-  if (panel != nullptr) ui::MoveY(*panel, target, PanelMoveSeconds);
+  if (panel != nullptr) {
+    ui::MoveY(*panel, target, PanelMoveSeconds);
+    GetRuntime().Input().SetDialogOpen(*panel, !open);
+  }
   open = !open;
+  PanelsChanged();
 }
 
 void BoxManager::ManageContentAppointmentView() { MovePanel(parts.panels.app_content_view, isAppViewOpen, false); }
@@ -84,6 +88,15 @@ void BoxManager::ManageContentHistoryView() {
   MovePanel(panel, isHistoryViewOpen, false);
   if (!opening || panel == nullptr) return;
   if (auto* history = panel->GetComponent<history::HistoryPanel>()) history->Show(boxManagerLayoutName);
+}
+
+void BoxManager::PanelsChanged() {
+  const bool open = isBoxCreatorOpen || isCreatorPanel || isAppViewOpen || isCarViewOpen || isMapViewOpen ||
+                    isEnterViewOpen || isMapsViewOpen || isFuelViewOpen || isEFuelViewOpen || isHistoryViewOpen;
+  if (open == panelOpen_) return;
+  panelOpen_ = open;
+  if (parts.panelScrim != nullptr) parts.panelScrim->SetActive(open);
+  OnPanelOpenChanged.Raise(open);
 }
 
 // The gauge jumps to its maximum and runs down to the fuel amount held now; the panel

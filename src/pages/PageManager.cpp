@@ -124,6 +124,11 @@ void PageManager::AddPage(std::shared_ptr<Page> page, bool loadState) {
   boxManager->SetBoxProductName("");
   boxManager->OnSwipeEnded.Add(
       [this](dashboard::BoxManager& swiped, float travel) { HandleDashboardSwipe(swiped, travel); });
+  // The indicator row is drawn over the pages: it steps aside while a page's scrim dims
+  // and covers everything beneath that page's panel.
+  boxManager->OnPanelOpenChanged.Add([this](bool open) {
+    if (parts.toggleGroup != nullptr) parts.toggleGroup->GetElement().SetActive(!open);
+  });
   for (const auto& record : page->AllPageBoxes) {
     boxManager->AddLoadedBox(record);
   }
@@ -372,6 +377,7 @@ void PageManager::ManagePageCreator() {
           .OnComplete([this] { HandlePageCreatorClosed(); });
     }
   }
+  if (parts.pageCreatorPanel != nullptr) GetRuntime().Input().SetDialogOpen(*parts.pageCreatorPanel, !isOpen);
   isOpen = !isOpen;
 }
 
@@ -409,6 +415,9 @@ void PageManager::Check() {
     Log::Write(known);
     if (known.find(currentSerialNumber) != std::string::npos) isAvailible = false;
   }
+  // Nothing typed is no serial number, also with no page yet: such a page could never be
+  // stored (the backend refuses an empty object name) and would be gone after a restart.
+  if (currentSerialNumber.empty()) isAvailible = false;
   if (isAvailible) isSerialAccepted = true;
   CheckNetwork();
 }
@@ -417,9 +426,10 @@ void PageManager::CheckNetwork() {
   auto& tweens = GetRuntime().Tweens();
   const bool accepted = isSerialAccepted;
   const ui::Color color = accepted ? setup.acceptedColor : NotAvailableColor;
-  const std::string feedback = accepted ? "Seriennummer '" + currentSerialNumber + "' ist verfügbar."
-                                        : "Du hast das Produkt mit dieser Seriennummer '" + currentSerialNumber +
-                                              "' bereits hinzugefügt.";
+  std::string feedback = accepted ? "Seriennummer '" + currentSerialNumber + "' ist verfügbar."
+                                  : "Du hast das Produkt mit dieser Seriennummer '" + currentSerialNumber +
+                                        "' bereits hinzugefügt.";
+  if (!accepted && currentSerialNumber.empty() && serialNumbers.empty()) feedback = EmptySerialText;
   if (parts.check_feedback != nullptr) parts.check_feedback->SetText(feedback);
   // The result shows as a colour and a symbol; the announcement says it.
   GetRuntime().Announce(feedback);

@@ -67,6 +67,9 @@ class PageManager : public ui::Component {
       "Du hast die maximale Anzahl an verfügbaren Produkten erreicht. (5)";
   // Ring and symbol colour of a number that is already on a page.
   static constexpr ui::Color NotAvailableColor = ui::Color::Rgba8(233, 200, 34);
+  // What "Prüfen" says with nothing typed and no page yet (with pages, the substring rule
+  // already calls the empty entry taken).
+  static constexpr const char* EmptySerialText = "Gib zuerst eine Seriennummer ein.";
 
   // Given with the screen when the manager is made.
   struct Setup {

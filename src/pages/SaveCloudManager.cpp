@@ -301,7 +301,10 @@ void SaveCloudManager::GetLeaderboard() {
   client->ReadLeaderboard(
       LeaderboardStatistic, LeaderboardStart, LeaderboardMaxCount,
       Guarded([this](const std::vector<backend::LeaderboardEntry>& entries) { OnGotLeaderboard(entries); }),
-      Guarded([this](const backend::BackendError& error) { OnServiceError(error); }));
+      Guarded([this](const backend::BackendError& error) {
+        OnServiceError(error);
+        TellOnLeaderboard(score::Leaderboard::ReadFailedText);
+      }));
 }
 
 void SaveCloudManager::SetLeaderboard() {
@@ -313,7 +316,10 @@ void SaveCloudManager::SetLeaderboard() {
   // The signed-in user's own character, with the total score the demo driver published.
   client->UpdateCharacterStatistics(EntityKey().id, {{LeaderboardStatistic, score::Test::totalScore}},
                                     Guarded([this] { OnPostData(); }),
-                                    Guarded([this](const backend::BackendError& error) { OnServiceError(error); }));
+                                    Guarded([this](const backend::BackendError& error) {
+                                      OnServiceError(error);
+                                      TellOnLeaderboard(score::Leaderboard::PostFailedText);
+                                    }));
 }
 
 void SaveCloudManager::OnGotLeaderboard(const std::vector<backend::LeaderboardEntry>& entries) {
@@ -325,7 +331,14 @@ void SaveCloudManager::OnGotLeaderboard(const std::vector<backend::LeaderboardEn
   }
 }
 
-void SaveCloudManager::OnPostData() { Log::Write("Score posted"); }
+void SaveCloudManager::OnPostData() {
+  Log::Write("Score posted");
+  TellOnLeaderboard(score::Leaderboard::PostedText);
+}
+
+void SaveCloudManager::TellOnLeaderboard(const char* text) {
+  if (auto* board = GetRuntime().FindComponent<score::Leaderboard>()) board->Tell(text);
+}
 
 void SaveCloudManager::KeepUnsent() {
   if (unsentKept) return;

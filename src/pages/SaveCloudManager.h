@@ -93,6 +93,8 @@ class SaveCloudManager : public ui::Component, public account::CloudStorage, pub
   void OnServiceError(const backend::BackendError& error);
   void OnGotLeaderboard(const std::vector<backend::LeaderboardEntry>& entries);
   void OnPostData();
+  // Shows what a leaderboard press came to under the score panel's buttons.
+  void TellOnLeaderboard(const char* text);
 
   // The entity key the sign-in controller holds now; empty before a sign-in.
   backend::EntityKey EntityKey();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/ui/Element.h"
+#include "platform/ui/Runtime.h"
 #include "platform/ui/Text.h"
 
 namespace vornik::score {
@@ -20,6 +21,13 @@ void Leaderboard::Show(const std::vector<LeaderboardRow>& rows) {
     const auto index = static_cast<std::size_t>(i);
     text->SetText(index < shown_.size() ? LeaderboardRowText(shown_[index]) : "");
   }
+  Tell(shown_.empty() ? EmptyText : "");
+}
+
+void Leaderboard::Tell(const std::string& text) {
+  ui::Element* status = GetElement().FindDescendant("status");
+  if (status != nullptr && status->GetText() != nullptr) status->GetText()->SetText(text);
+  if (!text.empty()) GetRuntime().Announce(text);
 }
 
 }  // namespace vornik::score

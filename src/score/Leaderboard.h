@@ -28,14 +28,29 @@ class LeaderboardRequests {
 std::string LeaderboardRowText(const LeaderboardRow& row);
 
 // The score panel's list of the last leaderboard read: its rows are the texts named
-// "row0" … "row9" below its element, top to bottom. Show fills one row per entry and
-// empties the rest; entries past the last row are not shown.
+// "row0" … "row9" below its element, top to bottom, and the text "status" above them
+// says what the last press of a leaderboard button came to. Show fills one row per entry
+// and empties the rest; entries past the last row are not shown.
+//
+//   outcome                  | status (also announced)
+//   -------------------------|--------------------------------------------------
+//   read, entries            | (empty)
+//   read, no entry           | EmptyText
+//   read failed              | ReadFailedText
+//   score posted             | PostedText
+//   post failed              | PostFailedText
 class Leaderboard : public ui::Component {
  public:
   static constexpr int RowCount = 10;
+  static constexpr const char* EmptyText = "Noch keine Eintr\xc3\xa4ge";
+  static constexpr const char* ReadFailedText = "Bestenliste nicht geladen. Bitte erneut versuchen.";
+  static constexpr const char* PostedText = "Punkte gesendet";
+  static constexpr const char* PostFailedText = "Punkte nicht gesendet. Bitte erneut versuchen.";
 
   void Show(const std::vector<LeaderboardRow>& rows);
   const std::vector<LeaderboardRow>& Shown() const { return shown_; }
+  // Shows `text` as the status and announces it (an empty text only clears).
+  void Tell(const std::string& text);
 
  private:
   std::vector<LeaderboardRow> shown_;

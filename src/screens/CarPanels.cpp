@@ -72,7 +72,7 @@ Element& Panel(Element& pageView, const std::string& name, const std::string& ti
   close.SetPivot({1, 1});
   close.SetAnchoredPosition({-40, -75});
   close.SetSizeDelta({theme::MinTarget + 6, theme::MinTarget + 6});
-  build::TextButton(close, "X", theme::TextSecondary, {.size = theme::HeadingSize, .color = theme::Surface})
+  build::TextButton(close, "X", theme::TextSecondary, {.size = theme::HeadingSize, .color = theme::OnFill})
       .AddAction(Call(pageView, operation));
   close.SetAccessibleName("Schließen");
   panel.SetAccessibleRole(ui::Role::Dialog);
@@ -123,7 +123,7 @@ void BuildCategoryToggles(Element& panel) {
     toggle.OnValueChanged.Add([&background, &caption](bool on) {
       background.SetColor(on ? theme::AccentDark : theme::Surface);
       background.SetOutline(on ? theme::AccentDark : theme::Outline, theme::OutlineWidth);
-      caption.SetColor(on ? theme::Surface : theme::TextPrimary);
+      caption.SetColor(on ? theme::OnFill : theme::TextPrimary);
     });
     Element& alert = element.CreateChild("alertIcon");
     alert.SetAnchors({1, 1}, {1, 1});
@@ -133,7 +133,7 @@ void BuildCategoryToggles(Element& panel) {
     alert.AddImage().SetColor(theme::Danger);
     Element& mark = alert.CreateChild("mark");
     mark.Stretch();
-    build::Label(mark, "!", {.size = theme::SmallSize, .color = theme::Surface, .bold = true});
+    build::Label(mark, "!", {.size = theme::SmallSize, .color = theme::OnFill, .bold = true});
     element.AddComponent<vehicle::CarStatus>(categories[k].stat, &alert);
   }
 }
@@ -160,7 +160,7 @@ void BuildHistory(Element& panel) {
 // Opens the panel of the car's history over the car panel.
 void BuildHistoryButton(Element& pageView, Element& panel, float top) {
   Element& button = build::TopCentred(panel, "historyButton", top, {ContentWidth, theme::MinTarget + 6});
-  build::TextButton(button, "Verlauf", theme::AccentDark, {.color = theme::Surface, .bold = true})
+  build::TextButton(button, "Verlauf", theme::AccentDark, {.color = theme::OnFill, .bold = true})
       .AddAction(Call(pageView, &dashboard::BoxManager::ManageContentHistoryView));
 }
 
@@ -175,7 +175,7 @@ void BuildStatus(Element& panel) {
       TopLeft(line, "status_Text", 90, 0, {ContentWidth - 90, 100}), "Status: -",
       {.size = theme::HeadingSize, .color = theme::TextPrimary, .bold = true, .horizontal = ui::Text::HAlign::Left});
   ui::Text& hint =
-      build::Label(TopLeft(line, "status_Hint", 90, 100, {ContentWidth - 90, 150}), "W\xc3\xa4hlen Sie eine Kategorie.",
+      build::Label(TopLeft(line, "status_Hint", 90, 100, {ContentWidth - 90, 150}), "W\xc3\xa4hle eine Kategorie.",
                    {.size = theme::BodySize, .color = theme::TextSecondary, .horizontal = ui::Text::HAlign::Left});
   hint.SetWrap(true);
   hint.SetAlignment(ui::Text::HAlign::Left, ui::Text::VAlign::Top);
@@ -216,7 +216,7 @@ void BuildStationRow(Element& list, int index) {
   auto& info = row.AddComponent<vehicle::FuelInfo>(vehicle::FuelInfo::FindParts(row));
   Element& button = TopLeft(row, "mapButton", 760, 50, {180, theme::MinTarget + 2});
   vehicle::FuelInfo* station = &info;
-  build::TextButton(button, "Karte", theme::AccentDark, {.color = theme::Surface, .bold = true}).AddAction([station] {
+  build::TextButton(button, "Karte", theme::AccentDark, {.color = theme::OnFill, .bold = true}).AddAction([station] {
     station->OpenInMaps();
   });
   info.SetMapButton(&button);
@@ -266,7 +266,7 @@ void BuildMapPanel(Element& pageView) {
   Element& panel = Panel(pageView, "map_content_view", "Karte", &dashboard::BoxManager::ManageContentMapView, false);
   Element& map = build::TopCentred(panel, "map", 240, {ContentWidth, 440});
   build::Picture(map, "Sprites/nav_background");
-  build::Label(build::TopCentred(panel, "place", 720, {ContentWidth, 80}), "Ihr Auto steht hier.",
+  build::Label(build::TopCentred(panel, "place", 720, {ContentWidth, 80}), "Dein Auto steht hier.",
                {.size = theme::BodySize, .color = theme::TextSecondary});
 }
 
@@ -305,7 +305,7 @@ void BuildEntertainmentPanel(Element& pageView) {
     auto show = [&background, &caption](bool on) {
       background.SetColor(on ? theme::AccentDark : theme::Surface);
       background.SetOutline(on ? theme::AccentDark : theme::Outline, theme::OutlineWidth);
-      caption.SetColor(on ? theme::Surface : theme::TextPrimary);
+      caption.SetColor(on ? theme::OnFill : theme::TextPrimary);
     };
     toggle.OnValueChanged.Add([&playing, show, name](bool on) {
       show(on);
@@ -341,7 +341,7 @@ Element& SlidePanel(Element& pageView, const std::string& name, const std::strin
 
 void ScrollPanelBody(Element& panel) { ScrollingBody(panel); }
 
-void BuildCarHeader(Element& scroller) {
+Element& BuildCarHeader(Element& scroller) {
   Element& header = TopLeft(scroller, "carHeader", 0, 0, {1080, 680});
   header.SetAnchors({0, 1}, {1, 1});
   header.SetSizeDelta({0, 680});
@@ -354,6 +354,7 @@ void BuildCarHeader(Element& scroller) {
                {.size = theme::BodySize, .color = theme::TextSecondary});
   build::Label(build::TopCentred(header, "carBJ", 595, {ContentWidth, 70}), "",
                {.size = theme::BodySize, .color = theme::TextSecondary});
+  return header;
 }
 
 }  // namespace vornik::screens

@@ -43,8 +43,8 @@ ui::Element& SlidePanel(ui::Element& pageView, const std::string& name, const st
 void ScrollPanelBody(ui::Element& panel);
 
 // The car header in the space above the first row of tiles, at the top of the page
-// scroller and beneath the tiles' container (the tiles scroll over it): mainCarImage,
-// carName, carKM, carBJ under "carHeader".
-void BuildCarHeader(ui::Element& scroller);
+// scroller beside the tiles' container (the caller makes it scroll with them):
+// mainCarImage, carName, carKM, carBJ under "carHeader".
+ui::Element& BuildCarHeader(ui::Element& scroller);
 
 }  // namespace vornik::screens

@@ -57,7 +57,7 @@ ui::Text& Caption(Element& e, std::string text, float size, ui::Color color,
 }
 
 // A rounded button with a bold caption.
-ui::Button& TextButton(Element& e, std::string text, ui::Color fill, ui::Color textColor = theme::Surface) {
+ui::Button& TextButton(Element& e, std::string text, ui::Color fill, ui::Color textColor = theme::OnFill) {
   ui::Button& button = build::TextButton(e, std::move(text), fill, {.size = theme::SmallSize, .color = textColor, .bold = true});
   e.GetImage()->SetKind(ui::Image::Kind::Sliced);
   return button;
@@ -202,7 +202,7 @@ void BuildDataSelectPanel(Element& panel, CustomTileCreatorPanel& built, float t
     toggle.OnValueChanged.Add([shade, caption](bool isOn) {
       shade->SetColor(isOn ? theme::AccentDark : theme::Surface);
       shade->SetOutline(isOn ? theme::AccentDark : theme::Outline, theme::OutlineWidth);
-      caption->SetColor(isOn ? theme::Surface : theme::TextPrimary);
+      caption->SetColor(isOn ? theme::OnFill : theme::TextPrimary);
     });
     built.dataToggles.push_back(&toggle);
   }

@@ -56,8 +56,9 @@ ui::ScrollView& BuildScroll(Element& root) {
   scroll.AddImage().SetColor(theme::Background);
   ui::ScrollView& view = scroll.AddScrollView();
   view.SetVertical(true);
-  // Beneath the tiles, in the space above their first row; they scroll over it.
-  BuildCarHeader(scroll);
+  // In the space above the tiles' first row, scrolling with them, so that nothing of it
+  // shows between the tiles or through a see-through one.
+  view.AddFollower(&BuildCarHeader(scroll));
 
   // Spans the page's width with its reference point on the top-left corner, so its
   // rectangle's x is 0 and its width the page's width; the layout sets its height.
@@ -114,9 +115,18 @@ void BuildSyncOverlay(Element& root) {
   caption.SetAnchors({0, 0.5f}, {1, 0.5f});
   caption.SetAnchoredPosition({0, -SyncSpinnerSize});
   caption.SetSizeDelta({0, 80});
-  build::Label(caption, "Synchronisiere mit dem Auto …", {.color = theme::Surface});
+  build::Label(caption, "Synchronisiere mit dem Auto …", {.color = theme::OnScrim});
 
   overlay.SetActive(false);
+}
+
+// Beneath the page's panels, over everything else of the page while one is open: it dims
+// the page and takes every press beneath the panel (BoxManager shows it).
+void BuildPanelScrim(Element& root) {
+  Element& scrim = root.CreateChild("panelScrim");
+  scrim.Stretch();
+  scrim.AddImage().SetColor(theme::Scrim);
+  scrim.SetActive(false);
 }
 
 void BuildDashboard(Element& root) {
@@ -126,12 +136,15 @@ void BuildDashboard(Element& root) {
   BuildCarDataAge(root);
   BuildSaveSymbol(root);
   BuildSyncOverlay(root);
+  BuildPanelScrim(root);
   const TileCreatorSheet sheet = BuildTileCreatorSheet(root);
   const CustomTileCreatorPanel creator = BuildCustomTileCreatorPanel(root);
   BuildCarPanels(root);
   // The delete confirmation stands above everything else of the page.
   editControls.deleteConfirm->SetAsLastSibling();
-  auto& manager = root.AddComponent<dashboard::BoxManager>(dashboard::BoxManager::FindParts(root, TileTemplate()));
+  dashboard::BoxManager::Parts parts = dashboard::BoxManager::FindParts(root, TileTemplate());
+  parts.editor.previewBlank = theme::Surface;
+  auto& manager = root.AddComponent<dashboard::BoxManager>(std::move(parts));
   BindScroll(scroll, manager);
   BindEditControls(editControls, manager);
   BindTileCreatorSheet(sheet, manager);

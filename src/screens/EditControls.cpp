@@ -6,6 +6,7 @@
 #include "dashboard/BoxManager.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Element.h"
+#include "platform/ui/Runtime.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "screens/DashboardTemplate.h"
@@ -37,7 +38,7 @@ ui::Text& Caption(Element& e, std::string text, float size, ui::Color color, boo
 // A rounded button with a small bold caption.
 ui::Button& TextButton(Element& e, std::string text, ui::Color fill) {
   ui::Button& button =
-      build::TextButton(e, std::move(text), fill, {.size = theme::SmallSize, .color = theme::Surface, .bold = true});
+      build::TextButton(e, std::move(text), fill, {.size = theme::SmallSize, .color = theme::OnFill, .bold = true});
   e.GetImage()->SetKind(ui::Image::Kind::Sliced);
   return button;
 }
@@ -123,16 +124,21 @@ void BindEditControls(const EditControls& controls, dashboard::BoxManager& manag
   controls.deleteButton->AddAction([owner, confirm, serial] {
     serial->SetText("Seriennummer " + owner->BoxManagerLayoutName());
     confirm->SetActive(true);
+    confirm->GetRuntime().Input().OpenDialog(*confirm);
   });
   controls.addButton->AddAction([owner] { owner->BoxCreator(); });
   controls.doneButton->AddAction([owner] { owner->EnableBoxEditor(); });
   controls.confirmDeleteButton->AddAction([owner, confirm] {
     confirm->SetActive(false);
+    confirm->GetRuntime().Input().CloseDialog(*confirm);
     // The page is on its way out: its edit mode ends with it.
     if (dashboard::Box::edit) owner->EnableBoxEditor();
     owner->RemovePage();
   });
-  controls.cancelDeleteButton->AddAction([confirm] { confirm->SetActive(false); });
+  controls.cancelDeleteButton->AddAction([confirm] {
+    confirm->SetActive(false);
+    confirm->GetRuntime().Input().CloseDialog(*confirm);
+  });
 }
 
 }  // namespace vornik::screens

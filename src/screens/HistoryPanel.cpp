@@ -57,7 +57,7 @@ void BuildSpanToggles(Element& panel) {
     auto show = [&background, &caption](bool on) {
       background.SetColor(on ? theme::AccentDark : theme::Surface);
       background.SetOutline(on ? theme::AccentDark : theme::Outline, theme::OutlineWidth);
-      caption.SetColor(on ? theme::Surface : theme::TextPrimary);
+      caption.SetColor(on ? theme::OnFill : theme::TextPrimary);
     };
     toggle.OnValueChanged.Add(show);
     show(k == 0);
@@ -120,7 +120,7 @@ void BuildHistoryPanel(Element& pageView) {
   BuildChart(panel, "distanceChart", "Strecke (km)", 490 + 2 * ChartHeight);
   Element& exportButton = build::TopCentred(panel, "exportButton", 490 + 3 * ChartHeight + 20,
                                             {ContentWidth, theme::MinTarget + 6});
-  build::TextButton(exportButton, "Als CSV speichern", theme::AccentDark, {.color = theme::Surface, .bold = true});
+  build::TextButton(exportButton, "Als CSV speichern", theme::AccentDark, {.color = theme::OnFill, .bold = true});
   for (const char* chart : {"fuelChart", "speedChart", "distanceChart"}) panel.Find(chart)->SetActive(false);
   exportButton.SetActive(false);
   ScrollPanelBody(panel);

@@ -17,7 +17,7 @@ inline constexpr const char* Terms =
     "erscheint.<br><br>"
     "<b>3. Konto</b><br>"
     "Für die Anmeldung brauchst du eine E-Mail-Adresse und ein Passwort mit mindestens "
-    "sieben Zeichen. Halte dein Passwort geheim. Wenn du \"Angemeldet bleiben\" wählst, "
+    "sieben Zeichen. Halte dein Passwort geheim. Wenn du „Angemeldet bleiben“ wählst, "
     "wird es geschützt auf diesem Gerät gespeichert.<br><br>"
     "<b>4. Angezeigte Werte</b><br>"
     "Fahrzeugwerte, Preise und Entfernungen dienen nur der Information. Sie können "

@@ -133,7 +133,7 @@ void BuildPanel(Element& form, account::LoginManager& manager, const std::string
   });
   build::Outlined(decline);
   Element& accept = build::Region(panel, "accept", {0.5f, 0}, {1, 0}, {.left = 20, .right = 50});
-  AnswerButton(accept, "Akzeptieren", theme::AccentDark, theme::Surface).AddAction([owner, answer] {
+  AnswerButton(accept, "Akzeptieren", theme::AccentDark, theme::OnFill).AddAction([owner, answer] {
     (owner->*answer)(true);
   });
 }
@@ -181,6 +181,15 @@ void BuildForm(Element& root, account::LoginManager& manager) {
   loginButton.AddAction([owner] { owner->LoginWithAccount(); });
 
   build::Label(build::TopCentred(form, "feedback", 1530, {FormWidth, 120}), "");
+  // The form scrolls where the screen is shorter than it (from 800 units up every control
+  // can be brought under a finger); while it fits, nothing moves. The panels, built next,
+  // slide over it.
+  build::ScrollingBody(form, {}, 0, 0);
+  // Beneath the panels, over the form while one is open (the controller shows it).
+  Element& scrim = form.CreateChild("panelScrim");
+  scrim.Stretch();
+  scrim.AddImage().SetColor(theme::Scrim);
+  scrim.SetActive(false);
 
   BuildPanel(form, manager, "agbPanel", legal::TermsTitle, legal::Terms, &account::LoginManager::AGB);
   BuildPanel(form, manager, "dsgvoPanel", legal::PrivacyTitle, legal::Privacy, &account::LoginManager::DSGVO);

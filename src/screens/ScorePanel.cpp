@@ -31,17 +31,19 @@ constexpr ui::Vec2 ButtonSize{280, 130};
 constexpr float ButtonSpacing = 320;
 constexpr float ScoreBarsY = ButtonRowY + 200;
 constexpr float LeaderboardY = ScoreBarsY + 600;
-constexpr ui::Vec2 LeaderboardButtonSize{420, 120};
+constexpr ui::Vec2 LeaderboardButtonSize{420, theme::MinTarget + 6};
 constexpr float LeaderboardButtonSpacing = 230;
 constexpr float LeaderboardListY = LeaderboardY + 150;
 constexpr float LeaderboardRowHeight = 50;
+// Where the scrolling part begins, below the title row.
+constexpr float BodyTop = 215;
 
 // Grid rings at the normalised values 1.0, the middle of the range and the lowest (0.3),
 // drawn from the outside in so that each smaller ring covers the middle of the larger.
 constexpr std::array<float, 3> GridRings{1.0f, 0.65f, 0.3f};
 constexpr std::array<ui::Color, 3> GridColors{theme::TileGrey, theme::Surface, theme::TileGrey};
 
-constexpr ui::Color ChartColor{theme::Accent.r, theme::Accent.g, theme::Accent.b, 0.75f};
+constexpr ui::Color ChartColor = theme::Accent.WithAlpha(0.75f);
 
 void BuildGrid(ui::Element& panel) {
   ui::Element& grid = TopCentred(panel, "radarGrid", ChartCentreY, {ChartSide, ChartSide}, {0.5f, 0.5f});
@@ -83,7 +85,7 @@ void BuildButtons(ui::Element& panel, score::Test& driver) {
     ui::Element& element = TopCentred(panel, button.name, ButtonRowY, ButtonSize, {0.5f, 1});
     element.SetAnchoredX(button.x);
     auto operation = button.operation;
-    build::TextButton(element, button.caption, theme::AccentDark, {.size = theme::HeadingSize, .color = theme::Surface})
+    build::TextButton(element, button.caption, theme::AccentDark, {.size = theme::HeadingSize, .color = theme::OnFill})
         .AddAction([&driver, operation] { (driver.*operation)(); });
     element.SetAccessibleName(button.accessibleName);
   }
@@ -152,10 +154,13 @@ void BuildLeaderboard(ui::Element& panel) {
       }
     });
   }
+  // The status line (what the last press came to), then the rows.
   ui::Element& list = TopCentred(panel, "leaderboard", LeaderboardListY,
-                                 {900, LeaderboardRowHeight * score::Leaderboard::RowCount}, {0.5f, 1});
+                                 {900, LeaderboardRowHeight * (score::Leaderboard::RowCount + 1)}, {0.5f, 1});
+  build::Label(TopCentred(list, "status", 0, {900, LeaderboardRowHeight}, {0.5f, 1}), "",
+               {.size = theme::SmallSize, .color = theme::TextPrimary});
   for (int i = 0; i < score::Leaderboard::RowCount; ++i) {
-    ui::Element& row = TopCentred(list, "row" + std::to_string(i), LeaderboardRowHeight * static_cast<float>(i),
+    ui::Element& row = TopCentred(list, "row" + std::to_string(i), LeaderboardRowHeight * static_cast<float>(i + 1),
                                   {900, LeaderboardRowHeight}, {0.5f, 1});
     build::Label(row, "", {.color = theme::TextSecondary, .horizontal = ui::Text::HAlign::Left});
   }
@@ -169,6 +174,14 @@ score::Test& BuildScorePanel(ui::Element& panel) {
   panel.Stretch();
   panel.SetAnchoredY(static_cast<float>(-height - 350));
   panel.AddImage().SetColor(theme::Surface);
+  // Open, the panel stands H / 20 below the screen's top: the band above it dims and
+  // covers what lies beneath (the page's header) and moves with the panel; closed, the
+  // band lies below the screen with it (H / 20 is less than the 350 it waits below).
+  ui::Element& scrim = panel.CreateChild("scrimAbove");
+  scrim.SetAnchors({0, 1}, {1, 1});
+  scrim.SetPivot({0.5f, 0});
+  scrim.SetSizeDelta({0, static_cast<float>(height / 20 + 2)});
+  scrim.AddImage().SetColor(theme::Scrim);
 
   build::Label(TopCentred(panel, "title", 90, {900, 100}), "Fahrstil", {.size = theme::TitleSize});
 
@@ -178,7 +191,7 @@ score::Test& BuildScorePanel(ui::Element& panel) {
   close.SetPivot({1, 1});
   close.SetAnchoredPosition({-40, -75});
   close.SetSizeDelta({theme::MinTarget + 6, theme::MinTarget + 6});
-  build::TextButton(close, "X", theme::TextSecondary, {.size = theme::HeadingSize, .color = theme::Surface});
+  build::TextButton(close, "X", theme::TextSecondary, {.size = theme::HeadingSize, .color = theme::OnFill});
   close.SetAccessibleName("Schließen");
 
   // The driver is made with the chart it draws on; its element comes first as before.
@@ -188,6 +201,10 @@ score::Test& BuildScorePanel(ui::Element& panel) {
   BuildButtons(panel, driver);
   BuildScoreBars(panel);
   BuildLeaderboard(panel);
+  // Below the title row it scrolls, ending where the open panel (H / 20 lower than the
+  // screen) meets the screen's bottom edge, so that every control comes into reach from
+  // the shortest screen up.
+  build::ScrollingBody(panel, {"title", "closeButton", "Test", "scrimAbove"}, BodyTop, static_cast<float>(height / 20));
   return driver;
 }
 

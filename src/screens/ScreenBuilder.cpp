@@ -107,7 +107,7 @@ ui::Toggle& CheckBox(ui::Element& element, float boxSide) {
   boxImage.SetRaycastTarget(false);
   ui::Element& mark = box.CreateChild("check");
   mark.Stretch();
-  Label(mark, "\xe2\x9c\x93", {.size = boxSide * 0.75f, .color = theme::Surface, .bold = true});
+  Label(mark, "\xe2\x9c\x93", {.size = boxSide * 0.75f, .color = theme::OnFill, .bold = true});
   mark.SetActive(false);
   toggle.OnValueChanged.Add([&boxImage, &mark](bool isOn) {
     boxImage.SetColor(isOn ? theme::AccentDark : theme::Surface);

@@ -72,7 +72,7 @@ ui::Image& Picture(ui::Element& element, const std::string& path);
 // A filled button with its caption on a child "Label" (inset `captionInset` on the left
 // and right). The caption defaults to body text in the surface colour.
 ui::Button& TextButton(ui::Element& element, std::string caption, ui::Color fill,
-                       TextStyle style = {.color = theme::Surface}, float captionInset = 0);
+                       TextStyle style = {.color = theme::OnFill}, float captionInset = 0);
 
 // A check box over the whole of `element`: the element takes the presses (so its label,
 // laid over it, toggles it too) and shows an outlined box of `boxSide` at its left edge,

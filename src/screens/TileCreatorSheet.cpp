@@ -51,7 +51,7 @@ ui::Text& Caption(Element& e, std::string text, float size, ui::Color color,
 }
 
 // A rounded button with a bold caption.
-ui::Button& TextButton(Element& e, std::string text, ui::Color fill, ui::Color textColor = theme::Surface) {
+ui::Button& TextButton(Element& e, std::string text, ui::Color fill, ui::Color textColor = theme::OnFill) {
   ui::Button& button = build::TextButton(e, std::move(text), fill, {.size = theme::BodySize, .color = textColor, .bold = true});
   e.GetImage()->SetKind(ui::Image::Kind::Sliced);
   return button;

@@ -34,7 +34,7 @@ constexpr float Inset = 32;
 constexpr float IconSize = 88;
 constexpr float StaleMarkSize = 56;
 constexpr float FuelRange = 750;
-constexpr ui::Color SlotBackground = ui::Color::Rgba8(255, 255, 255, 150);
+constexpr ui::Color SlotBackground = theme::Surface.WithAlpha(150 / 255.0f);
 // Holding a tile this long switches its page into edit mode.
 constexpr float EditHoldSeconds = 0.8f;
 
@@ -85,7 +85,7 @@ void BuildEntertainmentFace(Element& face) {
   for (int i = 0; i < 3; ++i) {
     Element& e = Region(face, "entertainButton_" + std::to_string(i), {i / 3.0f, 0.015f}, {(i + 1) / 3.0f, 0.335f},
                         {i == 0 ? Inset : Inset / 2, 0, i == 2 ? Inset : Inset / 2, 0});
-    TileButton(e, small[i], theme::AccentDark, theme::Surface);
+    TileButton(e, small[i], theme::AccentDark, theme::OnFill);
   }
 }
 
@@ -106,7 +106,7 @@ void BuildFuelFace(Element& face, bool small) {
                   : Region(face, "fuelSlider", {0, 0.1f}, {1, 0.22f}, {Inset, 0, Inset}));
   Element& button = small ? Region(face, "fuelButton_small", {0.65f, 0.17f}, {1, 0.83f}, {0, 0, Inset})
                           : Region(face, "fuelButton", {0.65f, 0.34f}, {1, 0.675f}, {0, 0, Inset});
-  TileButton(button, small ? "Tanken" : "Tankstellen", theme::AccentDark, theme::Surface);
+  TileButton(button, small ? "Tanken" : "Tankstellen", theme::AccentDark, theme::OnFill);
 }
 
 void BuildScoreFace(Element& face) {
@@ -116,7 +116,7 @@ void BuildScoreFace(Element& face) {
 
 void BuildMapAppointmentFace(Element& face) {
   Element& map = Region(face, "mapButton", {0, 0.15f}, {0.57f, 0.85f}, {Inset + IconSize + Inset, 0, Inset / 2});
-  TileButton(map, "Karte", theme::AccentDark, theme::Surface);
+  TileButton(map, "Karte", theme::AccentDark, theme::OnFill);
   Element& appointment = Region(face, "appointmentButton", {0.57f, 0.15f}, {1, 0.85f}, {Inset / 2, 0, Inset});
   TileButton(appointment, "Termine", theme::Surface, theme::TextPrimary);
   build::Outlined(appointment);
@@ -124,7 +124,7 @@ void BuildMapAppointmentFace(Element& face) {
 
 void BuildEFuelFace(Element& face) {
   Element& button = Region(face, "efuelButton_small", {0, 0.17f}, {1, 0.83f}, {Inset + IconSize + Inset, 0, Inset});
-  TileButton(button, "E-Fuel laden", theme::Success, theme::Surface);
+  TileButton(button, "E-Fuel laden", theme::Success, theme::OnFill);
 }
 
 // Four slot boxes in a 2 x 2 grid over the lower part of the tile.
@@ -171,8 +171,8 @@ void BuildEditOverlay(Element& root) {
   remove.SetPivot({1, 1});
   remove.SetAnchoredPosition({-16, -16});
   remove.SetSizeDelta({theme::MinTarget + 6, theme::MinTarget + 6});
-  TileButton(remove, "×", theme::Danger, theme::Surface);
-  remove.GetImage()->SetOutline(theme::Surface, theme::OutlineWidth);
+  TileButton(remove, "×", theme::Danger, theme::OnFill);
+  remove.GetImage()->SetOutline(theme::OnScrim, theme::OutlineWidth);
   remove.SetAccessibleName("Kachel löschen");
   overlay.SetActive(false);
 }
@@ -235,6 +235,7 @@ void BuildTile(Element& root) {
   dashboard::Box::Parts parts = dashboard::Box::FindParts(root);
   parts.valueColor = theme::TextPrimary;
   parts.staleValueColor = theme::TextSecondary;
+  parts.faceColor = theme::TileGrey;
   // The navigation background fills its tile: a natural size of zero under stretching
   // anchors is the tile's own size.
   ui::Sprite navigation = runtime.LoadSprite("Sprites/nav_background");

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "common/Utf8.h"
+
 namespace vornik::vehicle {
 namespace {
 
@@ -25,6 +27,20 @@ class NextTag {
   std::size_t found_ = std::string_view::npos;
   bool searched_ = false;
 };
+
+// Where the `count` characters before `end` start, or npos when fewer stand there. A
+// character is a well-formed UTF-8 sequence, or a single byte that starts none.
+std::size_t CharactersBefore(std::string_view text, std::size_t end, std::size_t count) {
+  for (std::size_t k = 0; k < count; ++k) {
+    if (end == 0) return std::string_view::npos;
+    std::size_t length = 1;
+    for (std::size_t candidate = 2; candidate <= 4 && candidate <= end; ++candidate) {
+      if (utf8::SequenceLength(text.substr(end - candidate, candidate)) == candidate) length = candidate;
+    }
+    end -= length;
+  }
+  return end;
+}
 
 bool StartsAt(std::string_view text, std::size_t p, std::string_view marker) {
   return text.size() - p >= marker.size() && std::memcmp(text.data() + p, marker.data(), marker.size()) == 0;
@@ -61,7 +77,9 @@ class Scanner {
   bool Visit(std::size_t p) {
     StationValues& row = scan_.rows[scan_.closedRows];
     if (StartsAt(html_, p, fuelPrice)) {
-      if (p >= priceWidth) row.price = html_.substr(p - priceWidth, priceWidth);
+      if (const std::size_t from = CharactersBefore(html_, p, priceWidth); from != std::string_view::npos) {
+        row.price = html_.substr(from, p - from);
+      }
       return true;
     }
     if (StartsAt(html_, p, fuelName)) return Block(p + fuelName.size(), nameEnd_, row.serviceName);

@@ -19,7 +19,8 @@ inline constexpr std::string_view spanPref = "<span>";
 inline constexpr std::string_view spanSuf = "</span>";
 inline constexpr std::string_view divSuf = "</div>";
 
-// The price text is this many characters before the price marker.
+// The price text is this many characters (UTF-8 sequences, not bytes) before the price
+// marker.
 inline constexpr std::size_t priceWidth = 4;
 // The scan fills at most this many station rows.
 inline constexpr std::size_t maxStations = 10;
@@ -50,8 +51,8 @@ struct StationScan {
 //   | positions                 | every p in order, but none with p + 12 >= length; a marker   |
 //   |                           | counts only where it starts at p and ends inside the text    |
 //   | order at p                | price, name, distance, street, city                          |
-//   | price "<sup>9</sup>"      | price = the 4 characters before p (none before position 4:   |
-//   |                           | the marker is not a price then)                              |
+//   | price "<sup>9</sup>"      | price = the 4 characters before p, "€1,7" of 6 bytes too     |
+//   |                           | (with fewer before it the marker is not a price)             |
 //   | name                      | serviceName = text up to the next "</span>"                  |
 //   | distance                  | text up to the next "</span>", then the part after its first |
 //   |                           | "<span>" (the whole text when it holds none)                 |

@@ -419,6 +419,44 @@ TEST_F(SignInTest, AnUnreachableServerIsNotReportedAsWrongCredentials) {
   Teardown();  // the backend goes before its HTTP client
 }
 
+// The embedded backend's database on this device finds no room (here its page cap, as on
+// a full disk): sign-in says so and what helps, instead of "not reachable". A remote
+// server's full disk stays "try again" (the user cannot make room there).
+TEST_F(SignInTest, AFullDiskWithTheEmbeddedBackendSaysSo) {
+  backend::EmbeddedBackendOptions options = FastBackend(databasePath);
+  options.maxPages = 40;
+  options.settings.maxSessionsPerAccount = 100'000;  // every sign-in below keeps its session
+  backendClient = std::make_unique<backend::EmbeddedBackend>(options);
+  Build();
+  RegisterAtBackend("anna@example.de", "richtig-1");
+  // Other devices of the user fill the database: large pages first, then sign-ins (each
+  // keeps a session) until one finds no room.
+  backend::EntityKey key;
+  backendClient->SignIn("anna@example.de", "richtig-1", [&key](const backend::EntityKey& k) { key = k; }, {});
+  WaitForReplies();
+  ASSERT_FALSE(key.id.empty());
+  bool stored = true;
+  for (int i = 0; i < 200 && stored; ++i) {
+    backendClient->StoreObjects(key, {{"Fill" + std::to_string(i), "\"" + std::string(16000, 'x') + "\"", false}}, {},
+                                [&stored](const backend::BackendError&) { stored = false; });
+    WaitForReplies();
+  }
+  bool full = false;
+  for (int i = 0; i < 5000 && !full; ++i) {
+    backendClient->SignIn("anna@example.de", "richtig-1", {},
+                          [&full](const backend::BackendError& error) { full = error.storageFullHere; });
+    WaitForReplies();
+  }
+  ASSERT_TRUE(full) << "the database never filled up";
+  AcceptBoth();
+  Type("mail_Input", "anna@example.de");
+  Type("password_Input", "richtig-1");
+  Press();
+  EXPECT_EQ(Feedback(), StorageFullText);
+  EXPECT_EQ(Label(), LoginLabel) << "no registration is offered";
+  EXPECT_TRUE(cloud->loads.empty());
+}
+
 // ---------------------------------------------------------------- field limits
 
 // Each field takes what the backend accepts (common/AccountLimits.h) and says so when it

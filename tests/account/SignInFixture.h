@@ -129,10 +129,10 @@ class SignInTest : public ::testing::Test {
     return *element;
   }
   ui::Toggle& Toggle(const std::string& name) const { return *Named(name).GetToggle(); }
-  ui::TextInput& Field(const std::string& name) const { return *At("login/" + name).GetTextInput(); }
-  ui::Button& Button() const { return *At("login/loginButton").GetButton(); }
-  std::string Feedback() const { return Text("login/feedback").GetText(); }
-  std::string Label() const { return Text("login/loginButton/login_text").GetText(); }
+  ui::TextInput& Field(const std::string& name) const { return *At("login/bodyScroll/body/" + name).GetTextInput(); }
+  ui::Button& Button() const { return *At("login/bodyScroll/body/loginButton").GetButton(); }
+  std::string Feedback() const { return Text("login/bodyScroll/body/feedback").GetText(); }
+  std::string Label() const { return Text("login/bodyScroll/body/loginButton/login_text").GetText(); }
   float PanelY(const std::string& name) const { return At("login/" + name).AnchoredPosition().y; }
 
   static ui::Vec2 Centre(const ui::Element& element) {
@@ -149,11 +149,11 @@ class SignInTest : public ::testing::Test {
   void TapToggle(const std::string& name) { Tap(Named(name)); }
   // Focuses the field by a tap and types, as the keyboard does.
   void Type(const std::string& field, const std::string& text) {
-    Tap("login/" + field);
+    Tap("login/bodyScroll/body/" + field);
     runtime->Input().TypeText(text);
   }
   void Backspace(const std::string& field) {
-    Tap("login/" + field);
+    Tap("login/bodyScroll/body/" + field);
     runtime->Input().Backspace();
   }
 
@@ -180,13 +180,13 @@ class SignInTest : public ::testing::Test {
 
   // Presses the button the way a finger does (only while it is pressable).
   void Press() {
-    Tap("login/loginButton");
+    Tap("login/bodyScroll/body/loginButton");
     WaitForReplies();
   }
 
   bool ButtonEnabled() const {
-    const ui::Image& image = *At("login/loginButton").GetImage();
-    const ui::Text& label = Text("login/loginButton/login_text");
+    const ui::Image& image = *At("login/bodyScroll/body/loginButton").GetImage();
+    const ui::Text& label = Text("login/bodyScroll/body/loginButton/login_text");
     const bool enabled = Button().Interactable();
     if (enabled) {
       EXPECT_EQ(image.GetColor(), LoginManager::EnabledBackground);

@@ -41,6 +41,13 @@ backend::BackendError Service(int status, std::string code) {
   return {backend::BackendError::Kind::Service, status, std::move(code), "refused"};
 }
 
+// A store failure of the embedded backend for want of room on this device's disk.
+backend::BackendError FullHere() {
+  backend::BackendError error = Service(503, "unavailable");
+  error.storageFullHere = true;
+  return error;
+}
+
 class FailureFeedback : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(FailureFeedback, OnlyARefusalOfTheCredentialsReadsAsWrongCredentials) {
@@ -56,6 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FailureCase{"transport", Transport(), NotReachableText, false, NotReachableText},
         FailureCase{"busy_503", Service(503, "busy"), NotReachableText, false, NotReachableText},
+        FailureCase{"full_disk_here", FullHere(), StorageFullText, false, StorageFullText},
         FailureCase{"internal_500", Service(500, "internal"), NotReachableText, false, NotReachableText},
         FailureCase{"rate_limited_429", Service(429, "rate_limited"), TooManyAttemptsText, false, TooManyAttemptsText},
         FailureCase{"wrong_401", Service(401, "wrong_credentials"), WrongCredentialsText, true, NotAcceptedText},

@@ -436,7 +436,7 @@ TEST_F(WindowKeys, TabEnterSpaceAndArrowsReachTheFocusAndThePages) {
   EXPECT_EQ(Feed(KeyDown(SDLK_KP_ENTER)), Outcome::Input);
   Settle();
   ASSERT_TRUE(manager->isOpen) << "Enter pressed the plus";
-  EXPECT_EQ(Feed(KeyDown(SDLK_RETURN)), Outcome::Ignored) << "the plus is under the panel now";
+  EXPECT_EQ(Focused(), "closeButton") << "the focus moved into the panel";
 
   while (Focused() != "agbToggle") ASSERT_EQ(Feed(KeyDown(SDLK_TAB)), Outcome::Input);
   EXPECT_EQ(Feed(KeyDown(SDLK_SPACE)), Outcome::Input);
@@ -445,6 +445,7 @@ TEST_F(WindowKeys, TabEnterSpaceAndArrowsReachTheFocusAndThePages) {
   EXPECT_EQ(Feed(KeyDown(SDLK_ESCAPE)), Outcome::Input);
   Settle();
   EXPECT_FALSE(manager->isOpen);
+  EXPECT_EQ(Focused(), "addPageButton") << "back on the plus that opened the panel";
 
   AddProduct("VX1001");
   ASSERT_EQ(Feed(KeyDown(SDLK_RIGHT)), Outcome::Input);

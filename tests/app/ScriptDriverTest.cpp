@@ -70,7 +70,7 @@ class DriverFixture : public ::testing::Test {
     ScriptParse parse = ParseScript(script);
     EXPECT_TRUE(parse.Ok()) << parse.error;
     ScriptDriver::Hooks hooks{[this] { return busyFrames-- > 0; }, {}, {}, [this] { return &location; },
-                              [this] { return &urls; }};
+                              [this] { return &urls; }, {}};
     ScriptDriver driver(runtime, log, hooks, out);
     return driver.Run(parse.commands, "test.vs");
   }

@@ -69,9 +69,13 @@ TEST(Settings, ABadSettingStopsWithAClearMessage) {
       {{"--location", "48,11x"}, "--location must be LAT,LON"},
       {{"--location", "on"}, "--location must be LAT,LON"},
       {{"--credentials", "keyring"}, "--credentials"},
+      {{"--theme", "night"}, "--theme"},
       {{"--backend-ca", "/no/such/ca.pem"}, "--backend-ca"},
-      {{"--seed", "-1"}, "seed"},
-      {{"--seed", "seven"}, "seed"},
+      {{"--seed", "-1"}, "--seed: must be a whole number from 0 to 2^64\u22121, not -1"},
+      {{"--seed", "seven"}, "--seed: must be a whole number from 0 to 2^64\u22121, not seven"},
+      {{"--seed", "18446744073709551616"}, "--seed: must be a whole number from 0 to 2^64\u22121, not 18446744073709551616"},
+      {{"--seed", "4.5"}, "--seed: must be a whole number"},
+      {{"--seed", "+3"}, "--seed: must be a whole number"},
       {{"--car-data-interval", "4"}, "--car-data-interval must be 0 (off) or 5 to 86400 seconds, not 4"},
       {{"--car-data-interval", "-5"}, "--car-data-interval must be 0 (off) or 5 to 86400 seconds, not -5"},
       {{"--car-data-interval", "86401"}, "--car-data-interval must be 0 (off) or 5 to 86400 seconds, not 86401"},
@@ -126,6 +130,23 @@ TEST(Settings, CredentialsAreChosenByDefaultOrForcedByFlagOrEnvironment) {
   ::unsetenv("VORNIK_CREDENTIALS");
   ASSERT_TRUE(fromEnv.settings) << fromEnv.message;
   EXPECT_EQ(fromEnv.settings->credentials, "secret-service");
+}
+
+TEST(Settings, ThemeFollowsTheDesktopByDefaultOrIsFixedByFlagOrEnvironment) {
+  auto byDefault = Parse({});
+  ASSERT_TRUE(byDefault.settings);
+  EXPECT_EQ(byDefault.settings->theme, "system");
+  auto dark = Parse({"--theme", "dark"});
+  ASSERT_TRUE(dark.settings) << dark.message;
+  EXPECT_EQ(dark.settings->theme, "dark");
+  ::setenv("VORNIK_THEME", "light", 1);
+  auto fromEnv = Parse({});
+  auto flagWins = Parse({"--theme", "system"});
+  ::unsetenv("VORNIK_THEME");
+  ASSERT_TRUE(fromEnv.settings) << fromEnv.message;
+  EXPECT_EQ(fromEnv.settings->theme, "light");
+  ASSERT_TRUE(flagWins.settings) << flagWins.message;
+  EXPECT_EQ(flagWins.settings->theme, "system");
 }
 
 TEST(Settings, SeedComesFromTheFlagOrTheEnvironment) {
@@ -216,7 +237,7 @@ TEST(Settings, HelpListsEverySetting) {
   EXPECT_EQ(outcome.exitCode, 0);
   for (const char* flag : {"--backend", "--car-data", "--car-data-interval", "--fuel-site", "--map-service",
                            "--screen-height", "--headless", "--script", "--screenshot", "--log-file", "--location",
-                           "--credentials", "--backend-ca", "--seed", "--verbose", "--text-scale"}) {
+                           "--credentials", "--backend-ca", "--seed", "--verbose", "--text-scale", "--theme"}) {
     EXPECT_NE(outcome.message.find(flag), std::string::npos) << flag;
   }
 }

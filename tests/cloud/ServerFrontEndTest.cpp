@@ -86,7 +86,9 @@ INSTANTIATE_TEST_SUITE_P(
         FramingCase{"chunked_twice", Post("/v1/sign-in", kJson + "Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n",
                                           "2\r\n{}\r\n0\r\n\r\n")},
         FramingCase{"bad_chunk_size", Post("/v1/sign-in", kJson + "Transfer-Encoding: chunked\r\n", "zz\r\n{}\r\n0\r\n\r\n")},
-        FramingCase{"not_http", "HELLO THERE\r\n\r\n"}),
+        FramingCase{"not_http", "HELLO THERE\r\n\r\n"},
+        FramingCase{"chunked_in_http_1_0", "POST /v1/sign-in HTTP/1.0\r\nHost: a\r\n" + kJson +
+                                               "Transfer-Encoding: chunked\r\n\r\n2\r\n{}\r\n0\r\n\r\n"}),
     [](const auto& param) { return param.param.name; });
 
 TEST(ServerPipelining, RequestsInOneWriteAreAnsweredInOrder) {
@@ -230,7 +232,10 @@ std::vector<std::unique_ptr<RawConnection>> OpenIdle(int port, int count) {
 TEST(ServerStarvation, IdleAndTricklingConnectionsDoNotHoldUpOtherClients) {
   ASSERT_GE(RaiseDescriptorLimit(4096), 2000) << "this test holds 1,100 connections";
   TempDir dir;
-  TestServerProcess server(ServerArgs(dir, kNoDeadlines), dir.File("log"));
+  // All of them come from one address here: its share of the connections is the whole.
+  std::vector<std::string> args = kNoDeadlines;
+  args.insert(args.end(), {"--max-connections-per-client", "10000"});
+  TestServerProcess server(ServerArgs(dir, args), dir.File("log"));
   const auto session = SignUpOnWire(server.Port(), "normal@example.org");
   const std::string read = json{{"entity", session.entity}}.dump();
 
@@ -338,7 +343,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ServerConnectionCap, ConnectionsPastTheCapAre503AndClosedUntilOthersLeave) {
   TempDir dir;
   std::vector<std::string> args = kNoDeadlines;
-  args.insert(args.end(), {"--max-connections", "20"});
+  args.insert(args.end(), {"--max-connections", "20", "--max-connections-per-client", "20"});
   TestServerProcess server(ServerArgs(dir, args), dir.File("log"));
   auto held = OpenIdle(server.Port(), 20);
   // The server takes connections in the order they came: it counts all 20 held ones

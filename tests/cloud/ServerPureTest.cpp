@@ -1,9 +1,12 @@
-// The pure parts of the server's edge: the request-head verdict and the PostgreSQL URL's
-// TLS default. Each is a table of cases over exactly the table its header states.
+// The pure parts of the server's edge: the request-head verdict, the PostgreSQL URL's
+// TLS default and when the heap is trimmed. Each is a table of cases over exactly the
+// table its header states.
 #include <gtest/gtest.h>
 
 #include "cloud/PostgresUrl.h"
 #include "cloud/StoreFactory.h"
+#include "cloud/server/HttpApi.h"
+#include "cloud/server/HeapTrimmer.h"
 #include "cloud/server/RequestHead.h"
 
 namespace vornik::cloud {
@@ -48,6 +51,9 @@ TEST(RequestHead, TableOfVerdicts) {
       {"no_type", {{"2"}, {}, {}, {}}, 415},
       {"two_types", {{"2"}, {}, {}, {"application/json", "application/json"}}, 415},
       {"chunked_plain_text", {{}, {"chunked"}, {}, {"text/plain"}}, 415},
+      {"length_in_http_1_0", {{"2"}, {}, {}, json, 10}, 0},
+      {"chunked_in_http_1_0", {{}, {"chunked"}, {}, json, 10}, 400},
+      {"identity_transfer_in_http_1_0", {{}, {"identity"}, {}, json, 10}, 400},
   };
   for (const auto& c : cases) {
     const auto verdict = CheckRequestHead(c.head, kLimit);
@@ -56,6 +62,23 @@ TEST(RequestHead, TableOfVerdicts) {
       EXPECT_FALSE(verdict->message.empty()) << c.name;
     }
   }
+}
+
+// Behind a trusted proxy the client is the last entry of its header: the proxy appends
+// the address it saw, and whatever comes before it the client may have written itself.
+TEST(ClientAddress, TheLastEntryOfTheProxysHeaderCounts) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"203.0.113.9", "203.0.113.9"},
+      {"198.51.100.7, 10.0.0.1, 203.0.113.9", "203.0.113.9"},
+      {"198.51.100.7,203.0.113.9", "203.0.113.9"},
+      {"  2001:db8::5", "2001:db8::5"},
+      {"", ""},
+  };
+  for (const auto& [header, expected] : cases) {
+    const std::string value = header;
+    EXPECT_EQ(ClientAddressOf(&value, "127.0.0.1"), expected) << header;
+  }
+  EXPECT_EQ(ClientAddressOf(nullptr, "127.0.0.1"), "127.0.0.1") << "no header: the peer";
 }
 
 TEST(PostgresUrl, RemoteHostsGetVerifiedTlsUnlessTheUrlSaysOtherwise) {
@@ -82,6 +105,33 @@ TEST(PostgresUrl, RemoteHostsGetVerifiedTlsUnlessTheUrlSaysOtherwise) {
   EXPECT_EQ(ParseStoreLocation("postgresql://db.internal/vornik").target,
             "postgresql://db.internal/vornik?sslmode=verify-full");
   EXPECT_EQ(ParseStoreLocation("postgresql:///vornik").target, "postgresql:///vornik");
+}
+
+// A trim when the count falls to half the most since the last trim, once per halving,
+// and never below the floor: steps of the count and whether each one trimmed.
+TEST(HeapTrimmer, TrimsOncePerHalvingFromAPeakAtOrAboveTheFloor) {
+  struct Step {
+    bool grew;
+    std::size_t count;
+    bool trims;
+  };
+  const Step steps[] = {
+      {true, 100, false},  {false, 10, false},  // a peak below the floor never trims
+      {true, 1000, false}, {false, 501, false}, {false, 500, true},  // half of 1,000
+      {false, 400, false}, {false, 250, true},                       // half of 500
+      {true, 900, false},  {false, 451, false}, {false, 450, true},  // a new peak of 900
+      {false, 226, false}, {false, 225, true},                       // half of 450
+      {false, 100, false},                                           // 225 is below the floor
+  };
+  HeapTrimmer trimmer(256);
+  for (const Step& step : steps) {
+    SCOPED_TRACE(std::to_string(step.count));
+    if (step.grew) {
+      trimmer.Grew(step.count);
+    } else {
+      EXPECT_EQ(trimmer.Shrank(step.count), step.trims);
+    }
+  }
 }
 
 }  // namespace

@@ -96,7 +96,7 @@ TEST(ServerSettings, APortInUseStopsTheSecondServerWithExitCode2) {
   // Every request still reaches the first server, which says "listening on" nowhere but
   // on its one line of standard output.
   for (int i = 0; i < 6; ++i) {
-    EXPECT_EQ(PostJson(first.Port(), "/v1/leaderboard/read", "{}").status, 400);
+    EXPECT_EQ(PostJson(first.Port(), "/v1/leaderboard/read", "{}").status, 401);
   }
   EXPECT_EQ(first.Log().find("listening on"), std::string::npos) << first.Log();
 }

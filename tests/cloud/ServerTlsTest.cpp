@@ -1,8 +1,17 @@
 // vornik-server over TLS (--tls-cert/--tls-key), reached with the app's own HTTP client.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 #include "TestSupport.h"
@@ -19,11 +28,11 @@ struct SelfSigned {
   std::string key;
 };
 
-SelfSigned MakeCertificate(const TempDir& dir) {
-  SelfSigned made{dir.File("cert.pem"), dir.File("key.pem")};
+SelfSigned MakeCertificate(const TempDir& dir, const std::string& prefix = "") {
+  SelfSigned made{dir.File(prefix + "cert.pem"), dir.File(prefix + "key.pem")};
   const std::string command = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2"
                               " -subj /CN=localhost -addext subjectAltName=IP:127.0.0.1,DNS:localhost"
-                              " -keyout '" + made.key + "' -out '" + made.cert + "' >'" + dir.File("openssl.log") +
+                              " -keyout '" + made.key + "' -out '" + made.cert + "' >'" + dir.File(prefix + "openssl.log") +
                               "' 2>&1";
   if (std::system(command.c_str()) != 0) {
     throw std::runtime_error("the openssl tool could not make a certificate (scripts/setup installs openssl): " +
@@ -118,6 +127,109 @@ TEST(ServerFlags, UnreadableTlsFilesAreRefusedAtStart) {
                             &output),
             2);
   EXPECT_NE(output.find("TLS certificate"), std::string::npos) << output;
+}
+
+// One TLS connection spoken to with OpenSSL itself, so that a test sees which
+// certificate the server presented and can keep the connection across a reload.
+class TlsConnection {
+ public:
+  explicit TlsConnection(int port) {
+    context_ = SSL_CTX_new(TLS_client_method());
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (context_ == nullptr || fd_ < 0 || connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+      throw std::runtime_error("cannot connect");
+    }
+    ssl_ = SSL_new(context_);
+    SSL_set_fd(ssl_, fd_);
+    if (SSL_connect(ssl_) != 1) {
+      throw std::runtime_error("the TLS handshake failed");
+    }
+  }
+  ~TlsConnection() {
+    if (ssl_ != nullptr) {
+      SSL_free(ssl_);
+    }
+    if (fd_ >= 0) {
+      close(fd_);
+    }
+    SSL_CTX_free(context_);
+  }
+  TlsConnection(const TlsConnection&) = delete;
+  TlsConnection& operator=(const TlsConnection&) = delete;
+
+  // True when the server presented the certificate in this PEM file.
+  bool Presents(const std::string& certFile) const {
+    FILE* file = std::fopen(certFile.c_str(), "r");
+    X509* expected = file != nullptr ? PEM_read_X509(file, nullptr, nullptr, nullptr) : nullptr;
+    if (file != nullptr) {
+      std::fclose(file);
+    }
+    X509* presented = SSL_get1_peer_certificate(ssl_);
+    const bool same = expected != nullptr && presented != nullptr && X509_cmp(expected, presented) == 0;
+    X509_free(expected);
+    X509_free(presented);
+    return same;
+  }
+
+  // GET /v1/health on this connection, kept alive; the status, 0 when no answer came.
+  int Health() {
+    const std::string request = "GET /v1/health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    if (SSL_write(ssl_, request.data(), static_cast<int>(request.size())) <= 0) {
+      return 0;
+    }
+    std::string answer;
+    char buffer[4096];
+    while (answer.find("\r\n\r\n") == std::string::npos || answer.size() < answer.find("\r\n\r\n") + 4 + 15) {
+      const int got = SSL_read(ssl_, buffer, sizeof buffer);
+      if (got <= 0) {
+        return 0;
+      }
+      answer.append(buffer, static_cast<std::size_t>(got));
+    }
+    return answer.rfind("HTTP/1.1 ", 0) == 0 ? std::atoi(answer.c_str() + 9) : 0;
+  }
+
+ private:
+  SSL_CTX* context_ = nullptr;
+  SSL* ssl_ = nullptr;
+  int fd_ = -1;
+};
+
+TEST_F(ServerTls, SighupLoadsARenewedPairForNewConnectionsAndKeepsTheOldOnesAndAPairThatFails) {
+  const std::string firstCert = dir_.File("first-cert.pem");
+  std::filesystem::copy_file(certificate_.cert, firstCert);
+  TlsConnection before(server_->Port());
+  ASSERT_TRUE(before.Presents(firstCert));
+  ASSERT_EQ(before.Health(), 200);
+
+  // The renewed pair takes the place of the old files, as a certificate robot does it.
+  const SelfSigned renewed = MakeCertificate(dir_, "renewed-");
+  std::filesystem::copy_file(renewed.cert, certificate_.cert, std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file(renewed.key, certificate_.key, std::filesystem::copy_options::overwrite_existing);
+  server_->Signal(SIGHUP);
+  ASSERT_NE(server_->LogOnceItHas("certificate reloaded").find("certificate reloaded"), std::string::npos)
+      << server_->Log();
+  TlsConnection after(server_->Port());
+  EXPECT_TRUE(after.Presents(renewed.cert));
+  EXPECT_EQ(after.Health(), 200);
+  EXPECT_EQ(before.Health(), 200) << "a connection made before the reload broke";
+  EXPECT_TRUE(before.Presents(firstCert));
+
+  // A key that does not belong to the certificate: the renewed pair stays, one line says why.
+  const SelfSigned other = MakeCertificate(dir_, "other-");
+  std::filesystem::copy_file(other.key, certificate_.key, std::filesystem::copy_options::overwrite_existing);
+  server_->Signal(SIGHUP);
+  const std::string log = server_->LogOnceItHas("certificate reload failed");
+  EXPECT_NE(log.find("certificate reload failed, the previous certificate stays: cannot load the TLS key"), std::string::npos)
+      << log;
+  TlsConnection afterFailure(server_->Port());
+  EXPECT_TRUE(afterFailure.Presents(renewed.cert));
+  EXPECT_EQ(afterFailure.Health(), 200);
+  EXPECT_EQ(after.Health(), 200);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <libpq-fe.h>
 #include <sodium.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -128,7 +129,18 @@ TempDir::~TempDir() {
 
 TestServerProcess::TestServerProcess(std::vector<std::string> args, std::string logPath, int port)
     : logPath_(std::move(logPath)) {
+  // Tests sign up many accounts from one address at once; a test of the registration
+  // limits gives its own.
+  for (const char* flag : {"--register-per-minute", "--register-per-client-per-minute"}) {
+    if (std::find(args.begin(), args.end(), flag) == args.end()) {
+      args.insert(args.end(), {flag, "1000000"});
+    }
+  }
   args.insert(args.end(), {"--listen", "127.0.0.1", "--port", std::to_string(port)});
+  // A test's server stops at once on SIGTERM unless the test is about the graceful stop.
+  if (std::find(args.begin(), args.end(), "--drain-seconds") == args.end()) {
+    args.insert(args.end(), {"--drain-seconds", "0"});
+  }
   int out[2];
   if (pipe(out) != 0) {
     throw std::runtime_error("pipe failed");
@@ -175,14 +187,28 @@ TestServerProcess::~TestServerProcess() {
   }
 }
 
-void TestServerProcess::Kill(int signal) {
+int TestServerProcess::Kill(int signal) {
   if (pid_ <= 0) {
-    return;
+    return -1;
   }
   kill(pid_, signal);
+  return Wait();
+}
+
+void TestServerProcess::Signal(int signal) {
+  if (pid_ > 0) {
+    kill(pid_, signal);
+  }
+}
+
+int TestServerProcess::Wait() {
+  if (pid_ <= 0) {
+    return -1;
+  }
   int status = 0;
   waitpid(pid_, &status, 0);
   pid_ = -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 bool TestServerProcess::Running() {
@@ -236,10 +262,25 @@ long RaiseDescriptorLimit(long wanted) {
   return static_cast<long>(limit.rlim_cur);
 }
 
-RawConnection::RawConnection(int port) {
+RawConnection::RawConnection(int port) : RawConnection(port, "") {}
+
+RawConnection::RawConnection(int port, const std::string& sourceAddress) {
   fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd_ < 0) {
     throw std::runtime_error("socket failed");
+  }
+  if (!sourceAddress.empty()) {
+    // The port is chosen at connect, for the whole address pair, so that many short
+    // connections from one source do not run out of ports.
+    const int yes = 1;
+    setsockopt(fd_, IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &yes, sizeof yes);
+    sockaddr_in source{};
+    source.sin_family = AF_INET;
+    if (inet_pton(AF_INET, sourceAddress.c_str(), &source.sin_addr) != 1 ||
+        bind(fd_, reinterpret_cast<const sockaddr*>(&source), sizeof source) != 0) {
+      close(fd_);
+      throw std::runtime_error("cannot bind to " + sourceAddress);
+    }
   }
   sockaddr_in address{};
   address.sin_family = AF_INET;

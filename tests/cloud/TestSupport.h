@@ -35,7 +35,8 @@ class TempDir {
 class TestServerProcess {
  public:
   // `args` come after the program name; "--listen 127.0.0.1" and "--port PORT" are
-  // added (0: the server picks a free port).
+  // added (0: the server picks a free port), and "--drain-seconds 0" unless `args` name
+  // it, so that SIGTERM stops the server without the wait a balancer needs.
   TestServerProcess(std::vector<std::string> args, std::string logPath, int port = 0);
   ~TestServerProcess();
   TestServerProcess(const TestServerProcess&) = delete;
@@ -43,7 +44,11 @@ class TestServerProcess {
 
   int Port() const { return port_; }
   std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
-  void Kill(int signal);  // sends the signal and waits for the process to end
+  // Sends the signal and waits for the process to end; answers its exit code (128 +
+  // the signal when a signal ended it).
+  int Kill(int signal);
+  void Signal(int signal);  // sends the signal, waits for nothing
+  int Wait();               // waits for the end; the exit code as Kill answers it
   bool Running();         // false once the process has ended (it is then reaped)
   std::string Log() const;
   // The log once it holds `text`, or as it is when `limit` has passed: the server writes
@@ -72,6 +77,9 @@ struct RawResponse {
 class RawConnection {
  public:
   explicit RawConnection(int port);  // throws when it cannot connect
+  // From a loopback address of its own (127.0.0.2, ...), so that the server sees
+  // another client.
+  RawConnection(int port, const std::string& sourceAddress);
   ~RawConnection();
   RawConnection(const RawConnection&) = delete;
   RawConnection& operator=(const RawConnection&) = delete;

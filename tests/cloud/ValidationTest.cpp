@@ -103,6 +103,67 @@ TEST(WireFormat, RequestBodiesAreCheckedFieldByField) {
   EXPECT_FALSE(registration.value.requireBothUserNameAndEmail);
 }
 
+// Bodies are held to the bounds of a request while they are parsed; each case sits just
+// past a bound (refused) or at it (accepted as far as the bounds go).
+TEST(WireFormat, BodiesPastTheRequestBoundsAreRefusedWhileParsed) {
+  // An object and `depth` - 1 arrays inside each other.
+  const auto nested = [](std::size_t depth) {
+    std::string body = "{\"statistics\":";
+    for (std::size_t i = 1; i < depth; ++i) {
+      body += "[";
+    }
+    body += "1";
+    for (std::size_t i = 1; i < depth; ++i) {
+      body += "]";
+    }
+    return body + "}";
+  };
+  // An object holding one array of `count` - 2 numbers: `count` values in all.
+  const auto values = [](std::size_t count) {
+    std::string body = "{\"statistics\":[0";
+    for (std::size_t i = 3; i < count; ++i) {
+      body += ",0";
+    }
+    return body + "]}";
+  };
+  const auto withString = [](std::size_t bytes) { return "{\"characterId\":\"" + std::string(bytes, 'x') + "\"}"; };
+  const auto withName = [](std::size_t bytes) { return "{\"" + std::string(bytes, 'x') + "\":1}"; };
+  struct Case {
+    std::string name;
+    std::string body;
+    std::string refusal;  // empty: within the bounds
+  };
+  const std::vector<Case> cases = {
+      {"array of objects", "[{},{},{}]", "the body must be a JSON object"},
+      {"number", "5", "the body must be a JSON object"},
+      {"string", "\"x\"", "the body must be a JSON object"},
+      {"deep arrays", std::string(1000, '['), "the body must be a JSON object"},
+      {"eight levels", nested(8), ""},
+      {"nine levels", nested(9), "the body nests deeper than 8 levels"},
+      {"4096 values", values(4096), ""},
+      {"4097 values", values(4097), "the body holds more than 4096 values"},
+      {"string at the data limit", withString(81'920), ""},
+      {"string past the data limit", withString(81'921), "a string is longer than 81920 bytes"},
+      {"name at its limit", withName(128), ""},
+      {"name past its limit", withName(129), "a member name is longer than 128 bytes"},
+      {"not JSON", "{\"a\":", "the body is not valid JSON"},
+      {"trailing text", "{} {}", "the body is not valid JSON"},
+  };
+  for (const auto& c : cases) {
+    // Statistics bodies read every member the bounds let through; their own checks come
+    // after and are not what this table is about.
+    auto parsed = wire::ParseStatistics(c.body);
+    if (c.refusal.empty()) {
+      EXPECT_TRUE(parsed.Ok() || parsed.error->message.find("body") == std::string::npos)
+          << c.name << ": " << parsed.error->message;
+    } else {
+      ASSERT_FALSE(parsed.Ok()) << c.name;
+      EXPECT_EQ(parsed.error->status, 400) << c.name;
+      EXPECT_EQ(parsed.error->message, c.refusal) << c.name;
+    }
+  }
+}
+
 // The answers written by hand must be the very text the JSON library writes for the same
 // value: every escape, control characters, and UTF-8 both whole and broken.
 TEST(WireFormat, HandWrittenAnswersMatchTheLibrarysDump) {

@@ -200,7 +200,10 @@ void Clicks(const Box& box, ui::Button* button, const char* panel) {
   EXPECT_THAT(FlippedPanels(box, button), ::testing::ElementsAre(panel));
 }
 
-constexpr ui::Color KindGrey = ui::Color::Rgba8(240, 240, 240, 255);
+// The light grey of kinds 0..7, bound to the tile face's theme role (drawn 240 grey in the
+// light theme, checked below).
+constexpr ui::Color KindGrey = screens::theme::TileGrey;
+static_assert(KindGrey.WithAlpha(1).InRole(0) == ui::Color::Rgba8(240, 240, 240, 255));
 
 struct KindCase {
   const char* name;
@@ -240,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
                    EXPECT_EQ(box.GetParts().backgroundImage->GetElement().LocalRect().width, 980.0f)
                        << "fills its tile";
                  }},
-        KindCase{"entertainment", 1, ui::Color::Rgba8(240, 240, 240, 0), false, "",
+        KindCase{"entertainment", 1, KindGrey.WithAlpha(0), false, "",
                  [](DashboardScene& scene, Box& box) {
                    EXPECT_EQ(box.GetParts().SpriteIcon->GetSprite().path, "Sprites/icon_0");
                    ASSERT_EQ(box.GetParts().entertainButtonsBig.size(), 2u);

@@ -61,6 +61,14 @@ class StationServer {
     server_.Get("/large/tankstelle_liste", [](const httplib::Request&, httplib::Response& res) {
       res.set_content(std::string(100 * 1024, ' ') + ThreeStations, "text/html");
     });
+    server_.Get("/huge/tankstelle_liste", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content(std::string(1024 * 1024, ' ') + ThreeStations, "text/html");
+    });
+    server_.Get("/moved/tankstelle_liste", [](const httplib::Request&, httplib::Response& res) {
+      res.status = 302;
+      res.set_header("Location", "/ok/tankstelle_liste");
+      res.set_content(ThreeStations, "text/html");
+    });
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
   }
@@ -192,7 +200,7 @@ TEST_P(FuelRequestTest, TheRoutineLogsItsStepsAndReadsOnlyAPage) {
   std::vector<std::string> lines;
   for (const std::string& line : log.Lines()) {
     if (line == "Web Request" || line == "Request Done" || line == "Error in loading CarData" ||
-        line.starts_with("Station page of ") || line == ThreeStations) {
+        line.starts_with("Station page ") || line == ThreeStations) {
       lines.push_back(line);
     }
   }
@@ -209,7 +217,13 @@ INSTANTIATE_TEST_SUITE_P(
         RequestCase{"no_answer_at_all", "closed", {"Web Request", "Request Done", "Error in loading CarData"}, false},
         RequestCase{"page_over_64_KiB_logs_its_size", "/large",
                     {"Web Request", "Request Done", "Station page of " + std::to_string(100 * 1024 + ThreeStations.size()) + " bytes"},
-                    true}),
+                    true},
+        // Past the HTTP client's 1 MiB the page is not read, and the log says why.
+        RequestCase{"page_over_1_MiB_is_not_read", "/huge",
+                    {"Web Request", "Request Done", "Error in loading CarData", "Station page larger than 1 MiB; not read"},
+                    false},
+        // A redirect (not followed) is no station page, though its body looks like one.
+        RequestCase{"redirect_is_no_page", "/moved", {"Web Request", "Request Done", "Error in loading CarData"}, false}),
     [](const ::testing::TestParamInfo<RequestCase>& param) { return param.param.name; });
 
 TEST(FuelPrices, TheDemoCarsStationPageFillsTheRows) {

@@ -7,8 +7,7 @@ expect //addPageButton state focused
 key enter
 seconds 0.5
 expect //pageCreatorPanel state ""
-# The plus is covered by the panel now: Tab starts at the panel's first control.
-key tab
+# The focus moved into the panel, on its first control.
 expect-focus //pageCreatorPanel/closeButton
 key tab
 expect-focus //serialInput

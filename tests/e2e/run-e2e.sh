@@ -25,6 +25,8 @@ export XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_STATE_HOME=
 # The remembered password goes to the sealed file of the throw-away data folder, never to
 # the keyring of a desktop session the tests happen to run in.
 export VORNIK_CREDENTIALS="${VORNIK_CREDENTIALS:-file}"
+# The light theme unless a test asks for another: no desktop's preference colours a run.
+export VORNIK_THEME="${VORNIK_THEME:-light}"
 # No machine's GeoClue takes part: the app finds no system bus, so its location service is
 # "not enabled" unless a script sets one (the command location).
 export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$work/no-system-bus"

@@ -131,11 +131,20 @@ TEST_F(AddProductPanel, CheckRefusesEveryNumberThatIsPartOfAKnownOne) {
   }
 }
 
-TEST_F(AddProductPanel, EmptyEntryIsAcceptedOnlyWhileNoPageExists) {
+// Nothing typed is never available, also before the first page (with pages, the table
+// above shows the substring rule calling it taken): a page without a number could not be
+// stored and would be gone after a restart.
+TEST_F(AddProductPanel, AnEmptyEntryIsNeverAvailable) {
   OpenPanel();
+  if (!manager->GetParts().agbToggle->IsOn()) Tap("pageCreatorPanel/bodyScroll/body/terms/agbToggle");
   Tap("pageCreatorPanel/bodyScroll/body/checkButton");
-  EXPECT_TRUE(manager->isSerialAccepted);
-  EXPECT_EQ(manager->GetParts().check_feedback->GetText(), "Seriennummer '' ist verfügbar.");
+  EXPECT_FALSE(manager->isSerialAccepted);
+  EXPECT_FALSE(manager->isAvailible);
+  EXPECT_EQ(manager->GetParts().check_feedback->GetText(), PageManager::EmptySerialText);
+  EXPECT_EQ(manager->GetParts().checkImageInner->GetSprite().path, "Sprites/check_taken");
+  EXPECT_FALSE(manager->GetParts().createButton->Interactable());
+  Seconds(0.35f);
+  EXPECT_TRUE(manager->allPageViews.empty()) << "no page was made";
 }
 
 TEST_F(AddProductPanel, CreateButtonFollowsEditsChecksAndTheTerms) {

@@ -284,37 +284,46 @@ TEST_F(CloudStorage, TheLeaderboardLogsAtMostTenValuesInOrderAndListsThem) {
   Build();
   SignIn(Mail, Password);
   LogCapture log;
-  At("scorePanel/leaderboardButton").GetButton()->Click();
+  At("scorePanel/bodyScroll/body/leaderboardButton").GetButton()->Click();
   WaitForReplies();
   EXPECT_EQ(DigitLines(log), (std::vector<std::string>{"87", "80", "73", "66", "59", "52", "45", "38", "31", "24"}));
   EXPECT_EQ(log.Lines().size(), 10u) << "one line per entry and nothing else";
-  EXPECT_EQ(At("scorePanel/leaderboard/row0").GetText()->GetText(), "1.  87");
-  EXPECT_EQ(At("scorePanel/leaderboard/row9").GetText()->GetText(), "10.  24");
+  EXPECT_EQ(At("scorePanel/bodyScroll/body/leaderboard/row0").GetText()->GetText(), "1.  87");
+  EXPECT_EQ(At("scorePanel/bodyScroll/body/leaderboard/row9").GetText()->GetText(), "10.  24");
+  EXPECT_EQ(At("scorePanel/bodyScroll/body/leaderboard/status").GetText()->GetText(), "");
 }
 
-TEST_F(CloudStorage, AnEmptyLeaderboardLogsNothing) {
+// An empty board logs nothing, but says so on the panel and to a screen reader.
+TEST_F(CloudStorage, AnEmptyLeaderboardLogsNothingAndSaysSo) {
   UseEmbedded();
   Seed(Mail, Password, {});
   Build();
   SignIn(Mail, Password);
+  std::vector<std::string> announced;
+  runtime->OnAnnounce.Add([&announced](const std::string& text) { announced.push_back(text); });
   LogCapture log;
-  At("scorePanel/leaderboardButton").GetButton()->Click();
+  At("scorePanel/bodyScroll/body/leaderboardButton").GetButton()->Click();
   WaitForReplies();
   EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
-  EXPECT_EQ(At("scorePanel/leaderboard/row0").GetText()->GetText(), "");
+  EXPECT_EQ(At("scorePanel/bodyScroll/body/leaderboard/row0").GetText()->GetText(), "");
+  EXPECT_EQ(At("scorePanel/bodyScroll/body/leaderboard/status").GetText()->GetText(), score::Leaderboard::EmptyText);
+  EXPECT_EQ(announced, std::vector<std::string>{score::Leaderboard::EmptyText});
 }
 
 TEST_F(CloudStorage, ReadAndPostFailuresLogTheErrorLine) {
   UseEmbedded();
   Build();  // nobody signed in: the backend refuses both
   LogCapture log;
-  At("scorePanel/leaderboardButton").GetButton()->Click();
+  At("scorePanel/bodyScroll/body/leaderboardButton").GetButton()->Click();
   WaitForReplies();
-  At("scorePanel/postScoreButton").GetButton()->Click();
+  EXPECT_EQ(At("scorePanel/bodyScroll/body/leaderboard/status").GetText()->GetText(), score::Leaderboard::ReadFailedText);
+  At("scorePanel/bodyScroll/body/postScoreButton").GetButton()->Click();
   WaitForReplies();
   std::vector<std::string> lines = log.Lines();
   ASSERT_EQ(lines.size(), 2u);
   for (const std::string& line : lines) EXPECT_TRUE(line.starts_with("Error On Load Data ")) << line;
+  // The panel says that the post (the last press) did not go through.
+  EXPECT_EQ(At("scorePanel/bodyScroll/body/leaderboard/status").GetText()->GetText(), score::Leaderboard::PostFailedText);
 }
 
 TEST_F(CloudStorage, PostingSendsThePublishedTotalForTheUsersOwnCharacter) {
@@ -324,9 +333,10 @@ TEST_F(CloudStorage, PostingSendsThePublishedTotalForTheUsersOwnCharacter) {
   SignIn(Mail, Password);
   ASSERT_GT(score::Test::totalScore, 0) << "the demo driver published its score";
   LogCapture log;
-  At("scorePanel/postScoreButton").GetButton()->Click();
+  At("scorePanel/bodyScroll/body/postScoreButton").GetButton()->Click();
   WaitForReplies();
   EXPECT_TRUE(log.Contains("Score posted"));
+  EXPECT_EQ(At("scorePanel/bodyScroll/body/leaderboard/status").GetText()->GetText(), score::Leaderboard::PostedText);
   std::vector<backend::LeaderboardEntry> board;
   backendClient->ReadLeaderboard("Score", 0, 10, [&board](const auto& entries) { board = entries; },
                                  [](const backend::BackendError& e) { ADD_FAILURE() << e.ToString(); });

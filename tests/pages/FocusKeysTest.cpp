@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "MainScreenFixture.h"
+#include "dashboard/Box.h"
 #include "platform/ui/Accessible.h"
 #include "platform/ui/ScrollView.h"
 #include "support/CaseName.h"
@@ -132,21 +133,20 @@ INSTANTIATE_TEST_SUITE_P(
                    "generellButton \"Mein Auto, 0 km, 120, 0 km/h, 0 l\"", "generellButton \"Score, 0, Punkte\"",
                    "PageIndicator \"Seite 1 von 1\"", "addPage_Toggle \"Seite: Produkt hinzufügen\""}},
         // The sheet covers the tiles; the header above it and the indicator row stay.
+        // The sheet and its scrim cover the whole page and the indicator row steps aside.
         OrderCase{"tile creator sheet",
                   State::TileCreatorSheet,
-                  {"editButton \"Bearbeiten\"", "closeSheetButton \"Schließen\"", "premadeButton_0 \"Navigation\"",
+                  {"closeSheetButton \"Schließen\"", "premadeButton_0 \"Navigation\"",
                    "premadeButton_1 \"Dein Auto\"", "premadeButton_2 \"Unterhaltung\"", "premadeButton_3 \"Tank klein\"",
                    "premadeButton_4 \"Status\"", "premadeButton_5 \"Vornik Score\"",
                    "premadeButton_6 \"Karte & Termine\"", "premadeButton_7 \"Tank groß\"",
                    "premadeButton_8 \"E-Fuel\"", "customButton \"Eigene Kachel\"",
-                   "randomButton \"Zufällige Kachel\"", "PageIndicator \"Seite 1 von 1\"",
-                   "addPage_Toggle \"Seite: Produkt hinzufügen\""}},
+                   "randomButton \"Zufällige Kachel\""}},
         OrderCase{"car panel",
                   State::CarPanel,
-                  {"editButton \"Bearbeiten\"", "closeButton \"Schließen\"", "Inspektion \"Inspektion\"",
-                   "Bremsen \"Bremsen\"", "AdBlue \"AdBlue\"", "Ölwechsel \"Ölwechsel\"", "Wartung \"Wartung\"",
-                   "Garantie \"Garantie\"", "historyButton \"Verlauf\"", "PageIndicator \"Seite 1 von 1\"",
-                   "addPage_Toggle \"Seite: Produkt hinzufügen\""}}),
+                  {"closeButton \"Schließen\"", "Inspektion \"Inspektion\"", "Bremsen \"Bremsen\"",
+                   "AdBlue \"AdBlue\"", "Ölwechsel \"Ölwechsel\"", "Wartung \"Wartung\"",
+                   "Garantie \"Garantie\"", "historyButton \"Verlauf\""}}),
     vornik::testing::ByName{});
 
 // ---- focus by pointer and keyboard ----
@@ -186,7 +186,12 @@ TEST_P(Activation, PressesTheFocusedButtonAndTogglesTheFocusedToggle) {
   EXPECT_TRUE(Press(key));
   Settle();
   EXPECT_TRUE(manager->isOpen) << "the plus opened the panel";
-  // The plus is now under the panel: the key does not press it blind (that would close it).
+  EXPECT_EQ(FocusedLabel(), "closeButton \"Schließen\"") << "the focus moved into the panel";
+  EXPECT_TRUE(runtime->Input().FocusVisible());
+  // The plus is under the panel: focused there from code, the key does not press it blind
+  // (that would close the panel).
+  ui::Element& plus = At("addSlide/addPageButton");
+  runtime->Input().FocusControl(&plus, true);
   EXPECT_FALSE(Press(key));
   Settle();
   EXPECT_TRUE(manager->isOpen);
@@ -278,6 +283,49 @@ TEST_F(KeyboardTest, ArrowKeysMoveBetweenPagesAsSwipesDo) {
     EXPECT_EQ(Press(step.key), step.acted);
     Settle();
     ExpectStrip(step.inView);
+  }
+}
+
+// An open panel takes the input: opened by the keyboard, the focus moves into it with its
+// ring and nothing beneath it (the header's "Bearbeiten", the tiles, the page indicators)
+// takes a tap, Tab or Enter; closed, the focus goes back to the control that opened it.
+// Each panel of a page, opened from its tile or button.
+TEST_F(KeyboardTest, AnOpenPanelTakesTheInputAndTheFocusGoesInAndBack) {
+  struct Case {
+    const char* name;
+    const char* opener;  // the label of the control that opens it
+    const char* panel;   // the panel below the page
+  };
+  const Case cases[] = {
+      {"car panel", "generellButton \"Mein Auto,", "car_content_view"},
+      {"fuel panel", "fuelButton \"Tankstellen\"", "fuel_content_view"},
+  };
+  AddProduct("VX1001");
+  ui::Element& page = dashboard::BoxManager::allBoxManagers.at(0)->GetElement();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui::Element& opener = InOrder(c.opener);
+    runtime->Input().FocusControl(&opener, true);
+    ASSERT_TRUE(Press(Key::Enter));
+    Settle();
+    const ui::Element* panel = page.Find(c.panel);
+    ASSERT_NE(panel, nullptr);
+    const ui::Element* focused = runtime->Input().FocusedControl();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_TRUE(panel->IsAncestorOf(*focused)) << "focus on " << FocusedLabel();
+    EXPECT_TRUE(runtime->Input().FocusVisible());
+    for (ui::Element* control : runtime->Input().FocusOrder()) {
+      EXPECT_TRUE(panel->IsAncestorOf(*control)) << Label(*control) << " beneath the panel is in the order";
+    }
+    Tap(*page.Find("headerRow/editButton"));
+    Settle();
+    EXPECT_FALSE(dashboard::Box::edit) << "\"Bearbeiten\" beneath the panel took a tap";
+    EXPECT_EQ(runtime->Input().ControlAt({540, 90}), nullptr) << "the page indicators beneath the panel";
+
+    EXPECT_TRUE(runtime->Input().Back());
+    Settle();
+    EXPECT_EQ(runtime->Input().FocusedControl(), &opener) << "back on the opener, not " << FocusedLabel();
+    EXPECT_TRUE(runtime->Input().FocusVisible());
   }
 }
 

@@ -88,7 +88,7 @@ class ScreenNames : public MainScreenTest, public ::testing::WithParamInterface<
         runtime->Instantiate(screens::LoginScreen(), runtime->Root(), "LoginScreen");
         Seconds(2.2f);  // the intro ends and the start-up page fades out
         if (which == Screen::SignInTermsPanel) {
-          Tap(*runtime->Root().Find("LoginScreen/login/agbRow/agbTog"));
+          Tap(*runtime->Root().Find("LoginScreen/login/bodyScroll/body/agbRow/agbTog"));
           Settle();
         }
         return;

@@ -133,12 +133,12 @@ class SignedInAppTest : public ::testing::Test {
 
   // Signs in through the sign-in screen, as the user does.
   void SignIn(const std::string& mail, const std::string& password) {
-    Type("LoginScreen/login/mail_Input", mail);
-    Type("LoginScreen/login/password_Input", password);
-    ASSERT_TRUE(At("LoginScreen/login/loginButton").GetButton()->Interactable());
-    Tap("LoginScreen/login/loginButton");
+    Type("LoginScreen/login/bodyScroll/body/mail_Input", mail);
+    Type("LoginScreen/login/bodyScroll/body/password_Input", password);
+    ASSERT_TRUE(At("LoginScreen/login/bodyScroll/body/loginButton").GetButton()->Interactable());
+    Tap("LoginScreen/login/bodyScroll/body/loginButton");
     WaitForReplies();
-    ASSERT_EQ(At("LoginScreen/login/feedback").GetText()->GetText(), "Logged in.");
+    ASSERT_EQ(At("LoginScreen/login/bodyScroll/body/feedback").GetText()->GetText(), "Logged in.");
     Settle();
   }
 

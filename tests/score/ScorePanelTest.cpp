@@ -31,8 +31,14 @@ class ScorePanelFixture : public ::testing::Test {
     panel = &runtime.Instantiate(ScorePanel(), runtime.Root(), "scorePanel");
     driver = panel->GetComponentInChildren<score::Test>();
   }
-  ui::Element& Part(const std::string& path) const {
+  // A part by its path from the panel, or from its scrolling body, where all but the
+  // title row and the driver lie.
+  ui::Element* Find(const std::string& path) const {
     ui::Element* element = panel->Find(path);
+    return element != nullptr ? element : panel->Find("bodyScroll/body/" + path);
+  }
+  ui::Element& Part(const std::string& path) const {
+    ui::Element* element = Find(path);
     if (element == nullptr) throw std::runtime_error("missing " + path);
     return *element;
   }
@@ -47,7 +53,7 @@ class ScorePanelFixture : public ::testing::Test {
 TEST_F(ScorePanelFixture, HoldsTheDriverChartButtonsAndBars) {
   for (const char* name : {"Test", "radarGrid", "radarGrid/ring0", "radarGrid/ring2", "radarChart",
                            "statPlusButton", "statMinusButton", "randomStatButton", "scoreBars"}) {
-    EXPECT_NE(panel->Find(name), nullptr) << name;
+    EXPECT_NE(Find(name), nullptr) << name;
   }
   ASSERT_NE(driver, nullptr);
   EXPECT_EQ(Part("Test").GetComponent<score::Test>(), driver);

@@ -42,11 +42,16 @@ TEST_F(MainScreenStates, EveryControlIsAFingerWideAndNoneCoversAnother) {
   }
 }
 
-// The panels on the shortest screen the settings allow and on a 1920 one: each control
-// is a finger wide with nothing laid over it, and scrolling brings every control of the
-// open panel wholly into reach, none left under the indicator band or off the screen.
-TEST_F(MainScreenStates, OnShortScreensEveryControlOfAPanelComesWhollyIntoReach) {
+// Every screen at the heights the settings allow, from the shortest to the tallest: each
+// control is a finger wide with nothing laid over it, and scrolling brings every control
+// of the open panel (or of the sign-in form) wholly into reach, none left under the
+// indicator band or off the screen; on a dashboard every control of its tiles comes
+// wholly into reach at some place of the page, clear of its header and indicator band.
+TEST_F(MainScreenStates, AtEveryHeightEveryControlComesWhollyIntoReach) {
   const std::pair<const char*, const char*> panels[] = {
+      {"sign-in", "LoginScreen/login/bodyScroll"},
+      {"terms panel", "agbPanel"},
+      {"score panel", "scorePanel"},
       {"panel open", "pageCreatorPanel"},
       {"panel, ready to create", "pageCreatorPanel"},
       {"tile creator sheet", "boxCreator"},
@@ -58,18 +63,34 @@ TEST_F(MainScreenStates, OnShortScreensEveryControlOfAPanelComesWhollyIntoReach)
       {"entertainment panel", "ent_content_view"},
       {"maps panel", "maps_content_view"},
   };
-  for (int height : {ui::Runtime::MinScreenHeight, 1920}) {
+  for (int height : {ui::Runtime::MinScreenHeight, 1400, 2400, ui::Runtime::MaxScreenHeight}) {
     screenHeight = height;
     for (const auto& [stateName, panelName] : panels) {
       SCOPED_TRACE(std::string(stateName) + " at " + std::to_string(height));
       ScreenAudit audit = Enter(Named(stateName));
       for (const HitArea& row : audit.HitAreas()) EXPECT_TRUE(row.Fits()) << ::testing::PrintToString(row);
-      ui::Element* panel = runtime->Root().FindDescendant(panelName);
+      const std::string name = panelName;
+      ui::Element* panel = name.find('/') != std::string::npos ? runtime->Root().Find(name)
+                                                               : runtime->Root().FindDescendant(name);
       ASSERT_NE(panel, nullptr) << panelName;
       int checked = 0;
       for (const OutOfReach& row : audit.OutOfReachIn(*panel, &checked)) ADD_FAILURE() << ::testing::PrintToString(row);
       EXPECT_GT(checked, 0) << "no control of " << panelName << " was looked at";
+      // Nothing beneath the open panel takes a tap or the focus (the data choice is a part
+      // of the custom creator, whose controls stay in use around it).
+      const ui::Element* layer = name == "dataSelectPanel" ? panel->Parent()->Parent()->Parent() : panel;
+      for (ui::Element* control : runtime->Input().FocusOrder()) {
+        EXPECT_TRUE(layer->IsAncestorOf(*control)) << ScreenAudit::PathOf(*control) << " beneath " << panelName;
+      }
     }
+    SCOPED_TRACE("dashboard at " + std::to_string(height));
+    ScreenAudit audit = Enter(Named("dashboard, top"));
+    int checked = 0;
+    for (const OutOfReach& row :
+         audit.OutOfReachWhileScrolling(Page(0), *Page(0).Find("pageScroll")->GetScrollView(), &checked)) {
+      ADD_FAILURE() << ::testing::PrintToString(row);
+    }
+    EXPECT_GE(checked, 6) << "the dashboard's tiles were looked at";
   }
 }
 

@@ -14,6 +14,9 @@
 #include "platform/render/OffscreenRenderer.h"
 #include "platform/render/SpriteLoader.h"
 #include "platform/ui/ScrollView.h"
+#include "screens/LoginScreen.h"
+#include "screens/ScorePanel.h"
+#include "screens/Theme.h"
 
 namespace vornik::screens::testing {
 
@@ -37,6 +40,7 @@ class MainScreenStates : public pages::testing::MainScreenTest {
     Teardown();
     dashboard::Box::edit = false;  // process-wide: an earlier state may have left it on
     runtime = std::make_unique<ui::Runtime>(screenHeight);
+    runtime->SetPalette(theme::PaletteOf(themeKind));
     runtime->SetSpriteLoader(render::MakeSpriteLoader(render::AssetDirectory()));
     runtime->GetServices().backend = &backend;
     backendPoller = runtime->AddPoller([this] { backend.Poll(); });
@@ -65,6 +69,7 @@ class MainScreenStates : public pages::testing::MainScreenTest {
     if (const char* folder = std::getenv("VORNIK_SCREEN_SHOTS")) {
       std::string file = state.name;
       if (screenHeight != 2400) file += " at " + std::to_string(screenHeight);
+      if (themeKind == theme::Kind::Dark) file += " dark";
       std::replace(file.begin(), file.end(), ' ', '_');
       std::replace(file.begin(), file.end(), ',', '_');
       renderer->SavePng(std::string(folder) + "/" + file + ".png");
@@ -72,6 +77,17 @@ class MainScreenStates : public pages::testing::MainScreenTest {
     return ScreenAudit(*runtime, *renderer);
   }
 
+  // The sign-in screen over the main screen, as the app starts, once the intro is over.
+  void ShowSignIn() {
+    runtime->Instantiate(screens::LoginScreen(), runtime->Root(), "LoginScreen");
+    Seconds(2.5f);
+  }
+  // The app's score panel (over every page), opened from the dashboard's score tile.
+  void OpenScorePanel() {
+    runtime->Instantiate(screens::ScorePanel(), runtime->Root(), "scorePanel");
+    AddProduct("VX1001");
+    Dashboard().ManageContentScoreView();
+  }
   void OpenPanel() {
     Tap("toggleGroup/addPage_Toggle");
     Settle();
@@ -120,6 +136,11 @@ class MainScreenStates : public pages::testing::MainScreenTest {
            s.TapInView(s.At("pageCreatorPanel/bodyScroll/body/terms/agbToggle"));
          }},
         {"dashboard, top", [](MainScreenStates& s) { s.AddProduct("VX1001"); }},
+        {"dashboard, scrolled a little",
+         [](MainScreenStates& s) {
+           s.AddProduct("VX1001");
+           s.ScrollTo(1 - 300 / s.Page(0).Find("pageScroll")->GetScrollView()->Range());
+         }},
         {"dashboard, middle",
          [](MainScreenStates& s) {
            s.AddProduct("VX1001");
@@ -134,6 +155,18 @@ class MainScreenStates : public pages::testing::MainScreenTest {
          [](MainScreenStates& s) {
            s.AddProduct("VX1001");
            s.Tap(*s.Page(0).Find("headerRow/editButton"));
+         }},
+        {"dashboard, values old",
+         [](MainScreenStates& s) {
+           // The car answered once, then the window was away for more than two intervals.
+           s.runtime->GetServices().carDataInterval = 30;
+           s.AddProduct("VX1001");
+           s.runtime->SetWindowShown(false);
+           s.Dashboard().SetCarDataFromRequest(
+               "FuelAmount#01:450CurrentSpeed#02:87GPSLocation#03:48:11  Temperature#04:21KMOverall#05:86033"
+               "AverageSpeeed#06:64");
+           s.Frames(61 * 60);
+           s.runtime->SetWindowShown(true);
          }},
         {"dashboard, syncing",
          [](MainScreenStates& s) {
@@ -192,6 +225,13 @@ class MainScreenStates : public pages::testing::MainScreenTest {
            s.AddProduct("VX1001");
            s.Dashboard().ManageContentMapsView();
          }},
+        {"sign-in", [](MainScreenStates& s) { s.ShowSignIn(); }},
+        {"terms panel",
+         [](MainScreenStates& s) {
+           s.ShowSignIn();
+           s.Tap(vornik::testing::InView(*s.runtime->Root().Find("LoginScreen/login/bodyScroll/body/agbRow/agbTog")));
+         }},
+        {"score panel", [](MainScreenStates& s) { s.OpenScorePanel(); }},
         {"five pages",
          [](MainScreenStates& s) {
            for (const char* serial : {"VX1001", "VX2002", "VX3003", "VX4004", "VX5005"}) s.AddProduct(serial);
@@ -205,6 +245,8 @@ class MainScreenStates : public pages::testing::MainScreenTest {
   std::unique_ptr<render::OffscreenRenderer> renderer;
   // A week of readings on a real history file, for the history panel.
   CarHistoryFixture history;
+  // The theme the states are drawn in.
+  theme::Kind themeKind = theme::Kind::Light;
 };
 
 }  // namespace vornik::screens::testing

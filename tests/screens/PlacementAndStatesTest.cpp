@@ -109,6 +109,64 @@ TEST_F(MainScreenStates, TilesScrollBeneathTheHeaderAndTheIndicatorBandNeverOver
   }
 }
 
+// The car header scrolls with the tiles as a header: at every place of the page, what it
+// draws (found by drawing the page with and without it) lies above the first row of
+// tiles, never between the tiles or through the see-through entertainment tile; at the
+// top it shows, and scrolled by 300 units it has moved up by as much.
+TEST_F(MainScreenStates, TheCarHeaderScrollsWithTheTilesAndNeverShowsBetweenThem) {
+  struct Place {
+    const char* name;
+    float normalised;  // of the page's scroll view; below 0: scrolled by 300 units
+  };
+  const Place places[] = {{"top", 1}, {"by 300", -1}, {"middle", 0.5f}, {"end", 0}};
+  for (const Place& place : places) {
+    SCOPED_TRACE(place.name);
+    Enter({"car header", [&](MainScreenStates&) {
+             AddProduct("VX1001");
+             if (place.normalised >= 0) {
+               ScrollTo(place.normalised);
+             } else {
+               ui::ScrollView& view = *Page(0).Find("pageScroll")->GetScrollView();
+               ScrollTo(1 - 300 / view.Range());
+             }
+           }});
+    ui::Element& header = *Page(0).Find("pageScroll/carHeader");
+    ui::Element& container = *Page(0).Find("pageScroll/mainBoxContainer");
+    float firstRowTop = -1e9f;
+    for (std::size_t i = 0; i < container.ChildCount(); ++i) {
+      firstRowTop = std::max(firstRowTop, container.Child(i).WorldBounds().yMax());
+    }
+    EXPECT_NEAR(header.WorldBounds().y - firstRowTop, 0, 40) << "the header ends where the first row begins";
+    EXPECT_NEAR(container.WorldBounds().yMax(), header.WorldBounds().yMax(), 0.01f) << "both move as one";
+
+    auto picture = [this] {
+      std::vector<render::Rgba> out;
+      for (int y = 0; y < renderer->Height(); ++y) {
+        for (int x = 0; x < renderer->Width(); ++x) out.push_back(renderer->PixelAt(x, y));
+      }
+      return out;
+    };
+    std::vector<render::Rgba> with = picture();
+    header.SetActive(false);
+    renderer->Render(runtime->Root());
+    std::vector<render::Rgba> without = picture();
+    header.SetActive(true);
+    renderer->Render(runtime->Root());
+    int shown = 0;
+    int belowFirstRow = 0;
+    for (std::size_t i = 0; i < with.size(); ++i) {
+      if (with[i] == without[i]) continue;
+      ++shown;
+      float y = static_cast<float>(renderer->Height()) - static_cast<float>(i / renderer->Width()) - 0.5f;
+      if (y < firstRowTop) ++belowFirstRow;
+    }
+    EXPECT_EQ(belowFirstRow, 0) << "pixels of the header between or through the tiles";
+    if (std::string(place.name) == "top") {
+      EXPECT_GT(shown, 20000) << "the car and its name show at the top";
+    }
+  }
+}
+
 TEST_F(MainScreenStates, TheTermsLabelTogglesTheTerms) {
   OpenPanel();
   ui::Toggle& agb = *manager->GetParts().agbToggle;

@@ -280,6 +280,7 @@ std::vector<TextContrast> ScreenAudit::Texts() {
     Draw();
     std::vector<std::uint32_t> with = Grab(region);
 
+    colour = runtime_.GetPalette().Resolve(colour);  // as the theme draws it
     colour.a *= DrawnAlpha(*e);
     TextContrast row{PathOf(*e), words, 21, 0, 0, 0};
     int width = region.x1 - region.x0;
@@ -434,6 +435,33 @@ std::vector<OutOfReach> ScreenAudit::OutOfReachIn(ui::Element& panel, int* check
       }
     }
     if (row.missed > 0) rows.push_back(row);
+  }
+  return rows;
+}
+
+std::vector<OutOfReach> ScreenAudit::OutOfReachWhileScrolling(ui::Element& page, ui::ScrollView& view,
+                                                              int* checked) const {
+  std::vector<ui::Element*> controls;
+  Visit(page, [&](ui::Element& e) {
+    if (IsControl(e) && ui::IsShown(e) && !PressesPassThrough(e) && view.Content()->IsAncestorOf(e)) {
+      controls.push_back(&e);
+    }
+  });
+  if (checked != nullptr) *checked = static_cast<int>(controls.size());
+  std::vector<bool> reached(controls.size(), false);
+  const float range = std::max(view.Range(), 0.0f);
+  constexpr float Step = 40;  // units a step: no control is thinner than three of them
+  const int steps = static_cast<int>(std::ceil(range / Step));
+  for (int k = 0; k <= steps; ++k) {
+    view.SetVerticalNormalizedPosition(steps == 0 ? 1 : 1 - static_cast<float>(k) / static_cast<float>(steps));
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+      if (!reached[i]) reached[i] = ReachedEverywhere(*controls[i], controls[i]->WorldBounds());
+    }
+  }
+  view.SetVerticalNormalizedPosition(1);
+  std::vector<OutOfReach> rows;
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    if (!reached[i]) rows.push_back({PathOf(*controls[i]), 81, "no place of the page"});
   }
   return rows;
 }

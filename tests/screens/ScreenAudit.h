@@ -8,6 +8,7 @@
 #include "platform/render/OffscreenRenderer.h"
 #include "platform/ui/Element.h"
 #include "platform/ui/Runtime.h"
+#include "platform/ui/ScrollView.h"
 
 // Measures a screen as a person meets it, from its offscreen picture and the runtime's
 // own hit test: how far every shown text and every control's edge stands out from what is
@@ -73,6 +74,10 @@ class ScreenAudit {
   // Every shown control inside `panel` that stays partly out of reach; scrolls the
   // panel's scroll views to each control in turn. `checked` counts the controls looked at.
   std::vector<OutOfReach> OutOfReachIn(ui::Element& panel, int* checked) const;
+  // The same for a page whose scroll view runs beneath bands laid over it (the header and
+  // the indicator band of a dashboard): the view is stepped from its top to its end, and
+  // a control counts as reached when at some step every press over its box reaches it.
+  std::vector<OutOfReach> OutOfReachWhileScrolling(ui::Element& page, ui::ScrollView& view, int* checked) const;
 
   // Whether a layer drawn after the element (a panel, band or overlay) takes the presses
   // at its centre, so that it is beneath that layer rather than in view.

@@ -24,6 +24,7 @@ const std::map<std::string, std::vector<std::string>> MustMeasure{
     {"dashboard, end", {"entertainButtonBig_0/Label", "entertainButton_2/Label"}},
     {"dashboard, edit mode", {"deleteButton/Label", "doneButton/Label"}},
     {"dashboard, syncing", {"syncPage/syncText"}},
+    {"dashboard, values old", {"Box[2]/dataImages/dataImage_3/dataText", "type_3/fuelAmountText"}},
     {"five pages", {"addSlide/pageMaxInfo"}},
 };
 
@@ -34,12 +35,17 @@ bool Mentions(const std::vector<std::string>& paths, const std::string& part) {
   return false;
 }
 
+constexpr theme::Kind Themes[] = {theme::Kind::Light, theme::Kind::Dark};
+const char* NameOf(theme::Kind kind) { return kind == theme::Kind::Dark ? "dark" : "light"; }
+
 TEST_F(MainScreenStates, EveryTextStandsOutFromWhatIsBehindItAndStaysInItsBox) {
+  for (theme::Kind kind : Themes)
   for (const State& state : States()) {
-    SCOPED_TRACE(state.name);
+    themeKind = kind;
+    SCOPED_TRACE(std::string(state.name) + ", " + NameOf(kind));
     ScreenAudit audit = Enter(state);
     std::vector<TextContrast> rows = audit.Texts();
-    std::cout << "== texts: " << state.name << "\n";
+    std::cout << "== texts: " << state.name << ", " << NameOf(kind) << "\n";
     std::vector<std::string> paths;
     for (const TextContrast& row : rows) {
       PrintTo(row, &std::cout);
@@ -63,11 +69,13 @@ TEST_F(MainScreenStates, EveryControlsEdgeAndStateMarkStandsOut) {
       {"dashboard, syncing", {"toggleParent/"}},
       {"five pages", {"toggleParent/"}},
   };
+  for (theme::Kind kind : Themes)
   for (const State& state : States()) {
-    SCOPED_TRACE(state.name);
+    themeKind = kind;
+    SCOPED_TRACE(std::string(state.name) + ", " + NameOf(kind));
     ScreenAudit audit = Enter(state);
     std::vector<BoundaryContrast> rows = audit.Boundaries();
-    std::cout << "== controls: " << state.name << "\n";
+    std::cout << "== controls: " << state.name << ", " << NameOf(kind) << "\n";
     std::vector<std::string> paths;
     for (const BoundaryContrast& row : rows) {
       PrintTo(row, &std::cout);

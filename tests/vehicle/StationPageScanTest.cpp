@@ -101,6 +101,19 @@ std::vector<ScanCase> Cases() {
                    false});
   cases.push_back({"price_marker_at_the_start_has_no_price", "<sup>9</sup>" + std::string(CityPlace) + "X</div>",
                    {{{}, {}, {}, {}, "X"}}, 1, false});
+  cases.push_back({"price_with_exactly_four_characters_before_it", "1.74<sup>9</sup>" + std::string(CityPlace) + "X</div>",
+                   {{"1.74", {}, {}, {}, "X"}}, 1, false});
+  cases.push_back({"price_with_three_characters_before_it_has_none", ".74<sup>9</sup>" + std::string(CityPlace) + "X</div>",
+                   {{{}, {}, {}, {}, "X"}}, 1, false});
+  // Characters, not bytes: the euro sign is three bytes of one character.
+  cases.push_back({"price_counts_characters_not_bytes",
+                   Page("<b>\xE2\x82\xAC" "1,7<sup>9</sup></b>" + std::string(CityPlace) + "X</div>"),
+                   {{"\xE2\x82\xAC" "1,7", {}, {}, {}, "X"}}, 1, false});
+  cases.push_back({"price_of_three_characters_in_five_bytes_has_none",
+                   "\xE2\x82\xAC" "17<sup>9</sup>" + std::string(CityPlace) + "X</div>", {{{}, {}, {}, {}, "X"}}, 1, false});
+  // A byte that starts no sequence is one character of its own.
+  cases.push_back({"price_with_a_stray_byte", Page("<b>\xFF" "1,7<sup>9</sup></b>" + std::string(CityPlace) + "X</div>"),
+                   {{"\xFF" "1,7", {}, {}, {}, "X"}}, 1, false});
   cases.push_back({"three_stations_fill_rows_0_to_2", Page(Stations(3)), {Full(0), Full(1), Full(2)}, 3, false});
   {
     Row second = Full(2);  // the third station's values overwrite the second's in row 1
@@ -120,6 +133,14 @@ std::vector<ScanCase> Cases() {
                    std::string(CityPlace) + "85101 Lenting</div>", {{{}, {}, {}, {}, "85101 Lenting"}}, 1, false});
   cases.push_back({"distance_with_line_break_blanks_and_inner_span",
                    std::string(fuelKMPref) + "\n      <span>1,2 km</span></div>" + std::string(CityPlace) + "X</div>",
+                   {{{}, {}, "1,2 km", {}, "X"}}, 1, false});
+  // The inner "<span>" counts only when it ends within the field; ending exactly at its
+  // end leaves an empty distance, one after the field is not the field's.
+  cases.push_back({"distance_inner_span_ending_exactly_at_the_field_end",
+                   std::string(fuelKMPref) + "1,2 km<span></span></div>" + std::string(CityPlace) + "X</div>",
+                   {{{}, {}, "", {}, "X"}}, 1, false});
+  cases.push_back({"distance_inner_span_after_the_field_is_not_cut",
+                   std::string(fuelKMPref) + "1,2 km</span><span>x</span></div>" + std::string(CityPlace) + "X</div>",
                    {{{}, {}, "1,2 km", {}, "X"}}, 1, false});
   cases.push_back({"distance_without_inner_span_is_the_whole_block",
                    std::string(fuelKMPref) + "1,2 km</span></div>" + std::string(CityPlace) + "X</div>",

@@ -23,6 +23,9 @@ struct BackendError {
   int status = 0;        // HTTP-like status of a service error (401, 403, 429, 503, ...); 0 for transport
   std::string code;      // short machine-readable code, e.g. "wrong_credentials"
   std::string message;   // human-readable text
+  // Set by the embedded backend when its database on this device found no room on the
+  // disk: the user can make room, where a server's full disk is only "try again".
+  bool storageFullHere = false;
   // The error report as one line, e.g. "service error 403 forbidden: entity is not yours".
   std::string ToString() const;
 };

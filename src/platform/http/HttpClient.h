@@ -23,6 +23,8 @@ struct Response {
   // Set when the transfer failed (no connection, timeout, TLS, body over the limit).
   bool transportError = false;
   std::string error;
+  // Set with transportError when the body was larger than the client takes.
+  bool bodyOverLimit = false;
 
   bool IsHttpError() const { return !transportError && status >= 400; }
   bool IsTransportError() const { return transportError; }

@@ -19,9 +19,43 @@ constexpr std::size_t MaxDocumentBytes = 4u << 20;
 constexpr std::size_t MaxRememberedMissing = 1024;
 constexpr int MaxSide = 4096;
 
+bool HexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+char Upper(char c) { return c >= 'a' && c <= 'f' ? static_cast<char>(c - 'a' + 'A') : c; }
+
 bool IsPng(const std::string& file) { return file.size() >= 4 && file.compare(file.size() - 4, 4, ".png") == 0; }
 
 }  // namespace
+
+std::string SwapPictureColours(std::string_view svg, const std::vector<PictureCache::Swap>& swaps) {
+  std::string out(svg);
+  if (swaps.empty()) return out;
+  const std::size_t root = svg.find("<svg");
+  const std::size_t rootEnd = root == std::string_view::npos ? root : svg.find('>', root);
+  if (rootEnd != std::string_view::npos && svg.substr(root, rootEnd - root).find("data-theme=\"fixed\"") != std::string_view::npos) {
+    return out;
+  }
+  for (std::size_t i = 0; i + 7 <= out.size(); ++i) {
+    if (out[i] != '#') continue;
+    std::string colour = "#";
+    for (std::size_t k = 1; k < 7 && HexDigit(out[i + k]); ++k) colour += Upper(out[i + k]);
+    if (colour.size() != 7 || (i + 7 < out.size() && HexDigit(out[i + 7]))) continue;
+    for (const auto& [from, to] : swaps) {
+      if (from == colour && to.size() == 7) {
+        out.replace(i, 7, to);
+        i += 6;
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+void PictureCache::SetColourSwaps(const std::vector<Swap>& swaps) {
+  if (swaps == swaps_) return;
+  swaps_ = swaps;
+  textures_.Clear();
+}
 
 PictureCache::PictureCache(SDL_Renderer* renderer, std::string assetDir)
     : renderer_(renderer),
@@ -72,8 +106,11 @@ PictureCache::Picture PictureCache::Get(const std::string& spritePath, int pixel
   std::string file;
   const std::string* document = Document(spritePath, file);
   if (document == nullptr) return {};
-  SDL_RWops* rw = SDL_RWFromConstMem(document->data(), static_cast<int>(document->size()));
-  SurfacePtr surface(IsPng(file) ? IMG_LoadPNG_RW(rw) : IMG_LoadSizedSVG_RW(rw, pixelWidth, pixelHeight));
+  const bool png = IsPng(file);
+  const std::string swapped = png || swaps_.empty() ? std::string() : SwapPictureColours(*document, swaps_);
+  const std::string& source = swapped.empty() ? *document : swapped;
+  SDL_RWops* rw = SDL_RWFromConstMem(source.data(), static_cast<int>(source.size()));
+  SurfacePtr surface(png ? IMG_LoadPNG_RW(rw) : IMG_LoadSizedSVG_RW(rw, pixelWidth, pixelHeight));
   SDL_RWclose(rw);
   if (!surface) {
     ReportMissing(spritePath, std::string("unreadable: ") + IMG_GetError());

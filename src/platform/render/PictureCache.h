@@ -1,7 +1,10 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "platform/render/LruCache.h"
 #include "platform/render/SdlHandles.h"
@@ -23,6 +26,10 @@ class PictureCache {
 
   Picture Get(const std::string& spritePath, int pixelWidth, int pixelHeight);
   std::size_t TextureCount() const { return textures_.Size(); }
+  // The theme's picture colours ("#RRGGBB" pairs, Palette.h); a change drops the textures
+  // made with the old ones.
+  using Swap = std::pair<std::string, std::string>;
+  void SetColourSwaps(const std::vector<Swap>& swaps);
 
  private:
   struct Entry {
@@ -38,6 +45,12 @@ class PictureCache {
   LruCache<Entry> textures_;
   LruCache<std::string> documents_;
   std::unordered_set<std::string> missing_;
+  std::vector<Swap> swaps_;
 };
+
+// An SVG text with every "#RRGGBB" colour that `swaps` names (either case) replaced by its
+// partner, in one pass, so no colour is swapped twice. A picture whose root element says
+// data-theme="fixed" (pictures tinted by their image colour, the logo) keeps its colours.
+std::string SwapPictureColours(std::string_view svg, const std::vector<PictureCache::Swap>& swaps);
 
 }  // namespace vornik::render

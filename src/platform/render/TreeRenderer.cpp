@@ -171,7 +171,13 @@ TreeRenderer::TreeRenderer(SDL_Renderer* renderer, RenderOptions options)
       pictures_(renderer, options_.assetDir.empty() ? AssetDirectory() : options_.assetDir),
       texts_(renderer, fonts_) {}
 
+ui::Color TreeRenderer::LookOf(std::optional<ui::Color> ui::Palette::Look::*part, ui::Color fallback) const {
+  if (palette_ == nullptr) return fallback;
+  return (palette_->look.*part).value_or(fallback);
+}
+
 SDL_Color TreeRenderer::ToSdl(ui::Color c, float alpha) const {
+  if (palette_ != nullptr) c = palette_->Resolve(c);
   auto channel = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
   return SDL_Color{channel(c.r), channel(c.g), channel(c.b), channel(c.a * alpha)};
 }
@@ -186,13 +192,18 @@ const std::vector<SDL_Rect>& TreeRenderer::DrawChanges(const ui::Element& root) 
   current_.clear();
   current_.reserve(previous_.size());
   textScale_ = root.GetRuntime().TextScale();
+  palette_ = &root.GetRuntime().GetPalette();
+  const std::uint64_t paletteVersion = root.GetRuntime().PaletteVersion();
+  const bool newPalette = paletteVersion != recordedPalette_;
+  if (newPalette) pictures_.SetColourSwaps(palette_->PictureSwaps());
   Record(root, mapping_.LogicalToPixel(), 1, output, current_);
   if (SDL_FRect inner, outer; FocusRingBounds(root, inner, outer)) {
     current_[FocusRingSerial] = Drawn{root.GetRuntime().Input().FocusVersion(), ui::Affine{}, 1, output,
                                       Canvas::Intersect(OutwardPixels(outer), output)};
   }
   damage_.clear();
-  if (previous_.empty() || !SameMapping(mapping_, recordedMapping_) || textScale_ != recordedTextScale_) {
+  if (previous_.empty() || !SameMapping(mapping_, recordedMapping_) || textScale_ != recordedTextScale_ ||
+      newPalette) {
     damage_.push_back(output);
   } else {
     for (const auto& [serial, now] : current_) {
@@ -219,6 +230,7 @@ const std::vector<SDL_Rect>& TreeRenderer::DrawChanges(const ui::Element& root) 
   std::swap(previous_, current_);
   recordedMapping_ = mapping_;
   recordedTextScale_ = textScale_;
+  recordedPalette_ = paletteVersion;
   return damage_;
 }
 
@@ -232,7 +244,7 @@ void TreeRenderer::DrawArea(const ui::Element& root, const SDL_Rect* area) {
   SDL_FRect screen{mapping_.offsetX, mapping_.offsetY, static_cast<float>(ui::Runtime::ScreenWidth) * mapping_.scale,
                    static_cast<float>(mapping_.screenHeight) * mapping_.scale};
   canvas_.Begin(mapping_.outputWidth, mapping_.outputHeight, screen, ToSdl(options_.letterbox, 1),
-                ToSdl(options_.background, 1), !FirstDrawnCovers(root, screen), area);
+                ToSdl(LookOf(&ui::Palette::Look::background, options_.background), 1), !FirstDrawnCovers(root, screen), area);
   if (!canvas_.PushClip(screen)) return;
   DrawElement(root, mapping_.LogicalToPixel(), 1);
   DrawFocusRing(root);
@@ -568,10 +580,10 @@ void TreeRenderer::DrawSlider(const ui::Element& element, const ui::Slider& slid
   bool rounded = track == nullptr || track->GetKind() == ui::Image::Kind::Sliced;
   float radius = track != nullptr && track->GetSprite().sliceBorder > 0 ? track->GetSprite().sliceBorder
                                                                         : std::min(rect.width, rect.height) / 2;
-  if (track == nullptr) DrawRounded(m, rect, radius, ToSdl(options_.track, alpha));
+  if (track == nullptr) DrawRounded(m, rect, radius, ToSdl(LookOf(&ui::Palette::Look::track, options_.track), alpha));
   ui::Rect filled = LinearFill(rect, rect.height > rect.width, slider.Normalized());
   if (filled.width <= 0 || filled.height <= 0) return;
-  SDL_Color color = ToSdl(options_.accent, alpha);
+  SDL_Color color = ToSdl(LookOf(&ui::Palette::Look::accent, options_.accent), alpha);
   if (rounded) {
     DrawRounded(m, filled, radius, color);
   } else {
@@ -585,7 +597,9 @@ void TreeRenderer::DrawToggle(const ui::Element& element, const ui::Toggle& togg
   float side = std::min(rect.width, rect.height);
   ui::Rect box{rect.x + (rect.width - side) / 2, rect.y + (rect.height - side) / 2, side, side};
   if (element.GetImage() == nullptr) {
-    DrawRounded(m, box, side * 0.2f, ToSdl(toggle.IsOn() ? options_.accent : options_.track, alpha));
+    DrawRounded(m, box, side * 0.2f, ToSdl(toggle.IsOn() ? LookOf(&ui::Palette::Look::accent, options_.accent)
+                                                    : LookOf(&ui::Palette::Look::track, options_.track),
+                                      alpha));
   } else if (side < ToggleCheckMinSide) {
     return;  // a small marker (a page dot) is shown by its own colour
   }
@@ -832,8 +846,8 @@ void TreeRenderer::DrawFocusRing(const ui::Element& root) {
   const float innerBandPixels = std::max(FocusRingInnerMinPixels, std::round(FocusRingInnerUnits * mapping_.scale));
   const SDL_FRect control{inner.x + innerBandPixels, inner.y + innerBandPixels, inner.w - 2 * innerBandPixels,
                       inner.h - 2 * innerBandPixels};
-  frame(inner, control, ToSdl(options_.focusRingInner, 1));
-  frame(outer, inner, ToSdl(options_.focusRing, 1));
+  frame(inner, control, ToSdl(LookOf(&ui::Palette::Look::focusRingInner, options_.focusRingInner), 1));
+  frame(outer, inner, ToSdl(LookOf(&ui::Palette::Look::focusRing, options_.focusRing), 1));
 }
 
 }  // namespace vornik::render

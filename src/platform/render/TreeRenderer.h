@@ -14,6 +14,7 @@
 #include "platform/render/TextCache.h"
 #include "platform/render/ViewMapping.h"
 #include "platform/ui/Element.h"
+#include "platform/ui/Palette.h"
 #include "platform/ui/Text.h"
 
 namespace vornik::ui {
@@ -27,7 +28,8 @@ class Plot;
 
 namespace vornik::render {
 
-// The look the tree does not say itself.
+// The look the tree does not say itself. Its colours may be bound to palette roles, as
+// the tree's are.
 struct RenderOptions {
   ui::Color background = ui::Color::Rgba8(255, 255, 255);   // the screen behind the tree
   ui::Color letterbox = ui::Color::Rgba8(0, 0, 0);          // output outside the screen
@@ -79,7 +81,11 @@ struct RenderOptions {
 // reclipped), that is new or that is gone damages its old and its new area. DrawChanges
 // redraws only the union of the damaged rectangles, each clipped to the output: inside
 // them every element is drawn again in order from the background up, so the pixels are
-// the same as those of a full redraw. A frame in which nothing differs draws nothing.
+// the same as those of a full redraw. A frame in which nothing differs draws nothing. A new
+// palette (Runtime::SetPalette), text scale or mapping redraws everything.
+//
+// Colours bound to a palette role are drawn in the runtime's palette (Palette.h), and the
+// palette's picture swaps recolour SVG pictures as they are rasterised.
 class TreeRenderer {
  public:
   TreeRenderer(SDL_Renderer* renderer, RenderOptions options);
@@ -142,6 +148,8 @@ class TreeRenderer {
   void DrawRun(const TextCache::RunTexture& run, ui::Vec2 topLeft, float k, const ui::Affine& m, SDL_Color tint);
 
   SDL_Color ToSdl(ui::Color c, float alpha) const;
+  // A colour the renderer draws of its own: the palette's look, else the option.
+  ui::Color LookOf(std::optional<ui::Color> ui::Palette::Look::*part, ui::Color fallback) const;
 
   // A text laid out at the size its box holds (see the text scale above).
   struct FittedText {
@@ -189,6 +197,8 @@ class TreeRenderer {
   ViewMapping recordedMapping_;
   float textScale_ = 1;  // of the frame being drawn
   float recordedTextScale_ = 1;
+  const ui::Palette* palette_ = nullptr;  // the runtime's, for the frame being drawn
+  std::uint64_t recordedPalette_ = 0;
   std::unordered_map<std::string, int> fittedSizes_;
   std::vector<SDL_Rect> damage_;
 };

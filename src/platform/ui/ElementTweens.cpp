@@ -17,9 +17,12 @@ Vec2 Interpolate(Vec2 from, Vec2 to, float t) {
   return {tween::Interpolate(from.x, to.x, t), tween::Interpolate(from.y, to.y, t)};
 }
 
+// Between two colours of one palette role the role stays (a fade of a themed colour
+// follows the theme); between others the mix is a plain colour until the end value.
 Color Interpolate(Color from, Color to, float t) {
   return {tween::Interpolate(from.r, to.r, t), tween::Interpolate(from.g, to.g, t),
-          tween::Interpolate(from.b, to.b, t), tween::Interpolate(from.a, to.a, t)};
+          tween::Interpolate(from.b, to.b, t), tween::Interpolate(from.a, to.a, t),
+          from.role == to.role ? to.role : std::uint8_t{0}};
 }
 
 TweenHandle MoveX(Element& element, float x, float duration) {

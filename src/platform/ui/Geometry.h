@@ -26,14 +26,22 @@ struct Vec3 {
 };
 
 // RGBA with channels in 0..1, as the UI runtime stores colours.
+// A colour, optionally bound to a role of the runtime's palette (Palette.h): a colour of
+// role 0 is drawn as it is; one with a role is drawn in the palette's colour for that role
+// with its own alpha, so a change of theme recolours it without touching the element.
 struct Color {
   float r = 1;
   float g = 1;
   float b = 1;
   float a = 1;
+  std::uint8_t role = 0;
   static constexpr Color Rgba8(int red, int green, int blue, int alpha = 255) {
     return {red / 255.0f, green / 255.0f, blue / 255.0f, alpha / 255.0f};
   }
+  // The same colour bound to a palette role.
+  constexpr Color InRole(std::uint8_t paletteRole) const { return {r, g, b, a, paletteRole}; }
+  // The same colour (and role) with another alpha.
+  constexpr Color WithAlpha(float alpha) const { return {r, g, b, alpha, role}; }
   constexpr bool operator==(const Color&) const = default;
 };
 

@@ -362,6 +362,11 @@ void InputDispatcher::Forget(const Element& element) {
     focusedControl_ = nullptr;
     ++focusVersion_;
   }
+  std::erase_if(dialogs_, [&element](const OpenedDialog& d) { return Within(d.dialog, element); });
+  for (OpenedDialog& d : dialogs_) {
+    if (Within(d.opener, element)) d.opener = nullptr;
+  }
+  if (Within(waiting_.dialog, element) || Within(waiting_.opener, element)) waiting_ = {};
 }
 
 }  // namespace vornik::ui

@@ -111,6 +111,28 @@ class InputDispatcher {
   // Forgets elements that are about to be destroyed.
   void Forget(const Element& element);
 
+  // Panels that take the input while open (InputDispatcherDialogs.cpp). Whoever opens one
+  // says so; whatever lies beneath it is covered by the panel's own layers (a scrim), so
+  // that no tap, key or focus reaches it through the hit test. The focus follows:
+  //
+  //   event                   | focus
+  //   ------------------------|-----------------------------------------------------------
+  //   OpenDialog (a control   | leaves the control beneath at once (its ring with it); once
+  //   had the focus)          | the panel stands still, the first control of the order
+  //                           | inside it, the ring shown as it was shown before
+  //   OpenDialog (none had)   | none; Tab starts inside the panel, as all else is covered
+  //   CloseDialog (the focus  | back to the control that had it when the panel opened,
+  //   inside it, or none)     | once a tap could reach that again, the ring as before
+  //   the user moves it first | stays where the user put it
+  //
+  // Dialogs stack: closing the top one hands the focus back to the one beneath.
+  void OpenDialog(Element& dialog);
+  void CloseDialog(Element& dialog);
+  void SetDialogOpen(Element& dialog, bool open) { open ? OpenDialog(dialog) : CloseDialog(dialog); }
+  // Called by the runtime once a frame, after the tweens: settles a focus waiting for its
+  // panel to stand still or its opener to come into reach again.
+  void SettleFocus();
+
   // The back key (Esc). Whoever shows something that the back key closes (a panel, a
   // sheet, a mode) adds a handler that closes the topmost one of its own that is on the
   // screen, by pressing that thing's close control, and answers true, or answers false
@@ -170,6 +192,21 @@ class InputDispatcher {
   bool PageKey(int step);
   bool ScrollKey(float deltaY);
   void MoveFocus(int step);
+
+  struct OpenedDialog {
+    Element* dialog;
+    Element* opener;  // the focused control when it opened, or null
+    bool visible;     // whether that focus showed its ring
+  };
+  std::vector<OpenedDialog> dialogs_;
+  // A focus waiting to be set: into `dialog` (first control), or back on `opener`.
+  struct WaitingFocus {
+    Element* dialog = nullptr;
+    Element* opener = nullptr;
+    bool visible = false;
+    int framesLeft = 0;
+  };
+  WaitingFocus waiting_;
 };
 
 }  // namespace vornik::ui

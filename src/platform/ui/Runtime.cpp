@@ -62,6 +62,12 @@ void Runtime::SetTextScale(float scale) {
   MarkChanged();
 }
 
+void Runtime::SetPalette(Palette palette) {
+  palette_ = std::move(palette);
+  ++paletteVersion_;
+  MarkChanged();
+}
+
 void Runtime::Step(float deltaTime) {
   ++frameCount_;
   time_ += deltaTime;
@@ -74,6 +80,7 @@ void Runtime::Step(float deltaTime) {
   StepScrollViews(deltaTime);
   ResumeRoutines(deltaTime);
   tweens_.Step(deltaTime);
+  input_.SettleFocus();
   DestroyPending();
   RenderIfChanged();
 }

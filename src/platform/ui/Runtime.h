@@ -11,6 +11,7 @@
 #include "platform/ui/Element.h"
 #include "platform/ui/HandlerList.h"
 #include "platform/ui/InputDispatcher.h"
+#include "platform/ui/Palette.h"
 #include "platform/ui/Routine.h"
 #include "platform/ui/Sprite.h"
 #include "platform/ui/Template.h"
@@ -57,6 +58,12 @@ class Runtime {
   static constexpr float MaxTextScale = 2.0f;
   float TextScale() const { return textScale_; }
   void SetTextScale(float scale);
+  // The theme's colours by role (Palette.h); a new palette redraws the whole screen, the
+  // elements stay as they are.
+  const Palette& GetPalette() const { return palette_; }
+  void SetPalette(Palette palette);
+  // Grows with every SetPalette, so a renderer knows to draw everything again.
+  std::uint64_t PaletteVersion() const { return paletteVersion_; }
 
   Services& GetServices() { return services_; }
   // The tween engine of this tree; the typed moves and fades are in ElementTweens.h.
@@ -134,6 +141,8 @@ class Runtime {
 
   int screenHeight_;
   float textScale_ = 1;
+  Palette palette_;
+  std::uint64_t paletteVersion_ = 0;
   Services services_;
   tween::TweenEngine tweens_;
   std::unique_ptr<Element> root_;

@@ -43,7 +43,9 @@ float ScrollView::Range() const { return ContentHeight() - ViewHeight(); }
 void ScrollView::SetOffset(float offset) {
   if (content_ == nullptr) return;
   float delta = offset - Offset();
-  if (delta != 0) content_->SetAnchoredY(content_->AnchoredPosition().y + delta);
+  if (delta == 0) return;
+  content_->SetAnchoredY(content_->AnchoredPosition().y + delta);
+  for (Element* follower : followers_) follower->SetAnchoredY(follower->AnchoredPosition().y + delta);
 }
 
 Vec2 ScrollView::NormalizedPosition() const {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <vector>
 
 #include "platform/ui/Facet.h"
 #include "platform/ui/Geometry.h"
@@ -71,6 +72,10 @@ class ScrollView : public Facet {
 
   Element* Content() const { return content_; }
   void SetContent(Element* content);
+  // An element that moves with the content without being part of it (a header above the
+  // content's first row): every move of the content moves it by as much. It must live as
+  // long as the scroll view (a sibling of the content, say).
+  void AddFollower(Element* follower) { followers_.push_back(follower); }
   bool Vertical() const { return vertical_; }
   void SetVertical(bool vertical) { vertical_ = vertical; }
   bool Horizontal() const { return horizontal_; }
@@ -115,6 +120,7 @@ class ScrollView : public Facet {
   float ContentHeight() const;
 
   Element* content_ = nullptr;
+  std::vector<Element*> followers_;
   bool vertical_ = true;
   bool horizontal_ = false;
   bool dragging_ = false;

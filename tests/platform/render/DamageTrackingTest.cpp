@@ -156,6 +156,44 @@ TEST(DamageTracking, PartialRedrawsAddUpToTheFullRedraw) {
   EXPECT_EQ(partial.LastDrawnPixels(), 0) << "nothing changed, nothing is drawn";
 }
 
+// A new palette redraws the whole screen in one frame: the colours of its roles and the
+// pictures' swapped colours, the same pixels as a renderer that draws it fresh; then
+// nothing is drawn until something changes.
+TEST(DamageTracking, ANewPaletteRedrawsEverythingInItsColours) {
+  UseNoDisplay();
+  ui::Runtime runtime(Height);
+  Scene scene(runtime);
+  ui::Image& screen = *runtime.Root().Find("screen")->GetImage();
+  screen.SetColor(screen.GetColor().InRole(1));
+  for (ui::Element* tile : scene.tiles) tile->GetImage()->SetColor(tile->GetImage()->GetColor().InRole(2));
+  scene.title->SetColor(scene.title->GetColor().InRole(3));
+  OffscreenRenderer partial(Height, 0.5f);
+  partial.Render(runtime.Root());
+  const ui::Vec2 ground{1060, 1190};
+  const Rgba lightGround = partial.PixelAtLogical(ground);
+  EXPECT_EQ(lightGround, (Rgba{244, 246, 250, 255}));
+
+  ui::Palette night;
+  night.Set(1, ui::Color::Rgba8(18, 20, 26));
+  night.Set(2, ui::Color::Rgba8(44, 49, 58));
+  night.Set(3, ui::Color::Rgba8(230, 234, 240));
+  night.AddPictureSwap("#263040", "#E6EAF0");
+  night.AddPictureSwap("#FFFFFF", "#2C313A");
+  runtime.SetPalette(night);
+  runtime.Step(1.0f / 60);
+  partial.Render(runtime.Root());
+  EXPECT_EQ(partial.LastDrawnPixels(), static_cast<long long>(partial.Width()) * partial.Height());
+  EXPECT_EQ(partial.PixelAtLogical(ground), (Rgba{18, 20, 26, 255}));
+  OffscreenRenderer fresh(Height, 0.5f);
+  fresh.RenderFull(runtime.Root());
+  EXPECT_EQ(Difference(partial, fresh), "");
+  // The icon's white face is the night's fill now.
+  const ui::Rect icon = scene.tiles[0]->Find("icon")->WorldBounds();
+  EXPECT_EQ(partial.PixelAtLogical({icon.x + icon.width / 2 + 20, icon.y + icon.height / 2}), (Rgba{44, 49, 58, 255}));
+  partial.Render(runtime.Root());
+  EXPECT_EQ(partial.LastDrawnPixels(), 0);
+}
+
 // A subtree drawn under a transform of its own (a preview at 0.3 at a position between
 // pixels, a turned or squeezed card, a faded one), with texts, a picture and a rounded
 // back, and a small marker beside it that moves across it in steps: each step redraws a
