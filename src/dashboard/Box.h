@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,9 @@ class Box : public ui::Component {
     // The light grey that kinds 0..7 paint their background (the template gives it its
     // theme role).
     ui::Color faceColor = ui::Color::Rgba8(240, 240, 240);
+    // The tint of the navigation face's map picture (the face colour, unless the template
+    // gives one of its own).
+    std::optional<ui::Color> mapTint;
   };
   // Looks the elements up by name below a tile built by the tile template; the two
   // picture lists stay empty for the template to fill.
@@ -130,6 +134,9 @@ class Box : public ui::Component {
 
  private:
   void DrawKind();
+  // A data tile in a colour of the table, which keeps its light look in every theme.
+  bool HasOwnColour() const;
+  void KeepLightLook();
   void DrawSlot(std::size_t slot, int32_t channel);
   void DrawFuel(ui::Button* button, ui::Text* text, ui::Slider* slider);
   void ShowFuel(ui::Text* text, ui::Slider* slider);

@@ -28,6 +28,7 @@ constexpr Entry Entries[] = {
     {OnScrim, Color::Rgba8(255, 255, 255)},
     {FocusRing, Color::Rgba8(28, 32, 40)},
     {FocusRingInner, Color::Rgba8(255, 255, 255)},
+    {MapTint, Color::Rgba8(255, 255, 255)},
 };
 
 }  // namespace
@@ -47,6 +48,10 @@ ui::Palette DarkPalette() {
   // The pictures' dark line colour and white fills, as the dark theme's text and tile.
   palette.AddPictureSwap("#263040", "#E6EAF0");
   palette.AddPictureSwap("#FFFFFF", "#2C313A");
+  // The map's land, parks and water at night.
+  palette.AddPictureSwap("#E8EDF2", "#20252D");
+  palette.AddPictureSwap("#CFE8D0", "#243A2C");
+  palette.AddPictureSwap("#BFDCF5", "#2A3E55");
   return palette;
 }
 
