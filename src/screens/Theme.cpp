@@ -31,11 +31,19 @@ constexpr Entry Entries[] = {
     {MapTint, Color::Rgba8(255, 255, 255)},
 };
 
+// The focus ring: a dark band outside a light one in both themes, so one of them stands
+// out from whatever surrounds the control.
+void SetFocusRing(ui::Palette& palette) {
+  palette.look.focusRing = palette.Resolve(FocusRing);
+  palette.look.focusRingInner = palette.Resolve(FocusRingInner);
+}
+
 }  // namespace
 
 ui::Palette LightPalette() {
   ui::Palette palette;
   for (const Entry& e : Entries) palette.Set(e.light.role, e.light);
+  SetFocusRing(palette);
   return palette;
 }
 
@@ -45,6 +53,7 @@ ui::Palette DarkPalette() {
   palette.look.background = palette.Resolve(Background);
   palette.look.accent = palette.Resolve(AccentDark);
   palette.look.track = palette.Resolve(Disabled);
+  SetFocusRing(palette);
   // The pictures' dark line colour and white fills, as the dark theme's text and tile.
   palette.AddPictureSwap("#263040", "#E6EAF0");
   palette.AddPictureSwap("#FFFFFF", "#2C313A");
