@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,6 +68,11 @@ class Box : public ui::Component {
     // The light grey that kinds 0..7 paint their background (the template gives it its
     // theme role).
     ui::Color faceColor = ui::Color::Rgba8(240, 240, 240);
+    // The least size of a tile that shows the arrow beside its icon and clear of its
+    // texts (the template knows where they stand); a smaller tile shows none.
+    ui::Vec2 arrowMinSize{0, 0};
+    // Fits the face to the tile's size once the tile takes it (narrow tiles), if set.
+    std::function<void(ui::Vec2 size)> layOut;
   };
   // Looks the elements up by name below a tile built by the tile template; the two
   // picture lists stay empty for the template to fill.

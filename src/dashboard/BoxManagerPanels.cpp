@@ -82,11 +82,14 @@ void BoxManager::ManageContentFuelView() { MovePanel(parts.panels.fuel_content_v
 void BoxManager::ManageContentEFuelView() { MovePanel(parts.panels.efuel_content_view, isEFuelViewOpen, true); }
 
 void BoxManager::PanelsChanged() {
-  const bool open = isBoxCreatorOpen || isCreatorPanel || isAppViewOpen || isCarViewOpen || isMapViewOpen ||
-                    isEnterViewOpen || isMapsViewOpen || isFuelViewOpen || isEFuelViewOpen;
+  const bool confirming = parts.editor.deleteConfirm != nullptr && parts.editor.deleteConfirm->ActiveSelf();
+  const bool panel = isBoxCreatorOpen || isCreatorPanel || isAppViewOpen || isCarViewOpen || isMapViewOpen ||
+                     isEnterViewOpen || isMapsViewOpen || isFuelViewOpen || isEFuelViewOpen;
+  // The confirmation brings its own shade.
+  if (parts.panelScrim != nullptr) parts.panelScrim->SetActive(panel);
+  const bool open = panel || confirming;
   if (open == panelOpen_) return;
   panelOpen_ = open;
-  if (parts.panelScrim != nullptr) parts.panelScrim->SetActive(open);
   OnPanelOpenChanged.Raise(open);
 }
 
