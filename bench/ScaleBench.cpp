@@ -15,7 +15,8 @@
 //                       | is in (counted from its request log lines)
 //   max in flight       | the most car requests the app had on the wire at one time
 //
-// Usage: scale_bench [--repeat N] (sign-ins per size, default 5). The database lives in
+// Usage: scale_bench [--repeat N] [--only K]: N sign-ins per size (default 5); K = 0..3 measures
+// only the K-th size of the table (for a profiler), the others stay 0. The database lives in
 // $VORNIK_BENCH_DIR when set, else in the system's temp folder.
 #include <algorithm>
 #include <atomic>
@@ -147,18 +148,18 @@ class Car {
   std::atomic<long> served_{0};
 };
 
-// The app's HTTP client, with the most transfers it had open at once.
+// The app's HTTP client, with the most transfers it had on the wire at once.
 class WatchedHttp final : public http::HttpClient {
  public:
   std::shared_ptr<http::PendingRequest> Send(http::Request request, Completion onDone) override {
     auto pending = inner_.Send(std::move(request), std::move(onDone));
-    mostInFlight_ = std::max(mostInFlight_, inner_.Pending());
+    mostInFlight_ = std::max(mostInFlight_, inner_.Transfers());
     return pending;
   }
   void Poll() override { inner_.Poll(); }
   std::size_t Pending() const override { return inner_.Pending(); }
   std::size_t MostInFlight() const { return mostInFlight_; }
-  void ResetMost() { mostInFlight_ = inner_.Pending(); }
+  void ResetMost() { mostInFlight_ = inner_.Transfers(); }
 
  private:
   http::CurlHttpClient inner_;
@@ -326,15 +327,19 @@ std::string Fixed(double value, const char* unit, int digits = 1) {
 
 int main(int argc, char** argv) {
   int repeat = 5;
+  int only = -1;
   for (int i = 1; i + 1 < argc; ++i) {
     if (std::strcmp(argv[i], "--repeat") == 0) repeat = std::max(1, std::atoi(argv[i + 1]));
+    if (std::strcmp(argv[i], "--only") == 0) only = std::atoi(argv[i + 1]);
   }
   const Size sizes[] = {{1, 6}, {5, 6}, {1, 64}, {5, 64}};
   const fs::path folder = BenchFolder();
   std::vector<Figures> all;
   {
     Car car;
-    for (Size size : sizes) all.push_back(Measure(size, repeat, car, folder));
+    for (int k = 0; k < 4; ++k) {
+      all.push_back(only < 0 || only == k ? Measure(sizes[k], repeat, car, folder) : Figures{});
+    }
   }
   fs::remove_all(folder);
 

@@ -7,11 +7,16 @@
 // at 16, 64, 256 and 1,024 keep-alive connections, 3 s each, one request in flight per
 // connection. Counters: requests per second, each connection's count of answers (the
 // fewest, the median, the most, and how many got none), latency percentiles, and the
-// server's CPU time (user + system, from /proc) per answered request.
+// server's CPU time (user + system, from /proc) per answered request. Idle: 10,000
+// connections that each read once and then wait; the server's memory (RunIdle).
 //   build/release/bench/server_bench --benchmark_counters_tabular=true
 // VORNIK_BENCH_ACCOUNTS=1024 seeds fewer accounts for a quick look; VORNIK_BENCH_SERVER_ARGS
 // ("--threads 96") passes flags to vornik-server, to compare its tunings;
 // VORNIK_BENCH_SECONDS=8 runs each case longer, e.g. to profile the server meanwhile.
+// VORNIK_BENCH_BASELINE_SERVER=PATH adds a third front end, another build of vornik-server
+// (say, of the commit before a change) on its own copy of the database, with the same
+// flags; with --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true the
+// two builds take turns in one run, so that the machine's load weighs on both alike.
 // Scrape/connections:64 reads GET /metrics again and again over one kept-alive connection
 // while 64 connections read: the CPU time of the server's metrics thread (its own
 // listener, --metrics-listen) per scrape, and as a ratio to the server's CPU per read
@@ -124,6 +129,15 @@ class ServerProcess {
       }
     }
     return -1;
+  }
+
+  // Resident memory, in KiB (VmRSS).
+  double RssKib() const {
+    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6));
+    }
+    return 0;
   }
 
   // User plus system CPU time the process has used so far, in microseconds.
@@ -262,8 +276,10 @@ class LoadRun {
   }
 
   // Answers the seconds from the start to the end of the run; `atStart` runs when every
-  // connection is open, just before the first request.
-  double Run(std::chrono::steady_clock::duration limit, const std::function<void()>& atStart = {}) {
+  // connection is open, just before the first request, and `atEnd` when the run is over,
+  // before the connections are closed.
+  double Run(std::chrono::steady_clock::duration limit, const std::function<void()>& atStart = {},
+             const std::function<void()>& atEnd = {}) {
     using Guard = asio::executor_work_guard<asio::io_context::executor_type>;
     std::vector<Guard> guards;
     std::vector<std::thread> threads;
@@ -294,6 +310,9 @@ class LoadRun {
     }
     open = false;
     const double seconds = std::chrono::duration<double>(Steady::now() - start).count();
+    if (atEnd) {
+      atEnd();
+    }
     for (auto& context : contexts_) {
       context->stop();
     }
@@ -388,6 +407,7 @@ struct Servers {
   std::vector<Account> accounts;
   std::unique_ptr<ServerProcess> eventDriven;
   std::unique_ptr<ServerProcess> legacy;
+  std::unique_ptr<ServerProcess> baseline;  // VORNIK_BENCH_BASELINE_SERVER, when set
 
   Servers() {
     folder = std::filesystem::temp_directory_path() / ("vornik-server-bench-" + std::to_string(getpid()));
@@ -403,15 +423,20 @@ struct Servers {
       ServerProcess seeder(VORNIK_SERVER_PATH, seeding, folder / "seed.log");
       accounts = Seed(seeder.Port());
     }
-    for (const char* suffix : {"", "-wal", "-shm"}) {
-      const auto from = folder / (std::string("event.sqlite") + suffix);
-      if (std::filesystem::exists(from)) {
-        std::filesystem::copy_file(from, folder / (std::string("legacy.sqlite") + suffix));
+    for (const char* copy : {"legacy", "baseline"}) {
+      for (const char* suffix : {"", "-wal", "-shm"}) {
+        const auto from = folder / (std::string("event.sqlite") + suffix);
+        if (std::filesystem::exists(from)) {
+          std::filesystem::copy_file(from, folder / (std::string(copy) + ".sqlite" + suffix));
+        }
       }
     }
     const int metricsPort = FreeLoopbackPort();
+    // Room and time for the idle connections of RunIdle.
     std::vector<std::string> eventArgs{"--db", "sqlite:" + db.string(), "--hash-limits", "minimum", "--drain-seconds", "0",
-                                       "--metrics-listen", "127.0.0.1:" + std::to_string(metricsPort)};
+                                       "--metrics-listen", "127.0.0.1:" + std::to_string(metricsPort),
+                                       "--max-connections", "20000", "--max-connections-per-client", "20000",
+                                       "--keep-alive-seconds", "120"};
     // VORNIK_BENCH_SERVER_ARGS: more flags for vornik-server, to compare its tunings.
     std::istringstream extra(std::getenv("VORNIK_BENCH_SERVER_ARGS") ? std::getenv("VORNIK_BENCH_SERVER_ARGS") : "");
     for (std::string arg; extra >> arg;) {
@@ -419,6 +444,14 @@ struct Servers {
     }
     eventDriven = std::make_unique<ServerProcess>(VORNIK_SERVER_PATH, eventArgs, folder / "event.log");
     eventDriven->SetMetricsPort(metricsPort);
+    if (const char* other = std::getenv("VORNIK_BENCH_BASELINE_SERVER")) {
+      // The same flags on its own database, without a metrics listener of its own.
+      std::vector<std::string> baselineArgs = eventArgs;
+      baselineArgs[1] = "sqlite:" + (folder / "baseline.sqlite").string();
+      const auto metrics = std::find(baselineArgs.begin(), baselineArgs.end(), "--metrics-listen");
+      baselineArgs.erase(metrics, metrics + 2);
+      baseline = std::make_unique<ServerProcess>(other, baselineArgs, folder / "baseline.log");
+    }
     legacy = std::make_unique<ServerProcess>(
         VORNIK_LEGACY_SERVER_PATH,
         std::vector<std::string>{"--db", "sqlite:" + (folder / "legacy.sqlite").string(), "--hash-limits", "minimum"},
@@ -427,6 +460,7 @@ struct Servers {
   ~Servers() {
     eventDriven.reset();
     legacy.reset();
+    baseline.reset();
     std::filesystem::remove_all(folder);
   }
 };
@@ -437,7 +471,7 @@ Servers& TheServers() {
 }
 
 enum class Load { Read, Store };
-enum class FrontEnd { EventDriven, Legacy };
+enum class FrontEnd { EventDriven, Legacy, Baseline };
 
 double Quantile(const std::vector<double>& sorted, double q) {
   return sorted.empty() ? 0.0 : sorted[static_cast<std::size_t>(q * static_cast<double>(sorted.size() - 1))];
@@ -445,7 +479,9 @@ double Quantile(const std::vector<double>& sorted, double q) {
 
 void RunLoad(benchmark::State& state, Load load, FrontEnd frontEnd) {
   Servers& servers = TheServers();
-  const ServerProcess& server = frontEnd == FrontEnd::EventDriven ? *servers.eventDriven : *servers.legacy;
+  const ServerProcess& server = frontEnd == FrontEnd::EventDriven ? *servers.eventDriven
+                                : frontEnd == FrontEnd::Legacy    ? *servers.legacy
+                                                                  : *servers.baseline;
   const int connections = static_cast<int>(state.range(0));
   for (auto _ : state) {
     std::vector<std::vector<double>> latencies(static_cast<std::size_t>(connections));
@@ -581,6 +617,67 @@ void RunScrapes(benchmark::State& state) {
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
 }
 
+// Every account's objects read once over 64 connections, so that the database's page
+// caches hold what the idle connections read later and do not count as theirs.
+void WarmUp(const ServerProcess& server, const std::vector<Account>& accounts) {
+  LoadRun run(server.Port());
+  constexpr int kWarmers = 64;
+  for (int w = 0; w < kWarmers; ++w) {
+    auto next = std::make_shared<std::size_t>(static_cast<std::size_t>(w));
+    run.Add(
+        [&accounts, next](Request& request) {
+          if (*next >= accounts.size()) return false;
+          const Account& account = accounts[*next];
+          *next += kWarmers;
+          request = JsonPost("/v1/objects/read", json{{"entity", account.entity}}.dump(), account.token);
+          return true;
+        },
+        [](const Response&, double) {});
+  }
+  run.Run(std::chrono::minutes(1));
+}
+
+// Connections that read their account's objects once and then stay open, idle: the
+// server's resident memory before they open (after a warm-up read of every account),
+// while they all wait (in MiB above the former), and the ratio to the former 2 s after
+// they closed (the memory given back).
+void RunIdle(benchmark::State& state, FrontEnd frontEnd) {
+  Servers& servers = TheServers();
+  const ServerProcess& server = frontEnd == FrontEnd::EventDriven ? *servers.eventDriven : *servers.baseline;
+  const int connections = static_cast<int>(state.range(0));
+  WarmUp(server, servers.accounts);
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  for (auto _ : state) {
+    const double before = server.RssKib();
+    double open = 0;
+    std::atomic<int> answered{0};
+    LoadRun run(server.Port());
+    for (int c = 0; c < connections; ++c) {
+      const Account& account = servers.accounts[static_cast<std::size_t>(c) % servers.accounts.size()];
+      auto sent = std::make_shared<bool>(false);
+      run.Add(
+          [sent, request = JsonPost("/v1/objects/read", json{{"entity", account.entity}}.dump(), account.token)](
+              Request& next) {
+            if (*sent) return false;
+            *sent = true;
+            next = request;
+            return true;
+          },
+          [&answered](const Response& response, double) { answered += response.result_int() == 200 ? 1 : 0; });
+    }
+    const double seconds = run.Run(std::chrono::seconds(60), {}, [&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));  // every answer written, the buffers idle
+      open = server.RssKib();
+    });
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    state.SetIterationTime(seconds);
+    state.counters["rss_idle_mib"] = before / 1024;
+    state.counters["rss_added_mib"] = (open - before) / 1024;
+    state.counters["rss_after_close_ratio"] = server.RssKib() / before;
+    state.counters["answered"] = answered.load();
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -589,9 +686,22 @@ int main(int argc, char** argv) {
   limit.rlim_cur = limit.rlim_max;
   setrlimit(RLIMIT_NOFILE, &limit);
   benchmark::Initialize(&argc, argv);
+  std::vector<std::pair<const char*, FrontEnd>> idleFrontEnds{{"event_driven", FrontEnd::EventDriven}};
+  if (std::getenv("VORNIK_BENCH_BASELINE_SERVER") != nullptr) idleFrontEnds.emplace_back("baseline", FrontEnd::Baseline);
+  for (const auto& [frontName, frontEnd] : idleFrontEnds) {
+    benchmark::RegisterBenchmark((std::string("Idle/") + frontName).c_str(),
+                                 [frontEnd = frontEnd](benchmark::State& state) { RunIdle(state, frontEnd); })
+        ->ArgName("connections")
+        ->Arg(10'000)
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+  }
   for (const auto& [loadName, load] : {std::pair{"Read", Load::Read}, std::pair{"Store", Load::Store}}) {
-    for (const auto& [frontName, frontEnd] :
-         {std::pair{"event_driven", FrontEnd::EventDriven}, std::pair{"legacy_httplib", FrontEnd::Legacy}}) {
+    std::vector<std::pair<const char*, FrontEnd>> frontEnds{{"event_driven", FrontEnd::EventDriven},
+                                                            {"legacy_httplib", FrontEnd::Legacy}};
+    if (std::getenv("VORNIK_BENCH_BASELINE_SERVER") != nullptr) frontEnds.emplace_back("baseline", FrontEnd::Baseline);
+    for (const auto& [frontName, frontEnd] : frontEnds) {
       benchmark::RegisterBenchmark((std::string(loadName) + "/" + frontName).c_str(),
                                    [load = load, frontEnd = frontEnd](benchmark::State& state) {
                                      RunLoad(state, load, frontEnd);

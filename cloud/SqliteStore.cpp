@@ -3,7 +3,6 @@
 #include <sqlite3.h>
 
 #include <cstdio>
-#include <semaphore>
 
 #include "cloud/PrivateFiles.h"
 #include "cloud/FailureCounter.h"
@@ -114,24 +113,50 @@ SqliteStore::~SqliteStore() = default;
 
 int SqliteStore::SchemaVersion() { return static_cast<int>(SqliteMigrations().size()); }
 
+namespace {
+
+// What a thread waiting for its write sleeps on: a flag under a mutex. A waiter sleeps in
+// the kernel at once; std::binary_semaphore would first spin with sched_yield, and with
+// dozens of store threads waiting on one commit those yields cost more CPU than the
+// writes themselves.
+class Wake {
+ public:
+  void Release() {
+    {
+      std::lock_guard lock(mutex_);
+      set_ = true;
+    }
+    cv_.notify_one();
+  }
+  void Acquire() {
+    std::unique_lock lock(mutex_);
+    cv_.wait(lock, [this] { return set_; });
+    set_ = false;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  bool set_ = false;
+};
+
+constexpr std::size_t kMaxBatch = 64;
+
+// It belongs to the thread, not to the job, so that the thread that wakes it never
+// touches memory of a job that has already returned.
+Wake& ThreadWake() {
+  static thread_local Wake wake;
+  return wake;
+}
+
+}  // namespace
+
 struct SqliteStore::WriteJob {
   const std::function<bool(SqliteConnection&)>* run = nullptr;
   std::exception_ptr failure;
   bool done = false;  // set before `wake` is released: the job ran, or it leads the next batch
-  std::binary_semaphore* wake = nullptr;
+  Wake* wake = nullptr;
 };
-
-namespace {
-constexpr std::size_t kMaxBatch = 64;
-
-// What a thread waiting for its write sleeps on. It belongs to the thread, not to the
-// job, so that the thread that wakes it never touches memory of a job that has already
-// returned.
-std::binary_semaphore& ThreadWake() {
-  static thread_local std::binary_semaphore wake{0};
-  return wake;
-}
-}  // namespace
 
 void SqliteStore::RunBatch(std::vector<WriteJob*>& batch) {
   SqliteConnection& db = *writer_;
@@ -182,7 +207,7 @@ void SqliteStore::RunWrite(const std::function<bool(SqliteConnection&)>& run) {
     writerBusy_ = true;
   }
   if (!lead) {
-    job.wake->acquire();
+    job.wake->Acquire();
     lead = !job.done;  // woken to lead the next batch, its own job first in it
   }
   if (lead) {
@@ -195,7 +220,7 @@ void SqliteStore::RunWrite(const std::function<bool(SqliteConnection&)>& run) {
 
 // Runs the jobs at the front of the queue (the leader's own first) as one batch, then
 // hands the writer to the first job that came meanwhile and wakes the batch's jobs one
-// by one, each on its own thread's semaphore, so that no wake-up is spent on a thread
+// by one, each on its own thread's wake, so that no wake-up is spent on a thread
 // whose job is still waiting.
 void SqliteStore::LeadBatch() {
   std::vector<WriteJob*> batch;
@@ -216,14 +241,14 @@ void SqliteStore::LeadBatch() {
     }
   }
   if (next != nullptr) {
-    next->wake->release();  // next->done stays false: it leads
+    next->wake->Release();  // next->done stays false: it leads
   }
   // The leader's own job is batch[0]; it is not waiting.
   batch.front()->done = true;
   for (std::size_t i = 1; i < batch.size(); ++i) {
-    std::binary_semaphore* wake = batch[i]->wake;
+    Wake* wake = batch[i]->wake;
     batch[i]->done = true;  // the job may return as soon as it is woken: not touched after
-    wake->release();
+    wake->Release();
   }
 }
 
@@ -340,6 +365,27 @@ void SqliteStore::DeleteExpiredSessions(std::int64_t nowMs) {
   Write([&](SqliteConnection& db) {
     db.Execute("DELETE FROM sessions WHERE expires_at_ms <= ?", {Value(nowMs)});
     return 0;
+  });
+}
+
+void SqliteStore::CreateDeviceMark(const std::string& markHash, const std::string& entityId, std::size_t maxMarks) {
+  Write([&](SqliteConnection& db) {
+    db.Execute("INSERT OR IGNORE INTO device_marks (mark_hash, entity_id) VALUES (?, ?)", {markHash, entityId});
+    db.Execute(
+        "DELETE FROM device_marks WHERE entity_id = ?1 AND rowid NOT IN "
+        "(SELECT rowid FROM device_marks WHERE entity_id = ?1 ORDER BY rowid DESC LIMIT ?2)",
+        {entityId, Value(static_cast<std::int64_t>(maxMarks))});
+    return 0;
+  });
+}
+
+std::optional<std::string> SqliteStore::FindDeviceMark(const std::string& markHash) {
+  return Read([&](SqliteConnection& db) -> std::optional<std::string> {
+    const auto rows = db.Query("SELECT entity_id FROM device_marks WHERE mark_hash = ?", {markHash});
+    if (rows.empty()) {
+      return std::nullopt;
+    }
+    return AsText(rows[0], 0);
   });
 }
 

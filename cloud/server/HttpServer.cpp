@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "cloud/server/ClientBudget.h"
+#include "cloud/server/HeapTrimmer.h"
 #include "cloud/server/RequestHead.h"
 #include "cloud/server/TlsContextHolder.h"
 
@@ -86,6 +87,12 @@ struct Shared {
   std::optional<TlsContextHolder> tls;
   std::atomic<std::size_t> open{0};
   std::atomic<std::size_t> rejecting{0};
+  // Plain connections holding a read buffer (those reading a request): the buffers of a
+  // burst of requests are given back once it is answered, those of the connections once
+  // they closed.
+  std::atomic<std::size_t> buffersHeld{0};
+  HeapTrimmer bufferTrimmer;
+  HeapTrimmer connectionTrimmer;
   std::atomic<std::size_t> inFlight{0};
   std::atomic<bool> draining{false};
   std::atomic<std::uint64_t> refused{0};
@@ -186,17 +193,30 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
   Connection(std::shared_ptr<Shared> shared, std::shared_ptr<asio::ssl::context> tlsContext, Stream stream,
              std::string peer, bool reject)
       : shared_(std::move(shared)), tlsContext_(std::move(tlsContext)), stream_(std::move(stream)),
-        peer_(std::move(peer)), reject_(reject), buffer_(shared_->options.headerLimit + kReadChunk) {
-    (reject_ ? shared_->rejecting : shared_->open)++;
+        peer_(std::move(peer)), reject_(reject), buffer_(shared_->options.headerLimit + kReadChunk),
+        idleTimer_(Lowest().get_executor()) {
+    if (reject_) {
+      ++shared_->rejecting;
+    } else {
+      shared_->connectionTrimmer.Grew(++shared_->open);
+    }
   }
   ~Connection() {
-    (reject_ ? shared_->rejecting : shared_->open)--;
-    if (!reject_) {
+    if (reject_) {
+      --shared_->rejecting;
+    } else {
       shared_->connections.Release(peer_, 1);
     }
     ReleaseBody();
     ReleaseAnswer();
     InFlight(false);
+    buffer_ = {};  // freed before the heap may be trimmed
+    parser_.reset();
+    body_ = {};
+    DropBuffer();
+    if (!reject_) {
+      shared_->connectionTrimmer.Shrank(--shared_->open);
+    }
   }
 
   void Start() {
@@ -246,8 +266,49 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
       InFlight(true);
       return ReadHeader();
     }
-    Lowest().expires_after(Options().idleTimeout);
+    if constexpr (kTls) {
+      // The TLS stream may hold decrypted bytes the socket no longer shows: it reads.
+      Lowest().expires_after(Options().idleTimeout);
+      stream_.async_read_some(buffer_.prepare(kReadChunk), Bind(&Connection::OnFirstBytes));
+    } else {
+      // A kept-alive connection waits for its next request without a read buffer: the
+      // socket is watched for bytes, and only then is the buffer made and read into.
+      // Thousands of idle connections so hold no 16 KiB each.
+      buffer_.shrink_to_fit();
+      DropBuffer();
+      head_ = {};
+      logLine_ = {};
+      authorization_ = {};
+      idleTimer_.expires_after(Options().idleTimeout);
+      idleTimer_.async_wait(Bind(&Connection::OnIdleTimeout));
+      Lowest().socket().async_wait(Socket::wait_read, Bind(&Connection::OnReadable));
+    }
+  }
+
+  void OnIdleTimeout(error_code ec) {
+    if (ec != asio::error::operation_aborted) {
+      Close(false);  // ends the wait for bytes as well
+    }
+  }
+
+  void OnReadable(error_code ec) {
+    idleTimer_.cancel();
+    if (ec || !Lowest().socket().is_open()) {
+      return Close(false);
+    }
+    if (!holdsBuffer_) {
+      holdsBuffer_ = true;
+      shared_->bufferTrimmer.Grew(++shared_->buffersHeld);
+    }
+    Lowest().expires_after(Options().idleTimeout);  // the bytes are there: the read ends at once
     stream_.async_read_some(buffer_.prepare(kReadChunk), Bind(&Connection::OnFirstBytes));
+  }
+
+  void DropBuffer() {
+    if (holdsBuffer_) {
+      holdsBuffer_ = false;
+      shared_->bufferTrimmer.Shrank(--shared_->buffersHeld);
+    }
   }
 
   void OnFirstBytes(error_code ec, std::size_t bytes) {
@@ -261,7 +322,7 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
   }
 
   void ReadHeader() {
-    parser_.emplace();
+    parser_ = std::make_unique<RequestParser>();
     parser_->header_limit(static_cast<std::uint32_t>(Options().headerLimit));
     // The head is checked first (OnHeader); only then does the body limit apply.
     parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
@@ -556,6 +617,7 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
     if (buffer_.size() == 0 && buffer_.capacity() > kReadChunk) {
       buffer_.shrink_to_fit();  // an idle connection keeps no large buffer
     }
+    parser_.reset();
     ReadRequest();
   }
 
@@ -598,7 +660,9 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
   std::string peer_;
   const bool reject_;
   beast::flat_buffer buffer_;
-  std::optional<RequestParser> parser_;
+  asio::basic_waitable_timer<Steady, asio::wait_traits<Steady>, Executor> idleTimer_;  // plain streams' idle wait
+  bool holdsBuffer_ = false;  // counted in Shared::buffersHeld
+  std::unique_ptr<RequestParser> parser_;  // while a request is read
   std::string head_;  // of the answer being written
   std::string logLine_;
   std::string body_;  // of the answer being written
@@ -654,8 +718,14 @@ std::string ListenFailure(const std::string& where, const error_code& ec) {
 
 struct HttpServer::State {
   std::shared_ptr<Shared> shared;
-  // One per I/O thread; the first also runs the acceptor.
+  // One per I/O thread.
   std::vector<std::unique_ptr<asio::io_context>> contexts;
+  // The acceptor's own, run by a thread that does nothing else. The C library gives each
+  // thread its own heap: what asio keeps of every socket it ever registered (its
+  // descriptor states, reused and never freed) is made on the accepting thread, and a
+  // connection's memory on its I/O thread, so that memory of closed connections is not
+  // pinned between kept states and can be given back.
+  asio::io_context acceptContext{1};
   std::size_t nextContext = 0;  // used by the acceptor's handler only
   std::optional<tcp::acceptor> acceptor;
   std::optional<asio::steady_timer> acceptPause;
@@ -666,8 +736,8 @@ struct HttpServer::State {
     for (int i = 0; i < threads; ++i) {
       contexts.push_back(std::make_unique<asio::io_context>(1));
     }
-    acceptor.emplace(*contexts.front());
-    acceptPause.emplace(*contexts.front());
+    acceptor.emplace(acceptContext);
+    acceptPause.emplace(acceptContext);
   }
 
   void Accept() {
@@ -698,6 +768,8 @@ struct HttpServer::State {
     });
   }
 
+  // Counts the connection in the order they came; the connection itself is made on its
+  // own I/O thread (see acceptContext).
   void Admit(Socket socket) {
     error_code ec;
     const auto peer = socket.remote_endpoint(ec);
@@ -712,18 +784,23 @@ struct HttpServer::State {
     }
     socket.set_option(tcp::no_delay(true), ec);
     const Executor home = socket.get_executor();
-    // The connection starts on its own I/O thread, which may not be this one.
+    asio::post(home, [this, socket = std::move(socket), address = std::move(address), overCap]() mutable {
+      Start(std::move(socket), std::move(address), overCap);
+    });
+  }
+
+  void Start(Socket socket, std::string address, bool overCap) {
     if (shared->tls) {
       using TlsStream = beast::ssl_stream<PlainStream>;
       auto context = shared->tls->Current();
       TlsStream stream(PlainStream(std::move(socket)), *context);
-      auto connection = std::make_shared<Connection<TlsStream>>(shared, std::move(context), std::move(stream),
-                                                                std::move(address), overCap);
-      asio::post(home, [connection] { connection->Start(); });
+      std::make_shared<Connection<TlsStream>>(shared, std::move(context), std::move(stream), std::move(address),
+                                              overCap)
+          ->Start();
     } else {
-      auto connection = std::make_shared<Connection<PlainStream>>(shared, nullptr, PlainStream(std::move(socket)),
-                                                                  std::move(address), overCap);
-      asio::post(home, [connection] { connection->Start(); });
+      std::make_shared<Connection<PlainStream>>(shared, nullptr, PlainStream(std::move(socket)), std::move(address),
+                                                overCap)
+          ->Start();
     }
   }
 };
@@ -766,9 +843,10 @@ int HttpServer::Bind() {
 }
 
 void HttpServer::Run() {
-  asio::post(*state_->contexts.front(), [this] { state_->Accept(); });
+  asio::post(state_->acceptContext, [this] { state_->Accept(); });
   std::vector<std::thread> threads;
-  threads.reserve(state_->contexts.size() - 1);
+  threads.reserve(state_->contexts.size());
+  threads.emplace_back([this] { state_->acceptContext.run(); });
   for (std::size_t i = 1; i < state_->contexts.size(); ++i) {
     threads.emplace_back([this, i] {
       // Serves its connections, and waits for new ones while it has none.
@@ -784,6 +862,7 @@ void HttpServer::Run() {
 }
 
 void HttpServer::Stop() {
+  state_->acceptContext.stop();
   for (auto& context : state_->contexts) {
     context->stop();
   }
@@ -792,10 +871,10 @@ void HttpServer::Stop() {
 void HttpServer::BeginDrain() { state_->shared->draining = true; }
 
 void HttpServer::StopAccepting() {
-  // The acceptor belongs to the first I/O thread; once this returns, the listening socket
+  // The acceptor belongs to the accepting thread; once this returns, the listening socket
   // is closed (unless that thread does not run, which the wait bounds).
   auto closed = std::make_shared<std::promise<void>>();
-  asio::post(*state_->contexts.front(), [this, closed] {
+  asio::post(state_->acceptContext, [this, closed] {
     error_code ignored;
     state_->acceptor->close(ignored);
     state_->acceptPause->cancel();

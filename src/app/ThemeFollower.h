@@ -27,6 +27,8 @@ class ThemeFollower {
   // A theme from now on, as if the desktop had switched (scripts).
   void Set(screens::theme::Kind kind);
   screens::theme::Kind Current() const { return current_; }
+  // Whether the theme is known: a fixed one, or the portal has answered (or given up).
+  bool Settled() const { return !portal_ || portal_->Answered(); }
 
  private:
   ui::Runtime& runtime_;

@@ -119,6 +119,9 @@ class BoxManager : public ui::Component {
     // "createCustomBoxButton"; disabled at the tile limit, when "tileLimitInfo" shows.
     std::vector<ui::Button*> tileAddButtons;
     ui::Element* tileLimitInfo = nullptr;
+    // The preview's colour while no colour is chosen (white; the screen gives it its
+    // theme role).
+    ui::Color previewBlank = ui::Color::Rgba8(255, 255, 255);
   };
   static EditorParts FindEditorParts(const ui::Element& view);
 
@@ -238,8 +241,8 @@ class BoxManager : public ui::Component {
   //   the score panel (opened from this page) | its "X" (the app's panel, over every page)
   //   ---- the rest only while this page is the one in view ----
   //   the delete confirmation                 | "Abbrechen"
-  //   a car panel (e-fuel, fuel, car, enter-  | its "X"
-  //   tainment, navigation, map, appointments)|
+  //   a car panel (history, e-fuel, fuel, car,| its "X"
+  //   entertainment, navigation, map, appts.) |
   //   the custom creator's data choice        | "Fertig" of the choice
   //   the custom tile creator                 | its "X"
   //   the tile creator sheet                  | its "X"
@@ -258,6 +261,9 @@ class BoxManager : public ui::Component {
   void ManageContentMapView();
   void ManageContentAppointmentView();
   void ManageContentEFuelView();
+  // The car's history ("Verlauf", opened from the car panel): on opening it shows this
+  // page's readings (history::HistoryPanel on the panel).
+  void ManageContentHistoryView();
   // Prepares the car panel when it opens: gauge, fuel text, first category.
   void InitCarContent();
   // The category handler on OnCarContentToggl: shows the rows and status of the toggle's
@@ -275,6 +281,7 @@ class BoxManager : public ui::Component {
   bool isMapsViewOpen = false;
   bool isFuelViewOpen = false;
   bool isEFuelViewOpen = false;
+  bool isHistoryViewOpen = false;
 
   // ---- fuel prices (BoxManagerFuel.cpp) ----
   // Requests the station list for the current position.

@@ -309,7 +309,7 @@ void BoxManager::UpdateVisualCustomBox() {
   ui::Image* colour = parts.editor.customBoxPreview != nullptr ? parts.editor.customBoxPreview->GetImage() : nullptr;
   if (colour != nullptr) {
     tweens.Kill(colour);
-    ui::TintTo(*colour, ui::Color::Rgba8(255, 255, 255), WhiteSeconds);
+    ui::TintTo(*colour, parts.editor.previewBlank, WhiteSeconds);
     const auto& colours = BoxData::AColors();
     if (record.color != -1) {
       tweens.Kill(colour);

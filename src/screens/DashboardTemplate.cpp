@@ -142,7 +142,9 @@ void BuildDashboard(Element& root) {
   BuildCarPanels(root);
   // The delete confirmation stands above everything else of the page.
   editControls.deleteConfirm->SetAsLastSibling();
-  auto& manager = root.AddComponent<dashboard::BoxManager>(dashboard::BoxManager::FindParts(root, TileTemplate()));
+  dashboard::BoxManager::Parts parts = dashboard::BoxManager::FindParts(root, TileTemplate());
+  parts.editor.previewBlank = theme::Surface;
+  auto& manager = root.AddComponent<dashboard::BoxManager>(std::move(parts));
   BindScroll(scroll, manager);
   BindEditControls(editControls, manager);
   BindTileCreatorSheet(sheet, manager);

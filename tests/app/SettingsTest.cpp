@@ -69,6 +69,7 @@ TEST(Settings, ABadSettingStopsWithAClearMessage) {
       {{"--location", "48,11x"}, "--location must be LAT,LON"},
       {{"--location", "on"}, "--location must be LAT,LON"},
       {{"--credentials", "keyring"}, "--credentials"},
+      {{"--theme", "night"}, "--theme"},
       {{"--backend-ca", "/no/such/ca.pem"}, "--backend-ca"},
       {{"--seed", "-1"}, "--seed: must be a whole number from 0 to 2^64\u22121, not -1"},
       {{"--seed", "seven"}, "--seed: must be a whole number from 0 to 2^64\u22121, not seven"},
@@ -129,6 +130,23 @@ TEST(Settings, CredentialsAreChosenByDefaultOrForcedByFlagOrEnvironment) {
   ::unsetenv("VORNIK_CREDENTIALS");
   ASSERT_TRUE(fromEnv.settings) << fromEnv.message;
   EXPECT_EQ(fromEnv.settings->credentials, "secret-service");
+}
+
+TEST(Settings, ThemeFollowsTheDesktopByDefaultOrIsFixedByFlagOrEnvironment) {
+  auto byDefault = Parse({});
+  ASSERT_TRUE(byDefault.settings);
+  EXPECT_EQ(byDefault.settings->theme, "system");
+  auto dark = Parse({"--theme", "dark"});
+  ASSERT_TRUE(dark.settings) << dark.message;
+  EXPECT_EQ(dark.settings->theme, "dark");
+  ::setenv("VORNIK_THEME", "light", 1);
+  auto fromEnv = Parse({});
+  auto flagWins = Parse({"--theme", "system"});
+  ::unsetenv("VORNIK_THEME");
+  ASSERT_TRUE(fromEnv.settings) << fromEnv.message;
+  EXPECT_EQ(fromEnv.settings->theme, "light");
+  ASSERT_TRUE(flagWins.settings) << flagWins.message;
+  EXPECT_EQ(flagWins.settings->theme, "system");
 }
 
 TEST(Settings, SeedComesFromTheFlagOrTheEnvironment) {
@@ -219,7 +237,7 @@ TEST(Settings, HelpListsEverySetting) {
   EXPECT_EQ(outcome.exitCode, 0);
   for (const char* flag : {"--backend", "--car-data", "--car-data-interval", "--fuel-site", "--map-service",
                            "--screen-height", "--headless", "--script", "--screenshot", "--log-file", "--location",
-                           "--credentials", "--backend-ca", "--seed", "--verbose", "--text-scale"}) {
+                           "--credentials", "--backend-ca", "--seed", "--verbose", "--text-scale", "--theme"}) {
     EXPECT_NE(outcome.message.find(flag), std::string::npos) << flag;
   }
 }

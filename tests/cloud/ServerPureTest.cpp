@@ -1,10 +1,12 @@
-// The pure parts of the server's edge: the request-head verdict and the PostgreSQL URL's
-// TLS default. Each is a table of cases over exactly the table its header states.
+// The pure parts of the server's edge: the request-head verdict, the PostgreSQL URL's
+// TLS default and when the heap is trimmed. Each is a table of cases over exactly the
+// table its header states.
 #include <gtest/gtest.h>
 
 #include "cloud/PostgresUrl.h"
 #include "cloud/StoreFactory.h"
 #include "cloud/server/HttpApi.h"
+#include "cloud/server/HeapTrimmer.h"
 #include "cloud/server/RequestHead.h"
 
 namespace vornik::cloud {
@@ -103,6 +105,33 @@ TEST(PostgresUrl, RemoteHostsGetVerifiedTlsUnlessTheUrlSaysOtherwise) {
   EXPECT_EQ(ParseStoreLocation("postgresql://db.internal/vornik").target,
             "postgresql://db.internal/vornik?sslmode=verify-full");
   EXPECT_EQ(ParseStoreLocation("postgresql:///vornik").target, "postgresql:///vornik");
+}
+
+// A trim when the count falls to half the most since the last trim, once per halving,
+// and never below the floor: steps of the count and whether each one trimmed.
+TEST(HeapTrimmer, TrimsOncePerHalvingFromAPeakAtOrAboveTheFloor) {
+  struct Step {
+    bool grew;
+    std::size_t count;
+    bool trims;
+  };
+  const Step steps[] = {
+      {true, 100, false},  {false, 10, false},  // a peak below the floor never trims
+      {true, 1000, false}, {false, 501, false}, {false, 500, true},  // half of 1,000
+      {false, 400, false}, {false, 250, true},                       // half of 500
+      {true, 900, false},  {false, 451, false}, {false, 450, true},  // a new peak of 900
+      {false, 226, false}, {false, 225, true},                       // half of 450
+      {false, 100, false},                                           // 225 is below the floor
+  };
+  HeapTrimmer trimmer(256);
+  for (const Step& step : steps) {
+    SCOPED_TRACE(std::to_string(step.count));
+    if (step.grew) {
+      trimmer.Grew(step.count);
+    } else {
+      EXPECT_EQ(trimmer.Shrank(step.count), step.trims);
+    }
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // and an in-test server for the answers the demo car never gives.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -376,9 +377,11 @@ TEST(LiveCarValuesTest, OldValuesAreMarkedUntilTheNextReplyGivesValues) {
     EXPECT_FALSE(look(scene).marked) << "fresh";
     EXPECT_EQ(look(scene).nameEnd, "450 l");
 
-    // Hidden, the interval asks nothing, and the values grow old by frame time.
+    // Hidden, the interval asks nothing, and the values grow old by frame time, counted
+    // from the frame their reply came in (the scene's other request may end later).
     scene.runtime.SetWindowShown(false);
-    scene.Frames(599);
+    const int sinceReply = static_cast<int>(std::lround(scene.manager->CarValuesAge().secondsSinceValues * 60));
+    scene.Frames(599 - sinceReply);
     EXPECT_FALSE(look(scene).marked) << "just under two intervals";
     scene.Frames(3);
     EXPECT_EQ(look(scene).marked, on) << "past two intervals";

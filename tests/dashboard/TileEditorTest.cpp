@@ -78,7 +78,8 @@ class TileEditorTest : public ::testing::Test {
     return icons;
   }
 
-  ui::Color PreviewColour() { return E().customBoxPreview->GetImage()->GetColor(); }
+  // As drawn in the light theme (the blank preview is bound to the panel colour's role).
+  ui::Color PreviewColour() { return scene.runtime.GetPalette().Resolve(E().customBoxPreview->GetImage()->GetColor()); }
 
   void OpenCreator() {
     M().BoxCreator();

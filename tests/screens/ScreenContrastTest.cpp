@@ -24,6 +24,7 @@ const std::map<std::string, std::vector<std::string>> MustMeasure{
     {"dashboard, end", {"entertainButtonBig_0/Label", "entertainButton_2/Label"}},
     {"dashboard, edit mode", {"deleteButton/Label", "doneButton/Label"}},
     {"dashboard, syncing", {"syncPage/syncText"}},
+    {"dashboard, values old", {"Box[2]/dataImages/dataImage_3/dataText", "type_3/fuelAmountText"}},
     {"five pages", {"addSlide/pageMaxInfo"}},
 };
 

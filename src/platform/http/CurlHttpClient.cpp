@@ -17,10 +17,17 @@ bool HasLineBreak(const std::string& text) {
 }  // namespace
 
 struct CurlHttpClient::Transfer {
+  // A later request of the same GET that takes this transfer's response.
+  struct Sharer {
+    std::shared_ptr<PendingRequest> pending;
+    Completion onDone;
+  };
+
   const CurlLibrary* curl = nullptr;  // set with `easy`
   Request request;
   Completion onDone;
   std::shared_ptr<PendingRequest> pending = std::make_shared<PendingRequest>();
+  std::vector<Sharer> sharers;
   CURL* easy = nullptr;
   curl_slist* headers = nullptr;
   std::string body;
@@ -86,6 +93,10 @@ CurlHttpClient::~CurlHttpClient() {
   for (auto& transfer : active_) {
     curl_->multiRemoveHandle(AsMulti(multi_.get()), transfer->easy);
     transfer->Fail("HTTP client closed before the transfer ended");
+    for (auto& sharer : transfer->sharers) {
+      sharer.pending->response_ = transfer->response;
+      sharer.pending->done_ = true;
+    }
     transfer->pending->response_ = std::move(transfer->response);
     transfer->pending->done_ = true;
   }
@@ -97,7 +108,22 @@ CurlHttpClient::~CurlHttpClient() {
   failedEarly_.clear();
 }
 
+CurlHttpClient::Transfer* CurlHttpClient::SharedTransferFor(const Request& request) const {
+  if (request.method != "GET" || !request.body.empty()) return nullptr;
+  for (const auto& transfer : active_) {
+    const Request& other = transfer->request;
+    if (other.method == "GET" && other.body.empty() && other.url == request.url && other.headers == request.headers) {
+      return transfer.get();
+    }
+  }
+  return nullptr;
+}
+
 std::shared_ptr<PendingRequest> CurlHttpClient::Send(Request request, Completion onDone) {
+  if (Transfer* shared = SharedTransferFor(request)) {
+    shared->sharers.push_back({std::make_shared<PendingRequest>(), std::move(onDone)});
+    return shared->sharers.back().pending;
+  }
   auto transfer = std::make_unique<Transfer>(std::move(request), std::move(onDone));
   auto pending = transfer->pending;
   transfer->maxBodyBytes = options_.maxBodyBytes;
@@ -210,9 +236,14 @@ std::vector<std::unique_ptr<CurlHttpClient::Transfer>> CurlHttpClient::TakeFinis
 }
 
 void CurlHttpClient::Complete(Transfer& transfer) {
+  for (auto& sharer : transfer.sharers) sharer.pending->response_ = transfer.response;
   transfer.pending->response_ = std::move(transfer.response);
   transfer.pending->done_ = true;
   if (transfer.onDone) transfer.onDone(transfer.pending->response_);
+  for (auto& sharer : transfer.sharers) {
+    sharer.pending->done_ = true;
+    if (sharer.onDone) sharer.onDone(sharer.pending->response_);
+  }
 }
 
 void CurlHttpClient::Poll() {
@@ -228,6 +259,10 @@ void CurlHttpClient::Poll() {
   for (auto& transfer : finished) Complete(*transfer);
 }
 
-std::size_t CurlHttpClient::Pending() const { return active_.size() + failedEarly_.size(); }
+std::size_t CurlHttpClient::Pending() const {
+  std::size_t sharing = 0;
+  for (const auto& transfer : active_) sharing += transfer->sharers.size();
+  return Transfers() + sharing;
+}
 
 }  // namespace vornik::http

@@ -47,6 +47,11 @@ struct CurlHttpClientOptions {
 //   | body over maxBodyBytes                 | 0      | true (and      | empty         |
 //   |                                        |        | bodyOverLimit) |               |
 //   | client destroyed before the end        | 0      | true           | empty (no callback) |
+//
+// A GET without a body sent while a GET of the same URL and headers is in flight starts
+// no transfer of its own: it shares that one, and when it ends every request sharing it
+// gets the same response (its own copy), in the order they were sent, after the first.
+// Each stays a request of its own for Pending() and its PendingRequest.
 class CurlHttpClient final : public HttpClient {
  public:
   using Options = CurlHttpClientOptions;
@@ -60,6 +65,8 @@ class CurlHttpClient final : public HttpClient {
   std::shared_ptr<PendingRequest> Send(Request request, Completion onDone = {}) override;
   void Poll() override;
   std::size_t Pending() const override;
+  // The transfers on the wire or about to be reported: requests sharing one count once.
+  std::size_t Transfers() const { return active_.size() + failedEarly_.size(); }
 
   const Options& Settings() const { return options_; }
 
@@ -72,6 +79,8 @@ class CurlHttpClient final : public HttpClient {
   // Loads libcurl and makes the multi handle on the first transfer; false with the reason
   // when libcurl cannot be loaded (the transfer then fails as a transport error).
   bool Ready(std::string& problem);
+  // The GET in flight that a request may share, or null.
+  Transfer* SharedTransferFor(const Request& request) const;
   void Configure(Transfer& transfer);
   void Finish(Transfer& transfer, int curlCode);
   std::vector<std::unique_ptr<Transfer>> TakeFinished();

@@ -11,6 +11,7 @@
 #include "platform/ui/FadeGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/MeshRenderer.h"
+#include "platform/ui/Plot.h"
 #include "platform/ui/Runtime.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Slider.h"
@@ -112,7 +113,8 @@ bool SameMapping(const ViewMapping& p, const ViewMapping& q) {
 }
 
 bool DrawsItself(const ui::Element& e) {
-  return e.GetImage() || e.GetSlider() || e.GetToggle() || e.GetText() || e.GetTextInput() || e.GetMeshRenderer();
+  return e.GetImage() || e.GetSlider() || e.GetToggle() || e.GetText() || e.GetTextInput() || e.GetMeshRenderer() ||
+         e.GetPlot();
 }
 
 // Adds a damaged rectangle, merging it with every one it overlaps or touches, so the
@@ -356,6 +358,7 @@ void TreeRenderer::DrawElement(const ui::Element& element, const ui::Affine& par
     if (const ui::Toggle* toggle = element.GetToggle()) DrawToggle(element, *toggle, m, rect, alpha);
     if (const ui::Text* text = element.GetText()) DrawText(*text, m, rect, alpha);
     if (const ui::TextInput* input = element.GetTextInput()) DrawTextInput(*input, m, rect, alpha);
+    if (const ui::Plot* plot = element.GetPlot()) DrawPlot(*plot, m, rect, alpha);
   }
   // A mesh may reach outside its element's rect, so it is not culled by it.
   if (const ui::MeshRenderer* mesh = element.GetMeshRenderer()) DrawMesh(*mesh, m, alpha);
@@ -516,6 +519,23 @@ void TreeRenderer::DrawFilled(const ui::Image& image, const ui::Affine& m, ui::R
 }
 
 // ---- meshes ----
+
+// Each span is one rectangle, cut to the element's rect (a chart's line reaching past its
+// top stays inside what the damage tracking knows of it).
+void TreeRenderer::DrawPlot(const ui::Plot& plot, const ui::Affine& m, ui::Rect rect, float alpha) {
+  const SDL_Color color = ToSdl(plot.GetColor(), alpha);
+  if (color.a == 0 || rect.width <= 0 || rect.height <= 0) return;
+  for (const ui::PlotSpan& span : plot.Spans()) {
+    const float left = std::clamp(span.left, 0.0f, 1.0f);
+    const float right = std::clamp(span.right, 0.0f, 1.0f);
+    const float bottom = std::clamp(span.bottom, 0.0f, 1.0f);
+    const float top = std::clamp(span.top, 0.0f, 1.0f);
+    if (right <= left || top <= bottom) continue;
+    canvas_.FillRect(m, {rect.x + left * rect.width, rect.y + bottom * rect.height, (right - left) * rect.width,
+                         (top - bottom) * rect.height},
+                     color);
+  }
+}
 
 void TreeRenderer::DrawMesh(const ui::MeshRenderer& renderer, const ui::Affine& m, float alpha) {
   const ui::Mesh& mesh = renderer.GetMesh();

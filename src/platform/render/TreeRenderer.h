@@ -23,6 +23,7 @@ class TextInput;
 class Slider;
 class Toggle;
 class MeshRenderer;
+class Plot;
 }  // namespace vornik::ui
 
 namespace vornik::render {
@@ -56,6 +57,7 @@ struct RenderOptions {
 //   Kind::Filled          | only fillAmount of it: from the left, from the bottom, or
 //                         | clockwise from twelve o'clock (Radial360)
 //   mesh renderer         | its triangles, local units → screen; material picture or colour
+//   plot                  | each span a rectangle of its colour, cut to the rect
 //   slider                | a track (the element's image, or a grey bar) and the filled
 //                         | part by Normalized(), along the longer side
 //   toggle, no children   | on: a check mark over its image (when at least 60 units), or a
@@ -134,6 +136,7 @@ class TreeRenderer {
   void DrawOutlined(const ui::Image& image, const ui::Affine& m, ui::Rect rect, float alpha);
   void DrawRounded(const ui::Affine& m, ui::Rect rect, float radius, SDL_Color color);
   void DrawMesh(const ui::MeshRenderer& mesh, const ui::Affine& m, float alpha);
+  void DrawPlot(const ui::Plot& plot, const ui::Affine& m, ui::Rect rect, float alpha);
   void DrawSlider(const ui::Element& element, const ui::Slider& slider, const ui::Affine& m, ui::Rect rect, float alpha);
   void DrawToggle(const ui::Element& element, const ui::Toggle& toggle, const ui::Affine& m, ui::Rect rect, float alpha);
   void DrawText(const ui::Text& text, const ui::Affine& m, ui::Rect rect, float alpha);

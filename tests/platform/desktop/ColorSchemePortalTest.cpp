@@ -12,103 +12,14 @@
 
 #include "platform/desktop/ColorSchemePortal.h"
 #include "platform/location/GLibContextPump.h"
+#include "platform/desktop/StandInPortal.h"
 #include "platform/location/PrivateBus.h"
 
 namespace vornik::desktop {
 namespace {
 
-using location::GLibContextPump;
-
-constexpr const char* Introspection = R"(<node>
-  <interface name="org.freedesktop.portal.Settings">
-    <method name="Read">
-      <arg type="s" name="namespace" direction="in"/>
-      <arg type="s" name="key" direction="in"/>
-      <arg type="v" name="value" direction="out"/>
-    </method>
-    <signal name="SettingChanged">
-      <arg type="s" name="namespace"/>
-      <arg type="s" name="key"/>
-      <arg type="v" name="value"/>
-    </signal>
-  </interface>
-</node>)";
-
-// What the stand-in does with a Read of the colour scheme.
-enum class Answer { Value, Silence, Error };
-
-// org.freedesktop.portal.Desktop's settings on a connection of its own, whose calls are
-// dispatched in `pump`. Read answers as the portal does, the value wrapped twice.
-class StandInPortal {
- public:
-  StandInPortal(const std::string& address, Answer answer, std::uint32_t scheme) : answer_(answer), scheme_(scheme) {
-    GLibContextPump::Scope scope(pump);
-    auto flags = static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                                   G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
-    connection_ = g_dbus_connection_new_for_address_sync(address.c_str(), flags, nullptr, nullptr, nullptr);
-    if (connection_ == nullptr) return;
-    info_ = g_dbus_node_info_new_for_xml(Introspection, nullptr);
-    static const GDBusInterfaceVTable vtable{
-        +[](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters,
-            GDBusMethodInvocation* call, gpointer data) { static_cast<StandInPortal*>(data)->OnRead(parameters, call); },
-        nullptr, nullptr, {}};
-    registration_ = g_dbus_connection_register_object(connection_, "/org/freedesktop/portal/desktop",
-                                                      info_->interfaces[0], &vtable, this, nullptr, nullptr);
-    GVariant* owned = g_dbus_connection_call_sync(
-        connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
-        g_variant_new("(su)", "org.freedesktop.portal.Desktop", 0u), nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
-        nullptr);
-    if (owned != nullptr) g_variant_unref(owned);
-  }
-  ~StandInPortal() {
-    for (GDBusMethodInvocation* call : unanswered_) {
-      g_dbus_method_invocation_return_dbus_error(call, "org.freedesktop.DBus.Error.Failed", "gone");
-    }
-    if (connection_ != nullptr) {
-      g_dbus_connection_unregister_object(connection_, registration_);
-      g_dbus_connection_flush_sync(connection_, nullptr, nullptr);
-      g_object_unref(connection_);
-    }
-    if (info_ != nullptr) g_dbus_node_info_unref(info_);
-  }
-  bool Ok() const { return connection_ != nullptr && registration_ != 0; }
-
-  // The desktop switches: the portal tells every listener of the key.
-  void Change(std::uint32_t scheme, const char* key = "color-scheme") {
-    g_dbus_connection_emit_signal(connection_, nullptr, "/org/freedesktop/portal/desktop",
-                                  "org.freedesktop.portal.Settings", "SettingChanged",
-                                  g_variant_new("(ssv)", "org.freedesktop.appearance", key, g_variant_new_uint32(scheme)),
-                                  nullptr);
-    g_dbus_connection_flush_sync(connection_, nullptr, nullptr);
-  }
-
-  GLibContextPump pump;
-  int reads = 0;
-
- private:
-  void OnRead(GVariant* parameters, GDBusMethodInvocation* call) {
-    ++reads;
-    const gchar* space = nullptr;
-    const gchar* key = nullptr;
-    g_variant_get(parameters, "(&s&s)", &space, &key);
-    const bool ours = std::string(space) == "org.freedesktop.appearance" && std::string(key) == "color-scheme";
-    if (answer_ == Answer::Silence) {
-      unanswered_.push_back(call);
-    } else if (answer_ == Answer::Error || !ours) {
-      g_dbus_method_invocation_return_dbus_error(call, "org.freedesktop.portal.Error.NotFound", "Requested setting not found");
-    } else {
-      GVariant* inner = g_variant_new_variant(g_variant_new_uint32(scheme_));
-      g_dbus_method_invocation_return_value(call, g_variant_new("(v)", inner));
-    }
-  }
-
-  Answer answer_;
-  std::uint32_t scheme_;
-  GDBusConnection* connection_ = nullptr;
-  GDBusNodeInfo* info_ = nullptr;
-  guint registration_ = 0;
-  std::vector<GDBusMethodInvocation*> unanswered_;
-};
+using testing::Answer;
+using testing::StandInPortal;
 
 // Polls the portal client (and the stand-in) until the condition holds, or 60 s have
 // passed: far past a D-Bus round trip on a busy machine.
@@ -148,7 +59,7 @@ TEST(ColorSchemePortal, TheFirstReadGivesTheDesktopsPreference) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::PrivateBus bus;
+    vornik::testing::PrivateBus bus;
     ASSERT_FALSE(bus.Address().empty()) << bus.Failure();
     StandInPortal standIn(bus.Address(), c.answer, c.value);
     ASSERT_TRUE(standIn.Ok());
@@ -165,7 +76,7 @@ TEST(ColorSchemePortal, TheFirstReadGivesTheDesktopsPreference) {
 }
 
 TEST(ColorSchemePortal, ABusWithoutAPortalOrNoBusAtAllIsNoPreference) {
-  testing::PrivateBus bus;
+  vornik::testing::PrivateBus bus;
   ASSERT_FALSE(bus.Address().empty()) << bus.Failure();
   for (const std::string& address : {bus.Address(), std::string("unix:path=/nonexistent/vornik-no-bus")}) {
     SCOPED_TRACE(address);
@@ -178,7 +89,7 @@ TEST(ColorSchemePortal, ABusWithoutAPortalOrNoBusAtAllIsNoPreference) {
 // The desktop switches while the app runs: each change of the key is told once; another
 // key of the namespace is not the colour scheme.
 TEST(ColorSchemePortal, AChangeWhileRunningIsFollowed) {
-  testing::PrivateBus bus;
+  vornik::testing::PrivateBus bus;
   ASSERT_FALSE(bus.Address().empty()) << bus.Failure();
   StandInPortal standIn(bus.Address(), Answer::Value, 2);
   ASSERT_TRUE(standIn.Ok());
@@ -199,7 +110,7 @@ TEST(ColorSchemePortal, AChangeWhileRunningIsFollowed) {
 // Going away while the read is still out neither waits for the portal nor leaves a
 // callback behind that would find the client gone.
 TEST(ColorSchemePortal, GoingAwayWhileTheReadIsOutEndsAtOnce) {
-  testing::PrivateBus bus;
+  vornik::testing::PrivateBus bus;
   ASSERT_FALSE(bus.Address().empty()) << bus.Failure();
   StandInPortal standIn(bus.Address(), Answer::Silence, 1);
   ASSERT_TRUE(standIn.Ok());

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -346,6 +347,60 @@ TEST_F(CurlHttpClientTest, TwoRequestsInFlightCompleteInTheOrderTheyFinish) {
   EXPECT_EQ(client_.Pending(), 0u);
 }
 
+TEST_F(CurlHttpClientTest, IdenticalGetsInFlightShareOneTransferAndEachGetsTheReply) {
+  std::vector<std::string> completed;
+  auto note = [&completed](std::string who) {
+    return [&completed, who](const Response& r) { completed.push_back(who + ":" + r.body); };
+  };
+  auto first = client_.Send(Get(server_.Url("/slow")), note("first"));
+  ASSERT_TRUE(PollUntil(client_, [&] { return server_.SlowGate().Arrived() == 1; }));
+  auto second = client_.Send(Get(server_.Url("/slow")), note("second"));
+  auto third = client_.Send(Get(server_.Url("/slow")), note("third"));
+  // Not the same request: another header, or not a GET.
+  Request withHeader = Get(server_.Url("/slow"));
+  withHeader.headers = {{"X-Test", "1"}};
+  auto other = client_.Send(withHeader, note("header"));
+  Request head = Get(server_.Url("/slow"));
+  head.method = "HEAD";
+  auto notGet = client_.Send(head);
+  EXPECT_EQ(client_.Pending(), 5u);
+  EXPECT_EQ(client_.Transfers(), 3u);
+  ASSERT_TRUE(PollUntil(client_, [&] { return server_.SlowGate().Arrived() == 3; }));
+
+  server_.SlowGate().Open();
+  ASSERT_TRUE(PollUntil(client_, [&] { return client_.Pending() == 0; }));
+  EXPECT_EQ(server_.SlowGate().Arrived(), 3);
+  for (const auto& pending : {first, second, third, other}) {
+    EXPECT_TRUE(pending->IsDone());
+    EXPECT_EQ(pending->Result().status, 200);
+    EXPECT_EQ(pending->Result().body, "slow");
+  }
+  EXPECT_EQ(notGet->Result().status, 200);
+  // The three shared replies arrive together and in the order they were sent.
+  auto at = [&completed](const std::string& entry) { return std::find(completed.begin(), completed.end(), entry); };
+  ASSERT_EQ(completed.size(), 4u);
+  EXPECT_EQ(at("second:slow"), at("first:slow") + 1);
+  EXPECT_EQ(at("third:slow"), at("first:slow") + 2);
+
+  // Once it has ended, the same GET is a transfer of its own again.
+  EXPECT_EQ(Fetch(server_.Url("/slow")).body, "slow");
+  EXPECT_EQ(server_.SlowGate().Arrived(), 4);
+}
+
+TEST_F(CurlHttpClientTest, RequestsSharingATransferEndWithItWhenTheClientGoes) {
+  auto client = std::make_unique<CurlHttpClient>();
+  int calls = 0;
+  auto first = client->Send(Get(server_.Url("/slow")), [&](const Response&) { ++calls; });
+  auto second = client->Send(Get(server_.Url("/slow")), [&](const Response&) { ++calls; });
+  EXPECT_EQ(client->Transfers(), 1u);
+  client.reset();
+  EXPECT_EQ(calls, 0);
+  for (const auto& pending : {first, second}) {
+    EXPECT_TRUE(pending->IsDone());
+    EXPECT_TRUE(pending->Result().IsTransportError());
+  }
+}
+
 TEST_F(CurlHttpClientTest, SequentialRequestsReuseOneConnection) {
   // The server answers with the client's source port: one port means one connection.
   std::vector<std::string> ports;
@@ -365,8 +420,10 @@ TEST_F(CurlHttpClientTest, ABurstToOneHostSharesAFewConnections) {
   // Twelve requests sent at once, as a new dashboard's tiles ask the car: every one is
   // answered, over no more connections (source ports) than the cap. Each of the four
   // may carry any share of the twelve; the server closes none of them.
+  // The queries make them twelve different requests, each a transfer of its own.
   std::vector<std::shared_ptr<PendingRequest>> burst;
-  for (int i = 0; i < 12; ++i) burst.push_back(client_.Send(Get(server_.Url("/port"))));
+  for (int i = 0; i < 12; ++i) burst.push_back(client_.Send(Get(server_.Url("/port?tile=" + std::to_string(i)))));
+  EXPECT_EQ(client_.Transfers(), 12u);
   ASSERT_TRUE(PollUntil(client_, [&] { return client_.Pending() == 0; }));
   std::set<std::string> ports;
   for (const auto& pending : burst) {
