@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <set>
 
+#include <sodium.h>
+
 #include "cloud/Limits.h"
 #include "cloud/SessionToken.h"
 #include "cloud/Validation.h"
@@ -167,21 +169,43 @@ Result<Nothing> CloudService::Register(const std::string& email, const std::stri
   });
 }
 
-std::vector<AttemptLimit> CloudService::AttemptLimits(const std::string& normalEmail,
-                                                      const std::string& clientId) const {
-  // The first counter is the address from this client, the second the address from
-  // everyone, the third (when the client is known) the client over all addresses.
-  std::vector<AttemptLimit> limits{
-      {"address:" + normalEmail + "\nclient:" + clientId, settings_.maxFailuresPerAddress, 0, 0},
-      {"address:" + normalEmail, settings_.slowDownAfterFailures, settings_.slowDownBaseMs, settings_.slowDownMaxMs}};
+std::vector<AttemptLimit> CloudService::AttemptLimits(const std::string& normalEmail, const std::string& clientId,
+                                                      const std::string& markHash) const {
+  // The first counter is the address from this client; the second the address from
+  // everyone, or for a device with a good mark that mark; the third (when the client is
+  // known) the client over all addresses.
+  std::vector<AttemptLimit> limits{{"address:" + normalEmail + "\nclient:" + clientId, settings_.maxFailuresPerAddress, 0, 0}};
+  if (markHash.empty()) {
+    limits.push_back(
+        {"address:" + normalEmail, settings_.slowDownAfterFailures, settings_.slowDownBaseMs, settings_.slowDownMaxMs});
+  } else {
+    limits.push_back({"mark:" + markHash, settings_.maxFailuresPerAddress, 0, 0});
+  }
   if (!clientId.empty()) {
     limits.push_back({"client:" + clientId, settings_.maxFailuresPerClient, 0, 0});
   }
   return limits;
 }
 
+std::string CloudService::TrustedMarkHash(const std::optional<AccountRecord>& account, const std::string& deviceMark) {
+  if (!account || !LooksLikeSessionToken(deviceMark)) {
+    return {};
+  }
+  std::string hash = HashSessionToken(deviceMark);
+  return store_.FindDeviceMark(hash) == account->entityId ? hash : std::string();
+}
+
+int CloudService::RetryAfterSeconds(const AttemptVerdict& verdict) const {
+  const auto seconds = static_cast<std::uint32_t>(std::max<std::int64_t>(1, (verdict.retryAfterMs + 999) / 1000));
+  if (!verdict.slowedDown) {
+    return static_cast<int>(seconds);
+  }
+  const auto longest = static_cast<std::uint32_t>(std::max<std::int64_t>(seconds, settings_.slowDownMaxMs / 1000));
+  return static_cast<int>(std::min(longest, seconds + randombytes_uniform(seconds + 1)));
+}
+
 Result<SignInResult> CloudService::SignIn(const std::string& email, const std::string& password,
-                                          const std::string& clientId) {
+                                          const std::string& clientId, const std::string& deviceMark) {
   if (auto refusal = CheckEmail(email)) {
     return Result<SignInResult>::Fail(BadRequest(*refusal));
   }
@@ -192,7 +216,9 @@ Result<SignInResult> CloudService::SignIn(const std::string& email, const std::s
   return Guarded<SignInResult>([&]() -> Result<SignInResult> {
     const std::string normal = NormaliseEmail(email);
     const std::int64_t now = clock_.NowMs();
-    const auto limits = AttemptLimits(normal, clientId);
+    const auto account = store_.FindAccount(normal);
+    const std::string markHash = TrustedMarkHash(account, deviceMark);
+    const auto limits = AttemptLimits(normal, clientId, markHash);
     std::vector<std::string> keys;
     for (const auto& limit : limits) {
       keys.push_back(limit.key);
@@ -201,10 +227,9 @@ Result<SignInResult> CloudService::SignIn(const std::string& email, const std::s
     // step as the check of the counters; a check that does not fail gives it back.
     const AttemptVerdict reserved = store_.ReserveAttempt(limits, now, settings_.failureWindowMs);
     if (!reserved.granted) {
-      return Result<SignInResult>::Fail({429, "too_many_attempts", "too many failed sign-in attempts; try again later",
-                                         static_cast<int>(std::max<std::int64_t>(1, (reserved.retryAfterMs + 999) / 1000))});
+      return Result<SignInResult>::Fail(
+          {429, "too_many_attempts", "too many failed sign-in attempts; try again later", RetryAfterSeconds(reserved)});
     }
-    const auto account = store_.FindAccount(normal);
     const auto verdict = account ? hasher_.Verify(account->passwordHash, password) : hasher_.VerifyDummy(password);
     if (verdict == PasswordHasher::Verdict::Busy) {
       store_.ReleaseAttempt(keys, now, settings_.failureWindowMs);
@@ -213,17 +238,24 @@ Result<SignInResult> CloudService::SignIn(const std::string& email, const std::s
     if (verdict != PasswordHasher::Verdict::Match) {
       return Result<SignInResult>::Fail(WrongCredentials());
     }
-    // A success clears the address's counters and takes back the client's reservation.
+    // A success clears what counts against the one who succeeded (this client's failures
+    // for the address, the mark's) and takes back its own reservation elsewhere; the
+    // failures of everyone else for the address keep counting.
     store_.ClearFailures(limits[0].key);
-    store_.ClearFailures(limits[1].key);
-    if (limits.size() > 2) {
-      store_.ReleaseAttempt({limits[2].key}, now, settings_.failureWindowMs);
+    if (!markHash.empty()) {
+      store_.ClearFailures(limits[1].key);
     }
+    store_.ReleaseAttempt({keys.begin() + (markHash.empty() ? 1 : 2), keys.end()}, now, settings_.failureWindowMs);
     StrengthenHash(*account, password);
     store_.DeleteExpiredSessions(now);
-    SignInResult result{{account->entityId, account->entityType}, NewSessionToken(), now + settings_.sessionLifetimeMs};
+    SignInResult result{{account->entityId, account->entityType}, NewSessionToken(), now + settings_.sessionLifetimeMs,
+                        markHash.empty() ? NewSessionToken() : deviceMark};
     store_.CreateSession(HashSessionToken(result.sessionToken), account->entityId, result.expiresAtMs,
                          settings_.maxSessionsPerAccount);
+    if (markHash.empty()) {
+      store_.CreateDeviceMark(HashSessionToken(result.deviceMark), account->entityId,
+                              settings_.maxDeviceMarksPerAccount);
+    }
     return Result<SignInResult>::Success(std::move(result));
   });
 }

@@ -29,7 +29,13 @@ class CloudService {
   Result<Nothing> Register(const std::string& email, const std::string& password, bool requireBothUserNameAndEmail,
                            const std::string& clientId = "");
   // `clientId` names the caller for rate limiting (the peer address); empty for none.
-  Result<SignInResult> SignIn(const std::string& email, const std::string& password, const std::string& clientId);
+  // `deviceMark` is the mark an earlier success gave this device, if any: a mark that
+  // the account's own sign-in issued exempts the attempt from the slow-down that all
+  // clients' failures for the address cause, and counts the attempt's failure against
+  // the mark instead (a lock-out, as for one client). Every success answers a mark (the
+  // one presented when it is good, else a new one).
+  Result<SignInResult> SignIn(const std::string& email, const std::string& password, const std::string& clientId,
+                              const std::string& deviceMark = "");
   // The entity id of the session the token belongs to.
   Result<std::string> Authenticate(const std::string& token);
 
@@ -55,7 +61,14 @@ class CloudService {
   Result<T> Guarded(Work&& work);
   Result<std::string> Owner(const std::string& token, const EntityKey& entity);
   // The counters a sign-in for `normalEmail` from `clientId` is held to (see ServiceSettings).
-  std::vector<AttemptLimit> AttemptLimits(const std::string& normalEmail, const std::string& clientId) const;
+  // With `markHash` (a good device mark's), the mark's lock-out takes the slow-down's place.
+  std::vector<AttemptLimit> AttemptLimits(const std::string& normalEmail, const std::string& clientId,
+                                          const std::string& markHash) const;
+  // The hash of `deviceMark` when it is a mark issued for `account`, else empty.
+  std::string TrustedMarkHash(const std::optional<AccountRecord>& account, const std::string& deviceMark);
+  // Retry-After of a refused sign-in; a slow-down's is drawn at random past its real end,
+  // so that an attacker cannot time the next attempt to the moment it opens.
+  int RetryAfterSeconds(const AttemptVerdict& verdict) const;
   // The counters of registrations: from this client (when known) and from all.
   std::vector<AttemptLimit> RegisterLimits(const std::string& clientId) const;
   // After a matching sign-in: a hash made with a lower cost than the settings' is made

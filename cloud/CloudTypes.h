@@ -46,6 +46,8 @@ struct SignInResult {
   EntityKey entity;
   std::string sessionToken;
   std::int64_t expiresAtMs = 0;
+  // Tells this device apart at its next sign-in to the account (see CloudService::SignIn).
+  std::string deviceMark;
 };
 
 // One entry of a store request: store `data` under `name`, or delete `name`.

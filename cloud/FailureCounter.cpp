@@ -29,6 +29,7 @@ AttemptVerdict DecideAttempt(const std::vector<AttemptLimit>& limits,
     if (wait > 0) {
       verdict.granted = false;
       verdict.retryAfterMs = std::max(verdict.retryAfterMs, wait);
+      verdict.slowedDown = verdict.slowedDown || limits[i].slowDownBaseMs > 0;
     }
   }
   return verdict;

@@ -45,6 +45,8 @@ struct ServiceSettings {
   std::size_t maxStatisticNamesPerAccount = 32;
   // A new session past this many revokes the account's oldest.
   std::size_t maxSessionsPerAccount = 32;
+  // Devices an account remembers by their marks; a new one past this revokes the oldest.
+  std::size_t maxDeviceMarksPerAccount = 32;
   int leaderboardMaxCount = 100;
   int leaderboardMaxStart = 1'000'000;
 };

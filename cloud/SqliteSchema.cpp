@@ -67,6 +67,14 @@ CREATE INDEX sessions_entity ON sessions(entity_id);
       R"sql(
 CREATE INDEX objects_entity ON objects(entity_id);
 )sql",
+      // Device marks: a device that has signed in to an account before.
+      R"sql(
+CREATE TABLE device_marks (
+  mark_hash TEXT PRIMARY KEY,
+  entity_id TEXT NOT NULL REFERENCES accounts(entity_id)
+);
+CREATE INDEX device_marks_entity ON device_marks(entity_id);
+)sql",
   };
   return migrations;
 }

@@ -368,6 +368,27 @@ void SqliteStore::DeleteExpiredSessions(std::int64_t nowMs) {
   });
 }
 
+void SqliteStore::CreateDeviceMark(const std::string& markHash, const std::string& entityId, std::size_t maxMarks) {
+  Write([&](SqliteConnection& db) {
+    db.Execute("INSERT OR IGNORE INTO device_marks (mark_hash, entity_id) VALUES (?, ?)", {markHash, entityId});
+    db.Execute(
+        "DELETE FROM device_marks WHERE entity_id = ?1 AND rowid NOT IN "
+        "(SELECT rowid FROM device_marks WHERE entity_id = ?1 ORDER BY rowid DESC LIMIT ?2)",
+        {entityId, Value(static_cast<std::int64_t>(maxMarks))});
+    return 0;
+  });
+}
+
+std::optional<std::string> SqliteStore::FindDeviceMark(const std::string& markHash) {
+  return Read([&](SqliteConnection& db) -> std::optional<std::string> {
+    const auto rows = db.Query("SELECT entity_id FROM device_marks WHERE mark_hash = ?", {markHash});
+    if (rows.empty()) {
+      return std::nullopt;
+    }
+    return AsText(rows[0], 0);
+  });
+}
+
 namespace {
 
 std::optional<FailureCounter> ReadCounter(SqliteConnection& db, const std::string& key) {

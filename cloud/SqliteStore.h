@@ -51,6 +51,8 @@ class SqliteStore final : public Store {
                      std::size_t maxSessions) override;
   std::optional<std::string> FindSession(const std::string& tokenHash, std::int64_t nowMs) override;
   void DeleteExpiredSessions(std::int64_t nowMs) override;
+  void CreateDeviceMark(const std::string& markHash, const std::string& entityId, std::size_t maxMarks) override;
+  std::optional<std::string> FindDeviceMark(const std::string& markHash) override;
   AttemptVerdict ReserveAttempt(const std::vector<AttemptLimit>& limits, std::int64_t nowMs,
                                 std::int64_t windowMs) override;
   void ReleaseAttempt(const std::vector<std::string>& keys, std::int64_t nowMs, std::int64_t windowMs) override;

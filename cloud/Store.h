@@ -92,6 +92,7 @@ struct AttemptLimit {
 struct AttemptVerdict {
   bool granted = false;
   std::int64_t retryAfterMs = 0;  // when refused: until the counter that refused lets an attempt through
+  bool slowedDown = false;        // when refused: a slow-down counter is among those that refuse
 };
 
 // Everything the service keeps, sessions and rate-limit counters included, so that the
@@ -115,6 +116,13 @@ class Store {
   // The entity of an unexpired session.
   virtual std::optional<std::string> FindSession(const std::string& tokenHash, std::int64_t nowMs) = 0;
   virtual void DeleteExpiredSessions(std::int64_t nowMs) = 0;
+
+  // Device marks: issued to a device at a successful sign-in, they tell a later sign-in
+  // from that device for the same account apart from a stranger's. Also revokes the
+  // entity's oldest marks past `maxMarks`, in the same step.
+  virtual void CreateDeviceMark(const std::string& markHash, const std::string& entityId, std::size_t maxMarks) = 0;
+  // The entity a mark was issued for.
+  virtual std::optional<std::string> FindDeviceMark(const std::string& markHash) = 0;
 
   // Fixed-window counters of failed sign-ins (a window opens with its first failure and
   // lasts `windowMs`). ReserveAttempt is the check and the count in one atomic step: it

@@ -48,6 +48,7 @@ int Check(const std::string& file) {
 int RunBackupCommand(int argc, const char* const* argv) {
   CLI::App app{"vornik-server backup: a consistent copy of a live SQLite database, or a check of one",
                "vornik-server backup"};
+  app.option_defaults()->always_capture_default();
   std::string database;
   std::string target;
   std::string check;

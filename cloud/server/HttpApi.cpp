@@ -153,7 +153,8 @@ ApiResponse HttpApi::Handle(const ApiRequest& request) {
     }
     if (path == "/v1/sign-in") {
       return Answer(wire::ParseSignIn(text), [&](const wire::SignInBody& b) {
-        return Reply(service_.SignIn(b.email, b.password, std::string(request.clientAddress)), 200, wire::SignInJson);
+        return Reply(service_.SignIn(b.email, b.password, std::string(request.clientAddress), b.deviceMark), 200,
+                     wire::SignInJson);
       });
     }
     if (path == "/v1/objects/store") {

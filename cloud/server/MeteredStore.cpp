@@ -57,6 +57,14 @@ void MeteredStore::DeleteExpiredSessions(std::int64_t nowMs) {
   Timed(Work::Write, [&] { inner_->DeleteExpiredSessions(nowMs); });
 }
 
+void MeteredStore::CreateDeviceMark(const std::string& markHash, const std::string& entityId, std::size_t maxMarks) {
+  Timed(Work::Write, [&] { inner_->CreateDeviceMark(markHash, entityId, maxMarks); });
+}
+
+std::optional<std::string> MeteredStore::FindDeviceMark(const std::string& markHash) {
+  return Timed(Work::Read, [&] { return inner_->FindDeviceMark(markHash); });
+}
+
 AttemptVerdict MeteredStore::ReserveAttempt(const std::vector<AttemptLimit>& limits, std::int64_t nowMs,
                                             std::int64_t windowMs) {
   return Timed(Work::Write, [&] { return inner_->ReserveAttempt(limits, nowMs, windowMs); });

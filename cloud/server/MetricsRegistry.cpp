@@ -1,6 +1,7 @@
 #include "cloud/server/MetricsRegistry.h"
 
 #include <charconv>
+#include <initializer_list>
 #include <chrono>
 
 namespace vornik::cloud {
@@ -19,7 +20,8 @@ const std::array<std::string, MetricsRegistry::kBuckets.size()>& BucketLabels() 
     std::array<std::string, MetricsRegistry::kBuckets.size()> made;
     for (std::size_t i = 0; i < made.size(); ++i) {
       char text[32];
-      const auto end = std::to_chars(text, text + sizeof text, MetricsRegistry::kBuckets[i], std::chars_format::fixed).ptr;
+      const auto end =
+          std::to_chars(text, text + sizeof text, MetricsRegistry::kBuckets[i], std::chars_format::fixed).ptr;
       made[i].assign(text, end);
     }
     return made;
@@ -49,16 +51,28 @@ void Header(std::string& out, std::string_view name, std::string_view type, std:
   out += '\n';
 }
 
-// One sample: name{label="value"} number. An empty label name writes no braces.
+struct Label {
+  std::string_view name;
+  std::string_view value;
+};
+
+// One sample: NAME SUFFIX{LABEL="VALUE",...} NUMBER (no braces without labels).
 template <class Number>
-void Sample(std::string& out, std::string_view name, std::string_view label, std::string_view value, Number number) {
+void Sample(std::string& out, std::string_view name, std::string_view suffix, std::initializer_list<Label> labels,
+            Number number) {
   out += name;
-  if (!label.empty()) {
-    out += '{';
-    out += label;
+  out += suffix;
+  char open = '{';
+  for (const Label& label : labels) {
+    out += open;
+    out += label.name;
     out += "=\"";
-    out += value;
-    out += "\"}";
+    out += label.value;
+    out += '"';
+    open = ',';
+  }
+  if (labels.size() > 0) {
+    out += '}';
   }
   out += ' ';
   AppendNumber(out, number);
@@ -157,27 +171,17 @@ namespace {
 
 // The series of one histogram under `name`, with one fixed label before `le`.
 template <class Counts>
-void HistogramSamples(std::string& out, std::string_view name, std::string_view label, std::string_view value,
-                      const Counts& counts, std::uint64_t sumNanos) {
+void HistogramSamples(std::string& out, std::string_view name, Label label, const Counts& counts,
+                      std::uint64_t sumNanos) {
   const auto& bounds = BucketLabels();
   std::uint64_t cumulative = 0;
   for (std::size_t i = 0; i <= bounds.size(); ++i) {
     cumulative += counts[i].load(std::memory_order_relaxed);
-    out += name;
-    out += "_bucket{";
-    out += label;
-    out += "=\"";
-    out += value;
-    out += "\",le=\"";
-    out += i < bounds.size() ? std::string_view(bounds[i]) : std::string_view("+Inf");
-    out += "\"} ";
-    AppendNumber(out, cumulative);
-    out += '\n';
+    const std::string_view bound = i < bounds.size() ? std::string_view(bounds[i]) : std::string_view("+Inf");
+    Sample(out, name, "_bucket", {label, {"le", bound}}, cumulative);
   }
-  const std::string sum = std::string(name) + "_sum";
-  const std::string count = std::string(name) + "_count";
-  Sample(out, sum, label, value, static_cast<double>(sumNanos) / 1e9);
-  Sample(out, count, label, value, cumulative);
+  Sample(out, name, "_sum", {label}, static_cast<double>(sumNanos) / 1e9);
+  Sample(out, name, "_count", {label}, cumulative);
 }
 
 }  // namespace
@@ -190,69 +194,68 @@ void MetricsRegistry::Render(std::string& out) const {
   Header(out, "vornik_http_requests_total", "counter", "Requests answered, by route and status class.");
   for (std::size_t r = 0; r < used; ++r) {
     for (std::size_t c = 0; c < kClasses.size(); ++c) {
-      out += "vornik_http_requests_total{route=\"";
-      out += routes_[r].name;
-      out += "\",status=\"";
-      out += kClasses[c];
-      out += "\"} ";
-      AppendNumber(out, routes_[r].byClass[c].load(std::memory_order_relaxed));
-      out += '\n';
+      Sample(out, "vornik_http_requests_total", "", {{"route", routes_[r].name}, {"status", kClasses[c]}},
+             routes_[r].byClass[c].load(std::memory_order_relaxed));
     }
   }
   Header(out, "vornik_http_request_duration_seconds", "histogram",
          "Time from a request's last header byte to its answer, by route.");
   for (std::size_t r = 0; r < used; ++r) {
-    HistogramSamples(out, "vornik_http_request_duration_seconds", "route", routes_[r].name, routes_[r].latency.counts,
+    HistogramSamples(out, "vornik_http_request_duration_seconds", {"route", routes_[r].name}, routes_[r].latency.counts,
                      routes_[r].latency.sumNanos.load(std::memory_order_relaxed));
   }
   Header(out, "vornik_http_requests_in_flight", "gauge", "Requests read in part or whole and not yet answered.");
-  Sample(out, "vornik_http_requests_in_flight", "", "", std::uint64_t{snapshot.requestsInFlight});
+  Sample(out, "vornik_http_requests_in_flight", "", {}, std::uint64_t{snapshot.requestsInFlight});
   Header(out, "vornik_http_connections_open", "gauge", "Open client connections.");
-  Sample(out, "vornik_http_connections_open", "", "", std::uint64_t{snapshot.connectionsOpen});
+  Sample(out, "vornik_http_connections_open", "", {}, std::uint64_t{snapshot.connectionsOpen});
   Header(out, "vornik_http_connections_refused_total", "counter", "Connections refused past the connection cap.");
-  Sample(out, "vornik_http_connections_refused_total", "", "", snapshot.connectionsRefused);
+  Sample(out, "vornik_http_connections_refused_total", "", {}, snapshot.connectionsRefused);
   Header(out, "vornik_body_budget_bytes", "gauge", "Bytes of request bodies held, charged to the shared budget.");
-  Sample(out, "vornik_body_budget_bytes", "", "", std::uint64_t{snapshot.bodyBudgetBytes});
+  Sample(out, "vornik_body_budget_bytes", "", {}, std::uint64_t{snapshot.bodyBudgetBytes});
   Header(out, "vornik_body_budget_limit_bytes", "gauge", "The shared budget of request bodies.");
-  Sample(out, "vornik_body_budget_limit_bytes", "", "", std::uint64_t{snapshot.bodyBudgetLimitBytes});
+  Sample(out, "vornik_body_budget_limit_bytes", "", {}, std::uint64_t{snapshot.bodyBudgetLimitBytes});
   Header(out, "vornik_answer_budget_bytes", "gauge", "Bytes of answers made and not yet taken by their clients.");
-  Sample(out, "vornik_answer_budget_bytes", "", "", std::uint64_t{snapshot.answerBudgetBytes});
+  Sample(out, "vornik_answer_budget_bytes", "", {}, std::uint64_t{snapshot.answerBudgetBytes});
   Header(out, "vornik_answer_budget_limit_bytes", "gauge", "The shared budget of answers.");
-  Sample(out, "vornik_answer_budget_limit_bytes", "", "", std::uint64_t{snapshot.answerBudgetLimitBytes});
+  Sample(out, "vornik_answer_budget_limit_bytes", "", {}, std::uint64_t{snapshot.answerBudgetLimitBytes});
 
   Header(out, "vornik_pool_queued_tasks", "gauge", "Requests waiting for a thread of a worker pool.");
   for (const auto& pool : snapshot.pools) {
-    Sample(out, "vornik_pool_queued_tasks", "pool", pool.name, std::uint64_t{pool.queued});
+    Sample(out, "vornik_pool_queued_tasks", "", {{"pool", pool.name}}, std::uint64_t{pool.queued});
   }
   Header(out, "vornik_pool_threads", "gauge", "Threads of a worker pool.");
   for (const auto& pool : snapshot.pools) {
-    Sample(out, "vornik_pool_threads", "pool", pool.name, std::uint64_t{pool.threads});
+    Sample(out, "vornik_pool_threads", "", {{"pool", pool.name}}, std::uint64_t{pool.threads});
   }
   Header(out, "vornik_refusals_total", "counter", "Requests and connections refused by a limit, by the limit.");
-  Sample(out, "vornik_refusals_total", "kind", "connections", snapshot.connectionsRefused);
-  Sample(out, "vornik_refusals_total", "kind", "body_budget", snapshot.bodyBudgetRefusals);
-  Sample(out, "vornik_refusals_total", "kind", "answer_budget", snapshot.answerBudgetRefusals);
+  Sample(out, "vornik_refusals_total", "", {{"kind", "connections"}}, snapshot.connectionsRefused);
+  Sample(out, "vornik_refusals_total", "", {{"kind", "body_budget"}}, snapshot.bodyBudgetRefusals);
+  Sample(out, "vornik_refusals_total", "", {{"kind", "answer_budget"}}, snapshot.answerBudgetRefusals);
   for (const auto& pool : snapshot.pools) {
     const std::string kind = std::string(pool.name) + "_queue";
-    Sample(out, "vornik_refusals_total", "kind", kind, pool.refused);
+    Sample(out, "vornik_refusals_total", "", {{"kind", kind}}, pool.refused);
   }
-  Sample(out, "vornik_refusals_total", "kind", "sign_in_attempts", signInRefusals_.load(std::memory_order_relaxed));
-  Sample(out, "vornik_refusals_total", "kind", "registrations", registerRefusals_.load(std::memory_order_relaxed));
+  Sample(out, "vornik_refusals_total", "", {{"kind", "sign_in_attempts"}},
+         signInRefusals_.load(std::memory_order_relaxed));
+  Sample(out, "vornik_refusals_total", "", {{"kind", "registrations"}},
+         registerRefusals_.load(std::memory_order_relaxed));
 
   Header(out, "vornik_db_operation_duration_seconds", "histogram", "Time of one operation at the database.");
-  HistogramSamples(out, "vornik_db_operation_duration_seconds", "kind", "read", database_[0].counts,
+  HistogramSamples(out, "vornik_db_operation_duration_seconds", {"kind", "read"}, database_[0].counts,
                    database_[0].sumNanos.load(std::memory_order_relaxed));
-  HistogramSamples(out, "vornik_db_operation_duration_seconds", "kind", "write", database_[1].counts,
+  HistogramSamples(out, "vornik_db_operation_duration_seconds", {"kind", "write"}, database_[1].counts,
                    database_[1].sumNanos.load(std::memory_order_relaxed));
   Header(out, "vornik_db_errors_total", "counter",
          "Database failures: unavailable (nothing applied) and outcome_unknown (a commit cut off).");
-  Sample(out, "vornik_db_errors_total", "kind", "unavailable", databaseErrors_[0].load(std::memory_order_relaxed));
-  Sample(out, "vornik_db_errors_total", "kind", "outcome_unknown", databaseErrors_[1].load(std::memory_order_relaxed));
+  Sample(out, "vornik_db_errors_total", "", {{"kind", "unavailable"}},
+         databaseErrors_[0].load(std::memory_order_relaxed));
+  Sample(out, "vornik_db_errors_total", "", {{"kind", "outcome_unknown"}},
+         databaseErrors_[1].load(std::memory_order_relaxed));
 
   Header(out, "vornik_draining", "gauge", "1 while the server drains before it stops.");
-  Sample(out, "vornik_draining", "", "", std::uint64_t{snapshot.draining ? 1u : 0u});
+  Sample(out, "vornik_draining", "", {}, std::uint64_t{snapshot.draining ? 1u : 0u});
   Header(out, "vornik_start_time_seconds", "gauge", "When the server started, in seconds since the Unix epoch.");
-  Sample(out, "vornik_start_time_seconds", "", "", static_cast<std::uint64_t>(startSeconds_));
+  Sample(out, "vornik_start_time_seconds", "", {}, static_cast<std::uint64_t>(startSeconds_));
   Header(out, "vornik_build_info", "gauge", "The build of this server; the value is always 1.");
   out += "vornik_build_info{version=\"" VORNIK_VERSION "\",compiler=\"";
   out += CompilerLabel();

@@ -21,7 +21,8 @@ ApiResponse OperatorRoutes::MetricsAnswer(const MetricsRegistry& metrics) {
 
 ApiResponse OperatorRoutes::DrainingHealth() {
   return {503,
-          R"({"status":"draining","code":"draining","message":"the server is stopping; send requests to another instance"})",
+          R"({"status":"draining","code":"draining",)"
+          R"("message":"the server is stopping; send requests to another instance"})",
           0};
 }
 

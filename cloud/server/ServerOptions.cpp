@@ -200,6 +200,7 @@ ParsedOptions ParseServerOptions(int argc, const char* const* argv) {
   std::string logFormat = "readable";
   CLI::App app{"vornik-server: accounts, page objects and leaderboards of the Vornik Dashboard", "vornik-server"};
   app.option_defaults()->always_capture_default();
+  app.footer("vornik-server backup --help: a consistent copy of a live SQLite database, and its check");
   AddServingFlags(app, options);
   AddPolicyFlags(app, options.service, typed);
   AddOperationFlags(app, options, logFormat);

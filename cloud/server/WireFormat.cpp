@@ -30,6 +30,17 @@ class Reader {
     return value->get<std::string>();
   }
 
+  std::string OptionalText(const char* field) {
+    const json* value = Find(field, false);
+    if (value == nullptr) {
+      return {};
+    }
+    if (!value->is_string()) {
+      return Problem(std::string(field) + " must be a string"), std::string();
+    }
+    return value->get<std::string>();
+  }
+
   bool Flag(const char* field) {
     const json* value = Find(field, false);
     if (value == nullptr) {
@@ -286,7 +297,9 @@ Parsed<RegisterBody> ParseRegister(std::string_view body) {
 }
 
 Parsed<SignInBody> ParseSignIn(std::string_view body) {
-  return ParseWith<SignInBody>(body, [](Reader& r) { return SignInBody{r.Text("email"), r.Text("password")}; });
+  return ParseWith<SignInBody>(body, [](Reader& r) {
+    return SignInBody{r.Text("email"), r.Text("password"), r.OptionalText("deviceMark")};
+  });
 }
 
 Parsed<StoreBody> ParseStore(std::string_view body) {
@@ -340,7 +353,8 @@ json HealthJson(const Result<Nothing>& health) {
 json SignInJson(const SignInResult& result) {
   return json{{"entity", {{"id", result.entity.id}, {"type", result.entity.type}}},
               {"sessionToken", result.sessionToken},
-              {"expiresAtMs", result.expiresAtMs}};
+              {"expiresAtMs", result.expiresAtMs},
+              {"deviceMark", result.deviceMark}};
 }
 
 namespace {

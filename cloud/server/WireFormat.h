@@ -25,6 +25,7 @@ struct RegisterBody {
 struct SignInBody {
   std::string email;
   std::string password;
+  std::string deviceMark;  // optional: the mark an earlier sign-in gave this device
 };
 struct StoreBody {
   EntityKey entity;

@@ -137,7 +137,8 @@ bool WaitForStopSignal(const sigset_t& signals, std::chrono::milliseconds timeou
     if (left.count() <= 0) {
       return false;
     }
-    const timespec wait{static_cast<time_t>(left.count() / 1'000'000'000), static_cast<long>(left.count() % 1'000'000'000)};
+    const timespec wait{static_cast<time_t>(left.count() / 1'000'000'000),
+                        static_cast<long>(left.count() % 1'000'000'000)};
     const int signal = sigtimedwait(&signals, nullptr, &wait);
     if (signal == SIGHUP) {
       onHangUp();
@@ -174,8 +175,8 @@ int Serve(const ServerOptions& options) {
 
   const bool json = options.logFormat == LogFormat::Json;
   const ServiceLog storeLog = json ? JsonLines(StderrLog()) : StderrLog();
-  auto opened =
-      OpenStoreAtStart(ParseStoreLocation(options.database), options.store, options.dbWaitSeconds, stopSignals, storeLog);
+  auto opened = OpenStoreAtStart(ParseStoreLocation(options.database), options.store, options.dbWaitSeconds,
+                                 stopSignals, storeLog);
   if (opened.stopped) {
     std::cerr << "vornik-server: stopped while waiting for the database\n";
     return kExitSuccess;

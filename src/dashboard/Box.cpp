@@ -117,6 +117,7 @@ void Box::InitBox(ui::Vec2 size) {
   if (parts.boxName_Txt != nullptr) parts.boxName_Txt->GetElement().SetActive(size.x > 400);
   width = size.x;
   height = size.y;
+  if (parts.layOut) parts.layOut(size);
   if (parts.SpriteIcon != nullptr) parts.SpriteIcon->SetSprite(GetRuntime().LoadSprite("Sprites/" + spritePath));
   SetText(parts.boxName_Txt, boxName);
   std::sort(boxData->begin(), boxData->end());
@@ -343,6 +344,7 @@ void Box::WireMain(Operation operation) {
 }
 
 void Box::ShowArrow() {
+  if (width < parts.arrowMinSize.x || height < parts.arrowMinSize.y) return;
   if (parts.nextArrow != nullptr) parts.nextArrow->SetActive(true);
 }
 

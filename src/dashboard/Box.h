@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -71,6 +72,11 @@ class Box : public ui::Component {
     // The tint of the navigation face's map picture (the face colour, unless the template
     // gives one of its own).
     std::optional<ui::Color> mapTint;
+    // The least size of a tile that shows the arrow beside its icon and clear of its
+    // texts (the template knows where they stand); a smaller tile shows none.
+    ui::Vec2 arrowMinSize{0, 0};
+    // Fits the face to the tile's size once the tile takes it (narrow tiles), if set.
+    std::function<void(ui::Vec2 size)> layOut;
   };
   // Looks the elements up by name below a tile built by the tile template; the two
   // picture lists stay empty for the template to fill.

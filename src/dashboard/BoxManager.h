@@ -189,6 +189,9 @@ class BoxManager : public ui::Component {
   // step aside while the scrim covers the page.
   ui::HandlerList<bool> OnPanelOpenChanged;
   bool PanelOpen() const { return panelOpen_; }
+  // Shows the scrim while a panel of the page is open and raises OnPanelOpenChanged; the
+  // screen calls it too when it shows or hides the delete confirmation.
+  void PanelsChanged();
 
   // ---- car-data feed ----
   // The request routine; hand it to StartRoutine.
@@ -238,8 +241,8 @@ class BoxManager : public ui::Component {
   //   the score panel (opened from this page) | its "X" (the app's panel, over every page)
   //   ---- the rest only while this page is the one in view ----
   //   the delete confirmation                 | "Abbrechen"
-  //   a car panel (e-fuel, fuel, car, enter-  | its "X"
-  //   tainment, navigation, map, appointments)|
+  //   a car panel (history, e-fuel, fuel, car,| its "X"
+  //   entertainment, navigation, map, appts.) |
   //   the custom creator's data choice        | "Fertig" of the choice
   //   the custom tile creator                 | its "X"
   //   the tile creator sheet                  | its "X"
@@ -258,6 +261,9 @@ class BoxManager : public ui::Component {
   void ManageContentMapView();
   void ManageContentAppointmentView();
   void ManageContentEFuelView();
+  // The car's history ("Verlauf", opened from the car panel): on opening it shows this
+  // page's readings (history::HistoryPanel on the panel).
+  void ManageContentHistoryView();
   // Prepares the car panel when it opens: gauge, fuel text, first category.
   void InitCarContent();
   // The category handler on OnCarContentToggl: shows the rows and status of the toggle's
@@ -275,6 +281,7 @@ class BoxManager : public ui::Component {
   bool isMapsViewOpen = false;
   bool isFuelViewOpen = false;
   bool isEFuelViewOpen = false;
+  bool isHistoryViewOpen = false;
 
   // ---- fuel prices (BoxManagerFuel.cpp) ----
   // Requests the station list for the current position.
@@ -340,8 +347,6 @@ class BoxManager : public ui::Component {
   std::vector<std::shared_ptr<BoxLoaded>> premadeBoxes;
 
  private:
-  // Shows the scrim while a panel of the page is open (OnPanelOpenChanged).
-  void PanelsChanged();
   bool panelOpen_ = false;
   float RowHeight(int tallCount) const;
   // A fresh tile view under the container at (0, 0) with the size and scale 1.

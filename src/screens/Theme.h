@@ -71,6 +71,12 @@ inline constexpr Color MapTint = Color::Rgba8(240, 240, 240).InRole(RoleMapTint)
 inline constexpr Color Outline = TextSecondary;
 inline constexpr float OutlineWidth = 4;
 
+// The history charts: lines and bars in the dark accent (6.3:1 on Surface), their grid
+// quieter, the newest value's mark in Danger so it stands out from the line.
+inline constexpr Color ChartLine = AccentDark;
+inline constexpr Color ChartGrid = Disabled;
+inline constexpr Color ChartMark = Danger;
+
 inline constexpr float TitleSize = 64;
 inline constexpr float HeadingSize = 52;
 inline constexpr float BodySize = 42;

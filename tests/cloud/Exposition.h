@@ -108,7 +108,8 @@ inline std::vector<ExpositionSample> ParseExposition(const std::string& text) {
     std::string family = sample.name;
     for (const char* suffix : {"_bucket", "_sum", "_count"}) {
       const std::string s = suffix;
-      if (types.count(family) == 0 && family.size() > s.size() && family.compare(family.size() - s.size(), s.size(), s) == 0) {
+      const bool ends = family.size() > s.size() && family.compare(family.size() - s.size(), s.size(), s) == 0;
+      if (types.count(family) == 0 && ends) {
         family = family.substr(0, family.size() - s.size());
       }
     }

@@ -35,6 +35,7 @@ TEST(FailureCounter, DecisionTable) {
     const auto verdict = DecideAttempt({c.limit}, {c.counter}, kNow, kWindow);
     EXPECT_EQ(verdict.granted, c.granted) << c.name;
     EXPECT_EQ(verdict.retryAfterMs, c.retryAfterMs) << c.name;
+    EXPECT_EQ(verdict.slowedDown, !c.granted && c.limit.slowDownBaseMs > 0) << c.name;
   }
 }
 
@@ -45,6 +46,7 @@ TEST(FailureCounter, TheLongestRefusalDecides) {
                                      kNow, kWindow);
   EXPECT_FALSE(verdict.granted);
   EXPECT_EQ(verdict.retryAfterMs, 10'000);
+  EXPECT_TRUE(verdict.slowedDown) << "a slow-down refuses too, though a lock-out refuses longer";
 }
 
 TEST(FailureCounter, FailuresOpenWindowsAndGrowTheWaitUpToItsCap) {

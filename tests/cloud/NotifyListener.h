@@ -27,7 +27,8 @@ class NotifyListener {
     if (path_[0] == '@') {
       address.sun_path[0] = '\0';
     }
-    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path_.size() + (path_[0] == '@' ? 0 : 1));
+    const auto length =
+        static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path_.size() + (path_[0] == '@' ? 0 : 1));
     if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&address), length) != 0) {
       throw std::runtime_error("cannot bind the test notify socket " + path_);
     }

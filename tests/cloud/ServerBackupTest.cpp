@@ -56,9 +56,9 @@ class WriteLoad {
   void Write(std::size_t account) {
     for (int n = 0; !stop_; ++n) {
       const std::string name = "o" + std::to_string(n);
+      const std::string data = "{\"n\":" + std::to_string(n) + "}";
       const auto answer = PostJson(port_, "/v1/objects/store",
-                                   StoreOneBody(sessions_[account].entity, name, "{\"n\":" + std::to_string(n) + "}").dump(),
-                                   sessions_[account].token);
+                                   StoreOneBody(sessions_[account].entity, name, data).dump(), sessions_[account].token);
       if (answer.status == 200) {
         std::lock_guard lock(mutex_);
         acknowledged_[account].push_back(name);

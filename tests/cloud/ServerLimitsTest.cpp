@@ -89,6 +89,70 @@ TEST(ServerRateLimit, TheOwnerSignsInFromAFreshClientWhileAnotherIsLimited) {
   EXPECT_EQ(SignInFrom(server.Port(), "Owner@Example.org", "the right password", "192.0.2.44"), 200);
 }
 
+std::string SignInWithMark(const std::string& email, const std::string& password, const std::string& client,
+                           const std::string& mark) {
+  const std::string body = json{{"email", email}, {"password", password}, {"deviceMark", mark}}.dump();
+  return "POST /v1/sign-in HTTP/1.1\r\nHost: a\r\nContent-Type: application/json\r\nX-Forwarded-For: " + client +
+         "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+// A stranger guesses from six rotating clients as fast as the server answers. The
+// owner's device, which signed in before and shows its mark, gets in at every try; a
+// fresh device of the owner gets in once the stranger's clients have used their
+// guesses, within the slow-down's longest wait; and the stranger gets no more password
+// checks than its clients' share, the owner's successes notwithstanding.
+TEST(ServerRateLimit, AStrangerOnRotatingClientsKeepsNoOwnerOut) {
+  TempDir dir;
+  TestServerProcess server(ServerArgs(dir, {"--max-failures-per-address", "2", "--slow-down-after", "10",
+                                            "--slow-down-max-seconds", "2"}),
+                           dir.File("log"));
+  SignUpOnWire(server.Port(), "owner@example.org", "the right password");
+  RawConnection first(server.Port());
+  first.Send(SignInRequest("owner@example.org", "the right password", "192.0.2.44"));
+  auto signedIn = first.Read(30s);
+  ASSERT_TRUE(signedIn);
+  ASSERT_EQ(signedIn->status, 200);
+  const std::string mark = json::parse(signedIn->body).value("deviceMark", "");
+  ASSERT_EQ(mark.size(), 64u);
+
+  std::atomic<bool> done{false};
+  std::atomic<int> checks{0};
+  std::thread stranger([&] {
+    RawConnection connection(server.Port());
+    for (int i = 0; !done; ++i) {
+      connection.Send(SignInRequest("owner@example.org", "a guess", "203.0.113." + std::to_string(1 + i % 6)));
+      auto answer = connection.Read(30s);
+      checks += answer && answer->status == 401 ? 1 : 0;
+      std::this_thread::sleep_for(20ms);
+    }
+  });
+  int ownerIn = 0;
+  RawConnection owner(server.Port());
+  for (int i = 0; i < 30; ++i) {
+    owner.Send(SignInWithMark("owner@example.org", "the right password", "192.0.2.44", mark));
+    auto answer = owner.Read(30s);
+    ownerIn += answer && answer->status == 200 ? 1 : 0;
+    std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_EQ(ownerIn, 30) << "sign-ins of the owner's device with its mark";
+
+  const auto start = std::chrono::steady_clock::now();
+  int fresh = 0;
+  while (fresh != 200 && std::chrono::steady_clock::now() - start < 30s) {
+    RawConnection connection(server.Port());
+    connection.Send(SignInRequest("owner@example.org", "the right password", "198.51.100.77"));
+    auto answer = connection.Read(30s);
+    fresh = answer ? answer->status : 0;
+    if (fresh == 429) {
+      std::this_thread::sleep_for(std::chrono::seconds(std::atoi(answer->headers["retry-after"].c_str())));
+    }
+  }
+  done = true;
+  stranger.join();
+  EXPECT_EQ(fresh, 200) << "the owner's fresh device";
+  EXPECT_LE(checks, 12) << "six clients with two guesses each";
+}
+
 WireAnswer PostStatistics(int port, const WireSession& s, const std::string& character, const json& values) {
   return PostJson(port, "/v1/characters/statistics", json{{"characterId", character}, {"statistics", values}}.dump(),
                   s.token);

@@ -357,20 +357,97 @@ TEST_P(ServiceBehaviour, GuessesFromManyClientsSlowAnAddressDownWithoutLockingIt
   }
   // Past four failures from all clients, each next attempt waits: 1 s, 2 s, 4 s, then 8 s.
   int client = 4;
+  // Retry-After says no earlier than that, and at random up to as long again (at most
+  // the longest wait), so that it does not tell when the next attempt is let through.
   for (const int wait : {1, 2, 4, 8, 8}) {
     auto early = guess(client++);
     ExpectError(early, 429, "too_many_attempts");
-    EXPECT_EQ(early.error->retryAfterSeconds, wait);
+    EXPECT_GE(early.error->retryAfterSeconds, wait);
+    EXPECT_LE(early.error->retryAfterSeconds, std::min(2 * wait, 8));
     clock_.Advance(static_cast<std::int64_t>(wait) * 1000);
     ExpectError(guess(client++), 401, "wrong_credentials");
   }
-  // The owner waits as long as anyone at most, then signs in, which ends the slow-down.
+  // The owner waits as long as anyone at most, then signs in; the strangers' failures
+  // keep counting across it.
   auto owner = service_->SignIn("owner@example.org", "the right one", "home");
   ExpectError(owner, 429, "too_many_attempts");
   EXPECT_LE(owner.error->retryAfterSeconds, 8);
   clock_.Advance(static_cast<std::int64_t>(owner.error->retryAfterSeconds) * 1000);
   ASSERT_TRUE(service_->SignIn("owner@example.org", "the right one", "home").Ok());
-  ExpectError(guess(client++), 401, "wrong_credentials");
+  ExpectError(guess(client++), 429, "too_many_attempts");
+}
+
+// A device that has signed in to the account before shows its mark and passes the
+// slow-down that strangers' guesses cause; its own failures count against the mark.
+TEST_P(ServiceBehaviour, AnOwnersDeviceMarkPassesTheSlowDown) {
+  settings_.maxFailuresPerAddress = 3;
+  settings_.slowDownAfterFailures = 4;
+  settings_.slowDownBaseMs = 60'000;
+  settings_.slowDownMaxMs = 60'000;
+  Reopen();
+  Account("owner@example.org", "the right one");
+  auto ben = Account("ben@example.org");
+  auto first = service_->SignIn("owner@example.org", "the right one", "phone");
+  ASSERT_TRUE(first.Ok());
+  const std::string mark = first.value.deviceMark;
+  ASSERT_EQ(mark.size(), 64u);
+  EXPECT_NE(mark, first.value.sessionToken);
+  const auto guess = [&](int client) { return service_->SignIn("owner@example.org", "nope", "bot-" + std::to_string(client)); };
+  int client = 0;
+  for (; client < 4; ++client) {
+    ExpectError(guess(client), 401, "wrong_credentials");
+  }
+  ExpectError(guess(client++), 429, "too_many_attempts");
+  struct Case {
+    const char* label;
+    std::string mark;
+    bool passes;
+  };
+  const Case cases[] = {
+      {"the owner's mark", mark, true},
+      {"no mark", "", false},
+      {"another account's mark", ben.deviceMark, false},
+      {"a mark of the wrong shape", "zz", false},
+      {"a session token as a mark", first.value.sessionToken, false},
+  };
+  for (const auto& c : cases) {
+    auto attempt = service_->SignIn("owner@example.org", "the right one", "phone", c.mark);
+    EXPECT_EQ(attempt.Ok(), c.passes) << c.label;
+    if (attempt.Ok()) {
+      EXPECT_EQ(attempt.value.deviceMark, mark) << c.label << ": a good mark is kept";
+    }
+  }
+  // The owner's success does not open the address to strangers.
+  ExpectError(guess(client++), 429, "too_many_attempts");
+  // Guesses with a stolen mark lock out the mark only, as for one client.
+  for (int i = 0; i < 3; ++i) {
+    ExpectError(service_->SignIn("owner@example.org", "nope", "thief", mark), 401, "wrong_credentials");
+  }
+  ExpectError(service_->SignIn("owner@example.org", "the right one", "thief", mark), 429, "too_many_attempts");
+  clock_.Advance(settings_.failureWindowMs);
+  EXPECT_TRUE(service_->SignIn("owner@example.org", "the right one", "phone", mark).Ok());
+}
+
+// With the default limits, a stranger who guesses once a second from a new client each
+// time, for an hour in which the owner signs in from a fresh device every ten seconds,
+// gets at most 120 password checks: 29 in each window of 15 minutes (10 at once, then
+// one after each wait of 1, 2, 4, ... s, at most 60 s), however often the owner
+// succeeds. The owner's fresh devices get in each window.
+TEST_P(ServiceBehaviour, AStrangerGetsAtMostTheStatedChecksPerHourOwnersSuccessOrNot) {
+  Reopen();
+  Account("owner@example.org", "the right one");
+  int checks = 0;
+  int ownerIn = 0;
+  for (int second = 0; second < 3600; ++second) {
+    auto guess = service_->SignIn("owner@example.org", "nope", "bot-" + std::to_string(second));
+    checks += guess.Ok() || guess.error->status != 429 ? 1 : 0;
+    if (second % 10 == 5) {
+      ownerIn += service_->SignIn("owner@example.org", "the right one", "fresh-" + std::to_string(second)).Ok() ? 1 : 0;
+    }
+    clock_.Advance(1000);
+  }
+  EXPECT_LE(checks, 120);
+  EXPECT_GE(ownerIn, 4);
 }
 
 TEST_P(ServiceBehaviour, AccountsOwnAtMostSoManyCharactersAndStatisticNames) {
