@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,6 +69,14 @@ class Box : public ui::Component {
     // The light grey that kinds 0..7 paint their background (the template gives it its
     // theme role).
     ui::Color faceColor = ui::Color::Rgba8(240, 240, 240);
+    // The tint of the navigation face's map picture (the face colour, unless the template
+    // gives one of its own).
+    std::optional<ui::Color> mapTint;
+    // The least size of a tile that shows the arrow beside its icon and clear of its
+    // texts (the template knows where they stand); a smaller tile shows none.
+    ui::Vec2 arrowMinSize{0, 0};
+    // Fits the face to the tile's size once the tile takes it (narrow tiles), if set.
+    std::function<void(ui::Vec2 size)> layOut;
   };
   // Looks the elements up by name below a tile built by the tile template; the two
   // picture lists stay empty for the template to fill.
@@ -134,6 +144,9 @@ class Box : public ui::Component {
 
  private:
   void DrawKind();
+  // A data tile in a colour of the table, which keeps its light look in every theme.
+  bool HasOwnColour() const;
+  void KeepLightLook();
   void DrawSlot(std::size_t slot, int32_t channel);
   void DrawFuel(ui::Button* button, ui::Text* text, ui::Slider* slider);
   void ShowFuel(ui::Text* text, ui::Slider* slider);

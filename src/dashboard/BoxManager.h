@@ -195,6 +195,9 @@ class BoxManager : public ui::Component {
   // step aside while the scrim covers the page.
   ui::HandlerList<bool> OnPanelOpenChanged;
   bool PanelOpen() const { return panelOpen_; }
+  // Shows the scrim while a panel of the page is open and raises OnPanelOpenChanged; the
+  // screen calls it too when it shows or hides the delete confirmation.
+  void PanelsChanged();
 
   // ---- car-data feed ----
   // The request routine; hand it to StartRoutine.
@@ -350,8 +353,6 @@ class BoxManager : public ui::Component {
   std::vector<std::shared_ptr<BoxLoaded>> premadeBoxes;
 
  private:
-  // Shows the scrim while a panel of the page is open (OnPanelOpenChanged).
-  void PanelsChanged();
   bool panelOpen_ = false;
   float RowHeight(int tallCount) const;
   // A fresh tile view under the container at (0, 0) with the size and scale 1.
