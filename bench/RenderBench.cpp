@@ -8,7 +8,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <string>
 
 #include "platform/render/AssetPaths.h"
@@ -19,6 +18,7 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
+#include "SurfaceFill.h"
 
 namespace {
 
@@ -110,19 +110,7 @@ int CountElements(const Element& e) {
 }
 
 // The reference: one opaque fill of the whole 1080 × 2400 surface through the renderer.
-void BM_FullSurfaceFill(benchmark::State& state) {
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  vornik::render::OffscreenRenderer renderer(2400);
-  SDL_Renderer* sdl = renderer.SdlRenderer();
-  Uint8 shade = 0;
-  for (auto _ : state) {
-    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(sdl, shade, 200, 100, 255);
-    SDL_RenderFillRect(sdl, nullptr);
-    SDL_RenderFlush(sdl);
-    ++shade;
-  }
-}
+void BM_FullSurfaceFill(benchmark::State& state) { vornik::bench::FillWholeSurface(state); }
 BENCHMARK(BM_FullSurfaceFill)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(7)->ReportAggregatesOnly(true);
 
 void BM_FullRedrawDashboard(benchmark::State& state) {
@@ -213,46 +201,62 @@ void BM_IdleFrameWithRenderer(benchmark::State& state) {
 }
 BENCHMARK(BM_IdleFrameWithRenderer)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// Prints the usual table and keeps the medians, for the ratios at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.aggregate_name == "median") {
-        std::string name = run.benchmark_name();
-        medians_[name.substr(0, name.find('/'))] = run.GetAdjustedRealTime();
-        if (auto it = run.counters.find("drawn_pixels"); it != run.counters.end()) {
-          pixels_[name.substr(0, name.find('/'))] = it->second.value;
-        }
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
+// A finger scrolls a page of 64 tiles: every frame the pointer moves 12 units up, the
+// scroll view moves the content, and the frame is stepped and drawn (the runtime's step
+// and the renderer's redraw of what changed). The drag turns at either end.
+void BM_ScrollFrame64Tiles(benchmark::State& state) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  Runtime runtime(2400);
+  BuildDashboard(runtime);
+  Element& content = *runtime.Root().Find("screen/view/content");
+  for (int i = 6; i < 64; ++i) Tile(runtime, content, i);
+  content.SetSizeDelta({1080, 60 + 450.0f * 64});
+  runtime.Root().Find("screen/view")->GetScrollView()->SetContent(&content);
+  vornik::render::OffscreenRenderer renderer(2400);
+  runtime.SetRenderer(&renderer);
+  runtime.Step(1.0f / 60);
+  auto& input = runtime.Input();
+  float y = 1200;
+  float step = 12;
+  input.PointerDown({540, y});
+  long long pixels = 0;
+  long long frames = 0;
+  for (auto _ : state) {
+    y += step;
+    if (y > 2200 || y < 300) step = -step;
+    input.PointerMove({540, y});
+    runtime.Step(1.0f / 60);
+    pixels += renderer.LastDrawnPixels();
+    ++frames;
   }
-  void PrintRatios() const {
-    auto fill = medians_.find("BM_FullSurfaceFill");
-    if (fill == medians_.end() || fill->second <= 0) return;
-    std::printf("\nratios to the full-surface fill (%.3f ms), medians of this run:\n", fill->second);
-    for (const char* name : {"BM_FullRedrawDashboard", "BM_OneTileTextChanged", "BM_IdleRender"}) {
-      auto it = medians_.find(name);
-      if (it == medians_.end()) continue;
-      auto drawn = pixels_.find(name);
-      std::printf("  %-24s %7.3f x%s\n", name, it->second / fill->second,
-                  drawn == pixels_.end() ? "" : ("   drawn pixels per frame: " + std::to_string(static_cast<long long>(drawn->second))).c_str());
-    }
-  }
+  input.PointerUp({540, y});
+  state.counters["drawn_pixels"] = static_cast<double>(pixels) / static_cast<double>(frames);
+  state.counters["elements"] = CountElements(runtime.Root());
+  runtime.SetRenderer(nullptr);
+}
+BENCHMARK(BM_ScrollFrame64Tiles)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(7)->ReportAggregatesOnly(true);
 
- private:
-  std::map<std::string, double> medians_;
-  std::map<std::string, double> pixels_;
-};
+void PrintRatios(const vornik::bench::MedianReporter& reporter) {
+  const double fill = reporter.Median("BM_FullSurfaceFill");
+  if (fill <= 0) return;
+  std::printf("\nratios to the full-surface fill (%.3f ms), medians of this run:\n", fill);
+  for (const char* name :
+       {"BM_FullRedrawDashboard", "BM_OneTileTextChanged", "BM_IdleRender", "BM_ScrollFrame64Tiles"}) {
+    const double median = reporter.Median(name);
+    if (median <= 0) continue;
+    const double drawn = reporter.Counter(name, "drawn_pixels");
+    std::printf("  %-24s %7.3f x%s\n", name, median / fill,
+                drawn < 0 ? "" : ("   drawn pixels per frame: " + std::to_string(static_cast<long long>(drawn))).c_str());
+  }
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  vornik::bench::MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
+  PrintRatios(reporter);
   benchmark::Shutdown();
   return 0;
 }

@@ -164,6 +164,12 @@ class BoxManager : public ui::Component {
   // ---- tiles and layout ----
   // Makes a tile view for the record (its values copied), sets it up and lays out again.
   void AddLoadedBox(std::shared_ptr<BoxLoaded> loadedBox);
+  // The tiles of a loaded page, each added as AddLoadedBox does (its layout run and its
+  // car-data request included); every tile's accessible name is made once at the end
+  // instead of in each of the runs, which at 64 tiles redo every tile 64 times.
+  void AddLoadedBoxes(const std::vector<std::shared_ptr<BoxLoaded>>& loadedBoxes);
+  // While a page is being loaded the tiles' accessible names wait for its end.
+  bool AccessibleNamesHeld() const { return accessibleNamesHeld; }
   void AddBox(Box* box);
   void RemoveBox(Box* box);
   // The row-flow layout of all tiles; starts one car-data request, redraws every tile
@@ -189,6 +195,9 @@ class BoxManager : public ui::Component {
   // step aside while the scrim covers the page.
   ui::HandlerList<bool> OnPanelOpenChanged;
   bool PanelOpen() const { return panelOpen_; }
+  // Shows the scrim while a panel of the page is open and raises OnPanelOpenChanged; the
+  // screen calls it too when it shows or hides the delete confirmation.
+  void PanelsChanged();
 
   // ---- car-data feed ----
   // The request routine; hand it to StartRoutine.
@@ -238,8 +247,8 @@ class BoxManager : public ui::Component {
   //   the score panel (opened from this page) | its "X" (the app's panel, over every page)
   //   ---- the rest only while this page is the one in view ----
   //   the delete confirmation                 | "Abbrechen"
-  //   a car panel (e-fuel, fuel, car, enter-  | its "X"
-  //   tainment, navigation, map, appointments)|
+  //   a car panel (history, e-fuel, fuel, car,| its "X"
+  //   entertainment, navigation, map, appts.) |
   //   the custom creator's data choice        | "Fertig" of the choice
   //   the custom tile creator                 | its "X"
   //   the tile creator sheet                  | its "X"
@@ -258,6 +267,9 @@ class BoxManager : public ui::Component {
   void ManageContentMapView();
   void ManageContentAppointmentView();
   void ManageContentEFuelView();
+  // The car's history ("Verlauf", opened from the car panel): on opening it shows this
+  // page's readings (history::HistoryPanel on the panel).
+  void ManageContentHistoryView();
   // Prepares the car panel when it opens: gauge, fuel text, first category.
   void InitCarContent();
   // The category handler on OnCarContentToggl: shows the rows and status of the toggle's
@@ -275,6 +287,7 @@ class BoxManager : public ui::Component {
   bool isMapsViewOpen = false;
   bool isFuelViewOpen = false;
   bool isEFuelViewOpen = false;
+  bool isHistoryViewOpen = false;
 
   // ---- fuel prices (BoxManagerFuel.cpp) ----
   // Requests the station list for the current position.
@@ -340,8 +353,6 @@ class BoxManager : public ui::Component {
   std::vector<std::shared_ptr<BoxLoaded>> premadeBoxes;
 
  private:
-  // Shows the scrim while a panel of the page is open (OnPanelOpenChanged).
-  void PanelsChanged();
   bool panelOpen_ = false;
   float RowHeight(int tallCount) const;
   // A fresh tile view under the container at (0, 0) with the size and scale 1.
@@ -386,6 +397,7 @@ class BoxManager : public ui::Component {
   CarDataAge carValuesAge;
   float carDataTimer = 0;  // frame time since the last request of the car-data interval
   bool carValuesStale = false;
+  bool accessibleNamesHeld = false;
 };
 
 }  // namespace vornik::dashboard

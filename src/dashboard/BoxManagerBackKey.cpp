@@ -47,6 +47,7 @@ bool BoxManager::CloseTopmost() {
   const CarPanelParts& p = parts.panels;
   // The car panels in the order they are drawn, the last one on top.
   const std::pair<bool, ui::Element*> carPanels[] = {
+      {isHistoryViewOpen, p.history_content_view},
       {isEFuelViewOpen, p.efuel_content_view}, {isFuelViewOpen, p.fuel_content_view},
       {isCarViewOpen, p.car_content_view},     {isEnterViewOpen, p.ent_content_view},
       {isMapsViewOpen, p.maps_content_view},   {isMapViewOpen, p.map_content_view},

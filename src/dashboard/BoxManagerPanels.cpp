@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dashboard/BoxManager.h"
+#include "history/HistoryPanel.h"
 #include "platform/log/Log.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Element.h"
@@ -81,12 +82,23 @@ void BoxManager::ManageContentMapsView() { MovePanel(parts.panels.maps_content_v
 void BoxManager::ManageContentFuelView() { MovePanel(parts.panels.fuel_content_view, isFuelViewOpen, true); }
 void BoxManager::ManageContentEFuelView() { MovePanel(parts.panels.efuel_content_view, isEFuelViewOpen, true); }
 
+void BoxManager::ManageContentHistoryView() {
+  const bool opening = !isHistoryViewOpen;
+  ui::Element* panel = parts.panels.history_content_view;
+  MovePanel(panel, isHistoryViewOpen, false);
+  if (!opening || panel == nullptr) return;
+  if (auto* history = panel->GetComponent<history::HistoryPanel>()) history->Show(boxManagerLayoutName);
+}
+
 void BoxManager::PanelsChanged() {
-  const bool open = isBoxCreatorOpen || isCreatorPanel || isAppViewOpen || isCarViewOpen || isMapViewOpen ||
-                    isEnterViewOpen || isMapsViewOpen || isFuelViewOpen || isEFuelViewOpen;
+  const bool confirming = parts.editor.deleteConfirm != nullptr && parts.editor.deleteConfirm->ActiveSelf();
+  const bool panel = isBoxCreatorOpen || isCreatorPanel || isAppViewOpen || isCarViewOpen || isMapViewOpen ||
+                     isEnterViewOpen || isMapsViewOpen || isFuelViewOpen || isEFuelViewOpen || isHistoryViewOpen;
+  // The confirmation brings its own shade.
+  if (parts.panelScrim != nullptr) parts.panelScrim->SetActive(panel);
+  const bool open = panel || confirming;
   if (open == panelOpen_) return;
   panelOpen_ = open;
-  if (parts.panelScrim != nullptr) parts.panelScrim->SetActive(open);
   OnPanelOpenChanged.Raise(open);
 }
 

@@ -107,6 +107,7 @@ CarPanelParts FindCarPanelParts(const ui::Element& view) {
   CarPanelParts p;
   p.app_content_view = ui::FindPart<ui::Element>(view, "app_content_view");
   p.car_content_view = ui::FindPart<ui::Element>(view, "car_content_view");
+  p.history_content_view = ui::FindPart<ui::Element>(view, "history_content_view");
   p.map_content_view = ui::FindPart<ui::Element>(view, "map_content_view");
   p.ent_content_view = ui::FindPart<ui::Element>(view, "ent_content_view");
   p.maps_content_view = ui::FindPart<ui::Element>(view, "maps_content_view");

@@ -75,6 +75,7 @@ std::optional<StatusLine> StatusLineFor(vehicle::CarStat stat);
 struct CarPanelParts {
   ui::Element* app_content_view = nullptr;
   ui::Element* car_content_view = nullptr;
+  ui::Element* history_content_view = nullptr;  // the "Verlauf" panel, opened from the car panel
   ui::Element* map_content_view = nullptr;
   ui::Element* ent_content_view = nullptr;
   ui::Element* maps_content_view = nullptr;

@@ -14,6 +14,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
 #include "screens/DashboardTemplate.h"
+#include "screens/HistoryPanel.h"
 #include "screens/ScreenBuilder.h"
 #include "screens/Theme.h"
 #include "vehicle/CarContents.h"
@@ -71,9 +72,7 @@ Element& Panel(Element& pageView, const std::string& name, const std::string& ti
   close.SetPivot({1, 1});
   close.SetAnchoredPosition({-40, -75});
   close.SetSizeDelta({theme::MinTarget + 6, theme::MinTarget + 6});
-  build::TextButton(close, "X", theme::TextSecondary, {.size = theme::HeadingSize, .color = theme::OnFill})
-      .AddAction(Call(pageView, operation));
-  close.SetAccessibleName("Schließen");
+  build::CloseButton(close).AddAction(Call(pageView, operation));
   panel.SetAccessibleRole(ui::Role::Dialog);
   return panel;
 }
@@ -111,6 +110,7 @@ void BuildCategoryToggles(Element& panel) {
     Element& element = TopLeft(holder, categories[k].name, x, y, size);
     ui::Image& background = element.AddImage();
     background.SetColor(theme::Surface);
+    background.SetKind(ui::Image::Kind::Sliced);  // rounded, as every control
     background.SetOutline(theme::Outline, theme::OutlineWidth);
     ui::Toggle& toggle = element.AddToggle();
     toggle.SetGroup(&group);
@@ -156,6 +156,13 @@ void BuildHistory(Element& panel) {
   }
 }
 
+// Opens the panel of the car's history over the car panel.
+void BuildHistoryButton(Element& pageView, Element& panel, float top) {
+  Element& button = build::TopCentred(panel, "historyButton", top, {ContentWidth, theme::MinTarget + 6});
+  build::TextButton(button, "Verlauf", theme::AccentDark, {.color = theme::OnFill, .bold = true})
+      .AddAction(Call(pageView, &dashboard::BoxManager::ManageContentHistoryView));
+}
+
 void BuildStatus(Element& panel) {
   const float top = 855 + HistoryRows * 120.0f + 30;
   Element& line = build::TopCentred(panel, "status", top, {ContentWidth, 260});
@@ -182,6 +189,7 @@ void BuildCarPanel(Element& pageView) {
   BuildCategoryToggles(panel);
   BuildHistory(panel);
   BuildStatus(panel);
+  BuildHistoryButton(pageView, panel, 855 + HistoryRows * 120.0f + 30 + 270);
 }
 
 // ---------------------------------------------------------------- station panels
@@ -284,6 +292,7 @@ void BuildEntertainmentPanel(Element& pageView) {
                                {ContentWidth, theme::MinTarget + 2});
     ui::Image& background = element.AddImage();
     background.SetColor(theme::Surface);
+    background.SetKind(ui::Image::Kind::Sliced);  // rounded, as every control
     background.SetOutline(theme::Outline, theme::OutlineWidth);
     ui::Toggle& toggle = element.AddToggle();
     toggle.SetIsOnWithoutNotify(k == 0);
@@ -323,7 +332,14 @@ void BuildCarPanels(Element& pageView) {
                     &dashboard::BoxManager::ManageContentFuelView);
   BuildStationPanel(pageView, "efuel_content_view", "E-Fuel", "allEFuelInfos",
                     &dashboard::BoxManager::ManageContentEFuelView);
+  BuildHistoryPanel(pageView);
 }
+
+Element& SlidePanel(Element& pageView, const std::string& name, const std::string& title, PanelOperation operation) {
+  return Panel(pageView, name, title, operation, false);
+}
+
+void ScrollPanelBody(Element& panel) { ScrollingBody(panel); }
 
 Element& BuildCarHeader(Element& scroller) {
   Element& header = TopLeft(scroller, "carHeader", 0, 0, {1080, 680});

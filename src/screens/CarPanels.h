@@ -1,7 +1,12 @@
 #pragma once
 
+#include <string>
+
 namespace vornik::ui {
 class Element;
+}
+namespace vornik::dashboard {
+class BoxManager;
 }
 
 namespace vornik::screens {
@@ -24,7 +29,18 @@ namespace vornik::screens {
 //   map_content_view    | a map picture with the car's place
 //   maps_content_view   | navigation destinations
 //   ent_content_view    | radio stations, one playing
+//   history_content_view| the "Verlauf" panel (screens/HistoryPanel.h), opened from the car
+//                       | panel's "historyButton", drawn over every other panel
 void BuildCarPanels(ui::Element& pageView);
+
+// The frame of a slide-up panel of the page view: a surface stretched over the page, closed
+// below the screen, with its title and its "closeButton" calling `operation` (the same as
+// what opens it). ScrollPanelBody then moves everything added below the title row into a
+// scroll view that ends above the indicator band.
+using PanelOperation = void (dashboard::BoxManager::*)();
+ui::Element& SlidePanel(ui::Element& pageView, const std::string& name, const std::string& title,
+                        PanelOperation operation);
+void ScrollPanelBody(ui::Element& panel);
 
 // The car header in the space above the first row of tiles, at the top of the page
 // scroller beside the tiles' container (the caller makes it scroll with them):

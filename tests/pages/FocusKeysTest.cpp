@@ -146,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
                   State::CarPanel,
                   {"closeButton \"Schließen\"", "Inspektion \"Inspektion\"", "Bremsen \"Bremsen\"",
                    "AdBlue \"AdBlue\"", "Ölwechsel \"Ölwechsel\"", "Wartung \"Wartung\"",
-                   "Garantie \"Garantie\""}}),
+                   "Garantie \"Garantie\"", "historyButton \"Verlauf\""}}),
     vornik::testing::ByName{});
 
 // ---- focus by pointer and keyboard ----

@@ -58,6 +58,7 @@ TEST_F(MainScreenStates, AtEveryHeightEveryControlComesWhollyIntoReach) {
       {"custom tile creator", "customBoxCreatorPanel"},
       {"data channels", "dataSelectPanel"},
       {"car panel", "car_content_view"},
+      {"history panel", "history_content_view"},
       {"fuel panel", "fuel_content_view"},
       {"entertainment panel", "ent_content_view"},
       {"maps panel", "maps_content_view"},

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "HistoryFixture.h"
 #include "ScreenAudit.h"
 #include "dashboard/Box.h"
 #include "pages/MainScreenFixture.h"
@@ -43,6 +44,7 @@ class MainScreenStates : public pages::testing::MainScreenTest {
     runtime->SetSpriteLoader(render::MakeSpriteLoader(render::AssetDirectory()));
     runtime->GetServices().backend = &backend;
     backendPoller = runtime->AddPoller([this] { backend.Poll(); });
+    history.Attach(*runtime);
     screen = &runtime->Instantiate(screens::MainScreen(), runtime->Root(), "MainScreen");
     manager = runtime->FindComponent<pages::PageManager>();
     ASSERT_NE(manager, nullptr);
@@ -154,6 +156,13 @@ class MainScreenStates : public pages::testing::MainScreenTest {
            s.AddProduct("VX1001");
            s.Tap(*s.Page(0).Find("headerRow/editButton"));
          }},
+        {"dashboard, delete question",
+         [](MainScreenStates& s) {
+           s.AddProduct("VX1001");
+           s.Tap(*s.Page(0).Find("headerRow/editButton"));
+           s.Settle();
+           s.Tap(*s.Page(0).Find("editControls/deleteButton"));
+         }},
         {"dashboard, values old",
          [](MainScreenStates& s) {
            // The car answered once, then the window was away for more than two intervals.
@@ -199,6 +208,15 @@ class MainScreenStates : public pages::testing::MainScreenTest {
            s.AddProduct("VX1001");
            s.Dashboard().ManageContentCarView();
          }},
+        {"history panel",
+         [](MainScreenStates& s) {
+           s.AddProduct("VX1001");
+           s.history.FillWeek("VX1001");
+           s.Dashboard().ManageContentCarView();
+           s.Settle();
+           s.Dashboard().ManageContentHistoryView();
+           s.history.store->WaitUntilWritten();  // the load is answered in the next frame
+         }},
         {"fuel panel",
          [](MainScreenStates& s) {
            s.AddProduct("VX1001");
@@ -232,6 +250,8 @@ class MainScreenStates : public pages::testing::MainScreenTest {
   // The logical screen's height for the states entered next (its width is 1080).
   int screenHeight = 2400;
   std::unique_ptr<render::OffscreenRenderer> renderer;
+  // A week of readings on a real history file, for the history panel.
+  CarHistoryFixture history;
   // The theme the states are drawn in.
   theme::Kind themeKind = theme::Kind::Light;
 };

@@ -29,21 +29,30 @@ void AppendNumber(std::string& out, float value) {
 
 }  // namespace
 
-std::string IsoTime(std::int64_t unixMs, int utcOffsetSeconds) {
-  std::int64_t local = unixMs + static_cast<std::int64_t>(utcOffsetSeconds) * 1000;
+CivilTime ToCivil(std::int64_t unixMs, int utcOffsetSeconds) {
+  const std::int64_t local = unixMs + static_cast<std::int64_t>(utcOffsetSeconds) * 1000;
   std::int64_t days = local / DayMs;
   std::int64_t inDay = local % DayMs;
   if (inDay < 0) {
     inDay += DayMs;
     --days;
   }
-  int year = 0, month = 0, day = 0;
-  CivilFromDays(days, year, month, day);
+  CivilTime civil;
+  CivilFromDays(days, civil.year, civil.month, civil.day);
   const int seconds = static_cast<int>(inDay / 1000);
+  civil.hour = seconds / 3600;
+  civil.minute = seconds / 60 % 60;
+  civil.second = seconds % 60;
+  civil.weekday = static_cast<int>(((days + 4) % 7 + 7) % 7);
+  return civil;
+}
+
+std::string IsoTime(std::int64_t unixMs, int utcOffsetSeconds) {
+  const CivilTime t = ToCivil(unixMs, utcOffsetSeconds);
   const int offset = utcOffsetSeconds < 0 ? -utcOffsetSeconds : utcOffsetSeconds;
   char text[40];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%c%02d:%02d", year, month, day, seconds / 3600,
-                seconds / 60 % 60, seconds % 60, utcOffsetSeconds < 0 ? '-' : '+', offset / 3600, offset / 60 % 60);
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%c%02d:%02d", t.year, t.month, t.day, t.hour,
+                t.minute, t.second, utcOffsetSeconds < 0 ? '-' : '+', offset / 3600, offset / 60 % 60);
   return text;
 }
 

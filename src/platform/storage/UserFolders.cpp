@@ -1,6 +1,8 @@
 #include "platform/storage/UserFolders.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <string_view>
 
 namespace vornik::storage {
 namespace {
@@ -37,6 +39,45 @@ std::filesystem::path UserFolderPath(UserFolder kind, std::string& error) {
     return {};
   }
   return std::filesystem::path(home) / rule.underHome / "vornik";
+}
+
+}  // namespace vornik::storage
+
+namespace vornik::storage {
+namespace {
+
+// The value of XDG_DOWNLOAD_DIR in a user-dirs.dirs file: XDG_DOWNLOAD_DIR="$HOME/Downloads".
+std::filesystem::path FromUserDirs(const std::filesystem::path& file, const std::string& home) {
+  std::ifstream in(file);
+  std::string line;
+  constexpr std::string_view key = "XDG_DOWNLOAD_DIR=\"";
+  while (std::getline(in, line)) {
+    if (!line.starts_with(key) || line.size() < key.size() + 1 || line.back() != '"') continue;
+    std::string value = line.substr(key.size(), line.size() - key.size() - 1);
+    if (value.starts_with("$HOME")) value = home + value.substr(5);
+    if (IsAbsolute(value.c_str())) return value;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::filesystem::path DownloadFolderPath(std::string& error) {
+  if (const char* value = std::getenv("XDG_DOWNLOAD_DIR"); IsAbsolute(value)) return value;
+  const char* home = std::getenv("HOME");
+  if (!IsAbsolute(home)) {
+    error = "HOME names no absolute folder";
+    return {};
+  }
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  const std::filesystem::path configFolder =
+      IsAbsolute(config) ? std::filesystem::path(config) : std::filesystem::path(home) / ".config";
+  if (auto folder = FromUserDirs(configFolder / "user-dirs.dirs", home); !folder.empty()) return folder;
+  std::error_code ignored;
+  if (std::filesystem::is_directory(std::filesystem::path(home) / "Downloads", ignored)) {
+    return std::filesystem::path(home) / "Downloads";
+  }
+  return home;
 }
 
 }  // namespace vornik::storage

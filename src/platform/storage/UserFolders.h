@@ -21,4 +21,10 @@ enum class UserFolder { Config, Data, State };
 
 std::filesystem::path UserFolderPath(UserFolder kind, std::string& error);
 
+// The user's folder for downloads, where files the user asks for are saved: XDG_DOWNLOAD_DIR
+// when absolute, else its line in $XDG_CONFIG_HOME/user-dirs.dirs (or ~/.config/...,
+// "$HOME/..." as the desktop writes it), else ~/Downloads when it exists, else HOME; empty
+// with `error` set when none is absolute. Nothing is created here.
+std::filesystem::path DownloadFolderPath(std::string& error);
+
 }  // namespace vornik::storage

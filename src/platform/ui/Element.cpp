@@ -11,6 +11,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/LongPress.h"
 #include "platform/ui/MeshRenderer.h"
+#include "platform/ui/Plot.h"
 #include "platform/ui/Runtime.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Slider.h"
@@ -370,6 +371,7 @@ ScrollView& Element::AddScrollView() {
 Draggable& Element::AddDraggable() { return AddFacet(draggable_); }
 LongPress& Element::AddLongPress() { return AddFacet(longPress_); }
 MeshRenderer& Element::AddMeshRenderer() { return AddFacet(meshRenderer_); }
+Plot& Element::AddPlot() { return AddFacet(plot_); }
 
 void Element::AttachComponent(std::unique_ptr<Component> component) {
   component->element_ = this;

@@ -27,6 +27,7 @@ class ScrollView;
 class Draggable;
 class LongPress;
 class MeshRenderer;
+class Plot;
 
 // A node of the screen tree. Its rectangle follows from the parent's rectangle through
 // the rect transform:
@@ -139,6 +140,7 @@ class Element {
   Draggable& AddDraggable();
   LongPress& AddLongPress();
   MeshRenderer& AddMeshRenderer();
+  Plot& AddPlot();
   Image* GetImage() const { return image_.get(); }
   Text* GetText() const { return text_.get(); }
   TextInput* GetTextInput() const { return textInput_.get(); }
@@ -151,6 +153,7 @@ class Element {
   Draggable* GetDraggable() const { return draggable_.get(); }
   LongPress* GetLongPress() const { return longPress_.get(); }
   MeshRenderer* GetMeshRenderer() const { return meshRenderer_.get(); }
+  Plot* GetPlot() const { return plot_.get(); }
 
   // ---- components ----
   // Creates a component on this element; it wakes at once (or when the template being
@@ -255,6 +258,7 @@ class Element {
   std::unique_ptr<Draggable> draggable_;
   std::unique_ptr<LongPress> longPress_;
   std::unique_ptr<MeshRenderer> meshRenderer_;
+  std::unique_ptr<Plot> plot_;
   std::vector<std::unique_ptr<Component>> components_;
 };
 

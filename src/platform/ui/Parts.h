@@ -48,6 +48,8 @@ T* FindPart(const Element& root, std::string_view name) {
       part = element->GetScrollView();
     } else if constexpr (std::is_same_v<T, MeshRenderer>) {
       part = element->GetMeshRenderer();
+    } else if constexpr (std::is_same_v<T, Plot>) {
+      part = element->GetPlot();
     } else {
       static_assert(std::is_base_of_v<Component, T>, "FindPart finds elements, facets and components");
       part = element->GetComponent<T>();

@@ -64,7 +64,8 @@ class TextInput : public Facet {
   friend class InputDispatcher;
   void SetFocused(bool focused);
   void Replace(std::string text);
-  // Whether `character` (one whole sequence) may follow `text`, which has `count` of them.
+  // Whether a character of `characterBytes` bytes may follow `text`, which holds `count`
+  // characters, within both limits.
   bool Fits(const std::string& text, std::size_t count, std::size_t characterBytes) const;
 
   std::string text_;

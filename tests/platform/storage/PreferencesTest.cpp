@@ -184,6 +184,33 @@ INSTANTIATE_TEST_SUITE_P(
         FolderCase{"relative_home", UserFolder::Data, std::nullopt, "home/u", ""}),
     [](const auto& testCase) { return testCase.param.name; });
 
+// Where "Als CSV speichern" puts the file: the variable, the desktop's user-dirs.dirs, the
+// Downloads folder when there is one, else home.
+TEST(UserFolders, TheDownloadFolderFollowsTheDesktopsSetting) {
+  TempFolder home;
+  ScopedEnv config("XDG_CONFIG_HOME", std::nullopt);
+  ScopedEnv homeVariable("HOME", home.Path().string());
+  std::string error;
+  {
+    ScopedEnv download("XDG_DOWNLOAD_DIR", std::nullopt);
+    EXPECT_EQ(DownloadFolderPath(error), home.Path()) << "no Downloads folder: home";
+    fs::create_directories(home / "Downloads");
+    EXPECT_EQ(DownloadFolderPath(error), home / "Downloads");
+    fs::create_directories(home / ".config");
+    WriteFile(home / ".config" / "user-dirs.dirs",
+              "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n"
+              "XDG_DOWNLOAD_DIR=\"$HOME/Herunterladen\"\n");
+    EXPECT_EQ(DownloadFolderPath(error), (home / "Herunterladen").string());
+  }
+  ScopedEnv download("XDG_DOWNLOAD_DIR", "/x/dl");
+  EXPECT_EQ(DownloadFolderPath(error), "/x/dl");
+  ScopedEnv relative("XDG_DOWNLOAD_DIR", "dl");
+  EXPECT_EQ(DownloadFolderPath(error), (home / "Herunterladen").string()) << "a relative value counts as unset";
+  ScopedEnv noHome("HOME", std::nullopt);
+  EXPECT_EQ(DownloadFolderPath(error), "");
+  EXPECT_FALSE(error.empty());
+}
+
 TEST(JsonFilePreferences, DefaultPathIsInTheConfigFolder) {
   ScopedEnv xdg("XDG_CONFIG_HOME", "/x/conf");
   std::string error;
