@@ -40,8 +40,11 @@ void ClientBudget::Release(std::string_view client, std::size_t amount) {
     return;
   }
   found->second -= std::min(found->second, amount);
-  if (found->second == 0) {
-    byClient_.erase(found);
+  // A client's entry stays while it comes and goes (a request's charges would otherwise
+  // make and free it each time); entries of clients that hold nothing are swept out once
+  // there are many.
+  if (found->second == 0 && byClient_.size() > kSweepAbove) {
+    std::erase_if(byClient_, [](const auto& entry) { return entry.second == 0; });
   }
 }
 
