@@ -48,11 +48,6 @@ void ClientBudget::Release(std::string_view client, std::size_t amount) {
   }
 }
 
-bool ClientBudget::HasRoom(std::string_view client, std::size_t amount) const {
-  std::lock_guard lock(mutex_);
-  return FitsLocked(client, amount);
-}
-
 std::size_t ClientBudget::Held() const {
   std::lock_guard lock(mutex_);
   return held_;

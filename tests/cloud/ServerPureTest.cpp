@@ -106,7 +106,7 @@ TEST(ClientBudget, AChargeFitsTheTotalAndTheClientsShare) {
   }
   EXPECT_EQ(budget.HeldBy("a"), 25u);
   EXPECT_EQ(budget.Held(), 100u);
-  EXPECT_FALSE(budget.HasRoom("e", 1));
+  EXPECT_FALSE(budget.Charge("e", 1));
   ClientBudget whole(10, 0);
   EXPECT_TRUE(whole.Charge("only", 10)) << "a share of 0 is the whole";
 }
