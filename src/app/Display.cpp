@@ -87,6 +87,7 @@ accessibility::WindowGeometry DesktopGeometry(const render::WindowRenderer& wind
   g.offsetX = m.offsetX * points;
   g.offsetY = m.offsetY * points;
   g.screenHeight = m.screenHeight;
+  g.focused = (SDL_GetWindowFlags(window.Window()) & SDL_WINDOW_INPUT_FOCUS) != 0;
   return g;
 }
 

@@ -18,6 +18,7 @@ constexpr const char* kRegistry = "org.a11y.atspi.Registry";
 constexpr const char* kRegistryPath = "/org/a11y/atspi/registry";
 constexpr const char* kEventObject = "org.a11y.atspi.Event.Object";
 constexpr const char* kEventFocus = "org.a11y.atspi.Event.Focus";
+constexpr const char* kEventWindow = "org.a11y.atspi.Event.Window";
 constexpr int kCallTimeoutMs = 5000;
 constexpr double kBusySeconds = 0.5;
 constexpr auto kConnection = static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
@@ -398,7 +399,7 @@ void AtSpiBridge::EmitEvent(std::uint64_t source, const char* interface, const c
 }
 
 void AtSpiBridge::EmitChanges() {
-  AccessibleTree now(runtime_, "Vornik");
+  AccessibleTree now = objects_.TreeNow();
   if (last_) {
     for (const TreeChange& change : CompareTrees(*last_, now)) {
       switch (change.kind) {
@@ -412,6 +413,13 @@ void AtSpiBridge::EmitChanges() {
           const std::string word = StateWord(change.state);
           if (Wants("object:state-changed:" + word)) {
             EmitEvent(change.node, kEventObject, "StateChanged", word, change.on ? 1 : 0, 0, g_variant_new_int32(0));
+          }
+          // The window taking or losing the keyboard focus is also told as such: a reader
+          // presents the focus of the active window.
+          const char* window = change.on ? "Activate" : "Deactivate";
+          if (change.node == AccessibleTree::WindowId && change.state == AtSpiState::Active &&
+              Wants(change.on ? "window:activate" : "window:deactivate")) {
+            EmitEvent(change.node, kEventWindow, window, "", 0, 0, Utf8String(now.Find(change.node)->name));
           }
           break;
         }

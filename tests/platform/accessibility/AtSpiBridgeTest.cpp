@@ -263,6 +263,8 @@ TEST_F(AtSpiBridgeTest, FocusEventsFollowTab) {
   }));
   Object toggle = Need("showPasswordRow/showPassword");
   EXPECT_TRUE(HasState(toggle.get(), ATSPI_STATE_FOCUSED));
+  // The window has the desktop's keyboard focus: it is the active one.
+  EXPECT_TRUE(HasState(window_.get(), ATSPI_STATE_ACTIVE));
 }
 
 TEST_F(AtSpiBridgeTest, APanelIsModalItsCheckIsAnnouncedAndATileIsReadWithItsValues) {
