@@ -112,6 +112,7 @@ int Window::Run(ui::Runtime& runtime, std::function<bool()> busy) {
                                              wakeEvent != static_cast<Uint32>(-1) ? std::function<void()>(wake) : nullptr);
     render::FrameLoopOptions options;
     options.pendingWork = [&screenReaders, busy = std::move(busy)] { return (busy && busy()) || screenReaders.Busy(); };
+    options.beforeStep = [&screenReaders] { screenReaders.BeforeFrame(); };
     render::RunFrameLoop(runtime, window, options);
     runtime.SetRenderer(nullptr);
     WindowPlacement placement;
