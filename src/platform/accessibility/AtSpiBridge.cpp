@@ -431,10 +431,10 @@ void AtSpiBridge::EmitChanges() {
           }
           // The window taking or losing the keyboard focus is also told as such: a reader
           // presents the focus of the active window.
-          const char* window = change.on ? "Activate" : "Deactivate";
           if (change.node == AccessibleTree::WindowId && change.state == AtSpiState::Active &&
               Wants(change.on ? "window:activate" : "window:deactivate")) {
-            EmitEvent(change.node, kEventWindow, window, "", 0, 0, Utf8String(now.Find(change.node)->name));
+            EmitEvent(change.node, kEventWindow, change.on ? "Activate" : "Deactivate", "", 0, 0,
+                      Utf8String(now.Find(change.node)->name));
           }
           break;
         }

@@ -222,16 +222,23 @@ TEST(FrameLoop, SleepsLongOnlyWhenNothingMoves) {
   for (const auto& c : cases) EXPECT_EQ(WaitMilliseconds(c.busy, c.since, FrameLoopOptions{}), c.wait);
 }
 
+// A window on SDL's dummy video driver, or null with the reason.
+std::unique_ptr<WindowRenderer> DummyWindow(std::string& problem) {
+  UseNoDisplay();
+  try {
+    return std::make_unique<WindowRenderer>(2400);
+  } catch (const std::exception& e) {
+    problem = e.what();
+    return nullptr;
+  }
+}
+
 // The hook a bridge uses to take up what arrived between frames runs once right before
 // each frame is stepped, never after the last.
 TEST(FrameLoop, BeforeStepRunsRightBeforeEveryFrame) {
-  UseNoDisplay();
-  std::unique_ptr<WindowRenderer> window;
-  try {
-    window = std::make_unique<WindowRenderer>(2400);
-  } catch (const std::exception& e) {
-    GTEST_SKIP() << "no dummy video driver: " << e.what();
-  }
+  std::string problem;
+  std::unique_ptr<WindowRenderer> window = DummyWindow(problem);
+  if (window == nullptr) GTEST_SKIP() << "no dummy video driver: " << problem;
   ui::Runtime runtime(2400);
   FrameLoopOptions options;
   options.frameMilliseconds = 1;
@@ -243,13 +250,9 @@ TEST(FrameLoop, BeforeStepRunsRightBeforeEveryFrame) {
 }
 
 TEST(WindowRenderer, DrawsOnTheDummyVideoDriver) {
-  UseNoDisplay();
-  std::unique_ptr<WindowRenderer> window;
-  try {
-    window = std::make_unique<WindowRenderer>(2400);
-  } catch (const std::exception& e) {
-    GTEST_SKIP() << "no dummy video driver: " << e.what();
-  }
+  std::string problem;
+  std::unique_ptr<WindowRenderer> window = DummyWindow(problem);
+  if (window == nullptr) GTEST_SKIP() << "no dummy video driver: " << problem;
   EXPECT_FLOAT_EQ(window->Mapping().scale, 0.4f);
   ui::Runtime runtime(2400);
   runtime.SetRenderer(window.get());
