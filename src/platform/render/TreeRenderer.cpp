@@ -700,9 +700,9 @@ TreeRenderer::FittedText TreeRenderer::FitText(const ui::Text& text, ui::Rect re
   if (text.GetText().empty() || text.FontSize() <= 0) return {};
   const int base = std::min(static_cast<int>(std::lround(text.FontSize() * pixelsPerUnit)), MaxPixelSize);
   if (base < 2) return {};
-  // Pixels per local unit stay those of the text's own size, so the box is the same
-  // number of pixels whatever size the text takes in it.
-  const float k = static_cast<float>(base) / text.FontSize();
+  // Pixels per local unit are the output's: the box is measured in the pixels it covers,
+  // whatever size the text takes in it, since upright runs are copied one texel a pixel.
+  const float k = pixelsPerUnit;
   const int scaled = std::min(static_cast<int>(std::lround(text.FontSize() * textScale_ * pixelsPerUnit)), MaxPixelSize);
   if (scaled < 2) return {};
   const auto fits = [&](int pixelSize) {
@@ -762,7 +762,7 @@ int TreeRenderer::LargestFitting(std::string key, int base, int scaled, const st
 
 int TreeRenderer::InputPixelSize(const ui::TextInput& input, ui::Rect rect, float pixelsPerUnit, float& k) {
   const int base = std::min(static_cast<int>(std::lround(input.FontSize() * pixelsPerUnit)), MaxPixelSize);
-  k = static_cast<float>(base) / input.FontSize();
+  k = pixelsPerUnit;
   if (base < 2) return 0;
   const int scaled = std::min(static_cast<int>(std::lround(input.FontSize() * textScale_ * pixelsPerUnit)), MaxPixelSize);
   if (scaled <= base) return scaled < 2 ? 0 : scaled;
