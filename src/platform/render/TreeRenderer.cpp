@@ -293,8 +293,8 @@ SDL_FRect TreeRenderer::DrawnBounds(const ui::Element& element, const ui::Affine
       float lineHeight = static_cast<float>(texts_.LineSkip(fit.pixelSize)) / fit.k;
       // Centred and right-aligned lines wider than the box reach past its left side; a
       // line's glyphs may reach half a line past the block above and below.
-      // Upright lines keep the font's pixels, a little wider or narrower than the
-      // rounded size's units (see DrawLines).
+      // Upright lines keep the font's pixels along x too, which a scale that differs
+      // between x and y makes wider or narrower in local units (see DrawLines).
       float widest = fit.widest;
       float block = fit.blockHeight;
       if (Canvas::AxisAligned(m)) {
@@ -621,7 +621,7 @@ void TreeRenderer::DrawToggle(const ui::Element& element, const ui::Toggle& togg
 void TreeRenderer::DrawLines(const std::vector<LaidLine>& lines, ui::Vec2 topLeft, float k, int pixelSize,
                              ui::Text::HAlign align, float boxWidth, const ui::Affine& m, SDL_Color color) {
   // Upright text is copied one texel a pixel at whole pixels, so its local units per font
-  // pixel are the output's own rather than those of the rounded font size.
+  // pixel are the output's own along each axis.
   const bool upright = Canvas::AxisAligned(m);
   const float kx = upright ? ScaleX(m) : k;
   const float ky = upright ? ScaleY(m) : k;
@@ -667,7 +667,7 @@ void TreeRenderer::DrawText(const ui::Text& text, const ui::Affine& m, ui::Rect 
   if (color.a == 0) return;
   FittedText fit = FitText(text, rect, ScaleY(m));
   if (fit.pixelSize == 0) return;
-  // The block as drawn: upright text keeps the font's pixels (see DrawLines).
+  // The block as drawn: upright text keeps the font's pixels along both axes (see DrawLines).
   const bool upright = Canvas::AxisAligned(m);
   float block = upright ? fit.blockHeight * fit.k / ScaleY(m) : fit.blockHeight;
   float widest = upright ? fit.widest * fit.k / ScaleX(m) : fit.widest;
