@@ -86,6 +86,13 @@ class GlyphSharpness : public MainScreenStates {
     Settle();
     renderer = std::make_unique<render::OffscreenRenderer>(screenHeight, static_cast<float>(windowWidth) / 1080.0f);
     renderer->Render(runtime->Root());
+    // VORNIK_SCREEN_SHOTS=FOLDER keeps a picture of each state at each width.
+    if (const char* folder = std::getenv("VORNIK_SCREEN_SHOTS")) {
+      std::string file = std::string(state.name) + " " + std::to_string(windowWidth) + " wide";
+      std::replace(file.begin(), file.end(), ' ', '_');
+      std::replace(file.begin(), file.end(), ',', '_');
+      renderer->SavePng(std::string(folder) + "/" + file + ".png");
+    }
   }
 
   render::Rgba Pixel(const std::vector<render::Rgba>& picture, int x, int y) const {
@@ -210,7 +217,7 @@ class GlyphSharpness : public MainScreenStates {
 
 TEST_F(GlyphSharpness, EveryTextIsDrawnAsTheFontDrawsItAtTheWindowsPixelSize) {
   ASSERT_TRUE(TTF_WasInit() || TTF_Init() == 0);
-  for (const char* stateName : {"add slide", "panel open", "dashboard, top"}) {
+  for (const char* stateName : {"add slide", "panel open", "dashboard, top", "custom tile creator", "car panel"}) {
     for (int width : {432, 540, 1080}) {
       SCOPED_TRACE(std::string(stateName) + " at " + std::to_string(width) + " wide");
       EnterAt(Named(stateName), width);

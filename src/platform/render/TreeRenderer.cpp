@@ -45,6 +45,8 @@ constexpr float ToggleCheckMinSide = 60;
 constexpr int MaxPixelSize = 1024;
 // How far (local units) a fitted text's lines may pass its box: rounding, not overflow.
 constexpr float FitSlack = 0.5f;
+// The smallest share of its size a text is drawn at to fit its box.
+constexpr float MinShrink = 0.5f;
 constexpr std::size_t MaxFittedSizes = 4096;
 // The record key of the focus ring; elements' serials start at 1.
 constexpr std::uint64_t FocusRingSerial = 0;
@@ -447,7 +449,7 @@ void TreeRenderer::DrawPicture(const ui::Image& image, const ui::Affine& m, ui::
     w = target.w;
     h = target.h;
   }
-  auto picture = pictures_.Get(image.GetSprite().path, w, h);
+  auto picture = pictures_.Get(image.GetSprite().path, w, h, image.ThemedPicture());
   canvas_.TexturedRect(m, rect, picture.texture, UvRect{}, tint);
 }
 
@@ -460,7 +462,7 @@ void TreeRenderer::DrawSlicedPicture(const ui::Image& image, const ui::Affine& m
   }
   // The picture at its natural size in pixels: the corners keep that size on screen.
   auto picture = pictures_.Get(sprite.path, PixelCount(sprite.naturalSize.x, ScaleX(m)),
-                               PixelCount(sprite.naturalSize.y, ScaleY(m)));
+                               PixelCount(sprite.naturalSize.y, ScaleY(m)), image.ThemedPicture());
   if (picture.texture == nullptr) return;
   float b = std::min({border, rect.width / 2, rect.height / 2});
   float xs[4] = {rect.x, rect.x + b, rect.xMax() - b, rect.xMax()};
@@ -494,7 +496,9 @@ void TreeRenderer::DrawFilled(const ui::Image& image, const ui::Affine& m, ui::R
   const ui::Sprite& sprite = image.GetSprite();
   SDL_Texture* texture = nullptr;
   if (!sprite.Empty()) {
-    texture = pictures_.Get(sprite.path, PixelCount(rect.width, ScaleX(m)), PixelCount(rect.height, ScaleY(m))).texture;
+    texture = pictures_.Get(sprite.path, PixelCount(rect.width, ScaleX(m)), PixelCount(rect.height, ScaleY(m)),
+                            image.ThemedPicture())
+                  .texture;
     if (texture == nullptr) return;
   }
   if (image.GetFillMethod() == ui::Image::FillMethod::Radial360) {
@@ -702,16 +706,39 @@ TreeRenderer::FittedText TreeRenderer::FitText(const ui::Text& text, ui::Rect re
   // number of pixels whatever size the text takes in it.
   const float k = static_cast<float>(base) / text.FontSize();
   const int scaled = std::min(static_cast<int>(std::lround(text.FontSize() * textScale_ * pixelsPerUnit)), MaxPixelSize);
-  if (scaled <= base) return scaled < 2 ? FittedText{} : LayOutAt(text, rect, scaled, k);
-  std::string key = (text.Bold() ? "b" : "r") + std::string(text.Wrap() ? "w" : "n") + std::to_string(base) + ':' +
-                    std::to_string(scaled) + ':' + std::to_string(std::lround(rect.width * k)) + ':' +
-                    std::to_string(std::lround(rect.height * k)) + '|' + text.GetText();
-  const int size = LargestFitting(std::move(key), base, scaled, [&](int pixelSize) {
+  if (scaled < 2) return {};
+  const auto fits = [&](int pixelSize) {
     FittedText trial = LayOutAt(text, rect, pixelSize, k);
     return trial.widest <= rect.width + FitSlack && trial.blockHeight <= rect.height + FitSlack;
-  });
+  };
+  const std::string box = std::to_string(std::lround(rect.width * k)) + ':' + std::to_string(std::lround(rect.height * k)) +
+                          (text.Bold() ? "b" : "r") + (text.Wrap() ? "w" : "n") + '|' + text.GetText();
+  int size = scaled;
+  if (scaled > base) size = LargestFitting("up:" + std::to_string(base) + ':' + std::to_string(scaled) + ':' + box, base, scaled, fits);
+  // A text its box does not hold at its size (a value on a narrow tile, a long caption) is
+  // drawn smaller, down to MinShrink of it; what still does not fit is cut at the sides.
+  const int least = std::max(2, static_cast<int>(std::ceil(static_cast<float>(size) * MinShrink)));
+  if (least < size) size = LargestFittingDown("down:" + std::to_string(size) + ':' + box, least, size, fits);
   // Laid out last, so the lines it points to are the cache's newest entry.
   return LayOutAt(text, rect, size, k);
+}
+
+int TreeRenderer::LargestFittingDown(std::string key, int least, int size, const std::function<bool(int)>& fits) {
+  if (auto it = fittedSizes_.find(key); it != fittedSizes_.end()) return it->second;
+  int chosen = size;
+  if (!fits(size)) {
+    // fits(high) does not hold; low is the answer when nothing fits.
+    int low = least;
+    int high = size;
+    while (high - low > 1) {
+      int middle = low + (high - low) / 2;
+      (fits(middle) ? low : high) = middle;
+    }
+    chosen = low;
+  }
+  if (fittedSizes_.size() >= MaxFittedSizes) fittedSizes_.clear();
+  fittedSizes_.emplace(std::move(key), chosen);
+  return chosen;
 }
 
 int TreeRenderer::LargestFitting(std::string key, int base, int scaled, const std::function<bool(int)>& fits) {
