@@ -3,10 +3,8 @@
 #include <sys/resource.h>
 
 #include <atomic>
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <ctime>
 #include <functional>
 #include <initializer_list>
 #include <iostream>
@@ -27,6 +25,7 @@
 #include "cloud/server/RequestDispatcher.h"
 #include "cloud/server/RequestLogLine.h"
 #include "cloud/server/ServerOptions.h"
+#include "cloud/server/SignalWait.h"
 #include "cloud/server/SystemdNotify.h"
 
 namespace {
@@ -133,20 +132,11 @@ bool WaitForStopSignal(const sigset_t& signals, std::chrono::milliseconds timeou
                        const std::function<void()>& onHangUp) {
   const auto end = std::chrono::steady_clock::now() + timeout;
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(end - std::chrono::steady_clock::now());
-    if (left.count() <= 0) {
-      return false;
+    const int signal = WaitForSignal(signals, end - std::chrono::steady_clock::now());
+    if (signal != SIGHUP) {
+      return signal != 0;
     }
-    const timespec wait{static_cast<time_t>(left.count() / 1'000'000'000),
-                        static_cast<long>(left.count() % 1'000'000'000)};
-    const int signal = sigtimedwait(&signals, nullptr, &wait);
-    if (signal == SIGHUP) {
-      onHangUp();
-    } else if (signal > 0) {
-      return true;
-    } else if (errno == EAGAIN) {
-      return false;
-    }
+    onHangUp();
   }
 }
 
