@@ -277,6 +277,7 @@ void BuildTile(Element& root) {
   parts.valueColor = theme::TextPrimary;
   parts.staleValueColor = theme::TextSecondary;
   parts.faceColor = theme::TileGrey;
+  parts.mapTint = theme::MapTint;
   // The navigation background fills its tile: a natural size of zero under stretching
   // anchors is the tile's own size.
   ui::Sprite navigation = runtime.LoadSprite("Sprites/nav_background");

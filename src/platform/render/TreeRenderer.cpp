@@ -449,7 +449,7 @@ void TreeRenderer::DrawPicture(const ui::Image& image, const ui::Affine& m, ui::
     w = target.w;
     h = target.h;
   }
-  auto picture = pictures_.Get(image.GetSprite().path, w, h);
+  auto picture = pictures_.Get(image.GetSprite().path, w, h, image.ThemedPicture());
   canvas_.TexturedRect(m, rect, picture.texture, UvRect{}, tint);
 }
 
@@ -462,7 +462,7 @@ void TreeRenderer::DrawSlicedPicture(const ui::Image& image, const ui::Affine& m
   }
   // The picture at its natural size in pixels: the corners keep that size on screen.
   auto picture = pictures_.Get(sprite.path, PixelCount(sprite.naturalSize.x, ScaleX(m)),
-                               PixelCount(sprite.naturalSize.y, ScaleY(m)));
+                               PixelCount(sprite.naturalSize.y, ScaleY(m)), image.ThemedPicture());
   if (picture.texture == nullptr) return;
   float b = std::min({border, rect.width / 2, rect.height / 2});
   float xs[4] = {rect.x, rect.x + b, rect.xMax() - b, rect.xMax()};
@@ -496,7 +496,9 @@ void TreeRenderer::DrawFilled(const ui::Image& image, const ui::Affine& m, ui::R
   const ui::Sprite& sprite = image.GetSprite();
   SDL_Texture* texture = nullptr;
   if (!sprite.Empty()) {
-    texture = pictures_.Get(sprite.path, PixelCount(rect.width, ScaleX(m)), PixelCount(rect.height, ScaleY(m))).texture;
+    texture = pictures_.Get(sprite.path, PixelCount(rect.width, ScaleX(m)), PixelCount(rect.height, ScaleY(m)),
+                            image.ThemedPicture())
+                  .texture;
     if (texture == nullptr) return;
   }
   if (image.GetFillMethod() == ui::Image::FillMethod::Radial360) {
