@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "app/WindowPlacement.h"
+#include "platform/accessibility/AtSpiBridge.h"
 #include "platform/log/Log.h"
 #include "platform/render/AssetPaths.h"
 #include "platform/render/FrameLoop.h"
@@ -70,6 +71,27 @@ Window::Window(int screenHeight) : impl_(std::make_unique<Impl>(screenHeight)) {
 
 Window::~Window() = default;
 
+namespace {
+
+// Where the logical screen lies on the desktop now: the window's position and the
+// mapping of its surface, in the desktop's points (a HiDPI surface has more pixels).
+accessibility::WindowGeometry DesktopGeometry(const render::WindowRenderer& window) {
+  accessibility::WindowGeometry g;
+  SDL_GetWindowPosition(window.Window(), &g.x, &g.y);
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSize(window.Window(), &width, &height);
+  const render::ViewMapping& m = window.Mapping();
+  const float points = m.outputWidth > 0 && width > 0 ? static_cast<float>(width) / static_cast<float>(m.outputWidth) : 1;
+  g.scale = m.scale * points;
+  g.offsetX = m.offsetX * points;
+  g.offsetY = m.offsetY * points;
+  g.screenHeight = m.screenHeight;
+  return g;
+}
+
+}  // namespace
+
 int Window::Run(ui::Runtime& runtime, std::function<bool()> busy) {
   try {
     render::WindowRenderer window(impl_->screenHeight, "Vornik");
@@ -78,8 +100,17 @@ int Window::Run(ui::Runtime& runtime, std::function<bool()> busy) {
       window.Place(placement->x, placement->y, placement->width, placement->height);
     }
     runtime.SetRenderer(&window);
+    // A call from a screen reader wakes the loop with an event of its own (ignored as input).
+    const Uint32 wakeEvent = SDL_RegisterEvents(1);
+    auto wake = [wakeEvent] {
+      SDL_Event event{};
+      event.type = wakeEvent;
+      SDL_PushEvent(&event);
+    };
+    accessibility::AtSpiBridge screenReaders(runtime, [&window] { return DesktopGeometry(window); },
+                                             wakeEvent != static_cast<Uint32>(-1) ? std::function<void()>(wake) : nullptr);
     render::FrameLoopOptions options;
-    options.pendingWork = std::move(busy);
+    options.pendingWork = [&screenReaders, busy = std::move(busy)] { return (busy && busy()) || screenReaders.Busy(); };
     render::RunFrameLoop(runtime, window, options);
     runtime.SetRenderer(nullptr);
     WindowPlacement placement;

@@ -100,6 +100,8 @@ void BuildPanel(Element& form, account::LoginManager& manager, const std::string
                 const char* text, void (account::LoginManager::*answer)(bool)) {
   const float height = static_cast<float>(form.GetRuntime().ScreenHeight());
   Element& panel = form.CreateChild(name);
+  panel.SetAccessibleRole(ui::Role::Dialog);
+  panel.SetAccessibleName(title);
   panel.SetAnchors({0, 1}, {1, 1});
   panel.SetPivot({0.5f, 1});
   panel.SetSizeDelta({-60, height * PanelShare});

@@ -55,6 +55,20 @@ double Requests(const std::vector<ExpositionSample>& samples, const std::string&
   return SampleValue(samples, "vornik_http_requests_total", {{"route", route}, {"status", status}});
 }
 
+// Scrapes until `name` shows `value` (the server counts a connection once its I/O thread
+// has taken it up, a moment after the client's connect returns); the last value seen.
+double ScrapeUntil(int port, const std::string& name, double value) {
+  const auto end = std::chrono::steady_clock::now() + 60s;
+  double seen = -1;
+  while (seen != value && std::chrono::steady_clock::now() < end) {
+    seen = SampleValue(Scrape(port), name);
+  }
+  return seen;
+}
+
+// The value of --metrics-listen for a listener of their own on this loopback port.
+std::string MetricsAt(int port) { return "127.0.0.1:" + std::to_string(port); }
+
 TEST(ServerMetrics, CountersMoveWithRequestsAndNoLabelHoldsAnAddressOrASecret) {
   TempDir dir;
   TestServerProcess server(Args(dir), dir.File("log"));
@@ -97,8 +111,7 @@ TEST(ServerMetrics, CountersMoveWithRequestsAndNoLabelHoldsAnAddressOrASecret) {
 TEST(ServerMetrics, AListenerOfTheirOwnServesThemAndTheMainOneDoesNot) {
   TempDir dir;
   const int metricsPort = FreeLoopbackPort();
-  TestServerProcess server(Args(dir, {"--metrics-listen", "127.0.0.1:" + std::to_string(metricsPort)}),
-                           dir.File("log"));
+  TestServerProcess server(Args(dir, {"--metrics-listen", MetricsAt(metricsPort)}), dir.File("log"));
   EXPECT_EQ(Exchange(server.Port(), Get("/metrics")).status, 404);
   EXPECT_EQ(Exchange(metricsPort, Get("/v1/health")).status, 404);
   const auto samples = Scrape(metricsPort);
@@ -115,28 +128,23 @@ TEST(ServerMetrics, RefusedConnectionsAndRequestsInFlightAreCountedWhereTheyHapp
   TempDir dir;
   const int metricsPort = FreeLoopbackPort();
   TestServerProcess server(
-      Args(dir, {"--max-connections", "1", "--metrics-listen", "127.0.0.1:" + std::to_string(metricsPort)}),
+      Args(dir, {"--max-connections", "1", "--metrics-listen", MetricsAt(metricsPort)}),
       dir.File("log"));
   RawConnection holder(server.Port());
   ASSERT_TRUE(holder.Send("GET /v1/health HTTP/1.1\r\nHost: 127.0.0.1\r\n"));  // a head still arriving
+  EXPECT_EQ(ScrapeUntil(metricsPort, "vornik_http_requests_in_flight", 1), 1);
+  EXPECT_EQ(SampleValue(Scrape(metricsPort), "vornik_http_connections_open"), 1);
   const auto refused = Exchange(server.Port(), Get("/v1/health"));
   EXPECT_EQ(refused.status, 503);
   const auto samples = Scrape(metricsPort);
   EXPECT_EQ(SampleValue(samples, "vornik_http_connections_refused_total"), 1);
   EXPECT_EQ(SampleValue(samples, "vornik_refusals_total", {{"kind", "connections"}}), 1);
-  EXPECT_EQ(SampleValue(samples, "vornik_http_connections_open"), 1);
-  EXPECT_EQ(SampleValue(samples, "vornik_http_requests_in_flight"), 1);
   ASSERT_TRUE(holder.Send("\r\n"));
   const auto answered = holder.Read(30s);
   ASSERT_TRUE(answered.has_value());
   EXPECT_EQ(answered->status, 200);
-  // The answer is out of flight once its write has completed, a moment after it arrived.
-  const auto end = std::chrono::steady_clock::now() + 60s;
-  double inFlight = 1;
-  while (inFlight != 0 && std::chrono::steady_clock::now() < end) {
-    inFlight = SampleValue(Scrape(metricsPort), "vornik_http_requests_in_flight");
-  }
-  EXPECT_EQ(inFlight, 0);
+  // Out of flight once the answer's write has completed, a moment after it arrived.
+  EXPECT_EQ(ScrapeUntil(metricsPort, "vornik_http_requests_in_flight", 0), 0);
 }
 
 // A store whose body is still arriving: in flight from its first byte.
@@ -163,8 +171,10 @@ std::string Header(const RawResponse& answer, const std::string& name) {
 
 TEST(ServerDrain, HealthSaysDrainingThenNewConnectionsAreRefusedAndRequestsInFlightFinish) {
   TempDir dir;
-  auto server = std::make_unique<TestServerProcess>(Args(dir, {"--drain-seconds", "5", "--stop-seconds", "60"}),
-                                                    dir.File("log"));
+  const int metricsPort = FreeLoopbackPort();
+  auto server = std::make_unique<TestServerProcess>(
+      Args(dir, {"--drain-seconds", "5", "--stop-seconds", "60", "--metrics-listen", MetricsAt(metricsPort)}),
+      dir.File("log"));
   const int port = server->Port();
   const auto session = SignUpOnWire(port, "drain@example.org");
   RawConnection keptAlive(port);
@@ -173,8 +183,7 @@ TEST(ServerDrain, HealthSaysDrainingThenNewConnectionsAreRefusedAndRequestsInFli
   ASSERT_TRUE(first && first->status == 200);
   EXPECT_EQ(Header(*first, "connection"), "");
   HalfSentStore slow(port, session, "during-the-drain");
-  ASSERT_EQ(server->LogOnceItHas("request GET /v1/health 200").find("request GET /v1/health 200") != std::string::npos,
-            true);
+  ASSERT_EQ(ScrapeUntil(metricsPort, "vornik_http_requests_in_flight", 1), 1);
 
   server->Signal(SIGTERM);
   ASSERT_NE(server->LogOnceItHas("draining:").find("draining:"), std::string::npos) << server->Log();
@@ -210,10 +219,12 @@ TEST(ServerDrain, HealthSaysDrainingThenNewConnectionsAreRefusedAndRequestsInFli
 
 TEST(ServerDrain, ASecondSignalStopsAtOnceAndSaysWhatWasCut) {
   TempDir dir;
-  TestServerProcess server(Args(dir, {"--drain-seconds", "3600"}), dir.File("log"));
+  const int metricsPort = FreeLoopbackPort();
+  TestServerProcess server(Args(dir, {"--drain-seconds", "3600", "--metrics-listen", MetricsAt(metricsPort)}),
+                           dir.File("log"));
   const auto session = SignUpOnWire(server.Port(), "impatient@example.org");
   HalfSentStore slow(server.Port(), session, "cut-off");
-  ASSERT_NE(server.LogOnceItHas("request POST /v1/sign-in").find("request POST /v1/sign-in"), std::string::npos);
+  ASSERT_EQ(ScrapeUntil(metricsPort, "vornik_http_requests_in_flight", 1), 1);
   server.Signal(SIGTERM);
   ASSERT_NE(server.LogOnceItHas("draining:").find("draining:"), std::string::npos) << server.Log();
   server.Signal(SIGINT);
@@ -229,10 +240,13 @@ TEST(ServerDrain, ASecondSignalStopsAtOnceAndSaysWhatWasCut) {
 
 TEST(ServerDrain, ExitCodeIsOneWhenRequestsOutlastTheStopTime) {
   TempDir dir;
-  TestServerProcess server(Args(dir, {"--drain-seconds", "0", "--stop-seconds", "1"}), dir.File("log"));
+  const int metricsPort = FreeLoopbackPort();
+  TestServerProcess server(
+      Args(dir, {"--drain-seconds", "0", "--stop-seconds", "1", "--metrics-listen", MetricsAt(metricsPort)}),
+      dir.File("log"));
   const auto session = SignUpOnWire(server.Port(), "late@example.org");
   HalfSentStore slow(server.Port(), session, "too-late");
-  ASSERT_NE(server.LogOnceItHas("request POST /v1/sign-in").find("request POST /v1/sign-in"), std::string::npos);
+  ASSERT_EQ(ScrapeUntil(metricsPort, "vornik_http_requests_in_flight", 1), 1);
   EXPECT_EQ(server.Kill(SIGTERM), 1);
   EXPECT_NE(server.Log().find("stopped after waiting 1 s: 1 requests in flight were cut off"), std::string::npos)
       << server.Log();

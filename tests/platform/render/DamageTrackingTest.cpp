@@ -119,6 +119,7 @@ std::string Difference(const OffscreenRenderer& a, const OffscreenRenderer& b) {
 struct Change {
   const char* name;
   std::function<void(Scene&)> apply;
+  bool everything = false;  // a change that redraws the whole screen
 };
 
 TEST(DamageTracking, PartialRedrawsAddUpToTheFullRedraw) {
@@ -150,6 +151,9 @@ TEST(DamageTracking, PartialRedrawsAddUpToTheFullRedraw) {
       {"the overlay goes", [](Scene& s) { s.overlay->SetActive(false); }},
       {"the plot's columns change",
        [](Scene& s) { s.plot->SetSpans({{0.5f, 0.75f, -0.5f, 0.6f}, {0.75f, 1.5f, 0.1f, 0.2f}}); }},
+      // Every text takes another size: the whole screen is drawn again.
+      {"the text scale grows", [](Scene& s) { s.runtime.SetTextScale(1.5f); }, true},
+      {"the text scale shrinks", [](Scene& s) { s.runtime.SetTextScale(0.85f); }, true},
   };
   for (const Change& change : changes) {
     change.apply(scene);
@@ -158,7 +162,11 @@ TEST(DamageTracking, PartialRedrawsAddUpToTheFullRedraw) {
     full.RenderFull(runtime.Root());
     EXPECT_EQ(Difference(partial, full), "") << "after: " << change.name;
     EXPECT_GT(partial.LastDrawnPixels(), 0) << change.name;
-    EXPECT_LT(partial.LastDrawnPixels(), everything) << change.name << " drew everything";
+    if (change.everything) {
+      EXPECT_EQ(partial.LastDrawnPixels(), everything) << change.name;
+    } else {
+      EXPECT_LT(partial.LastDrawnPixels(), everything) << change.name << " drew everything";
+    }
   }
   partial.Render(runtime.Root());
   EXPECT_EQ(partial.LastDrawnPixels(), 0) << "nothing changed, nothing is drawn";
