@@ -707,18 +707,26 @@ TreeRenderer::FittedText TreeRenderer::FitText(const ui::Text& text, ui::Rect re
   const float k = pixelsPerUnit;
   const int scaled = std::min(static_cast<int>(std::lround(text.FontSize() * textScale_ * pixelsPerUnit)), MaxPixelSize);
   if (scaled < 2) return {};
-  const auto fits = [&](int pixelSize) {
-    FittedText trial = LayOutAt(text, rect, pixelSize, k);
+  const auto held = [&](const FittedText& trial) {
     return trial.widest <= rect.width + FitSlack && trial.blockHeight <= rect.height + FitSlack;
   };
-  const std::string box = std::to_string(std::lround(rect.width * k)) + ':' + std::to_string(std::lround(rect.height * k)) +
-                          (text.Bold() ? "b" : "r") + (text.Wrap() ? "w" : "n") + '|' + text.GetText();
+  const auto fits = [&](int pixelSize) { return held(LayOutAt(text, rect, pixelSize, k)); };
+  // Built only for texts that need a search: most fit at the size they ask for.
+  const auto box = [&] {
+    return std::to_string(std::lround(rect.width * k)) + ':' + std::to_string(std::lround(rect.height * k)) +
+           (text.Bold() ? "b" : "r") + (text.Wrap() ? "w" : "n") + '|' + text.GetText();
+  };
   int size = scaled;
-  if (scaled > base) size = LargestFitting("up:" + std::to_string(base) + ':' + std::to_string(scaled) + ':' + box, base, scaled, fits);
+  if (scaled > base) {
+    size = LargestFitting("up:" + std::to_string(base) + ':' + std::to_string(scaled) + ':' + box(), base, scaled, fits);
+  }
+  FittedText fit = LayOutAt(text, rect, size, k);
+  if (held(fit)) return fit;
   // A text its box does not hold at its size (a value on a narrow tile, a long caption) is
   // drawn smaller, down to MinShrink of it; what still does not fit is cut at the sides.
   const int least = std::max(2, static_cast<int>(std::ceil(static_cast<float>(size) * MinShrink)));
-  if (least < size) size = LargestFittingDown("down:" + std::to_string(size) + ':' + box, least, size, fits);
+  if (least >= size) return fit;
+  size = LargestFittingDown("down:" + std::to_string(size) + ':' + box(), least, size, fits);
   // Laid out last, so the lines it points to are the cache's newest entry.
   return LayOutAt(text, rect, size, k);
 }
