@@ -201,11 +201,47 @@ void BM_IdleFrameWithRenderer(benchmark::State& state) {
 }
 BENCHMARK(BM_IdleFrameWithRenderer)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// A finger scrolls a page of 64 tiles: every frame the pointer moves 12 units up, the
+// scroll view moves the content, and the frame is stepped and drawn (the runtime's step
+// and the renderer's redraw of what changed). The drag turns at either end.
+void BM_ScrollFrame64Tiles(benchmark::State& state) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  Runtime runtime(2400);
+  BuildDashboard(runtime);
+  Element& content = *runtime.Root().Find("screen/view/content");
+  for (int i = 6; i < 64; ++i) Tile(runtime, content, i);
+  content.SetSizeDelta({1080, 60 + 450.0f * 64});
+  runtime.Root().Find("screen/view")->GetScrollView()->SetContent(&content);
+  vornik::render::OffscreenRenderer renderer(2400);
+  runtime.SetRenderer(&renderer);
+  runtime.Step(1.0f / 60);
+  auto& input = runtime.Input();
+  float y = 1200;
+  float step = 12;
+  input.PointerDown({540, y});
+  long long pixels = 0;
+  long long frames = 0;
+  for (auto _ : state) {
+    y += step;
+    if (y > 2200 || y < 300) step = -step;
+    input.PointerMove({540, y});
+    runtime.Step(1.0f / 60);
+    pixels += renderer.LastDrawnPixels();
+    ++frames;
+  }
+  input.PointerUp({540, y});
+  state.counters["drawn_pixels"] = static_cast<double>(pixels) / static_cast<double>(frames);
+  state.counters["elements"] = CountElements(runtime.Root());
+  runtime.SetRenderer(nullptr);
+}
+BENCHMARK(BM_ScrollFrame64Tiles)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(7)->ReportAggregatesOnly(true);
+
 void PrintRatios(const vornik::bench::MedianReporter& reporter) {
   const double fill = reporter.Median("BM_FullSurfaceFill");
   if (fill <= 0) return;
   std::printf("\nratios to the full-surface fill (%.3f ms), medians of this run:\n", fill);
-  for (const char* name : {"BM_FullRedrawDashboard", "BM_OneTileTextChanged", "BM_IdleRender"}) {
+  for (const char* name :
+       {"BM_FullRedrawDashboard", "BM_OneTileTextChanged", "BM_IdleRender", "BM_ScrollFrame64Tiles"}) {
     const double median = reporter.Median(name);
     if (median <= 0) continue;
     const double drawn = reporter.Counter(name, "drawn_pixels");

@@ -13,7 +13,11 @@
 //                       | bench/SignInBench.cpp (password hash at the minimum cost)
 //   car requests        | requests the demo car served for one sign-in, until every reply
 //                       | is in (counted from its request log lines)
-//   max in flight       | the most car requests the app had on the wire at one time
+//   transfers at most   | the most HTTP transfers the app had on the wire at one time
+//   scroll frame        | a finger drags page 0's tiles 12 units a frame (up, then back):
+//                       | Runtime::Step with the offscreen renderer attached, so the step and
+//                       | the redraw of what changed; beside it, as in bench/RenderBench.cpp,
+//                       | one opaque fill of the whole 1080 × 2400 surface, and the ratio
 //
 // Usage: scale_bench [--repeat N] [--only K]: N sign-ins per size (default 5); K = 0..3 measures
 // only the K-th size of the table (for a profiler), the others stay 0. The database lives in
@@ -38,6 +42,9 @@
 #include "pages/PageManager.h"
 #include "platform/http/CurlHttpClient.h"
 #include "platform/log/Log.h"
+#include "platform/render/AssetPaths.h"
+#include "platform/render/OffscreenRenderer.h"
+#include "platform/render/SpriteLoader.h"
 #include "platform/storage/JsonFilePreferences.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Element.h"
@@ -205,6 +212,9 @@ double MedianMicros(int samples, int batch, const std::function<void()>& work) {
   return Median(times);
 }
 
+struct Figures;
+void MeasureScrolling(ui::Runtime& runtime, Figures& figures);
+
 struct Figures {
   std::size_t elements = 0;
   double idleStep = 0;
@@ -213,7 +223,38 @@ struct Figures {
   double signIn = 0;
   double carRequests = 0;
   double mostInFlight = 0;
+  double scrollFrame = 0;  // ms
+  double fill = 0;         // ms
 };
+
+// Frames of a finger dragging page 0 up by 12 units a frame and back down, so the drag
+// never pulls past either end; each sample is the mean of 40 frames.
+void MeasureScrolling(ui::Runtime& runtime, Figures& figures) {
+  render::OffscreenRenderer renderer(runtime.ScreenHeight());
+  runtime.SetRenderer(&renderer);
+  runtime.MarkChanged();
+  runtime.Step(FrameTime);  // the first frame draws everything
+  ui::InputDispatcher& input = runtime.Input();
+  float y = 700;
+  float step = 12;
+  input.PointerDown({540, y});
+  figures.scrollFrame = MedianMicros(31, 40, [&] {
+                          y += step;
+                          if (y > 1900 || y < 700) step = -step;
+                          input.PointerMove({540, y});
+                          runtime.Step(FrameTime);
+                        }) / 1000;
+  input.PointerUp({540, y});
+  SDL_Renderer* sdl = renderer.SdlRenderer();
+  Uint8 shade = 0;
+  figures.fill = MedianMicros(31, 20, [&] {
+                   SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
+                   SDL_SetRenderDrawColor(sdl, shade++, 200, 100, 255);
+                   SDL_RenderFillRect(sdl, nullptr);
+                   SDL_RenderFlush(sdl);
+                 }) / 1000;
+  runtime.SetRenderer(nullptr);
+}
 
 // The signed-in app of one size, made again for every sign-in.
 struct App {
@@ -230,6 +271,7 @@ App SignedOut(backend::EmbeddedBackend& client, storage::JsonFilePreferences& pr
   runtime.GetServices().preferences = &preferences;
   runtime.GetServices().http = &http;
   runtime.GetServices().endpoints.carData = car.Url();
+  runtime.SetSpriteLoader(render::MakeSpriteLoader(render::AssetDirectory()));  // natural sizes, as the app
   runtime.AddPoller([&client, &http] {
     client.Poll();
     http.Poll();
@@ -306,6 +348,7 @@ Figures Measure(Size size, int repeat, const Car& car, const fs::path& folder) {
                       for (ui::Vec2 point : grid) (void)input.ControlAt(point);
                     }) / static_cast<double>(grid.size());
   figures.focusOrder = MedianMicros(21, 5, [&input] { (void)input.FocusOrder(); }) / 1000;
+  MeasureScrolling(runtime, figures);
   app = {};
   account::LoginManager::StartUp = false;
   return figures;
@@ -333,6 +376,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--only") == 0) only = std::atoi(argv[i + 1]);
   }
   const Size sizes[] = {{1, 6}, {5, 6}, {1, 64}, {5, 64}};
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
   const fs::path folder = BenchFolder();
   std::vector<Figures> all;
   {
@@ -350,7 +394,11 @@ int main(int argc, char** argv) {
   PrintRow("Tab focus order", all, [](const Figures& f) { return Fixed(f.focusOrder, "ms", 2); });
   PrintRow("sign-in to page 0 in view", all, [](const Figures& f) { return Fixed(f.signIn, "ms"); });
   PrintRow("car requests during the sign-in", all, [](const Figures& f) { return Fixed(f.carRequests, "", 0); });
-  PrintRow("car requests in flight at most", all, [](const Figures& f) { return Fixed(f.mostInFlight, "", 0); });
-  std::printf("\nsign-in 5 × 64 / 5 × 6: %.2f\n", all[3].signIn / all[1].signIn);
+  PrintRow("HTTP transfers on the wire at most", all, [](const Figures& f) { return Fixed(f.mostInFlight, "", 0); });
+  PrintRow("scroll frame (step + redraw)", all, [](const Figures& f) { return Fixed(f.scrollFrame, "ms", 3); });
+  PrintRow("full-surface fill", all, [](const Figures& f) { return Fixed(f.fill, "ms", 3); });
+  PrintRow("scroll frame / fill", all,
+           [](const Figures& f) { return Fixed(f.fill > 0 ? f.scrollFrame / f.fill : 0, "", 2); });
+  std::printf("\nsign-in 5 × 64 / 5 × 6: %.2f\n", all[1].signIn > 0 ? all[3].signIn / all[1].signIn : 0.0);
   return 0;
 }

@@ -117,6 +117,7 @@ void Box::InitBox(ui::Vec2 size) {
   if (parts.boxName_Txt != nullptr) parts.boxName_Txt->GetElement().SetActive(size.x > 400);
   width = size.x;
   height = size.y;
+  if (parts.layOut) parts.layOut(size);
   if (parts.SpriteIcon != nullptr) parts.SpriteIcon->SetSprite(GetRuntime().LoadSprite("Sprites/" + spritePath));
   SetText(parts.boxName_Txt, boxName);
   std::sort(boxData->begin(), boxData->end());
@@ -131,7 +132,27 @@ void Box::InitBox(ui::Vec2 size) {
       parts.backgroundImage->SetColor(colors[colorInt]);
     }
   }
+  if (HasOwnColour()) KeepLightLook();
   RefreshBoxData();
+}
+
+bool Box::HasOwnColour() const {
+  return typeInt == KindData && colorInt >= 0 && static_cast<std::size_t>(colorInt) < BoxData::AColors().size();
+}
+
+// A tile in a colour of the table keeps that colour in every theme, so what stands on it
+// keeps the look it has in the light theme: the colours without their roles, the
+// pictures in their own colours.
+void Box::KeepLightLook() {
+  if (parts.boxName_Txt != nullptr) parts.boxName_Txt->SetColor(parts.boxName_Txt->GetColor().InRole(0));
+  for (ui::Element* slot : parts.dataImages) {
+    if (slot != nullptr && slot->GetImage() != nullptr) slot->GetImage()->SetColor(slot->GetImage()->GetColor().InRole(0));
+  }
+  for (ui::Image* icon : parts.dataImagesIcons) {
+    if (icon != nullptr) icon->SetThemedPicture(false);
+  }
+  if (parts.SpriteIcon != nullptr) parts.SpriteIcon->SetThemedPicture(false);
+  if (parts.nextArrow != nullptr && parts.nextArrow->GetImage() != nullptr) parts.nextArrow->GetImage()->SetThemedPicture(false);
 }
 
 void Box::RefreshBoxData() {
@@ -167,7 +188,8 @@ bool Box::ShowsCarValues() const {
 void Box::ShowValuesAge() {
   staleShown = boxManager != nullptr && boxManager->CarValuesMarkedStale() && ShowsCarValues();
   if (parts.staleMark != nullptr) parts.staleMark->SetActive(staleShown);
-  const ui::Color color = staleShown ? parts.staleValueColor : parts.valueColor;
+  ui::Color color = staleShown ? parts.staleValueColor : parts.valueColor;
+  if (HasOwnColour()) color = color.InRole(0);
   for (std::size_t slot = 0; slot < boxData->size() && slot < parts.dataTexts.size(); ++slot) {
     const int32_t channel = (*boxData)[slot];
     if (parts.dataTexts[slot] != nullptr && channel != ChannelFixed120) parts.dataTexts[slot]->SetColor(color);
@@ -179,6 +201,7 @@ void Box::ShowValuesAge() {
 }
 
 void Box::UpdateAccessibleName() {
+  if (boxManager != nullptr && boxManager->AccessibleNamesHeld()) return;  // made when the page is loaded
   GetElement().SetAccessibleName(AccessibleTileName());
   if (parts.boxEdit != nullptr) {
     if (ui::Element* remove = parts.boxEdit->FindDescendant("deleteButton")) {
@@ -200,6 +223,7 @@ void Box::DrawKind() {
       if (parts.backgroundImage != nullptr && !parts.typeSprites.empty()) {
         parts.backgroundImage->SetSprite(parts.typeSprites[0]);
         parts.backgroundImage->SetNativeSize();
+        if (parts.mapTint) parts.backgroundImage->SetColor(*parts.mapTint);
       }
       WireMain(&BoxManager::ManageContentMapsView);
       break;
@@ -321,6 +345,7 @@ void Box::WireMain(Operation operation) {
 }
 
 void Box::ShowArrow() {
+  if (width < parts.arrowMinSize.x || height < parts.arrowMinSize.y) return;
   if (parts.nextArrow != nullptr) parts.nextArrow->SetActive(true);
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,6 +69,14 @@ class Box : public ui::Component {
     // The light grey that kinds 0..7 paint their background (the template gives it its
     // theme role).
     ui::Color faceColor = ui::Color::Rgba8(240, 240, 240);
+    // The tint of the navigation face's map picture (the face colour, unless the template
+    // gives one of its own).
+    std::optional<ui::Color> mapTint;
+    // The least size of a tile that shows the arrow beside its icon and clear of its
+    // texts (the template knows where they stand); a smaller tile shows none.
+    ui::Vec2 arrowMinSize{0, 0};
+    // Fits the face to the tile's size once the tile takes it (narrow tiles), if set.
+    std::function<void(ui::Vec2 size)> layOut;
   };
   // Looks the elements up by name below a tile built by the tile template; the two
   // picture lists stay empty for the template to fill.
@@ -87,6 +97,10 @@ class Box : public ui::Component {
   // the fuel faces' text and gauge) and changes nothing else; for a reply that arrives
   // between layout runs.
   void RefreshCarValues();
+  // The tile's accessible name: what it is (its title, else its kind), then the values
+  // it shows outside its own controls; its delete control says which tile it removes.
+  // Waits while the owner loads a page (BoxManager::AddLoadedBoxes makes it at the end).
+  void UpdateAccessibleName();
   // Bound to the delete control: leaves the owner's list, destroys the view, re-lays the
   // page out and restarts its save wait.
   void RemoveBox();
@@ -130,6 +144,9 @@ class Box : public ui::Component {
 
  private:
   void DrawKind();
+  // A data tile in a colour of the table, which keeps its light look in every theme.
+  bool HasOwnColour() const;
+  void KeepLightLook();
   void DrawSlot(std::size_t slot, int32_t channel);
   void DrawFuel(ui::Button* button, ui::Text* text, ui::Slider* slider);
   void ShowFuel(ui::Text* text, ui::Slider* slider);
@@ -138,9 +155,6 @@ class Box : public ui::Component {
   void Wire(ui::Button* button, Operation operation);
   void WireMain(Operation operation);
   void ShowArrow();
-  // The tile's accessible name: what it is (its title, else its kind), then the values
-  // it shows outside its own controls; its delete control says which tile it removes.
-  void UpdateAccessibleName();
 
   Parts parts;
   float width = 0;

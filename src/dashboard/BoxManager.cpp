@@ -125,6 +125,13 @@ void BoxManager::AddLoadedBox(std::shared_ptr<BoxLoaded> loadedBox) {
   SortBoxes();
 }
 
+void BoxManager::AddLoadedBoxes(const std::vector<std::shared_ptr<BoxLoaded>>& loadedBoxes) {
+  accessibleNamesHeld = true;
+  for (const auto& record : loadedBoxes) AddLoadedBox(record);
+  accessibleNamesHeld = false;
+  for (Box* box : allManagerBoxes) box->UpdateAccessibleName();
+}
+
 Box* BoxManager::CreateTileView(ui::Vec2 size) {
   if (parts.mainBoxContainer == nullptr || !parts.boxTemplate) {
     Log::Write("Dashboard has no tile container or tile template");

@@ -164,6 +164,12 @@ class BoxManager : public ui::Component {
   // ---- tiles and layout ----
   // Makes a tile view for the record (its values copied), sets it up and lays out again.
   void AddLoadedBox(std::shared_ptr<BoxLoaded> loadedBox);
+  // The tiles of a loaded page, each added as AddLoadedBox does (its layout run and its
+  // car-data request included); every tile's accessible name is made once at the end
+  // instead of in each of the runs, which at 64 tiles redo every tile 64 times.
+  void AddLoadedBoxes(const std::vector<std::shared_ptr<BoxLoaded>>& loadedBoxes);
+  // While a page is being loaded the tiles' accessible names wait for its end.
+  bool AccessibleNamesHeld() const { return accessibleNamesHeld; }
   void AddBox(Box* box);
   void RemoveBox(Box* box);
   // The row-flow layout of all tiles; starts one car-data request, redraws every tile
@@ -189,6 +195,9 @@ class BoxManager : public ui::Component {
   // step aside while the scrim covers the page.
   ui::HandlerList<bool> OnPanelOpenChanged;
   bool PanelOpen() const { return panelOpen_; }
+  // Shows the scrim while a panel of the page is open and raises OnPanelOpenChanged; the
+  // screen calls it too when it shows or hides the delete confirmation.
+  void PanelsChanged();
 
   // ---- car-data feed ----
   // The request routine; hand it to StartRoutine.
@@ -344,8 +353,6 @@ class BoxManager : public ui::Component {
   std::vector<std::shared_ptr<BoxLoaded>> premadeBoxes;
 
  private:
-  // Shows the scrim while a panel of the page is open (OnPanelOpenChanged).
-  void PanelsChanged();
   bool panelOpen_ = false;
   float RowHeight(int tallCount) const;
   // A fresh tile view under the container at (0, 0) with the size and scale 1.
@@ -390,6 +397,7 @@ class BoxManager : public ui::Component {
   CarDataAge carValuesAge;
   float carDataTimer = 0;  // frame time since the last request of the car-data interval
   bool carValuesStale = false;
+  bool accessibleNamesHeld = false;
 };
 
 }  // namespace vornik::dashboard

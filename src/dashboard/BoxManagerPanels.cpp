@@ -91,11 +91,14 @@ void BoxManager::ManageContentHistoryView() {
 }
 
 void BoxManager::PanelsChanged() {
-  const bool open = isBoxCreatorOpen || isCreatorPanel || isAppViewOpen || isCarViewOpen || isMapViewOpen ||
-                    isEnterViewOpen || isMapsViewOpen || isFuelViewOpen || isEFuelViewOpen || isHistoryViewOpen;
+  const bool confirming = parts.editor.deleteConfirm != nullptr && parts.editor.deleteConfirm->ActiveSelf();
+  const bool panel = isBoxCreatorOpen || isCreatorPanel || isAppViewOpen || isCarViewOpen || isMapViewOpen ||
+                     isEnterViewOpen || isMapsViewOpen || isFuelViewOpen || isEFuelViewOpen || isHistoryViewOpen;
+  // The confirmation brings its own shade.
+  if (parts.panelScrim != nullptr) parts.panelScrim->SetActive(panel);
+  const bool open = panel || confirming;
   if (open == panelOpen_) return;
   panelOpen_ = open;
-  if (parts.panelScrim != nullptr) parts.panelScrim->SetActive(open);
   OnPanelOpenChanged.Raise(open);
 }
 

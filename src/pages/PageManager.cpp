@@ -129,9 +129,7 @@ void PageManager::AddPage(std::shared_ptr<Page> page, bool loadState) {
   boxManager->OnPanelOpenChanged.Add([this](bool open) {
     if (parts.toggleGroup != nullptr) parts.toggleGroup->GetElement().SetActive(!open);
   });
-  for (const auto& record : page->AllPageBoxes) {
-    boxManager->AddLoadedBox(record);
-  }
+  boxManager->AddLoadedBoxes(page->AllPageBoxes);
 
   ui::Toggle* indicator = AddToggle();
   int newIndex = strip.Add(std::move(page), &view, indicator, boxManager);

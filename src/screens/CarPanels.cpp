@@ -72,9 +72,7 @@ Element& Panel(Element& pageView, const std::string& name, const std::string& ti
   close.SetPivot({1, 1});
   close.SetAnchoredPosition({-40, -75});
   close.SetSizeDelta({theme::MinTarget + 6, theme::MinTarget + 6});
-  build::TextButton(close, "X", theme::TextSecondary, {.size = theme::HeadingSize, .color = theme::OnFill})
-      .AddAction(Call(pageView, operation));
-  close.SetAccessibleName("Schließen");
+  build::CloseButton(close).AddAction(Call(pageView, operation));
   panel.SetAccessibleRole(ui::Role::Dialog);
   return panel;
 }
@@ -112,6 +110,7 @@ void BuildCategoryToggles(Element& panel) {
     Element& element = TopLeft(holder, categories[k].name, x, y, size);
     ui::Image& background = element.AddImage();
     background.SetColor(theme::Surface);
+    background.SetKind(ui::Image::Kind::Sliced);  // rounded, as every control
     background.SetOutline(theme::Outline, theme::OutlineWidth);
     ui::Toggle& toggle = element.AddToggle();
     toggle.SetGroup(&group);
@@ -293,6 +292,7 @@ void BuildEntertainmentPanel(Element& pageView) {
                                {ContentWidth, theme::MinTarget + 2});
     ui::Image& background = element.AddImage();
     background.SetColor(theme::Surface);
+    background.SetKind(ui::Image::Kind::Sliced);  // rounded, as every control
     background.SetOutline(theme::Outline, theme::OutlineWidth);
     ui::Toggle& toggle = element.AddToggle();
     toggle.SetIsOnWithoutNotify(k == 0);

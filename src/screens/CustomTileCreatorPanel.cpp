@@ -226,8 +226,7 @@ CustomTileCreatorPanel BuildCustomTileCreatorPanel(Element& page) {
           theme::TextPrimary)
       .SetBold(true);
   Element& close = Pinned(panel, "closeCreatorButton", {1, 1}, {-40, -64}, {theme::MinTarget + 6, theme::MinTarget + 6});
-  built.closeCreatorButton = &TextButton(close, "X", theme::TextSecondary);
-  close.SetAccessibleName("Schließen");
+  built.closeCreatorButton = &build::CloseButton(close);
 
   BuildPreview(panel);
   float top = PreviewTop + PreviewSize.y + 24;

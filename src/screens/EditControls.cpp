@@ -58,8 +58,10 @@ void BuildHeaderRow(Element& page, EditControls& built) {
 // Asked by the delete button; the page goes only after "Löschen".
 void BuildDeleteConfirm(Element& page, EditControls& built) {
   Element& overlay = page.CreateChild("deleteConfirm");
-  overlay.Stretch(0, IndicatorBandHeight, 0, 0);
-  overlay.AddImage().SetColor(theme::Shade);  // takes the presses meant for the page below
+  // Over the whole page: it dims and takes the presses meant for the page below, and the
+  // indicator row steps aside while it asks (BoxManager::PanelsChanged).
+  overlay.Stretch();
+  overlay.AddImage().SetColor(theme::Shade);
 
   Element& card = Pinned(overlay, "card", {0.5f, 0.5f}, {0, 0}, ConfirmCardSize);
   ui::Image& cardImage = card.AddImage();
@@ -125,19 +127,22 @@ void BindEditControls(const EditControls& controls, dashboard::BoxManager& manag
     serial->SetText("Seriennummer " + owner->BoxManagerLayoutName());
     confirm->SetActive(true);
     confirm->GetRuntime().Input().OpenDialog(*confirm);
+    owner->PanelsChanged();
   });
   controls.addButton->AddAction([owner] { owner->BoxCreator(); });
   controls.doneButton->AddAction([owner] { owner->EnableBoxEditor(); });
   controls.confirmDeleteButton->AddAction([owner, confirm] {
     confirm->SetActive(false);
     confirm->GetRuntime().Input().CloseDialog(*confirm);
+    owner->PanelsChanged();
     // The page is on its way out: its edit mode ends with it.
     if (dashboard::Box::edit) owner->EnableBoxEditor();
     owner->RemovePage();
   });
-  controls.cancelDeleteButton->AddAction([confirm] {
+  controls.cancelDeleteButton->AddAction([owner, confirm] {
     confirm->SetActive(false);
     confirm->GetRuntime().Input().CloseDialog(*confirm);
+    owner->PanelsChanged();
   });
 }
 

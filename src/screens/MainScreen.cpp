@@ -162,6 +162,7 @@ void BuildPageCreatorPanel(ui::Element& root, pages::PageManager& manager) {
   panel.AddImage().SetColor(theme::Surface);
   ui::FadeGroup& fade = panel.AddFadeGroup();
   fade.SetAlpha(0);
+  build::ScrimAbove(panel);  // over the add slide above the open panel
 
   Label(TopCentred(panel, "title", 90, {900, 100}), "Produkt hinzufügen", {.size = theme::TitleSize});
   ui::Element& close = panel.CreateChild("closeButton");
@@ -169,12 +170,12 @@ void BuildPageCreatorPanel(ui::Element& root, pages::PageManager& manager) {
   close.SetPivot({1, 1});
   close.SetAnchoredPosition({-40, -74});
   close.SetSizeDelta({theme::MinTarget + 6, theme::MinTarget + 6});
-  TextButton(close, "X", theme::TextSecondary).AddAction([&manager] { manager.ManagePageCreator(); });
-  close.SetAccessibleName("Schließen");
+  build::CloseButton(close).AddAction([&manager] { manager.ManagePageCreator(); });
 
   ui::Element& entry = TopCentred(panel, "serialInput", 250, {800, 130});
   ui::Image& field = entry.AddImage();
   field.SetColor(theme::Surface);
+  field.SetKind(ui::Image::Kind::Sliced);  // rounded, as every control
   field.SetOutline(theme::Outline, theme::OutlineWidth);
   ui::TextInput& serialInput = entry.AddTextInput();
   serialInput.SetPlaceholder("Seriennummer");
@@ -198,7 +199,7 @@ void BuildPageCreatorPanel(ui::Element& root, pages::PageManager& manager) {
   Label(TopCentred(panel, "check_feedback", 1470, {900, 200}), " ");
   // Below the title row it scrolls, ending above the indicator band (the open panel
   // stands H / 20 lower than the screen): on a short screen nothing lies under the band.
-  build::ScrollingBody(panel, {"title", "closeButton"}, BodyTop,
+  build::ScrollingBody(panel, {"title", "closeButton", "scrimAbove"}, BodyTop,
                        IndicatorBandHeight + static_cast<float>(height / 20));
 }
 

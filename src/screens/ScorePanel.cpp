@@ -174,14 +174,7 @@ score::Test& BuildScorePanel(ui::Element& panel) {
   panel.Stretch();
   panel.SetAnchoredY(static_cast<float>(-height - 350));
   panel.AddImage().SetColor(theme::Surface);
-  // Open, the panel stands H / 20 below the screen's top: the band above it dims and
-  // covers what lies beneath (the page's header) and moves with the panel; closed, the
-  // band lies below the screen with it (H / 20 is less than the 350 it waits below).
-  ui::Element& scrim = panel.CreateChild("scrimAbove");
-  scrim.SetAnchors({0, 1}, {1, 1});
-  scrim.SetPivot({0.5f, 0});
-  scrim.SetSizeDelta({0, static_cast<float>(height / 20 + 2)});
-  scrim.AddImage().SetColor(theme::Scrim);
+  build::ScrimAbove(panel);  // over the page's header above the open panel
 
   build::Label(TopCentred(panel, "title", 90, {900, 100}), "Fahrstil", {.size = theme::TitleSize});
 
@@ -191,8 +184,7 @@ score::Test& BuildScorePanel(ui::Element& panel) {
   close.SetPivot({1, 1});
   close.SetAnchoredPosition({-40, -75});
   close.SetSizeDelta({theme::MinTarget + 6, theme::MinTarget + 6});
-  build::TextButton(close, "X", theme::TextSecondary, {.size = theme::HeadingSize, .color = theme::OnFill});
-  close.SetAccessibleName("Schließen");
+  build::CloseButton(close);
 
   // The driver is made with the chart it draws on; its element comes first as before.
   ui::Element& driverElement = panel.CreateChild("Test");

@@ -87,11 +87,29 @@ ui::Image& Picture(ui::Element& element, const std::string& path) {
 
 ui::Button& TextButton(ui::Element& element, std::string caption, ui::Color fill, TextStyle style,
                        float captionInset) {
-  element.AddImage().SetColor(fill);
+  // One corner rule for every control: rounded by theme::CornerRadius (a pill when lower).
+  ui::Image& image = element.AddImage();
+  image.SetColor(fill);
+  image.SetKind(ui::Image::Kind::Sliced);
   ui::Button& button = element.AddButton();
   ui::Element& label = element.CreateChild("Label");
   label.Stretch(captionInset, 0, captionInset, 0);
   Label(label, std::move(caption), style);
+  return button;
+}
+
+void ScrimAbove(ui::Element& panel) {
+  ui::Element& scrim = panel.CreateChild("scrimAbove");
+  scrim.SetAnchors({0, 1}, {1, 1});
+  scrim.SetPivot({0.5f, 0});
+  scrim.SetSizeDelta({0, static_cast<float>(panel.GetRuntime().ScreenHeight() / 20 + 2)});
+  scrim.AddImage().SetColor(theme::Scrim);
+}
+
+ui::Button& CloseButton(ui::Element& element) {
+  ui::Button& button = TextButton(element, "\xc3\x97", theme::TextSecondary,
+                                  {.size = theme::TitleSize, .color = theme::OnFill, .bold = true});
+  element.SetAccessibleName("Schließen");
   return button;
 }
 

@@ -70,9 +70,19 @@ ui::Text& Label(ui::Element& element, std::string text, TextStyle style = {});
 ui::Image& Picture(ui::Element& element, const std::string& path);
 
 // A filled button with its caption on a child "Label" (inset `captionInset` on the left
-// and right). The caption defaults to body text in the surface colour.
+// and right), its corners rounded as every control's. The caption defaults to body text
+// in the surface colour.
 ui::Button& TextButton(ui::Element& element, std::string caption, ui::Color fill,
                        TextStyle style = {.color = theme::OnFill}, float captionInset = 0);
+
+// A panel that opens H / 20 below the screen's top (and waits 350 below the screen when
+// closed) dims and covers the band above it with this child, "scrimAbove", which moves
+// with it; closed, the band lies below the screen with the panel.
+void ScrimAbove(ui::Element& panel);
+
+// The one close control of every panel and sheet: a rounded grey button a finger wide
+// with a white "×", named "Schließen" for a reader.
+ui::Button& CloseButton(ui::Element& element);
 
 // A check box over the whole of `element`: the element takes the presses (so its label,
 // laid over it, toggles it too) and shows an outlined box of `boxSide` at its left edge,

@@ -28,13 +28,22 @@ constexpr Entry Entries[] = {
     {OnScrim, Color::Rgba8(255, 255, 255)},
     {FocusRing, Color::Rgba8(28, 32, 40)},
     {FocusRingInner, Color::Rgba8(255, 255, 255)},
+    {MapTint, Color::Rgba8(255, 255, 255)},
 };
+
+// The focus ring: a dark band outside a light one in both themes, so one of them stands
+// out from whatever surrounds the control.
+void SetFocusRing(ui::Palette& palette) {
+  palette.look.focusRing = palette.Resolve(FocusRing);
+  palette.look.focusRingInner = palette.Resolve(FocusRingInner);
+}
 
 }  // namespace
 
 ui::Palette LightPalette() {
   ui::Palette palette;
   for (const Entry& e : Entries) palette.Set(e.light.role, e.light);
+  SetFocusRing(palette);
   return palette;
 }
 
@@ -44,9 +53,14 @@ ui::Palette DarkPalette() {
   palette.look.background = palette.Resolve(Background);
   palette.look.accent = palette.Resolve(AccentDark);
   palette.look.track = palette.Resolve(Disabled);
+  SetFocusRing(palette);
   // The pictures' dark line colour and white fills, as the dark theme's text and tile.
   palette.AddPictureSwap("#263040", "#E6EAF0");
   palette.AddPictureSwap("#FFFFFF", "#2C313A");
+  // The map's land, parks and water at night.
+  palette.AddPictureSwap("#E8EDF2", "#20252D");
+  palette.AddPictureSwap("#CFE8D0", "#243A2C");
+  palette.AddPictureSwap("#BFDCF5", "#2A3E55");
   return palette;
 }
 

@@ -32,6 +32,7 @@ enum Role : std::uint8_t {
   RoleOnScrim,
   RoleFocusRing,
   RoleFocusRingInner,
+  RoleMapTint,
 };
 
 // Every text meets 4.5:1 against what it stands on (3:1 from large sizes), every control
@@ -63,6 +64,9 @@ inline constexpr Color OnScrim = Color::Rgba8(255, 255, 255).InRole(RoleOnScrim)
 // The keyboard focus ring: a dark band outside a light one.
 inline constexpr Color FocusRing = Color::Rgba8(28, 32, 40).InRole(RoleFocusRing);
 inline constexpr Color FocusRingInner = Color::Rgba8(255, 255, 255).InRole(RoleFocusRingInner);
+// The tint of the navigation tile's map: the tile grey over the light map, none over the
+// dark theme's night map.
+inline constexpr Color MapTint = Color::Rgba8(240, 240, 240).InRole(RoleMapTint);
 // The edge of a control drawn in a light fill (inputs, unchecked boxes, white buttons).
 inline constexpr Color Outline = TextSecondary;
 inline constexpr float OutlineWidth = 4;

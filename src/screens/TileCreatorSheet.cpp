@@ -125,9 +125,8 @@ TileCreatorSheet BuildTileCreatorSheet(Element& page) {
           theme::TextPrimary)
       .SetBold(true);
   Element& close = Pinned(sheet, "closeSheetButton", {1, 1}, {-40, -74}, {theme::MinTarget + 6, theme::MinTarget + 6});
-  built.closeSheetButton = &TextButton(close, "X", theme::TextSecondary);
+  built.closeSheetButton = &build::CloseButton(close);
 
-  close.SetAccessibleName("Schließen");
 
   BuildPremadeGrid(sheet, built);
 

@@ -1,5 +1,6 @@
 #include "screens/TileTemplate.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -33,6 +34,16 @@ using ui::Element;
 constexpr float Inset = 32;
 constexpr float IconSize = 88;
 constexpr float StaleMarkSize = 56;
+constexpr float ArrowSize = 72;
+// The edit mode's delete control: a finger wide, this far from the tile's top right corner.
+constexpr float DeleteMargin = 16;
+constexpr float DeleteCorner = DeleteMargin + theme::MinTarget + 6;
+// A caption keeps this far from its button's sides.
+constexpr float CaptionInset = 4;
+constexpr float HintWidth = 300;
+constexpr float SlotIconRoom = 80;  // a slot's text begins right of its icon
+// Below this width a slot holds its value alone, without the channel's icon.
+constexpr float SlotIconMinTileWidth = 400;
 constexpr float FuelRange = 750;
 constexpr ui::Color SlotBackground = theme::Surface.WithAlpha(150 / 255.0f);
 // Holding a tile this long switches its page into edit mode.
@@ -43,7 +54,7 @@ constexpr auto Centre = ui::Text::HAlign::Center;
 
 // A filled button with a small bold caption.
 ui::Button& TileButton(Element& e, std::string text, ui::Color fill, ui::Color textColor) {
-  return build::TextButton(e, std::move(text), fill, {theme::SmallSize, textColor, true, Centre}, 12);
+  return build::TextButton(e, std::move(text), fill, {theme::SmallSize, textColor, true, Centre}, CaptionInset);
 }
 
 void FuelGauge(Element& e) {
@@ -146,7 +157,7 @@ void BuildSlots(Element& root) {
     icon.SetAnchoredPosition({12, 0});
     icon.SetSizeDelta({56, 56});
     Picture(icon, "Sprites/channel_" + std::to_string(i));
-    Label(Region(slot, "dataText", {0, 0}, {1, 1}, {80, 2, 8, 2}), "",
+    Label(Region(slot, "dataText", {0, 0}, {1, 1}, {SlotIconRoom, 2, 8, 2}), "",
           {theme::SmallSize, theme::TextPrimary, true, Left});
   }
 }
@@ -165,16 +176,45 @@ void BuildStaleMark(Element& root) {
 void BuildEditOverlay(Element& root) {
   Element& overlay = root.CreateChild("boxEdit");
   overlay.Stretch();
-  overlay.AddImage().SetColor(theme::Shade);
+  // Rounded as the tile beneath it, so that no shaded corner stands past the tile's.
+  ui::Image& shade = overlay.AddImage();
+  shade.SetColor(theme::Shade);
+  shade.SetKind(ui::Image::Kind::Sliced);
   Element& remove = overlay.CreateChild("deleteButton");
   remove.SetAnchors({1, 1}, {1, 1});
   remove.SetPivot({1, 1});
-  remove.SetAnchoredPosition({-16, -16});
+  remove.SetAnchoredPosition({-DeleteMargin, -DeleteMargin});
   remove.SetSizeDelta({theme::MinTarget + 6, theme::MinTarget + 6});
   TileButton(remove, "×", theme::Danger, theme::OnFill);
   remove.GetImage()->SetOutline(theme::OnScrim, theme::OutlineWidth);
   remove.SetAccessibleName("Kachel löschen");
   overlay.SetActive(false);
+}
+
+// What a narrow tile changes of its face: the map hint never wider than the tile's inner
+// width, and the slots' values without their icons, so that they have the slot to
+// themselves.
+void FitToWidth(Element& root, float width) {
+  if (Element* hint = root.Find("types/type_0/hint")) {
+    hint->SetSizeDelta({std::min(HintWidth, width - 2 * Inset), hint->SizeDelta().y});
+  }
+  const bool icons = width >= SlotIconMinTileWidth;
+  for (int i = 0; i < dashboard::SlotCount; ++i) {
+    Element* slot = root.Find("dataImages/dataImage_" + std::to_string(i));
+    if (slot == nullptr) continue;
+    // Narrow, the slots reach closer to the tile's sides.
+    const float outer = icons ? Inset : Inset / 2;
+    if (i % 2 == 0) {
+      slot->SetOffsetMin({outer, slot->OffsetMin().y});
+    } else {
+      slot->SetOffsetMax({-outer, slot->OffsetMax().y});
+    }
+    if (Element* icon = slot->Find("dataImagesIcon")) icon->SetActive(icons);
+    if (Element* text = slot->Find("dataText")) {
+      text->SetOffsetMin({icons ? SlotIconRoom : 4, text->OffsetMin().y});
+      text->SetOffsetMax({icons ? -8.0f : -4.0f, text->OffsetMax().y});
+    }
+  }
 }
 
 void BuildTile(Element& root) {
@@ -204,7 +244,8 @@ void BuildTile(Element& root) {
   icon.SetSizeDelta({IconSize, IconSize});
   Picture(icon, "Sprites/icon_1");
 
-  Element& title = Region(root, "boxName_Txt", {0, 1}, {1, 1}, {Inset + IconSize + Inset, 0, 120, Inset});
+  // It ends left of the edit mode's delete control, which stands in the same corner.
+  Element& title = Region(root, "boxName_Txt", {0, 1}, {1, 1}, {Inset + IconSize + Inset, 0, DeleteCorner + 8, Inset});
   title.SetOffsetMin({title.OffsetMin().x, -(Inset + IconSize)});
   Label(title, "", {theme::HeadingSize, theme::TextPrimary, true, Left});
 
@@ -225,7 +266,7 @@ void BuildTile(Element& root) {
   arrow.SetAnchors({1, 1}, {1, 1});
   arrow.SetPivot({1, 1});
   arrow.SetAnchoredPosition({-Inset, -Inset});
-  arrow.SetSizeDelta({72, 72});
+  arrow.SetSizeDelta({ArrowSize, ArrowSize});
   Picture(arrow, "Sprites/arrow");
   arrow.SetActive(false);
 
@@ -236,6 +277,7 @@ void BuildTile(Element& root) {
   parts.valueColor = theme::TextPrimary;
   parts.staleValueColor = theme::TextSecondary;
   parts.faceColor = theme::TileGrey;
+  parts.mapTint = theme::MapTint;
   // The navigation background fills its tile: a natural size of zero under stretching
   // anchors is the tile's own size.
   ui::Sprite navigation = runtime.LoadSprite("Sprites/nav_background");
@@ -244,6 +286,10 @@ void BuildTile(Element& root) {
   for (int k = 0; k < dashboard::ChannelCount; ++k) {
     parts.dataImagesSprites.push_back(runtime.LoadSprite("Sprites/channel_" + std::to_string(k)));
   }
+  // The arrow stands in the title row's right corner: a tile narrower than icon, arrow and
+  // their margins, or too low to keep its upper slot row below the arrow, shows none.
+  parts.arrowMinSize = {Inset + IconSize + Inset + ArrowSize + Inset, dashboard::BoxData::YSize()[1]};
+  parts.layOut = [&root](ui::Vec2 size) { FitToWidth(root, size.x); };
   auto& box = root.AddComponent<dashboard::Box>(std::move(parts));
   root.Find("boxEdit/deleteButton")->GetButton()->AddAction([&box] { box.RemoveBox(); });
 

@@ -51,6 +51,9 @@ TEST_P(SignInFocus, TabReachesWhatATapCanInReadingOrder) {
   runtime->Input().FocusControl(nullptr, false);
   EXPECT_TRUE(runtime->Input().KeyDown(ui::InputDispatcher::Key::Tab));
   EXPECT_EQ(runtime->Input().FocusedControl(), first);
+  // Shift+Tab on the first goes round to the last.
+  EXPECT_TRUE(runtime->Input().KeyDown(ui::InputDispatcher::Key::Tab, true));
+  EXPECT_EQ(runtime->Input().FocusedControl(), runtime->Input().FocusOrder().back());
 }
 
 // Each toggle spans its row and is named by its label's words.

@@ -72,6 +72,7 @@ enum class Layer {
   ScorePanel,
   TermsPanel,
   PrivacyPanel,
+  BothNotices,  // the privacy panel over the terms panel
 };
 
 // The app's screens as the app stacks them, with a seeded random source so that two runs
@@ -127,9 +128,13 @@ class AppKeys : public MainScreenTest {
         return;
       case L::TermsPanel:
       case L::PrivacyPanel:
+      case L::BothNotices:
         runtime->Instantiate(screens::LoginScreen(), runtime->Root(), "LoginScreen");
         Seconds(2.2f);  // the intro ends and the start-up page fades out
-        Tap(SignInPart(layer == L::TermsPanel ? "agbTog" : "dsgvoTog"));
+        Tap(SignInPart(layer == L::PrivacyPanel ? "dsgvoTog" : "agbTog"));
+        Settle();
+        // The terms panel covers the form: the second notice's box is switched from code.
+        if (layer == L::BothNotices) SignInPart("dsgvoTog").GetToggle()->SetIsOn(true);
         Settle();
         return;
       default:
@@ -188,6 +193,10 @@ class AppKeys : public MainScreenTest {
       // On the screen: open at -(H / 20), closed below it.
       case L::TermsPanel: return SignInPart("agbPanel").AnchoredPosition().y > -2400;
       case L::PrivacyPanel: return SignInPart("dsgvoPanel").AnchoredPosition().y > -2400;
+      // The one on top: Esc declines it first, the terms panel stays for the next Esc.
+      case L::BothNotices:
+        return SignInPart("dsgvoPanel").AnchoredPosition().y > -2400 &&
+               SignInPart("agbPanel").AnchoredPosition().y > -2400;
     }
     return false;
   }
@@ -211,7 +220,8 @@ class AppKeys : public MainScreenTest {
       case L::EFuelPanel: return *OnPage("efuel_content_view").Find("closeButton");
       case L::ScorePanel: return *runtime->Root().Find("scorePanel/closeButton");
       case L::TermsPanel: return Find(SignInPart("agbPanel"), "decline");
-      case L::PrivacyPanel: return Find(SignInPart("dsgvoPanel"), "decline");
+      case L::PrivacyPanel:
+      case L::BothNotices: return Find(SignInPart("dsgvoPanel"), "decline");
       case L::None: break;
     }
     return runtime->Root();
@@ -226,6 +236,7 @@ class AppKeys : public MainScreenTest {
       case Layer::DeleteConfirm: return 1;
       case Layer::CustomTileCreator: return 2;
       case Layer::DataChoice: return 3;
+      case Layer::BothNotices: return 1;
       default: return 0;
     }
   }
@@ -282,6 +293,10 @@ TEST_P(Keys, EscClosesWhatIsOpenOnTopFirstAndTheOthersQuit) {
     return;
   }
   EXPECT_FALSE(IsOpen(c.open));
+  if (c.open == Layer::BothNotices) {
+    EXPECT_FALSE(IsOpen(Layer::PrivacyPanel)) << "the notice on top is declined";
+    EXPECT_TRUE(IsOpen(Layer::TermsPanel)) << "the one beneath stays for the next Esc";
+  }
   if (c.open == Layer::AddProductPanel) {
     EXPECT_FLOAT_EQ(manager->GetParts().pageCreatorPanel->AnchoredPosition().y, -2400 - 350) << "slid out";
   }
@@ -317,6 +332,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"esc with the score panel open", Layer::ScorePanel, Esc, Outcome::Input, false},
                       KeyCase{"esc with the terms panel open", Layer::TermsPanel, Esc, Outcome::Input, false},
                       KeyCase{"esc with the privacy panel open", Layer::PrivacyPanel, Esc, Outcome::Input, false},
+                      KeyCase{"esc with both notices open", Layer::BothNotices, Esc, Outcome::Input, false},
                       KeyCase{"ctrl q", Layer::None, KeyDown(SDLK_q, KMOD_LCTRL), Outcome::Quit, false},
                       KeyCase{"ctrl w with the panel open", Layer::AddProductPanel, KeyDown(SDLK_w, KMOD_RCTRL),
                               Outcome::Quit, true},

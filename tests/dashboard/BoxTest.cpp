@@ -237,7 +237,7 @@ TEST_P(BoxKinds, FacesBackgroundsAndWiring) {
 INSTANTIATE_TEST_SUITE_P(
     BoxKindsTest, BoxKinds,
     ::testing::Values(
-        KindCase{"navigation", 0, KindGrey, true, "maps",
+        KindCase{"navigation", 0, screens::theme::MapTint, true, "maps",  // the grey as the map's tint
                  [](DashboardScene&, Box& box) {
                    EXPECT_EQ(box.GetParts().backgroundImage->GetSprite().path, "Sprites/nav_background");
                    EXPECT_EQ(box.GetParts().backgroundImage->GetElement().LocalRect().width, 980.0f)
@@ -293,6 +293,26 @@ TEST(BoxKindsTest, DataTileColours) {
   EXPECT_EQ(scene.Tile(1).GetParts().backgroundImage->GetColor(), screens::theme::Surface) << "the template's colour";
   EXPECT_TRUE(scene.Tile(0).GetParts().backgroundImage->GetSprite().Empty());
   for (int k = 0; k < 8; ++k) EXPECT_FALSE(scene.Tile(0).GetParts().types[k]->ActiveSelf());
+}
+
+// A tile in its own colour keeps the light theme's look on it in every theme: its texts
+// and slots in colours without a role, its pictures in their own colours; a tile in the
+// template's colour follows the theme.
+TEST(BoxKindsTest, ATileInItsOwnColourKeepsItsLookInEveryTheme) {
+  DashboardScene scene;
+  scene.manager->AddLoadedBox(Record(980, 400, {0, 1, -1, -1}, KindData, 2));
+  scene.manager->AddLoadedBox(Record(980, 400, {0, 1, -1, -1}, KindData, -1));
+  for (std::size_t i = 0; i < 2; ++i) {
+    const bool own = i == 0;
+    SCOPED_TRACE(own ? "own colour" : "template colour");
+    const Box::Parts& p = scene.Tile(i).GetParts();
+    EXPECT_EQ(p.boxName_Txt->GetColor().role == 0, own);
+    EXPECT_EQ(p.dataTexts[0]->GetColor().role == 0, own);
+    EXPECT_EQ(p.dataImages[0]->GetImage()->GetColor().role == 0, own);
+    EXPECT_EQ(p.SpriteIcon->ThemedPicture(), !own);
+    EXPECT_EQ(p.dataImagesIcons[0]->ThemedPicture(), !own);
+    EXPECT_EQ(p.dataTexts[0]->GetColor().InRole(0), screens::theme::TextPrimary.InRole(0)) << "the light theme's";
+  }
 }
 
 TEST(BoxKindsTest, FuelTileBeforeAnyCarDataReadsZero) {
@@ -371,6 +391,44 @@ TEST(BoxEditTest, DeleteControlRemovesTheTileAndEditModeShowsTheOverlay) {
   scene.Seconds(10.2f);
   ASSERT_EQ(scene.backend.stores.size(), 1u);
   Box::edit = false;
+}
+
+// A loaded page's tiles get their accessible names once, at the end of the load: the
+// same names, and the same layout runs and car requests, as tiles added one by one.
+TEST(BoxEditTest, APageLoadedAtOnceNamesItsTilesAsTilesAddedOneByOne) {
+  const std::vector<std::shared_ptr<BoxLoaded>> records = {
+      Record(980, 400, {0, 5, -1, -1}, KindData, -1, "icon_1", "Mein Auto"),
+      Record(465, 200, {-1, -1, -1, -1}, KindStatic, -1, "icon_2", " "),
+      Record(465, 200, {2, -1, -1, -1}, KindData, -1, "icon_3", "Tempo"),
+      Record(980, 200, {-1, -1, -1, -1}, KindFuelSmall, -1, "icon_4", "Tank"),
+  };
+  DashboardScene atOnce;
+  DashboardScene oneByOne;
+  std::vector<std::string> logAtOnce;
+  std::vector<std::string> logOneByOne;
+  {
+    LogCapture capture;
+    atOnce.manager->AddLoadedBoxes(records);
+    logAtOnce = capture.Lines();
+  }
+  {
+    LogCapture capture;
+    for (const auto& record : records) oneByOne.manager->AddLoadedBox(record);
+    logOneByOne = capture.Lines();
+  }
+  EXPECT_EQ(logAtOnce, logOneByOne);
+  EXPECT_FALSE(atOnce.manager->AccessibleNamesHeld());
+  ASSERT_EQ(atOnce.manager->AllManagerBoxes().size(), records.size());
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    SCOPED_TRACE(i);
+    const Box& tile = atOnce.Tile(i);
+    EXPECT_EQ(tile.GetElement().Accessible().name, oneByOne.Tile(i).GetElement().Accessible().name);
+    EXPECT_NE(tile.GetElement().Accessible().name, "");
+    const ui::Element* remove = tile.GetParts().boxEdit->FindDescendant("deleteButton");
+    const ui::Element* other = oneByOne.Tile(i).GetParts().boxEdit->FindDescendant("deleteButton");
+    EXPECT_EQ(remove->Accessible().name, other->Accessible().name);
+    EXPECT_EQ(tile.BoxTransform()->AnchoredPosition(), oneByOne.Tile(i).BoxTransform()->AnchoredPosition());
+  }
 }
 
 TEST(BoxTemplateTest, ElementsAreNamedAfterTheirFields) {

@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <string>
 #include <thread>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "dashboard/CarDataNetwork.h"
 #include "dashboard/DashboardScene.h"
 #include "platform/log/Log.h"
+#include "platform/tween/Easing.h"
 #include "platform/ui/FadeGroup.h"
 #include "platform/ui/Text.h"
 #include "support/SimProcess.h"
@@ -153,6 +156,50 @@ TEST(SyncOverlayTest, ShowSyncFadesInSpinsAndEndSyncHidesIt) {
   EXPECT_GE(turned, 1500.0f) << "the first spin completed";
   EXPECT_LT(turned, 3000.0f) << "the second spin was cancelled";
   EXPECT_EQ(scene.runtime.Tweens().ActiveCount(scene.manager->GetParts().syncLoad), 0u);
+}
+
+// Two spins at once add up: each adds its own eased turn every frame, so after n frames
+// the spinner has turned by the sum of both curves at n / 60 s. The first to complete
+// ends the other where it stands: no frame turns by more than both curves can in a frame,
+// and after it the spinner stays.
+TEST(SyncOverlayTest, TwoSpinsAddUpFrameByFrameAndTheFirstToEndStopsTheOtherWithoutAJump) {
+  DashboardScene scene;
+  scene.Frames(1);
+  ui::Element& spinner = *scene.manager->GetParts().syncLoad;
+  Random draws = scene.random;  // the durations the two spins will draw
+  const float first = draws.Range(1.0f, 5.0f);
+  const float second = draws.Range(1.0f, 5.0f);
+  const float shorter = std::min(first, second);
+  const float longer = std::max(first, second);
+  auto turn = [](float t, float duration) {
+    return 1500.0f * tween::Evaluate(tween::DefaultEase, std::min(t / duration, 1.0f));
+  };
+  const float start = spinner.RotationZ();
+  scene.manager->ShowSync();
+  scene.manager->ShowSync();
+  float previous = 0;
+  const int endFrame = static_cast<int>(std::ceil(shorter * 60));
+  for (int n = 1; n <= endFrame + 30; ++n) {
+    scene.Frames(1);
+    const float t = static_cast<float>(n) / 60.0f;
+    const float turned = spinner.RotationZ() - start;
+    SCOPED_TRACE("frame " + std::to_string(n));
+    if (n < endFrame - 1) {
+      EXPECT_NEAR(turned, turn(t, first) + turn(t, second), 0.5f);
+    } else {
+      // Around the end: the shorter spin is whole, the longer one as far as it came.
+      const float end = std::min(t, shorter);
+      EXPECT_GE(turned, 1500.0f + turn(end - 2.0f / 60, longer) - 0.5f);
+      EXPECT_LE(turned, 1500.0f + turn(end + 1.0f / 60, longer) + 0.5f);
+    }
+    const float step = turned - previous;
+    EXPECT_LE(step, turn(1.0f / 60, shorter) + turn(1.0f / 60, longer) + 0.5f) << "a jump";
+    if (n > endFrame + 1) {
+      EXPECT_EQ(step, 0.0f) << "the other spin goes on";
+    }
+    previous = turned;
+  }
+  EXPECT_EQ(scene.runtime.Tweens().ActiveCount(&spinner), 0u);
 }
 
 }  // namespace

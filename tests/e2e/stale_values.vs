@@ -8,12 +8,14 @@ type //serialInput "OLD01"
 tap //checkButton
 toggle //agbToggle
 tap //createButton
-seconds 1
+# Minimised, the interval asks nothing: the page's first requests are the last ones, and
+# their replies are taken up in the one frame after the wait, so the values' age is known.
+window hidden
+frames 2
 wait-idle
 expect //Page_OLD01/pageScroll/mainBoxContainer/Box[2]/staleMark visible false
 expect //Page_OLD01/pageScroll/mainBoxContainer/Box[0]/staleMark visible false
-# Minimised, the interval asks nothing; after a minute the values count as old.
-window hidden
+# After a minute the values count as old.
 seconds 59.9
 expect //Page_OLD01/pageScroll/mainBoxContainer/Box[2]/staleMark visible false
 seconds 0.2
@@ -21,9 +23,9 @@ expect //Page_OLD01/pageScroll/mainBoxContainer/Box[2]/staleMark visible true
 expect //Page_OLD01/pageScroll/mainBoxContainer/Box[0]/staleMark visible true
 expect //Page_OLD01/pageScroll/mainBoxContainer/Box[3]/staleMark visible false
 expect //Page_OLD01/pageScroll/mainBoxContainer/Box[1]/staleMark visible false
-# Shown again, the interval's next request brings values.
+# Shown again, the interval's next request (30 s shown) brings values.
 window shown
-seconds 30
+seconds 30.5
 wait-idle
 expect //Page_OLD01/pageScroll/mainBoxContainer/Box[2]/staleMark visible false
 expect //Page_OLD01/pageScroll/mainBoxContainer/Box[0]/staleMark visible false

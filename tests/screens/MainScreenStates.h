@@ -156,6 +156,13 @@ class MainScreenStates : public pages::testing::MainScreenTest {
            s.AddProduct("VX1001");
            s.Tap(*s.Page(0).Find("headerRow/editButton"));
          }},
+        {"dashboard, delete question",
+         [](MainScreenStates& s) {
+           s.AddProduct("VX1001");
+           s.Tap(*s.Page(0).Find("headerRow/editButton"));
+           s.Settle();
+           s.Tap(*s.Page(0).Find("editControls/deleteButton"));
+         }},
         {"dashboard, values old",
          [](MainScreenStates& s) {
            // The car answered once, then the window was away for more than two intervals.

@@ -42,31 +42,37 @@ class PartialRedraw : public MainScreenStates {
     }
   }
 
-  // At the window's usual size, half the screen: the previews' texts come out at sizes
-  // between whole pixels.
-  static constexpr float PixelScale = 0.45f;
   std::unique_ptr<render::OffscreenRenderer> partial;
   std::unique_ptr<render::OffscreenRenderer> full;
   long long everything = 0;
   int partialFrames = 0;
 };
 
+// At the window's default width (432 of 1080: 0.4) and near it: the previews' texts come
+// out at sizes between whole pixels.
 TEST_F(PartialRedraw, TheTileCreatorSheetOpenedAndChangedShowsTheFullRedrawsPixels) {
-  AddProduct("VX1001");
-  partial = std::make_unique<render::OffscreenRenderer>(screenHeight, PixelScale);
-  full = std::make_unique<render::OffscreenRenderer>(screenHeight, PixelScale);
-  everything = static_cast<long long>(partial->Width()) * partial->Height();
-  partial->Render(runtime->Root());
-  Dashboard().BoxCreator();
-  FramesCompared(45, "the sheet opens");
-  if (HasFatalFailure()) return;
-  Tap(*Page(0).Find("boxCreator/bodyScroll/body/customButton"));
-  FramesCompared(45, "the custom tile creator opens over the sheet");
-  if (HasFatalFailure()) return;
-  Tap(*Page(0).Find("customBoxCreatorPanel/closeCreatorButton"));
-  FramesCompared(45, "it closes again");
-  if (HasFatalFailure()) return;
-  EXPECT_GT(partialFrames, 0) << "some frames redrew only a part";
+  for (float pixelScale : {0.4f, 0.45f}) {
+    SCOPED_TRACE(pixelScale);
+    BuildWithPictures();
+    AddProduct("VX1001");
+    partial = std::make_unique<render::OffscreenRenderer>(screenHeight, pixelScale);
+    full = std::make_unique<render::OffscreenRenderer>(screenHeight, pixelScale);
+    everything = static_cast<long long>(partial->Width()) * partial->Height();
+    partialFrames = 0;
+    partial->Render(runtime->Root());
+    Dashboard().BoxCreator();
+    FramesCompared(45, "the sheet opens");
+    if (HasFatalFailure()) return;
+    Tap(*Page(0).Find("boxCreator/bodyScroll/body/customButton"));
+    FramesCompared(45, "the custom tile creator opens over the sheet");
+    if (HasFatalFailure()) return;
+    Tap(*Page(0).Find("customBoxCreatorPanel/closeCreatorButton"));
+    FramesCompared(45, "it closes again");
+    if (HasFatalFailure()) return;
+    EXPECT_GT(partialFrames, 0) << "some frames redrew only a part";
+    partial.reset();
+    full.reset();
+  }
 }
 
 }  // namespace

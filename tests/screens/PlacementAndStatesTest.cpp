@@ -4,6 +4,7 @@
 // the create button saying why it cannot be pressed.
 
 #include "MainScreenStates.h"
+#include "platform/ui/Accessible.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Toggle.h"
 #include "screens/MainScreen.h"
@@ -165,6 +166,98 @@ TEST_F(MainScreenStates, TheCarHeaderScrollsWithTheTilesAndNeverShowsBetweenThem
       EXPECT_GT(shown, 20000) << "the car and its name show at the top";
     }
   }
+}
+
+// One look. Every panel's close control is the same rounded grey button with the same
+// "×"; every button with a face of its own and every field is rounded; the edit mode's
+// delete control clears each tile's title; and beneath an open panel or question nothing
+// shows undimmed, the page indicators' band included: every point of the screen outside
+// the panel is taken by a scrim or shade and drawn dark.
+TEST_F(MainScreenStates, OneCloseSymbolOneCornerRuleAndDimmingOverTheWholeScreen) {
+  struct Layer {
+    const char* state;
+    const char* panel;  // the open layer, found below the root
+    const char* close;  // its close control, below the panel (empty: none)
+  };
+  const Layer layers[] = {
+      {"panel open", "pageCreatorPanel", "closeButton"},
+      {"tile creator sheet", "boxCreator", "closeSheetButton"},
+      {"custom tile creator", "customBoxCreatorPanel", "closeCreatorButton"},
+      {"car panel", "car_content_view", "closeButton"},
+      {"fuel panel", "fuel_content_view", "closeButton"},
+      {"entertainment panel", "ent_content_view", "closeButton"},
+      {"maps panel", "maps_content_view", "closeButton"},
+      {"score panel", "scorePanel", "closeButton"},
+      {"terms panel", "agbPanel", ""},
+      {"dashboard, delete question", "card", ""},
+  };
+  std::string firstLook;
+  for (const Layer& layer : layers) {
+    SCOPED_TRACE(layer.state);
+    Enter(Named(layer.state));
+    ui::Element* panel = runtime->Root().FindDescendant(layer.panel);
+    ASSERT_NE(panel, nullptr);
+    if (*layer.close != 0) {
+      ui::Element* close = panel->FindDescendant(layer.close);
+      ASSERT_NE(close, nullptr);
+      const ui::Image& face = *close->GetImage();
+      const ui::Text& caption = *close->Find("Label")->GetText();
+      const std::string look = caption.GetText() + " " + std::to_string(caption.FontSize()) + (caption.Bold() ? " bold " : " ") +
+                               std::to_string(close->LocalRect().width) + "x" + std::to_string(close->LocalRect().height) +
+                               (face.GetKind() == ui::Image::Kind::Sliced ? " rounded" : " square") +
+                               (face.GetColor() == theme::TextSecondary ? " grey" : " other");
+      if (firstLook.empty()) firstLook = look;
+      EXPECT_EQ(look, firstLook) << "one close symbol";
+      EXPECT_EQ(caption.GetText(), "\xc3\x97");
+    }
+    // Every control with a face of its own on the screen is rounded.
+    std::function<void(const ui::Element&)> corners = [&](const ui::Element& e) {
+      if (!e.ActiveSelf()) return;
+      const ui::Image* image = e.GetImage();
+      const bool control = e.GetButton() != nullptr || e.GetTextInput() != nullptr;
+      if (control && image != nullptr && image->GetColor().a > 0 && image->GetSprite().path.empty() && ui::IsShown(e) &&
+          e.WorldBounds().yMax() > 0) {
+        EXPECT_EQ(image->GetKind(), ui::Image::Kind::Sliced) << ScreenAudit::PathOf(e) << " has square corners";
+      }
+      for (std::size_t i = 0; i < e.ChildCount(); ++i) corners(e.Child(i));
+    };
+    corners(runtime->Root());
+    // The whole screen beneath the layer is dimmed.
+    int dimmed = 0;
+    for (float y = 5; y < static_cast<float>(screenHeight); y += 45) {
+      for (float x = 5; x < 1080; x += 45) {
+        std::vector<ui::Element*> hits = runtime->Input().TargetsAt({x, y});
+        if (!hits.empty() && (hits.front() == panel || panel->IsAncestorOf(*hits.front()))) continue;
+        if (!hits.empty() && panel->Parent() != nullptr && hits.front() == panel->Parent() &&
+            std::string(layer.panel) == "card") {
+          ++dimmed;  // the question's own shade around its card
+          continue;
+        }
+        const render::Rgba p = renderer->PixelAtLogical({x, y});
+        EXPECT_LE(std::max({p.r, p.g, p.b}), 140) << "undimmed at " << x << ", " << y << " ("
+                                                  << (hits.empty() ? "nothing" : ScreenAudit::PathOf(*hits.front()))
+                                                  << ")";
+        if (std::max({p.r, p.g, p.b}) <= 140) ++dimmed;
+      }
+    }
+    EXPECT_EQ(runtime->Input().ControlAt({540, 90}), nullptr) << "the page indicators beneath the layer";
+  }
+
+  // The edit mode's delete control stands clear of every title.
+  Enter(Named("dashboard, edit mode"));
+  int titles = 0;
+  for (std::size_t i = 0; i < Page(0).Find("pageScroll/mainBoxContainer")->ChildCount(); ++i) {
+    ui::Element& tile = Page(0).Find("pageScroll/mainBoxContainer")->Child(i);
+    ui::Element* title = tile.Find("boxName_Txt");
+    ui::Element* remove = tile.Find("boxEdit/deleteButton");
+    if (title == nullptr || remove == nullptr || !title->ActiveInHierarchy()) continue;
+    ++titles;
+    const ui::Rect a = title->WorldBounds();
+    const ui::Rect b = remove->WorldBounds();
+    EXPECT_FALSE(a.x < b.xMax() && b.x < a.xMax() && a.y < b.yMax() && b.y < a.yMax())
+        << ScreenAudit::PathOf(*title) << " under the delete control";
+  }
+  EXPECT_GT(titles, 0);
 }
 
 TEST_F(MainScreenStates, TheTermsLabelTogglesTheTerms) {

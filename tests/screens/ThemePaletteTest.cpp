@@ -17,7 +17,7 @@ using ui::Color;
 
 constexpr Color Roles[] = {Background, Surface,  TileGrey, TextPrimary, TextSecondary, Accent,
                            AccentDark, Success,  Warning,  Danger,      Shade,         Scrim,
-                           Disabled,   OnFill,   OnScrim,  FocusRing,   FocusRingInner};
+                           Disabled,   OnFill,   OnScrim,  FocusRing,   FocusRingInner, MapTint};
 
 TEST(ThemePalette, LightDrawsEachRoleAsItsConstantAndDarkSetsEveryRole) {
   const ui::Palette light = LightPalette();

@@ -96,18 +96,19 @@ const std::string* PictureCache::Document(const std::string& spritePath, std::st
   return &documents_.Insert(spritePath, std::move(bytes), size);
 }
 
-PictureCache::Picture PictureCache::Get(const std::string& spritePath, int pixelWidth, int pixelHeight) {
+PictureCache::Picture PictureCache::Get(const std::string& spritePath, int pixelWidth, int pixelHeight, bool themed) {
   if (missing_.count(spritePath) != 0) return {};
   pixelWidth = std::clamp(pixelWidth, 1, MaxSide);
   pixelHeight = std::clamp(pixelHeight, 1, MaxSide);
-  std::string key = std::to_string(pixelWidth) + 'x' + std::to_string(pixelHeight) + '|' + spritePath;
+  const bool swap = themed && !swaps_.empty();
+  std::string key = std::to_string(pixelWidth) + 'x' + std::to_string(pixelHeight) + (swap ? '|' : '!') + spritePath;
   if (Entry* hit = textures_.Find(key)) return {hit->texture.get(), hit->width, hit->height};
 
   std::string file;
   const std::string* document = Document(spritePath, file);
   if (document == nullptr) return {};
   const bool png = IsPng(file);
-  const std::string swapped = png || swaps_.empty() ? std::string() : SwapPictureColours(*document, swaps_);
+  const std::string swapped = png || !swap ? std::string() : SwapPictureColours(*document, swaps_);
   const std::string& source = swapped.empty() ? *document : swapped;
   SDL_RWops* rw = SDL_RWFromConstMem(source.data(), static_cast<int>(source.size()));
   SurfacePtr surface(png ? IMG_LoadPNG_RW(rw) : IMG_LoadSizedSVG_RW(rw, pixelWidth, pixelHeight));

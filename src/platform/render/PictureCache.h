@@ -24,7 +24,9 @@ class PictureCache {
 
   PictureCache(SDL_Renderer* renderer, std::string assetDir);
 
-  Picture Get(const std::string& spritePath, int pixelWidth, int pixelHeight);
+  // `themed`: with the theme's colour swaps (SetColourSwaps), else in the picture's own
+  // colours.
+  Picture Get(const std::string& spritePath, int pixelWidth, int pixelHeight, bool themed = true);
   std::size_t TextureCount() const { return textures_.Size(); }
   // The theme's picture colours ("#RRGGBB" pairs, Palette.h); a change drops the textures
   // made with the old ones.

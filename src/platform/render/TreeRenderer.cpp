@@ -45,6 +45,8 @@ constexpr float ToggleCheckMinSide = 60;
 constexpr int MaxPixelSize = 1024;
 // How far (local units) a fitted text's lines may pass its box: rounding, not overflow.
 constexpr float FitSlack = 0.5f;
+// The smallest share of its size a text is drawn at to fit its box.
+constexpr float MinShrink = 0.5f;
 constexpr std::size_t MaxFittedSizes = 4096;
 // The record key of the focus ring; elements' serials start at 1.
 constexpr std::uint64_t FocusRingSerial = 0;
@@ -291,8 +293,8 @@ SDL_FRect TreeRenderer::DrawnBounds(const ui::Element& element, const ui::Affine
       float lineHeight = static_cast<float>(texts_.LineSkip(fit.pixelSize)) / fit.k;
       // Centred and right-aligned lines wider than the box reach past its left side; a
       // line's glyphs may reach half a line past the block above and below.
-      // Upright lines keep the font's pixels, a little wider or narrower than the
-      // rounded size's units (see DrawLines).
+      // Upright lines keep the font's pixels along x too, which a scale that differs
+      // between x and y makes wider or narrower in local units (see DrawLines).
       float widest = fit.widest;
       float block = fit.blockHeight;
       if (Canvas::AxisAligned(m)) {
@@ -447,7 +449,7 @@ void TreeRenderer::DrawPicture(const ui::Image& image, const ui::Affine& m, ui::
     w = target.w;
     h = target.h;
   }
-  auto picture = pictures_.Get(image.GetSprite().path, w, h);
+  auto picture = pictures_.Get(image.GetSprite().path, w, h, image.ThemedPicture());
   canvas_.TexturedRect(m, rect, picture.texture, UvRect{}, tint);
 }
 
@@ -460,7 +462,7 @@ void TreeRenderer::DrawSlicedPicture(const ui::Image& image, const ui::Affine& m
   }
   // The picture at its natural size in pixels: the corners keep that size on screen.
   auto picture = pictures_.Get(sprite.path, PixelCount(sprite.naturalSize.x, ScaleX(m)),
-                               PixelCount(sprite.naturalSize.y, ScaleY(m)));
+                               PixelCount(sprite.naturalSize.y, ScaleY(m)), image.ThemedPicture());
   if (picture.texture == nullptr) return;
   float b = std::min({border, rect.width / 2, rect.height / 2});
   float xs[4] = {rect.x, rect.x + b, rect.xMax() - b, rect.xMax()};
@@ -494,7 +496,9 @@ void TreeRenderer::DrawFilled(const ui::Image& image, const ui::Affine& m, ui::R
   const ui::Sprite& sprite = image.GetSprite();
   SDL_Texture* texture = nullptr;
   if (!sprite.Empty()) {
-    texture = pictures_.Get(sprite.path, PixelCount(rect.width, ScaleX(m)), PixelCount(rect.height, ScaleY(m))).texture;
+    texture = pictures_.Get(sprite.path, PixelCount(rect.width, ScaleX(m)), PixelCount(rect.height, ScaleY(m)),
+                            image.ThemedPicture())
+                  .texture;
     if (texture == nullptr) return;
   }
   if (image.GetFillMethod() == ui::Image::FillMethod::Radial360) {
@@ -619,7 +623,7 @@ void TreeRenderer::DrawToggle(const ui::Element& element, const ui::Toggle& togg
 void TreeRenderer::DrawLines(const std::vector<LaidLine>& lines, ui::Vec2 topLeft, float k, int pixelSize,
                              ui::Text::HAlign align, float boxWidth, const ui::Affine& m, SDL_Color color) {
   // Upright text is copied one texel a pixel at whole pixels, so its local units per font
-  // pixel are the output's own rather than those of the rounded font size.
+  // pixel are the output's own along each axis.
   const bool upright = Canvas::AxisAligned(m);
   const float kx = upright ? ScaleX(m) : k;
   const float ky = upright ? ScaleY(m) : k;
@@ -665,7 +669,7 @@ void TreeRenderer::DrawText(const ui::Text& text, const ui::Affine& m, ui::Rect 
   if (color.a == 0) return;
   FittedText fit = FitText(text, rect, ScaleY(m));
   if (fit.pixelSize == 0) return;
-  // The block as drawn: upright text keeps the font's pixels (see DrawLines).
+  // The block as drawn: upright text keeps the font's pixels along both axes (see DrawLines).
   const bool upright = Canvas::AxisAligned(m);
   float block = upright ? fit.blockHeight * fit.k / ScaleY(m) : fit.blockHeight;
   float widest = upright ? fit.widest * fit.k / ScaleX(m) : fit.widest;
@@ -698,20 +702,51 @@ TreeRenderer::FittedText TreeRenderer::FitText(const ui::Text& text, ui::Rect re
   if (text.GetText().empty() || text.FontSize() <= 0) return {};
   const int base = std::min(static_cast<int>(std::lround(text.FontSize() * pixelsPerUnit)), MaxPixelSize);
   if (base < 2) return {};
-  // Pixels per local unit stay those of the text's own size, so the box is the same
-  // number of pixels whatever size the text takes in it.
-  const float k = static_cast<float>(base) / text.FontSize();
+  // Pixels per local unit are the output's: the box is measured in the pixels it covers,
+  // whatever size the text takes in it, since upright runs are copied one texel a pixel.
+  const float k = pixelsPerUnit;
   const int scaled = std::min(static_cast<int>(std::lround(text.FontSize() * textScale_ * pixelsPerUnit)), MaxPixelSize);
-  if (scaled <= base) return scaled < 2 ? FittedText{} : LayOutAt(text, rect, scaled, k);
-  std::string key = (text.Bold() ? "b" : "r") + std::string(text.Wrap() ? "w" : "n") + std::to_string(base) + ':' +
-                    std::to_string(scaled) + ':' + std::to_string(std::lround(rect.width * k)) + ':' +
-                    std::to_string(std::lround(rect.height * k)) + '|' + text.GetText();
-  const int size = LargestFitting(std::move(key), base, scaled, [&](int pixelSize) {
-    FittedText trial = LayOutAt(text, rect, pixelSize, k);
+  if (scaled < 2) return {};
+  const auto held = [&](const FittedText& trial) {
     return trial.widest <= rect.width + FitSlack && trial.blockHeight <= rect.height + FitSlack;
-  });
+  };
+  const auto fits = [&](int pixelSize) { return held(LayOutAt(text, rect, pixelSize, k)); };
+  // Built only for texts that need a search: most fit at the size they ask for.
+  const auto box = [&] {
+    return std::to_string(std::lround(rect.width * k)) + ':' + std::to_string(std::lround(rect.height * k)) +
+           (text.Bold() ? "b" : "r") + (text.Wrap() ? "w" : "n") + '|' + text.GetText();
+  };
+  int size = scaled;
+  if (scaled > base) {
+    size = LargestFitting("up:" + std::to_string(base) + ':' + std::to_string(scaled) + ':' + box(), base, scaled, fits);
+  }
+  FittedText fit = LayOutAt(text, rect, size, k);
+  if (held(fit)) return fit;
+  // A text its box does not hold at its size (a value on a narrow tile, a long caption) is
+  // drawn smaller, down to MinShrink of it; what still does not fit is cut at the sides.
+  const int least = std::max(2, static_cast<int>(std::ceil(static_cast<float>(size) * MinShrink)));
+  if (least >= size) return fit;
+  size = LargestFittingDown("down:" + std::to_string(size) + ':' + box(), least, size, fits);
   // Laid out last, so the lines it points to are the cache's newest entry.
   return LayOutAt(text, rect, size, k);
+}
+
+int TreeRenderer::LargestFittingDown(std::string key, int least, int size, const std::function<bool(int)>& fits) {
+  if (auto it = fittedSizes_.find(key); it != fittedSizes_.end()) return it->second;
+  int chosen = size;
+  if (!fits(size)) {
+    // fits(high) does not hold; low is the answer when nothing fits.
+    int low = least;
+    int high = size;
+    while (high - low > 1) {
+      int middle = low + (high - low) / 2;
+      (fits(middle) ? low : high) = middle;
+    }
+    chosen = low;
+  }
+  if (fittedSizes_.size() >= MaxFittedSizes) fittedSizes_.clear();
+  fittedSizes_.emplace(std::move(key), chosen);
+  return chosen;
 }
 
 int TreeRenderer::LargestFitting(std::string key, int base, int scaled, const std::function<bool(int)>& fits) {
@@ -737,7 +772,7 @@ int TreeRenderer::LargestFitting(std::string key, int base, int scaled, const st
 
 int TreeRenderer::InputPixelSize(const ui::TextInput& input, ui::Rect rect, float pixelsPerUnit, float& k) {
   const int base = std::min(static_cast<int>(std::lround(input.FontSize() * pixelsPerUnit)), MaxPixelSize);
-  k = static_cast<float>(base) / input.FontSize();
+  k = pixelsPerUnit;
   if (base < 2) return 0;
   const int scaled = std::min(static_cast<int>(std::lround(input.FontSize() * textScale_ * pixelsPerUnit)), MaxPixelSize);
   if (scaled <= base) return scaled < 2 ? 0 : scaled;

@@ -74,6 +74,8 @@ struct RenderOptions {
 // box holds the text (wrapped when the text wraps): at a scale above 1 the text takes the
 // largest size up to the scaled one whose lines fit the box's width and height, never
 // less than its own size; below 1 it is simply smaller. Boxes keep their size and place.
+// A text its box does not hold at that size is drawn at the largest smaller size that it
+// holds, down to half of it; a line still wider is cut at the box's sides.
 //
 // Damage tracking: every frame records, for each element that draws something, its
 // version (Element::Version), drawing transform, alpha, clip and the pixels it covers. An
@@ -166,6 +168,9 @@ class TreeRenderer {
   // The largest size from `base` up to `scaled` for which fits() holds (base when none does);
   // answers are kept per key, since the same texts are fitted every frame.
   int LargestFitting(std::string key, int base, int scaled, const std::function<bool(int)>& fits);
+  // The largest size from `size` down to `least` for which fits() holds (least when none
+  // does), kept per key as LargestFitting's answers are.
+  int LargestFittingDown(std::string key, int least, int size, const std::function<bool(int)>& fits);
 
   // The focus ring's outer bounds in output pixels; false when none is drawn.
   bool FocusRingBounds(const ui::Element& root, SDL_FRect& inner, SDL_FRect& outer) const;

@@ -1,5 +1,7 @@
 #include "platform/ui/ElementTweens.h"
 
+#include <memory>
+
 #include "platform/ui/Element.h"
 #include "platform/ui/FadeGroup.h"
 #include "platform/ui/Image.h"
@@ -49,10 +51,18 @@ TweenHandle ScaleTo(Element& element, Vec2 scale, float duration) {
       scale, duration);
 }
 
+// The tween runs over the turn made so far (0 to degrees) and adds each step's part of
+// it to the rotation as it stands, so that turns running at once add up and one that
+// ends or is stopped leaves the others' turns where they are.
 TweenHandle RotateBy(Element& element, float degrees, float duration) {
+  auto turned = std::make_shared<float>(0.0f);
   return EngineOf(element).To(
-      {&element, &element}, [&element] { return element.RotationZ(); },
-      [&element](float v) { element.SetRotationZ(v); }, element.RotationZ() + degrees, duration);
+      {&element, &element}, [turned] { return *turned; },
+      [&element, turned](float v) {
+        element.SetRotationZ(element.RotationZ() + (v - *turned));
+        *turned = v;
+      },
+      degrees, duration);
 }
 
 TweenHandle FadeTo(FadeGroup& group, float alpha, float duration) {

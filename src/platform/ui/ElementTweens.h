@@ -27,7 +27,8 @@ Color Interpolate(Color from, Color to, float t);
 //   MoveY     | anchored y                              | y
 //   SizeTo    | size delta                              | size
 //   ScaleTo   | scale                                   | scale
-//   RotateBy  | z rotation                              | the rotation at creation + degrees
+//   RotateBy  | z rotation, by each step's part of the  | degrees more than where it was
+//             | turn (turns running at once add up)     | (with no other turn meanwhile)
 //   FadeTo    | a fade group's alpha                    | alpha
 //   TintTo    | an image's colour                       | colour
 //   FillTo    | an image's fill amount                  | amount

@@ -12,6 +12,7 @@ void Image::SetKind(Kind kind) { Change(kind_, kind); }
 void Image::SetFillMethod(FillMethod method) { Change(fillMethod_, method); }
 void Image::SetFillAmount(float amount) { Change(fillAmount_, std::clamp(amount, 0.0f, 1.0f)); }
 void Image::SetPreserveAspect(bool preserve) { Change(preserveAspect_, preserve); }
+void Image::SetThemedPicture(bool themed) { Change(themedPicture_, themed); }
 void Image::SetOutline(Color color, float width) {
   Change(outlineColor_, color);
   Change(outlineWidth_, std::max(width, 0.0f));

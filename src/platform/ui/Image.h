@@ -37,6 +37,10 @@ class Image : public Facet {
   void SetOutline(Color color, float width);
   // Sizes the element to the picture's natural size.
   void SetNativeSize();
+  // Whether the picture follows the theme's picture colours (Palette.h); off, it is drawn
+  // in its own colours, for a picture on a ground that keeps its colour in every theme.
+  bool ThemedPicture() const { return themedPicture_; }
+  void SetThemedPicture(bool themed);
 
  private:
   Sprite sprite_;
@@ -46,6 +50,7 @@ class Image : public Facet {
   float fillAmount_ = 1;
   bool preserveAspect_ = false;
   bool raycastTarget_ = true;
+  bool themedPicture_ = true;
   Color outlineColor_{};
   float outlineWidth_ = 0;
 };

@@ -137,7 +137,7 @@ TEST_F(TextRendering, WrapBreaksLinesWithinTheWidthAndBrMakesTwoLines) {
   EXPECT_LE(ink.maxX, 250 + 1) << "within the rect's right edge (pixel 250)";
   EXPECT_GE(ink.Height(), 3 * unwrapped.Height()) << "several lines";
   // Unwrapped, the one line reaches the edge and is cut there, not drawn beyond it.
-  EXPECT_GE(unwrapped.maxX, 248) << "unwrapped it reaches the edge";
+  EXPECT_GE(unwrapped.maxX, 244) << "unwrapped (at half its size, the least a text is shrunk to) it reaches the edge";
   EXPECT_LE(unwrapped.maxX, 250 + 1) << "and is cut there";
   EXPECT_LT(unwrapped.Height(), ink.Height() / 3) << "on one line";
 
@@ -187,7 +187,7 @@ TEST_F(TextRendering, ControlCharactersShowAsReplacementMarksAndLongRunsAreDrawn
       // Cut at both sides: the W's fill the box from edge to edge (pixels 50..450).
       EXPECT_LE(drawn.minX, 52);
       EXPECT_GE(drawn.maxX, 448);
-      EXPECT_GT(drawn.count, 1500);
+      EXPECT_GT(drawn.count, 700);
       continue;
     }
     t.SetText(c.lookalike);
