@@ -163,8 +163,7 @@ class HttpServer {
   // The graceful stop, in this order (each safe from any thread): from BeginDrain on,
   // every answer closes its connection (`Connection: close`); StopAccepting closes the
   // listening socket before it returns, so new connections are refused while open ones
-  // finish; Stop ends
-  // the rest once RequestsInFlight is 0 or the wait is over.
+  // finish; Stop ends the rest once RequestsInFlight is 0 or the wait is over.
   void BeginDrain();
   void StopAccepting();
   std::size_t RequestsInFlight() const;
