@@ -1,8 +1,8 @@
 #include "cloud/server/DatabaseWait.h"
 
-#include <cerrno>
 #include <cstdio>
 
+#include "cloud/server/SignalWait.h"
 
 namespace vornik::cloud {
 namespace {
@@ -35,21 +35,7 @@ std::string Seconds(WaitDuration duration) {
 
 // Sleeps for `duration` unless one of the blocked `signals` arrives first.
 bool PauseUnlessStopped(const sigset_t& signals, WaitDuration duration) {
-  const auto end = std::chrono::steady_clock::now() + duration;
-  for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(end - std::chrono::steady_clock::now());
-    if (left.count() <= 0) {
-      return true;
-    }
-    const timespec timeout{static_cast<time_t>(left.count() / 1'000'000'000),
-                           static_cast<long>(left.count() % 1'000'000'000)};
-    if (sigtimedwait(&signals, nullptr, &timeout) > 0) {
-      return false;
-    }
-    if (errno == EAGAIN) {
-      return true;
-    }
-  }
+  return WaitForSignal(signals, duration) == 0;
 }
 
 }  // namespace

@@ -3,10 +3,8 @@
 #include <sys/resource.h>
 
 #include <atomic>
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <ctime>
 #include <functional>
 #include <initializer_list>
 #include <iostream>
@@ -27,6 +25,7 @@
 #include "cloud/server/RequestDispatcher.h"
 #include "cloud/server/RequestLogLine.h"
 #include "cloud/server/ServerOptions.h"
+#include "cloud/server/SignalWait.h"
 #include "cloud/server/SystemdNotify.h"
 
 namespace {
@@ -133,20 +132,11 @@ bool WaitForStopSignal(const sigset_t& signals, std::chrono::milliseconds timeou
                        const std::function<void()>& onHangUp) {
   const auto end = std::chrono::steady_clock::now() + timeout;
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(end - std::chrono::steady_clock::now());
-    if (left.count() <= 0) {
-      return false;
+    const int signal = WaitForSignal(signals, end - std::chrono::steady_clock::now());
+    if (signal != SIGHUP) {
+      return signal != 0;
     }
-    const timespec wait{static_cast<time_t>(left.count() / 1'000'000'000),
-                        static_cast<long>(left.count() % 1'000'000'000)};
-    const int signal = sigtimedwait(&signals, nullptr, &wait);
-    if (signal == SIGHUP) {
-      onHangUp();
-    } else if (signal > 0) {
-      return true;
-    } else if (errno == EAGAIN) {
-      return false;
-    }
+    onHangUp();
   }
 }
 
@@ -164,6 +154,49 @@ void ReloadCertificate(HttpServer& server, const ServerOptions& options, const S
     log("certificate reloaded: new connections use " + options.tlsCert);
   }
   notify.Send("READY=1");
+}
+
+// The metrics' own listener when they have one: plain HTTP, one thread, /metrics and
+// nothing else.
+std::unique_ptr<HttpServer> MetricsServer(const MetricsPlacement& placement, const ServerOptions& options,
+                                          const ServiceLog& log, OperatorRoutes& routes) {
+  if (!placement.ownListener) {
+    return nullptr;
+  }
+  HttpServerOptions own;
+  own.listen = placement.address;
+  own.port = placement.port;
+  own.ioThreads = 1;
+  own.maxConnections = 64;
+  own.log = log;
+  own.logFormat = options.logFormat;
+  return std::make_unique<HttpServer>(std::move(own), [&routes](auto request, auto respond) {
+    routes.Handle(std::move(request), std::move(respond));
+  });
+}
+
+// The signal thread: SIGHUP reloads the certificate, the first SIGTERM or SIGINT runs the
+// graceful stop (a further one cuts it short). Returns the stop's outcome, or at once
+// when woken with `ended` set (the server ended without a signal).
+DrainController::Outcome WatchSignals(const sigset_t& signals, const std::atomic<bool>& ended, HttpServer& server,
+                                      OperatorRoutes& routes, const ServerOptions& options,
+                                      const SystemdNotify& notify, const ServiceLog& log) {
+  const auto hangUp = [&] { ReloadCertificate(server, options, notify, log); };
+  while (!WaitForStopSignal(signals, std::chrono::hours(24), hangUp)) {
+  }
+  if (ended) {
+    return {};
+  }
+  notify.Send("STOPPING=1");
+  DrainController drain({std::chrono::seconds(options.drainSeconds), std::chrono::seconds(options.stopSeconds)},
+                        {[&] {
+                           routes.BeginDrain();
+                           server.BeginDrain();
+                         },
+                         [&] { server.StopAccepting(); }, [&] { return server.RequestsInFlight(); },
+                         [&] { server.Stop(); }},
+                        log);
+  return drain.Run([&](std::chrono::milliseconds timeout) { return WaitForStopSignal(signals, timeout, hangUp); });
 }
 
 int Serve(const ServerOptions& options) {
@@ -210,21 +243,8 @@ int Serve(const ServerOptions& options) {
   HttpServer server(std::move(front), [&routes](auto request, auto respond) {
     routes.Handle(std::move(request), std::move(respond));
   });
-  // The metrics' own listener: plain HTTP, one thread, /metrics and nothing else.
   OperatorRoutes metricsRoutes(metrics, true, nullptr);
-  std::unique_ptr<HttpServer> metricsServer;
-  if (placement.ownListener) {
-    HttpServerOptions own;
-    own.listen = placement.address;
-    own.port = placement.port;
-    own.ioThreads = 1;
-    own.maxConnections = 64;
-    own.log = log;
-    own.logFormat = options.logFormat;
-    metricsServer = std::make_unique<HttpServer>(std::move(own), [&metricsRoutes](auto request, auto respond) {
-      metricsRoutes.Handle(std::move(request), std::move(respond));
-    });
-  }
+  const auto metricsServer = MetricsServer(placement, options, log, metricsRoutes);
   metrics.SetSnapshotSource([&server, &dispatcher, &routes] { return SnapshotOf(server, dispatcher, routes); });
   int port = 0;
   int metricsPort = 0;
@@ -241,24 +261,7 @@ int Serve(const ServerOptions& options) {
   const SystemdNotify notify = SystemdNotify::FromEnvironment();
   std::atomic<bool> ended{false};
   DrainController::Outcome outcome;
-  std::thread watcher([&] {
-    const auto hangUp = [&] { ReloadCertificate(server, options, notify, log); };
-    while (!WaitForStopSignal(signals, std::chrono::hours(24), hangUp)) {
-    }
-    if (ended) {
-      return;  // woken because the server ended on its own
-    }
-    notify.Send("STOPPING=1");
-    DrainController drain({std::chrono::seconds(options.drainSeconds), std::chrono::seconds(options.stopSeconds)},
-                          {[&] {
-                             routes.BeginDrain();
-                             server.BeginDrain();
-                           },
-                           [&] { server.StopAccepting(); }, [&] { return server.RequestsInFlight(); },
-                           [&] { server.Stop(); }},
-                          log);
-    outcome = drain.Run([&](std::chrono::milliseconds timeout) { return WaitForStopSignal(signals, timeout, hangUp); });
-  });
+  std::thread watcher([&] { outcome = WatchSignals(signals, ended, server, routes, options, notify, log); });
   const char* scheme = options.tlsCert.empty() ? "http" : "https";
   // The first line on standard output: scripts and tests read the port from it.
   std::cout << "vornik-server listening on " << scheme << "://" << options.listen << ":" << port << std::endl;
@@ -283,9 +286,9 @@ int Serve(const ServerOptions& options) {
   } joinWatcher{watcher, ended};
   std::thread metricsThread;
   if (metricsServer) {
-    metricsThread = std::thread([&metricsServer] {
+    metricsThread = std::thread([listener = metricsServer.get()] {
       pthread_setname_np(pthread_self(), "vornik-metrics");  // the scrape's cost is this thread's
-      metricsServer->Run();
+      listener->Run();
     });
   }
   server.Run();

@@ -39,6 +39,18 @@ constexpr int HeadlessSettleFrames = 150;
 // the smaller default.
 constexpr std::size_t BackendBodyLimit = account_limits::MaxReadAnswerBytes;
 
+// The marks a vornik-server gave this device at sign-in, in a file beside the
+// preferences; none (logged) when there is no such folder.
+std::unique_ptr<storage::Preferences> MakeDeviceMarks() {
+  std::string problem;
+  const std::filesystem::path preferences = storage::JsonFilePreferences::DefaultPath(problem);
+  if (preferences.empty()) {
+    Log::Write("Device marks are not kept: " + problem);
+    return nullptr;
+  }
+  return std::make_unique<storage::JsonFilePreferences>(preferences.parent_path() / "device-marks.json");
+}
+
 // The embedded backend opens its database on its worker; the app waits for that, so that
 // a database it cannot use stops the start with one line.
 std::unique_ptr<backend::BackendClient> MakeBackend(const Settings& settings,
@@ -48,7 +60,7 @@ std::unique_ptr<backend::BackendClient> MakeBackend(const Settings& settings,
     httpOptions.maxBodyBytes = BackendBodyLimit;
     httpOptions.caFile = settings.backendCa;
     backendHttp = std::make_unique<http::CurlHttpClient>(httpOptions);
-    return std::make_unique<backend::RemoteBackend>(*backendHttp, settings.backend);
+    return std::make_unique<backend::RemoteBackend>(*backendHttp, settings.backend, MakeDeviceMarks());
   }
   backend::EmbeddedBackendOptions options;
   options.databasePath = settings.EmbeddedDatabasePath();

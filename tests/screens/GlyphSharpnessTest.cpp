@@ -134,6 +134,38 @@ class GlyphSharpness : public MainScreenStates {
     return bad;
   }
 
+  // The shown texts whose laid-out lines are wider, in output pixels, than the pixels
+  // their box covers (a text that wraps must wrap within them; one that does not is cut).
+  std::vector<std::string> LinesWiderThanTheirBoxes() {
+    ScreenAudit audit(*runtime, *renderer);
+    std::vector<std::string> wide;
+    const float ppu = renderer->Mapping().scale;
+    std::function<void(ui::Element&)> visit = [&](ui::Element& e) {
+      if (!e.ActiveSelf()) return;
+      if (const ui::Text* t = e.GetText(); t != nullptr && t->Wrap() && ui::IsShown(e) && !t->GetText().empty() &&
+                                           !audit.UnderLayer(e)) {
+        const auto extent = renderer->Tree().TextLayoutOf(e, runtime->TextScale());
+        const float boxPixels = e.WorldBounds().width * ppu;
+        if (extent.pixelSize > 0) {
+          for (const render::LaidLine& line : renderer->Tree().Texts().Layout(t->GetText(), t->Bold(), extent.pixelSize,
+                                                                              extent.wrapWidth)) {
+            // A single word longer than the box stays whole; only lines of several words count.
+            const bool words = std::any_of(line.runs.begin(), line.runs.end(), [](const render::PlacedRun& run) {
+              return run.text.find(' ') != std::string::npos;
+            });
+            if (line.width > boxPixels + 1 && words) {
+              wide.push_back(ScreenAudit::PathOf(e) + ": " + std::to_string(line.width) + " of " + std::to_string(boxPixels));
+              break;
+            }
+          }
+        }
+      }
+      for (std::size_t i = 0; i < e.ChildCount(); ++i) visit(e.Child(i));
+    };
+    visit(runtime->Root());
+    return wide;
+  }
+
   // Every run of every shown, unclipped text not beneath a panel, at its best place near
   // where the layout puts it.
   std::vector<RunMatch> MatchTexts() {
@@ -217,10 +249,11 @@ class GlyphSharpness : public MainScreenStates {
 
 TEST_F(GlyphSharpness, EveryTextIsDrawnAsTheFontDrawsItAtTheWindowsPixelSize) {
   ASSERT_TRUE(TTF_WasInit() || TTF_Init() == 0);
-  for (const char* stateName : {"add slide", "panel open", "dashboard, top", "custom tile creator", "car panel"}) {
+  for (const char* stateName : {"add slide", "panel open", "dashboard, top", "custom tile creator", "car panel", "terms panel"}) {
     for (int width : {432, 540, 1080}) {
       SCOPED_TRACE(std::string(stateName) + " at " + std::to_string(width) + " wide");
       EnterAt(Named(stateName), width);
+      for (const std::string& line : LinesWiderThanTheirBoxes()) ADD_FAILURE() << "wrapped past its box: " << line;
       std::vector<RunMatch> rows = MatchTexts();
       EXPECT_GE(rows.size(), 3u) << "texts compared";
       int worst = 0;

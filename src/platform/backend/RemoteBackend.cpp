@@ -1,5 +1,7 @@
 #include "platform/backend/RemoteBackend.h"
 
+#include <algorithm>
+
 #include "platform/backend/RemoteWire.h"
 
 namespace vornik::backend {
@@ -31,8 +33,9 @@ std::function<void()> Hand(const std::function<void()>& onSuccess) {
 
 }  // namespace
 
-RemoteBackend::RemoteBackend(http::HttpClient& http, std::string baseUrl)
-    : http_(http), baseUrl_(std::move(baseUrl)), state_(std::make_shared<State>()) {
+RemoteBackend::RemoteBackend(http::HttpClient& http, std::string baseUrl,
+                             std::unique_ptr<storage::Preferences> deviceMarks)
+    : http_(http), baseUrl_(std::move(baseUrl)), state_(std::make_shared<State>()), deviceMarks_(std::move(deviceMarks)) {
   while (!baseUrl_.empty() && baseUrl_.back() == '/') {
     baseUrl_.pop_back();
   }
@@ -94,8 +97,16 @@ std::size_t RemoteBackend::Pending() const { return pending_; }
 void RemoteBackend::SignIn(const std::string& email, const std::string& password,
                            std::function<void(const EntityKey&)> onSuccess, ErrorCallback onError) {
   std::weak_ptr<State> weak = state_;
-  Post("/v1/sign-in", json{{"email", email}, {"password", password}},
-       [weak, onSuccess](const json& answer) -> std::optional<Reply> {
+  json body{{"email", email}, {"password", password}};
+  const std::string key = MarkKey(email);
+  if (deviceMarks_) {
+    if (auto mark = deviceMarks_->GetString(key)) {
+      body["deviceMark"] = *mark;
+    }
+  }
+  std::weak_ptr<storage::Preferences> marks = deviceMarks_;
+  Post("/v1/sign-in", body,
+       [weak, marks, key, onSuccess](const json& answer) -> std::optional<Reply> {
          auto entity = wire::ReadEntity(answer);
          auto token = answer.find("sessionToken");
          if (!entity || token == answer.end() || !token->is_string()) {
@@ -104,9 +115,23 @@ void RemoteBackend::SignIn(const std::string& email, const std::string& password
          if (auto state = weak.lock()) {
            state->token = token->get<std::string>();
          }
+         auto mark = answer.find("deviceMark");
+         auto keep = marks.lock();
+         if (keep && mark != answer.end() && mark->is_string() && keep->GetString(key) != mark->get<std::string>()) {
+           // A mark that cannot be written costs this device only its exemption from
+           // the slow-down at the next sign-in; the sign-in itself stands.
+           (void)keep->SetString(key, mark->get<std::string>());
+         }
          return Hand(onSuccess, *entity);
        },
        std::move(onError));
+}
+
+std::string RemoteBackend::MarkKey(const std::string& email) {
+  std::string address = email;
+  std::transform(address.begin(), address.end(), address.begin(),
+                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+  return "deviceMark " + address;
 }
 
 void RemoteBackend::Register(const RegisterRequest& request, std::function<void()> onSuccess, ErrorCallback onError) {

@@ -9,6 +9,7 @@
 
 #include "platform/backend/BackendClient.h"
 #include "platform/http/HttpClient.h"
+#include "platform/storage/Preferences.h"
 
 namespace vornik::backend {
 
@@ -19,10 +20,17 @@ namespace vornik::backend {
 // reaches onError with Kind::Transport; an error answer of the service (and a success
 // answer that cannot be read) with Kind::Service / Kind::Transport as BackendError
 // describes.
+//
+// The device mark each successful sign-in answers is kept in `deviceMarks` under
+// "deviceMark " and the address (ASCII letters in lower case, as the server matches it)
+// and sent with every later sign-in to that address: the server then knows this device
+// and does not hold it up for the failures of strangers who guess the password.
 class RemoteBackend final : public BackendClient {
  public:
-  // `baseUrl` is the server's root, e.g. "https://backend.example:7380".
-  RemoteBackend(http::HttpClient& http, std::string baseUrl);
+  // `baseUrl` is the server's root, e.g. "https://backend.example:7380". Without
+  // `deviceMarks` no mark is kept.
+  RemoteBackend(http::HttpClient& http, std::string baseUrl,
+                std::unique_ptr<storage::Preferences> deviceMarks = nullptr);
   ~RemoteBackend() override;
   RemoteBackend(const RemoteBackend&) = delete;
   RemoteBackend& operator=(const RemoteBackend&) = delete;
@@ -55,9 +63,12 @@ class RemoteBackend final : public BackendClient {
 
   void Post(const std::string& path, const nlohmann::json& body, Reader reader, ErrorCallback onError);
 
+  static std::string MarkKey(const std::string& email);
+
   http::HttpClient& http_;
   std::string baseUrl_;
   std::shared_ptr<State> state_;
+  std::shared_ptr<storage::Preferences> deviceMarks_;
   std::size_t pending_ = 0;
 };
 

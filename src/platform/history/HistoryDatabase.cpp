@@ -17,6 +17,8 @@ constexpr const char* CreateSchema =
     " fuel REAL NOT NULL, speed REAL NOT NULL, position_1 REAL NOT NULL, position_2 REAL NOT NULL,"
     " temperature REAL NOT NULL, km REAL NOT NULL, average_speed REAL NOT NULL);"
     "CREATE INDEX IF NOT EXISTS readings_by_serial ON readings(serial, first_ms);";
+// Made at every open, so that a file made before it has it too.
+constexpr const char* CreateEndIndex = "CREATE INDEX IF NOT EXISTS readings_by_end ON readings(last_ms);";
 
 constexpr const char* Columns = "first_ms, last_ms, fuel, speed, position_1, position_2, temperature, km, average_speed";
 
@@ -118,13 +120,14 @@ std::string HistoryDatabase::Open(const std::filesystem::path& path, Mode mode, 
     error = Exec(CreateSchema);
     if (error.empty()) error = Exec(("PRAGMA user_version=" + std::to_string(SchemaVersion)).c_str());
   }
+  if (error.empty()) error = Exec(CreateEndIndex);
   if (error.empty()) {
     auto& s = statements_;
     const std::string columns = Columns;
     s.lastRow = Prepare(("SELECT id, " + columns + " FROM readings WHERE serial=?1 ORDER BY first_ms DESC, id DESC LIMIT 1").c_str(), error);
     s.insert = Prepare(("INSERT INTO readings(serial, " + columns + ") VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10)").c_str(), error);
     s.extend = Prepare("UPDATE readings SET last_ms=?2 WHERE id=?1", error);
-    s.dropBefore = Prepare("DELETE FROM readings WHERE serial=?1 AND first_ms<?2 AND last_ms<?2", error);
+    s.dropBefore = Prepare("DELETE FROM readings WHERE last_ms<?1", error);
     s.remove = Prepare("DELETE FROM readings WHERE serial=?1", error);
     s.readFrom = Prepare(("SELECT " + columns + " FROM readings WHERE serial=?1 AND first_ms>=?2 AND first_ms<=?3 ORDER BY first_ms, id").c_str(), error);
     s.readBefore = Prepare(("SELECT " + columns + " FROM readings WHERE serial=?1 AND first_ms<?2 ORDER BY first_ms DESC, id DESC LIMIT 1").c_str(), error);
@@ -191,10 +194,9 @@ std::string HistoryDatabase::ExtendTo(std::int64_t id, std::int64_t lastMs) {
   return StepOnce(s) == SQLITE_DONE ? std::string() : Error("cannot extend a reading");
 }
 
-std::string HistoryDatabase::DropBefore(const std::string& serial, std::int64_t cutoffMs) {
+std::string HistoryDatabase::DropEndedBefore(std::int64_t cutoffMs) {
   sqlite3_stmt* s = statements_.dropBefore;
-  BindText(s, 1, serial);
-  sqlite3_bind_int64(s, 2, cutoffMs);
+  sqlite3_bind_int64(s, 1, cutoffMs);
   return StepOnce(s) == SQLITE_DONE ? std::string() : Error("cannot drop old readings");
 }
 

@@ -17,7 +17,7 @@ namespace vornik::history {
 // text, empty when it worked.
 //
 //   readings(id, serial, first_ms, last_ms, fuel, speed, position_1, position_2,
-//            temperature, km, average_speed), indexed by (serial, first_ms)
+//            temperature, km, average_speed), indexed by (serial, first_ms) and by last_ms
 class HistoryDatabase {
  public:
   HistoryDatabase() = default;
@@ -42,8 +42,8 @@ class HistoryDatabase {
   // A new row; answers its id (0 on failure).
   std::int64_t Insert(const std::string& serial, const HistoryRow& row, std::string& error);
   std::string ExtendTo(std::int64_t id, std::int64_t lastMs);
-  // Drops the page's rows that ended before `cutoffMs`.
-  std::string DropBefore(const std::string& serial, std::int64_t cutoffMs);
+  // Drops every row that ended before `cutoffMs`, of whatever page.
+  std::string DropEndedBefore(std::int64_t cutoffMs);
   std::string RemoveSerial(const std::string& serial);
   // Rows reaching into [fromMs, toMs], oldest first.
   std::string Read(const std::string& serial, std::int64_t fromMs, std::int64_t toMs, std::vector<HistoryRow>& rows);

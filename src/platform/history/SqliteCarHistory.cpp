@@ -1,5 +1,7 @@
 #include "platform/history/SqliteCarHistory.h"
 
+#include <algorithm>
+
 #include "platform/history/HistoryCsv.h"
 #include "platform/log/Log.h"
 #include "platform/storage/PrivateFiles.h"
@@ -173,7 +175,16 @@ void SqliteCarHistory::WriteReadings(const std::vector<Item>& items, std::size_t
     return;
   }
   try {
-    for (std::size_t i = begin; i < end; ++i) KeepReading(items[i]);
+    std::int64_t newest = items[begin].unixMs;
+    for (std::size_t i = begin; i < end; ++i) {
+      KeepReading(items[i]);
+      newest = std::max(newest, items[i].unixMs);
+    }
+    // The bound, for every page at once: a page that records no more (deleted on another
+    // device, say) loses its old rows too.
+    if (std::string error = db_.DropEndedBefore(newest - options_.keepDays * DayMs); !error.empty()) {
+      throw std::runtime_error(error);
+    }
   } catch (const std::runtime_error& failure) {
     db_.Rollback();
     lastKept_.clear();  // what the cache says may not have been written
@@ -208,7 +219,6 @@ void SqliteCarHistory::KeepReading(const Item& item) {
     last.id = db_.Insert(item.serial, row, error);
     last.row = row;
   }
-  if (error.empty()) error = db_.DropBefore(item.serial, item.unixMs - options_.keepDays * DayMs);
   if (!error.empty()) throw std::runtime_error(error);
 }
 

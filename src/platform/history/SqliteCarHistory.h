@@ -18,8 +18,8 @@ namespace vornik::history {
 
 struct SqliteCarHistoryOptions {
   std::filesystem::path path;  // the history file (history.sqlite in the data folder)
-  // Days of readings kept per page; older rows are dropped as new ones come. 0 records
-  // nothing (what is kept stays readable).
+  // Days of readings kept per page: each write drops the rows, of every page, that ended
+  // that long before the newest reading. 0 records nothing (what is kept stays readable).
   int keepDays = 90;
   // Identical readings closer than this share one row (see GapLimitMs).
   std::int64_t gapLimitMs = GapLimitMs(30);

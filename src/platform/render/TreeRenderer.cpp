@@ -293,8 +293,8 @@ SDL_FRect TreeRenderer::DrawnBounds(const ui::Element& element, const ui::Affine
       float lineHeight = static_cast<float>(texts_.LineSkip(fit.pixelSize)) / fit.k;
       // Centred and right-aligned lines wider than the box reach past its left side; a
       // line's glyphs may reach half a line past the block above and below.
-      // Upright lines keep the font's pixels, a little wider or narrower than the
-      // rounded size's units (see DrawLines).
+      // Upright lines keep the font's pixels along x too, which a scale that differs
+      // between x and y makes wider or narrower in local units (see DrawLines).
       float widest = fit.widest;
       float block = fit.blockHeight;
       if (Canvas::AxisAligned(m)) {
@@ -623,7 +623,7 @@ void TreeRenderer::DrawToggle(const ui::Element& element, const ui::Toggle& togg
 void TreeRenderer::DrawLines(const std::vector<LaidLine>& lines, ui::Vec2 topLeft, float k, int pixelSize,
                              ui::Text::HAlign align, float boxWidth, const ui::Affine& m, SDL_Color color) {
   // Upright text is copied one texel a pixel at whole pixels, so its local units per font
-  // pixel are the output's own rather than those of the rounded font size.
+  // pixel are the output's own along each axis.
   const bool upright = Canvas::AxisAligned(m);
   const float kx = upright ? ScaleX(m) : k;
   const float ky = upright ? ScaleY(m) : k;
@@ -669,7 +669,7 @@ void TreeRenderer::DrawText(const ui::Text& text, const ui::Affine& m, ui::Rect 
   if (color.a == 0) return;
   FittedText fit = FitText(text, rect, ScaleY(m));
   if (fit.pixelSize == 0) return;
-  // The block as drawn: upright text keeps the font's pixels (see DrawLines).
+  // The block as drawn: upright text keeps the font's pixels along both axes (see DrawLines).
   const bool upright = Canvas::AxisAligned(m);
   float block = upright ? fit.blockHeight * fit.k / ScaleY(m) : fit.blockHeight;
   float widest = upright ? fit.widest * fit.k / ScaleX(m) : fit.widest;
@@ -702,23 +702,31 @@ TreeRenderer::FittedText TreeRenderer::FitText(const ui::Text& text, ui::Rect re
   if (text.GetText().empty() || text.FontSize() <= 0) return {};
   const int base = std::min(static_cast<int>(std::lround(text.FontSize() * pixelsPerUnit)), MaxPixelSize);
   if (base < 2) return {};
-  // Pixels per local unit stay those of the text's own size, so the box is the same
-  // number of pixels whatever size the text takes in it.
-  const float k = static_cast<float>(base) / text.FontSize();
+  // Pixels per local unit are the output's: the box is measured in the pixels it covers,
+  // whatever size the text takes in it, since upright runs are copied one texel a pixel.
+  const float k = pixelsPerUnit;
   const int scaled = std::min(static_cast<int>(std::lround(text.FontSize() * textScale_ * pixelsPerUnit)), MaxPixelSize);
   if (scaled < 2) return {};
-  const auto fits = [&](int pixelSize) {
-    FittedText trial = LayOutAt(text, rect, pixelSize, k);
+  const auto held = [&](const FittedText& trial) {
     return trial.widest <= rect.width + FitSlack && trial.blockHeight <= rect.height + FitSlack;
   };
-  const std::string box = std::to_string(std::lround(rect.width * k)) + ':' + std::to_string(std::lround(rect.height * k)) +
-                          (text.Bold() ? "b" : "r") + (text.Wrap() ? "w" : "n") + '|' + text.GetText();
+  const auto fits = [&](int pixelSize) { return held(LayOutAt(text, rect, pixelSize, k)); };
+  // Built only for texts that need a search: most fit at the size they ask for.
+  const auto box = [&] {
+    return std::to_string(std::lround(rect.width * k)) + ':' + std::to_string(std::lround(rect.height * k)) +
+           (text.Bold() ? "b" : "r") + (text.Wrap() ? "w" : "n") + '|' + text.GetText();
+  };
   int size = scaled;
-  if (scaled > base) size = LargestFitting("up:" + std::to_string(base) + ':' + std::to_string(scaled) + ':' + box, base, scaled, fits);
+  if (scaled > base) {
+    size = LargestFitting("up:" + std::to_string(base) + ':' + std::to_string(scaled) + ':' + box(), base, scaled, fits);
+  }
+  FittedText fit = LayOutAt(text, rect, size, k);
+  if (held(fit)) return fit;
   // A text its box does not hold at its size (a value on a narrow tile, a long caption) is
   // drawn smaller, down to MinShrink of it; what still does not fit is cut at the sides.
   const int least = std::max(2, static_cast<int>(std::ceil(static_cast<float>(size) * MinShrink)));
-  if (least < size) size = LargestFittingDown("down:" + std::to_string(size) + ':' + box, least, size, fits);
+  if (least >= size) return fit;
+  size = LargestFittingDown("down:" + std::to_string(size) + ':' + box(), least, size, fits);
   // Laid out last, so the lines it points to are the cache's newest entry.
   return LayOutAt(text, rect, size, k);
 }
@@ -764,7 +772,7 @@ int TreeRenderer::LargestFitting(std::string key, int base, int scaled, const st
 
 int TreeRenderer::InputPixelSize(const ui::TextInput& input, ui::Rect rect, float pixelsPerUnit, float& k) {
   const int base = std::min(static_cast<int>(std::lround(input.FontSize() * pixelsPerUnit)), MaxPixelSize);
-  k = static_cast<float>(base) / input.FontSize();
+  k = pixelsPerUnit;
   if (base < 2) return 0;
   const int scaled = std::min(static_cast<int>(std::lround(input.FontSize() * textScale_ * pixelsPerUnit)), MaxPixelSize);
   if (scaled <= base) return scaled < 2 ? 0 : scaled;

@@ -6,6 +6,7 @@
 #include "BackendFlow.h"
 #include "TestSupport.h"
 #include "platform/http/CurlHttpClient.h"
+#include "platform/storage/JsonFilePreferences.h"
 
 namespace vornik::backend::testing {
 namespace {
@@ -71,6 +72,48 @@ TEST(RemoteBackend, TransportFailureAndServiceErrorAreToldApart) {
   EXPECT_EQ(unreachable.error.kind, BackendError::Kind::Transport);
   EXPECT_EQ(unreachable.error.status, 0);
   EXPECT_EQ(unreachable.error.ToString().rfind("transport error: ", 0), 0u) << unreachable.error.ToString();
+}
+
+// The mark of a successful sign-in is kept (in a file, as the app keeps it) and shown at
+// the next: while strangers' guesses slow the address down, this device still gets in,
+// and another device of the same account without the mark is held up.
+TEST(RemoteBackend, TheDeviceMarkOfASignInIsKeptAndLetsTheDevicePassASlowDown) {
+  TempDir dir;
+  auto args = Args(dir);
+  args.insert(args.end(), {"--slow-down-after", "1", "--slow-down-max-seconds", "600"});
+  TestServerProcess server(args, dir.File("log"));
+  http::CurlHttpClient http;
+  const auto marksFile = dir.Path() / "device-marks.json";
+  RemoteBackend backend(http, server.BaseUrl(), std::make_unique<storage::JsonFilePreferences>(marksFile));
+  Outcome<Done> registered;
+  backend.Register({"owner@example.org", "1234567", false}, registered.OnSuccess(), registered.OnError());
+  ASSERT_TRUE(DrainReplies(backend));
+  Outcome<EntityKey> first;
+  backend.SignIn("Owner@Example.org", "1234567", first.OnSuccess(), first.OnError());
+  ASSERT_TRUE(DrainReplies(backend));
+  ASSERT_TRUE(first.succeeded) << first.error.ToString();
+  storage::JsonFilePreferences kept(marksFile);
+  const auto mark = kept.GetString("deviceMark owner@example.org");
+  ASSERT_TRUE(mark.has_value()) << "no mark kept for the address";
+  EXPECT_EQ(mark->size(), 64u);
+
+  // A stranger's guess slows the address down for ten minutes.
+  EXPECT_EQ(cloud::testing::PostJson(server.Port(), "/v1/sign-in",
+                                     R"({"email":"owner@example.org","password":"a guess"})")
+                .status,
+            401);
+  Outcome<EntityKey> again;
+  backend.SignIn("owner@example.org", "1234567", again.OnSuccess(), again.OnError());
+  ASSERT_TRUE(DrainReplies(backend));
+  EXPECT_TRUE(again.succeeded) << "the device with its mark: " << again.error.ToString();
+  EXPECT_EQ(storage::JsonFilePreferences(marksFile).GetString("deviceMark owner@example.org"), mark)
+      << "the same mark is kept";
+  RemoteBackend otherDevice(http, server.BaseUrl());
+  Outcome<EntityKey> other;
+  otherDevice.SignIn("owner@example.org", "1234567", other.OnSuccess(), other.OnError());
+  ASSERT_TRUE(DrainReplies(otherDevice));
+  ASSERT_TRUE(other.failed);
+  EXPECT_EQ(other.error.status, 429);
 }
 
 TEST(RemoteBackend, AnswersOfADestroyedClientAreDropped) {

@@ -80,15 +80,18 @@ TEST_F(HistoryStoreTest, LoadGivesTheRowsReachingIntoTheWindowTheRowBeforeInclud
                                      {T0 + 200 * Second, T0 + 200 * Second, Driving}}));
 }
 
-TEST_F(HistoryStoreTest, TheBoundDropsTheOldestRowsOfThePage) {
+TEST_F(HistoryStoreTest, TheBoundDropsTheOldestRowsOfEveryPage) {
   SqliteCarHistory store(Options(path, 2));
   store.Record("B1", T0, Parked);
   store.Record("B1", T0 + Day, Driving);
-  store.Record("A7", T0, Parked);  // another page keeps its rows until it records again
+  store.Record("A7", T0, Parked);  // a page that records no more
+  store.Record("C3", T0 + Day, Parked);
+  store.WaitUntilWritten();
   store.Record("B1", T0 + 2 * Day + Second, Parked);  // more than two days after the first
   EXPECT_EQ(LoadAll(store, "B1"), (std::vector<HistoryRow>{{T0 + Day, T0 + Day, Driving},
                                                             {T0 + 2 * Day + Second, T0 + 2 * Day + Second, Parked}}));
-  EXPECT_EQ(LoadAll(store, "A7").size(), 1u);
+  EXPECT_TRUE(LoadAll(store, "A7").empty()) << "its rows ended two days and more before the newest reading";
+  EXPECT_EQ(LoadAll(store, "C3").size(), 1u);
 }
 
 TEST_F(HistoryStoreTest, NoDaysRecordsNothing) {

@@ -15,6 +15,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ElementTweens.h"
 #include "platform/ui/FadeGroup.h"
+#include "platform/ui/Plot.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
@@ -66,6 +67,10 @@ struct Scene {
       sliders.push_back(gauge.GetSlider());
       tiles.push_back(&tile);
     }
+    // A chart's plot: one column per span, reaching past its rect where a line would.
+    plot = &Place(screen, "plot", {100, 40, 400, 50}).AddPlot();
+    plot->SetColor(ui::Color::Rgba8(38, 92, 190));
+    plot->SetSpans({{0, 0.25f, 0.2f, 0.4f}, {0.25f, 0.5f, 0.3f, 1.2f}});
     spinner = &Place(screen, "spinner", {900, 1090, 90, 90});
     spinner->SetPivot({0.5f, 0.5f});
     spinner->AddImage().SetSprite(rt.LoadSprite("Sprites/sync"));
@@ -88,6 +93,7 @@ struct Scene {
   ui::Element* spinner = nullptr;
   ui::Toggle* toggle = nullptr;
   ui::Element* overlay = nullptr;
+  ui::Plot* plot = nullptr;
 };
 
 // The number of bytes in which the two surfaces differ, and the first differing pixel.
@@ -143,6 +149,8 @@ TEST(DamageTracking, PartialRedrawsAddUpToTheFullRedraw) {
       {"the title is scaled", [](Scene& s) { s.title->GetElement().SetScale({1.3f, 0.8f}); }},
       {"a tile is destroyed", [](Scene& s) { s.runtime.Destroy(*s.tiles[1]); }},
       {"the overlay goes", [](Scene& s) { s.overlay->SetActive(false); }},
+      {"the plot's columns change",
+       [](Scene& s) { s.plot->SetSpans({{0.5f, 0.75f, -0.5f, 0.6f}, {0.75f, 1.5f, 0.1f, 0.2f}}); }},
       // Every text takes another size: the whole screen is drawn again.
       {"the text scale grows", [](Scene& s) { s.runtime.SetTextScale(1.5f); }, true},
       {"the text scale shrinks", [](Scene& s) { s.runtime.SetTextScale(0.85f); }, true},
