@@ -301,10 +301,11 @@ ui::Routine BoxManager::GetRequest(std::string uri) {
 
 void BoxManager::SetCarDataFromRequest(std::string carData) {
   vehicle::CarDataParse parse = vehicle::ParseCarData(carData, carValues);
+  const bool changed = !(parse.values == carValues);
   carValues = parse.values;
   if (!parse.complete) Log::Write(parse.error);
   if (parse.valuesRead > 0) RecordCarValues();
-  ShowArrivedCarValues(parse.valuesRead);
+  ShowArrivedCarValues(parse.valuesRead, changed);
 }
 
 // ---------------------------------------------------------------- sync overlay

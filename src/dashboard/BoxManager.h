@@ -370,7 +370,7 @@ class BoxManager : public ui::Component {
   void AdvanceRefreshLock(float deltaTime);
   // Car values on screen (BoxManagerCarData.cpp).
   void AdvanceCarDataInterval(float deltaTime);
-  void ShowArrivedCarValues(int valuesRead);
+  void ShowArrivedCarValues(int valuesRead, bool changed);
   void ShowCarDataFailure();
   void RecordCarValues();
   void ShowCarDataAge();

@@ -11,6 +11,7 @@ namespace vornik::vehicle {
 struct CarValues {
   float FuelAmount_01 = 0, CurrentSpeed_02 = 0, GPSLocation_03_1 = 0, GPSLocation_03_2 = 0, Temperature_04 = 0,
         KMOverall_05 = 0, AverageSpeed_06 = 0;
+  friend bool operator==(const CarValues&, const CarValues&) = default;
 };
 
 struct CarDataParse {

@@ -118,6 +118,35 @@ TEST(CarDataFeedTest, OneRequestPerLayoutRun) {
   ASSERT_TRUE(scene.Settle());
 }
 
+// The tiles are drawn again for a reply with other values only: the same values again
+// leave their texts and the fuel gauge's move alone, and the age line still follows.
+TEST(CarDataFeedTest, AReplyWithTheValuesShownAlreadyDrawsNothingAgain) {
+  DashboardScene scene;
+  scene.manager->AddLoadedBox(Record(980, 400, {0, 1, -1, -1}));
+  scene.manager->AddLoadedBox(Record(980, 200, {-1, -1, -1, -1}, KindFuelSmall));
+  scene.Frames(1);
+  scene.manager->SetCarDataFromRequest(ExampleBody);
+  const Box& data = scene.Tile(0);
+  const ui::Slider* gauge = scene.Tile(1).GetParts().fuelSlider_Small;
+  ASSERT_NE(gauge, nullptr);
+  EXPECT_EQ(scene.runtime.Tweens().ActiveCount(gauge), 1) << "the gauge moves to the new amount";
+  for (int frame = 0; frame < 60 * 60 && scene.runtime.Tweens().ActiveCount(gauge) > 0; ++frame) scene.Frames(1);
+  ASSERT_EQ(scene.runtime.Tweens().ActiveCount(gauge), 0);
+  const std::uint64_t textVersion = data.GetParts().dataTexts[0]->GetElement().Version();
+  const std::string name = data.GetElement().Accessible().name;
+  const std::string shown = data.GetParts().dataTexts[0]->GetText();
+
+  scene.manager->SetCarDataFromRequest(ExampleBody);
+  EXPECT_EQ(data.GetParts().dataTexts[0]->GetElement().Version(), textVersion);
+  EXPECT_EQ(scene.runtime.Tweens().ActiveCount(gauge), 0) << "no move to where it stands";
+  EXPECT_EQ(data.GetElement().Accessible().name, name);
+  EXPECT_EQ(scene.manager->CarValuesAge().state, CarDataAge::State::Received);
+
+  scene.manager->SetCarDataFromRequest("FuelAmount#01:300CurrentSpeed#02:55");
+  EXPECT_NE(data.GetParts().dataTexts[0]->GetText(), shown);
+  EXPECT_EQ(scene.runtime.Tweens().ActiveCount(gauge), 1);
+}
+
 TEST(CarDataFeedTest, PartialDocumentKeepsWhatWasReadAndLogsTheFault) {
   DashboardScene scene;
   scene.manager->SetCarDataFromRequest(ExampleBody);
