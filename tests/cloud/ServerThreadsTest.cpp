@@ -81,6 +81,28 @@ TEST(WorkerPool, RefusesPastItsQueueAndAfterStop) {
   EXPECT_FALSE(pool.TryPost([&] { ++ran; }));
 }
 
+// With no room to wait, a task is still taken while a thread sleeps, and refused only
+// while every thread is busy.
+TEST(WorkerPool, WithoutAQueueATaskRunsWhenAThreadIsFree) {
+  WorkerPool pool("test-pool", 1, 0);
+  ASSERT_TRUE(WaitFor([&] {
+    std::atomic<bool> ran{false};
+    return pool.TryPost([&] { ran = true; }) && WaitFor([&] { return ran.load(); });
+  })) << "an idle thread took no task";
+  std::latch release(1);
+  std::atomic<bool> started{false};
+  ASSERT_TRUE(WaitFor([&] {
+    return pool.TryPost([&] {
+      started = true;
+      release.wait();
+    });
+  }));
+  ASSERT_TRUE(WaitFor([&] { return started.load(); }));
+  EXPECT_FALSE(pool.TryPost([] {})) << "the one thread is busy and nothing may wait";
+  release.count_down();
+  pool.Stop();
+}
+
 std::vector<std::string> LinesOf(const std::string& path) {
   std::ifstream file(path);
   std::vector<std::string> lines;
