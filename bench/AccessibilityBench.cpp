@@ -49,23 +49,28 @@ const std::string& SessionBus() {
 }
 
 void SetBus(bool present) {
-  if (present) setenv("DBUS_SESSION_BUS_ADDRESS", SessionBus().c_str(), 1);
+  const std::string& address = SessionBus();  // read before the first case takes it away
+  if (present) setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
   else unsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
 
 accessibility::WindowGeometry Geometry() { return {0, 0, 0.4f, 0, 0, 2400}; }
 
-// The app's sign-in screen over its main screen, as at the start.
+// The app's sign-in screen over its main screen, as at the start. The app steps four I/O
+// pollers every frame (HTTP, backend, location, browser); stand-ins that do nothing give
+// the runtime the same poller handling, so the bridge's figure is its own share.
 std::unique_ptr<ui::Runtime> Screens() {
   auto runtime = std::make_unique<ui::Runtime>(2400);
+  for (int i = 0; i < 4; ++i) runtime->AddPoller([] {});
   runtime->Instantiate(screens::MainScreen(), runtime->Root(), "MainScreen");
   runtime->Instantiate(screens::LoginScreen(), runtime->Root(), "LoginScreen");
   return runtime;
 }
 
 // Frames until the bridge is on the bus (bounded: 5 s of frames).
-bool StepUntilRegistered(ui::Runtime& runtime, const accessibility::AtSpiBridge& bridge) {
+bool StepUntilRegistered(ui::Runtime& runtime, accessibility::AtSpiBridge& bridge) {
   for (int i = 0; i < 5000 && !bridge.Registered(); ++i) {
+    bridge.BeforeFrame();  // as the window's frame loop does
     runtime.Step(FrameTime);
     g_usleep(1000);
   }
@@ -96,12 +101,16 @@ void BM_FrameStep(benchmark::State& state) {
                                         nullptr);
     atspi_event_listener_register(listener, "object:state-changed", nullptr);
     for (int i = 0; i < 5000 && !bridge->Listening(); ++i) {
+      bridge->BeforeFrame();
       runtime->Step(FrameTime);
       g_usleep(1000);
     }
     if (!bridge->Listening()) state.SkipWithError("the listener was not heard of");
   }
-  for (auto _ : state) runtime->Step(FrameTime);
+  for (auto _ : state) {
+    if (bridge) bridge->BeforeFrame();
+    runtime->Step(FrameTime);
+  }
   state.SetLabel(Label(kind));
   if (listener != nullptr) {
     atspi_event_listener_deregister(listener, "object:state-changed", nullptr);

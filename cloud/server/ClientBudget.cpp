@@ -40,14 +40,12 @@ void ClientBudget::Release(std::string_view client, std::size_t amount) {
     return;
   }
   found->second -= std::min(found->second, amount);
-  if (found->second == 0) {
-    byClient_.erase(found);
+  // A client's entry stays while it comes and goes (a request's charges would otherwise
+  // make and free it each time); entries of clients that hold nothing are swept out once
+  // there are many.
+  if (found->second == 0 && byClient_.size() > kSweepAbove) {
+    std::erase_if(byClient_, [](const auto& entry) { return entry.second == 0; });
   }
-}
-
-bool ClientBudget::HasRoom(std::string_view client, std::size_t amount) const {
-  std::lock_guard lock(mutex_);
-  return FitsLocked(client, amount);
 }
 
 std::size_t ClientBudget::Held() const {

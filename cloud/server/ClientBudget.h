@@ -29,14 +29,10 @@ class ClientBudget {
   bool Charge(std::string_view client, std::size_t amount);
   // Gives back what an earlier Charge of the same client took.
   void Release(std::string_view client, std::size_t amount);
-  // Whether the client could be charged `amount` now (a charge may still be refused
-  // when others charge meanwhile).
-  bool HasRoom(std::string_view client, std::size_t amount) const;
 
   std::size_t Held() const;
   std::size_t HeldBy(std::string_view client) const;
   std::size_t Total() const { return total_; }
-  std::size_t PerClient() const { return perClient_; }
 
  private:
   bool FitsLocked(std::string_view client, std::size_t amount) const;
@@ -45,7 +41,8 @@ class ClientBudget {
   const std::size_t perClient_;
   mutable std::mutex mutex_;
   std::size_t held_ = 0;
-  // Only clients that hold something have an entry.
+  // Clients that hold something, and up to kSweepAbove that held something lately.
+  static constexpr std::size_t kSweepAbove = 4096;
   std::unordered_map<std::string, std::size_t> byClient_;
 };
 

@@ -52,10 +52,13 @@ constexpr std::size_t kReadChunk = 16 * 1024;
 // An answer is written in pieces of this size, each with its own deadline, so that a
 // client that stops reading is closed and its answer's memory given back.
 constexpr std::size_t kWritePiece = 64 * 1024;
-// A new request is taken from a client only while its share of the answer budget has
-// this much room: one that holds its share in answers it does not read gets 503 before
-// any work is done for it.
-constexpr std::size_t kAnswerHeadroom = 1024 * 1024;
+// A request being worked on holds this much of its client's share of the answer budget
+// until its answer is made: one client's requests in the pools are bounded (128 with the
+// default share), and one that holds its share in answers it does not read gets 503
+// before any work is done for it.
+constexpr std::size_t kInFlightCharge = 256 * 1024;
+// An answer whose capacity exceeds its size by more than this gives the rest back.
+constexpr std::size_t kAnswerSlack = 1024 * 1024;
 
 const std::string kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
 
@@ -473,7 +476,7 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
 
   void Dispatch() {
     Lowest().expires_never();
-    if (!shared_->answers.HasRoom(client_, kAnswerHeadroom)) {
+    if (!shared_->answers.Charge(client_, kInFlightCharge)) {
       parser_.reset();
       ++shared_->answerRefusals;
       return Answer(ErrorResponse(AnswersBusy()), false);
@@ -490,9 +493,10 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
     shared_->handler(std::move(request), [self, client = client_](ApiResponse response) {
       // Charged where it was made, so that an answer past the budget is dropped at once;
       // an answer that grew far past its text gives the rest back first.
-      if (response.body.capacity() > response.body.size() + kAnswerHeadroom) {
+      if (response.body.capacity() > response.body.size() + kAnswerSlack) {
         response.body.shrink_to_fit();
       }
+      self->shared_->answers.Release(client, kInFlightCharge);
       std::size_t charged = response.body.capacity();
       if (!self->shared_->answers.Charge(client, charged)) {
         response = ErrorResponse(AnswersBusy());

@@ -142,8 +142,9 @@ class TlsSetupError : public std::runtime_error {
 //   | bodies       | by the body bytes that have arrived      | when the request is done  |
 //   | answers      | by an answer's bytes when it is made     | when the client took it   |
 //
-// A client that holds its whole share of answers gets 503 for a new request before any
-// work is done for it.
+// A request being worked on holds a little of its client's share of answers (so that one
+// client's requests in the pools are bounded), and a client that holds its whole share
+// gets 503 for a new request before any work is done for it.
 class HttpServer {
  public:
   HttpServer(HttpServerOptions options, RequestHandler handler);

@@ -87,6 +87,7 @@ accessibility::WindowGeometry DesktopGeometry(const render::WindowRenderer& wind
   g.offsetX = m.offsetX * points;
   g.offsetY = m.offsetY * points;
   g.screenHeight = m.screenHeight;
+  g.focused = (SDL_GetWindowFlags(window.Window()) & SDL_WINDOW_INPUT_FOCUS) != 0;
   return g;
 }
 
@@ -111,6 +112,7 @@ int Window::Run(ui::Runtime& runtime, std::function<bool()> busy) {
                                              wakeEvent != static_cast<Uint32>(-1) ? std::function<void()>(wake) : nullptr);
     render::FrameLoopOptions options;
     options.pendingWork = [&screenReaders, busy = std::move(busy)] { return (busy && busy()) || screenReaders.Busy(); };
+    options.beforeStep = [&screenReaders] { screenReaders.BeforeFrame(); };
     render::RunFrameLoop(runtime, window, options);
     runtime.SetRenderer(nullptr);
     WindowPlacement placement;

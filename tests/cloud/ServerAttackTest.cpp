@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "TestSupport.h"
@@ -24,7 +25,19 @@ const std::string kAttacker = "127.0.0.2";
 const std::string kNormal = "127.0.0.3";
 const std::string kOnlooker = "127.0.0.4";  // samples what the attacker's requests get
 
+// A sanitizer build of the server keeps freed memory in quarantine for a while (256 MB
+// by default), which its resident memory would count as held; the servers started here
+// keep little, so that their memory shows what they hold. No effect on other builds.
+void KeepSanitizerQuarantineSmall() {
+  const char* options = std::getenv("ASAN_OPTIONS");
+  const std::string current = options == nullptr ? "" : options;
+  if (current.find("quarantine_size_mb") == std::string::npos) {
+    setenv("ASAN_OPTIONS", (current + (current.empty() ? "" : ":") + "quarantine_size_mb=16").c_str(), 1);
+  }
+}
+
 std::vector<std::string> ServerArgs(const TempDir& dir, std::vector<std::string> extra = {}) {
+  KeepSanitizerQuarantineSmall();
   std::vector<std::string> args{"--db", "sqlite:" + dir.File("attack.sqlite"), "--hash-limits", "minimum"};
   args.insert(args.end(), extra.begin(), extra.end());
   return args;

@@ -5,6 +5,7 @@
 
 #include "cloud/PostgresUrl.h"
 #include "cloud/StoreFactory.h"
+#include "cloud/server/ClientBudget.h"
 #include "cloud/server/HttpApi.h"
 #include "cloud/server/HeapTrimmer.h"
 #include "cloud/server/RequestHead.h"
@@ -79,6 +80,35 @@ TEST(ClientAddress, TheLastEntryOfTheProxysHeaderCounts) {
     EXPECT_EQ(ClientAddressOf(&value, "127.0.0.1"), expected) << header;
   }
   EXPECT_EQ(ClientAddressOf(nullptr, "127.0.0.1"), "127.0.0.1") << "no header: the peer";
+}
+
+// One client may hold only its share of what all share; a refused charge takes nothing,
+// and what is given back is another's to take.
+TEST(ClientBudget, AChargeFitsTheTotalAndTheClientsShare) {
+  ClientBudget budget(100, 40);
+  struct Step {
+    const char* client;
+    std::size_t amount;
+    bool charge;  // false: release
+    bool granted;
+  };
+  const Step steps[] = {
+      {"a", 40, true, true},   {"a", 1, true, false},  {"b", 30, true, true}, {"c", 31, true, false},
+      {"c", 30, true, true},   {"d", 1, true, false},  {"a", 0, true, true},  {"a", 15, false, true},
+      {"d", 15, true, true},   {"a", 15, true, false}, {"a", 25, false, true}, {"a", 26, true, false}, {"a", 25, true, true},
+  };
+  for (const auto& step : steps) {
+    if (step.charge) {
+      EXPECT_EQ(budget.Charge(step.client, step.amount), step.granted) << step.client << " " << step.amount;
+    } else {
+      budget.Release(step.client, step.amount);
+    }
+  }
+  EXPECT_EQ(budget.HeldBy("a"), 25u);
+  EXPECT_EQ(budget.Held(), 100u);
+  EXPECT_FALSE(budget.Charge("e", 1));
+  ClientBudget whole(10, 0);
+  EXPECT_TRUE(whole.Charge("only", 10)) << "a share of 0 is the whole";
 }
 
 TEST(PostgresUrl, RemoteHostsGetVerifiedTlsUnlessTheUrlSaysOtherwise) {

@@ -90,7 +90,7 @@ StateSet StatesOf(const ui::Element& element) {
   return set;
 }
 
-AccessibleTree::AccessibleTree(ui::Runtime& runtime, std::string windowTitle) {
+AccessibleTree::AccessibleTree(ui::Runtime& runtime, std::string windowTitle, bool windowActive) {
   AccessibleNode root;
   root.id = RootId;
   root.role = AtSpiRole::Application;
@@ -107,7 +107,7 @@ AccessibleTree::AccessibleTree(ui::Runtime& runtime, std::string windowTitle) {
   window.bounds = screen;
   window.states = Bit(AtSpiState::Visible) | Bit(AtSpiState::Showing) | Bit(AtSpiState::Enabled) |
                   Bit(AtSpiState::Sensitive);
-  if (runtime.WindowShown()) window.states |= Bit(AtSpiState::Active);
+  if (runtime.WindowShown() && windowActive) window.states |= Bit(AtSpiState::Active);
   nodes_.push_back(std::move(root));
   nodes_.push_back(std::move(window));
   index_[RootId] = 0;

@@ -55,7 +55,8 @@ class AccessibleTree {
   static constexpr std::uint64_t RootId = ~std::uint64_t{0};
   static constexpr std::uint64_t WindowId = RootId - 1;
 
-  AccessibleTree(ui::Runtime& runtime, std::string windowTitle);
+  // `windowActive`: the window has the desktop's keyboard focus (it is then active).
+  AccessibleTree(ui::Runtime& runtime, std::string windowTitle, bool windowActive = true);
 
   // The application first, the window second, then every exposed element, each after
   // its parent.
@@ -103,6 +104,7 @@ struct WindowGeometry {
   float offsetX = 0;  // the logical screen's top left corner within the window
   float offsetY = 0;
   int screenHeight = 2400;
+  bool focused = true;  // the window has the desktop's keyboard focus
 };
 
 struct Extents {

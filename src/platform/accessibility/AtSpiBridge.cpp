@@ -18,6 +18,7 @@ constexpr const char* kRegistry = "org.a11y.atspi.Registry";
 constexpr const char* kRegistryPath = "/org/a11y/atspi/registry";
 constexpr const char* kEventObject = "org.a11y.atspi.Event.Object";
 constexpr const char* kEventFocus = "org.a11y.atspi.Event.Focus";
+constexpr const char* kEventWindow = "org.a11y.atspi.Event.Window";
 constexpr int kCallTimeoutMs = 5000;
 constexpr double kBusySeconds = 0.5;
 constexpr auto kConnection = static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
@@ -164,7 +165,7 @@ AtSpiBridge::AtSpiBridge(ui::Runtime& runtime, std::function<WindowGeometry()> g
   if ((direct == nullptr || *direct == '\0') && (session == nullptr || *session == '\0')) return;
   stage_ = Stage::Connecting;
   cancel_ = g_cancellable_new();
-  poller_ = runtime_.AddPoller([this] { Poll(); });
+  StartPolling();
   announceHandler_ = runtime_.OnAnnounce.Add([this](const std::string& text) { Announce(text); });
   location::GLibContextPump::Scope scope(pump_);
   ++pending_;
@@ -179,7 +180,7 @@ AtSpiBridge::AtSpiBridge(ui::Runtime& runtime, std::function<WindowGeometry()> g
 
 AtSpiBridge::~AtSpiBridge() {
   if (stage_ == Stage::Off) return;
-  runtime_.RemovePoller(poller_);
+  if (poller_ != 0) runtime_.RemovePoller(poller_);
   runtime_.OnAnnounce.Remove(announceHandler_);
   location::GLibContextPump::Scope scope(pump_);
   g_cancellable_cancel(cancel_);
@@ -208,18 +209,31 @@ bool AtSpiBridge::Busy() const {
   return stage_ == Stage::Connecting || (lastCall_ >= 0 && runtime_.Time() - lastCall_ < kBusySeconds);
 }
 
+void AtSpiBridge::StartPolling() {
+  if (poller_ == 0) poller_ = runtime_.AddPoller([this] { Poll(); });
+}
+
+bool AtSpiBridge::Idle() const {
+  return stage_ != Stage::Connecting && pending_ == 0 && listeners_.empty() && quietFrames_ >= GraceFrames &&
+         !arrivals_->arrived.load(std::memory_order_acquire);
+}
+
+void AtSpiBridge::BeforeFrame() {
+  if (poller_ == 0 && stage_ != Stage::Off && arrivals_->arrived.load(std::memory_order_acquire)) StartPolling();
+}
+
 void AtSpiBridge::Poll() {
-  // While registered, the context has work only when a message came (GDBus's own idle
-  // work, such as the closed signal, waits at most a second); an idle frame costs no
-  // system call. Once the bus is gone only the steps still under way are taken up.
-  const long long frame = runtime_.FrameCount();
-  const bool due = stage_ == Stage::Connecting || pending_ > 0 ||
-                   (stage_ == Stage::Registered && frame - lastPump_ >= PumpEveryFrames);
-  if (arrivals_->arrived.exchange(false, std::memory_order_acq_rel) || due) {
-    lastPump_ = frame;
-    pump_.Pump();
-  }
+  // The filter sees a message a moment before GDBus hands it to the context, so the
+  // poller stays a few frames past the last arrival rather than miss one.
+  if (arrivals_->arrived.exchange(false, std::memory_order_acq_rel)) quietFrames_ = 0;
+  else ++quietFrames_;
+  pump_.Pump();
   if (stage_ == Stage::Registered && !listeners_.empty()) EmitChanges();
+  // A poller removed while the pollers run is safe: the runtime runs a copy of the list.
+  if (Idle()) {
+    runtime_.RemovePoller(poller_);
+    poller_ = 0;
+  }
 }
 
 void AtSpiBridge::Fail(const std::string& what, const std::string& why) {
@@ -392,13 +406,15 @@ void AtSpiBridge::EmitEvent(std::uint64_t source, const char* interface, const c
   GError* error = nullptr;
   if (!g_dbus_connection_emit_signal(bus_, nullptr, AtSpiObjects::PathOf(source).c_str(), interface, member, body,
                                      &error)) {
-    Log::Write(std::string("Accessibility: an event was not sent: ") + error->message);
+    const bool closed = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CLOSED);
+    if (!closed) Log::Write(std::string("Accessibility: an event was not sent: ") + error->message);
     g_error_free(error);
+    if (closed) Closed();
   }
 }
 
 void AtSpiBridge::EmitChanges() {
-  AccessibleTree now(runtime_, "Vornik");
+  AccessibleTree now = objects_.TreeNow();
   if (last_) {
     for (const TreeChange& change : CompareTrees(*last_, now)) {
       switch (change.kind) {
@@ -412,6 +428,13 @@ void AtSpiBridge::EmitChanges() {
           const std::string word = StateWord(change.state);
           if (Wants("object:state-changed:" + word)) {
             EmitEvent(change.node, kEventObject, "StateChanged", word, change.on ? 1 : 0, 0, g_variant_new_int32(0));
+          }
+          // The window taking or losing the keyboard focus is also told as such: a reader
+          // presents the focus of the active window.
+          if (change.node == AccessibleTree::WindowId && change.state == AtSpiState::Active &&
+              Wants(change.on ? "window:activate" : "window:deactivate")) {
+            EmitEvent(change.node, kEventWindow, change.on ? "Activate" : "Deactivate", "", 0, 0,
+                      Utf8String(now.Find(change.node)->name));
           }
           break;
         }

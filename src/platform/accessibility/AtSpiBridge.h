@@ -33,7 +33,8 @@ namespace vornik::accessibility {
 //                | objects are answered there, the application is embedded in the
 //                | registry's desktop, the registered event listeners are asked for
 //   registered   | calls are answered from the tree of the frame; while no client has
-//                | registered for events nothing else is done (no tree is kept)
+//                | registered for events nothing else is done (no tree is kept, and
+//                | between messages no poller runs)
 //   listening    | each frame's tree is compared with the last one: focus, state, name
 //                | and children changes go out as events, each only when some client
 //                | registered for it; announcements go out as object:announcement
@@ -48,10 +49,13 @@ class AtSpiBridge {
   AtSpiBridge(const AtSpiBridge&) = delete;
   AtSpiBridge& operator=(const AtSpiBridge&) = delete;
 
-  static constexpr int PumpEveryFrames = 60;
   // Whether the frame loop should step soon: a connection step is under way, or a client
   // called within the last half second (a screen reader asks in bursts).
   bool Busy() const;
+  // The frame loop calls it right before each frame: when a message has come, the frame's
+  // I/O step takes it up. While the bridge is idle it has no poller, so a frame costs it
+  // nothing. (A bus that closes meanwhile is noticed at the next message or event sent.)
+  void BeforeFrame();
   bool Registered() const { return stage_ == Stage::Registered; }
   bool Listening() const { return !listeners_.empty(); }
 
@@ -63,6 +67,8 @@ class AtSpiBridge {
   };
 
   void Poll();
+  void StartPolling();
+  bool Idle() const;
   void Fail(const std::string& what, const std::string& why);
   void FailUnlessCancelled(const std::string& what, GError* error);
   void Connect(const std::string& sessionAddress);
@@ -96,15 +102,16 @@ class AtSpiBridge {
   std::vector<unsigned> subscriptions_;
   unsigned long closedHandler_ = 0;
   // Set on GDBus's thread when a message arrives; the frame pumps the context only then
-  // (and while a step is under way, and once a second for what GDBus schedules itself).
+  // (and while a step is under way or a client listens).
   struct Arrivals {
     std::atomic<bool> arrived{false};
     std::function<void()> wake;
   };
   std::shared_ptr<Arrivals> arrivals_ = std::make_shared<Arrivals>();
   unsigned filter_ = 0;
-  long long lastPump_ = 0;
-  ui::Runtime::PollerId poller_ = 0;
+  ui::Runtime::PollerId poller_ = 0;  // 0 while not polling
+  static constexpr int GraceFrames = 30;
+  int quietFrames_ = 0;               // frames polled since the last message
   std::uint64_t announceHandler_ = 0;
   std::vector<Listener> listeners_;
   std::optional<AccessibleTree> last_;  // the tree events were last compared with

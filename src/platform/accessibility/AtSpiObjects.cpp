@@ -136,11 +136,13 @@ void AtSpiObjects::SetDesktop(std::string name, std::string path) {
 
 const AccessibleTree& AtSpiObjects::Tree() {
   if (!tree_ || treeFrame_ != runtime_.FrameCount()) {
-    tree_.emplace(runtime_, "Vornik");
+    tree_.emplace(TreeNow());
     treeFrame_ = runtime_.FrameCount();
   }
   return *tree_;
 }
+
+AccessibleTree AtSpiObjects::TreeNow() const { return AccessibleTree(runtime_, "Vornik", geometry_().focused); }
 
 GVariant* AtSpiObjects::Reference(std::uint64_t id) const {
   return g_variant_new("(so)", busName_.c_str(), PathOf(id).c_str());

@@ -45,6 +45,8 @@ class AtSpiObjects {
   void SetDesktop(std::string name, std::string path);
 
   const AccessibleTree& Tree();
+  // A tree of the runtime as it stands now, made anew (for comparing frames).
+  AccessibleTree TreeNow() const;
   // The tree is read anew at the next call (a new frame, or a change made by a call).
   void Invalidate() { tree_.reset(); }
 

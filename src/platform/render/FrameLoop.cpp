@@ -37,6 +37,7 @@ void RunFrameLoop(ui::Runtime& runtime, WindowRenderer& window, const FrameLoopO
     float dt = static_cast<float>(static_cast<double>(now - lastFrame) / frequency);
     lastFrame = now;
     long long before = window.RenderCount();
+    if (options.beforeStep) options.beforeStep();
     runtime.Step(std::min(dt, options.maxFrameSeconds));
     drewLastFrame = window.RenderCount() != before;
   }

@@ -13,6 +13,8 @@ struct FrameLoopOptions {
   float maxFrameSeconds = 0.25f;  // a longer pause (a stalled window) counts as this much
   // Extra work that needs frames (e.g. HTTP transfers in flight); may be empty.
   std::function<bool()> pendingWork;
+  // Runs right before each frame is stepped, after the events (may be empty).
+  std::function<void()> beforeStep;
 };
 
 // Whether the next frame is needed soon: a tween or routine runs, something changed, the

@@ -159,6 +159,13 @@ TEST(AccessibleTreeTest, ChangesBetweenTwoTreesAreFoundInOrder) {
   EXPECT_LT(find(TreeChange::Kind::ChildAdded, added.Serial()), n);
   EXPECT_EQ(find(TreeChange::Kind::Focus, toggle.Serial()), n - 1);
   EXPECT_TRUE(CompareTrees(after, after).empty());
+  // The window losing the desktop's focus is no longer active.
+  AccessibleTree unfocused(runtime, "Vornik", false);
+  const std::vector<TreeChange> left = CompareTrees(after, unfocused);
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].node, AccessibleTree::WindowId);
+  EXPECT_EQ(left[0].state, AtSpiState::Active);
+  EXPECT_FALSE(left[0].on);
 }
 
 TEST(AccessibleTreeTest, ExtentsAreInDesktopPoints) {

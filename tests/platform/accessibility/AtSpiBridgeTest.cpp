@@ -263,6 +263,8 @@ TEST_F(AtSpiBridgeTest, FocusEventsFollowTab) {
   }));
   Object toggle = Need("showPasswordRow/showPassword");
   EXPECT_TRUE(HasState(toggle.get(), ATSPI_STATE_FOCUSED));
+  // The window has the desktop's keyboard focus: it is the active one.
+  EXPECT_TRUE(HasState(window_.get(), ATSPI_STATE_ACTIVE));
 }
 
 TEST_F(AtSpiBridgeTest, APanelIsModalItsCheckIsAnnouncedAndATileIsReadWithItsValues) {
@@ -277,8 +279,17 @@ TEST_F(AtSpiBridgeTest, APanelIsModalItsCheckIsAnnouncedAndATileIsReadWithItsVal
   EXPECT_EQ(NameOf(close.get()), "Schließen");
   EXPECT_TRUE(HasState(close.get(), ATSPI_STATE_SHOWING));
   EXPECT_TRUE(HasState(close.get(), ATSPI_STATE_FOCUSABLE));
+  // Reachable: the focus goes to it, as Tab would take it there; the covered button cannot
+  // take the focus.
+  AtspiComponent* closeBox = atspi_accessible_get_component_iface(close.get());
+  EXPECT_TRUE(atspi_component_grab_focus(closeBox, nullptr));
+  g_object_unref(closeBox);
+  EXPECT_TRUE(WaitForState("pageCreatorPanel/closeButton", ATSPI_STATE_FOCUSED));
   Object add = Need("addPageButton");
   EXPECT_FALSE(HasState(add.get(), ATSPI_STATE_SHOWING));
+  AtspiComponent* addBox = atspi_accessible_get_component_iface(add.get());
+  EXPECT_FALSE(atspi_component_grab_focus(addBox, nullptr));
+  g_object_unref(addBox);
   Insert("serialInput", "VX1001");
   Press("checkButton");
   EXPECT_TRUE(WaitUntil([&] {

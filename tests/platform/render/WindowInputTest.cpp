@@ -222,14 +222,37 @@ TEST(FrameLoop, SleepsLongOnlyWhenNothingMoves) {
   for (const auto& c : cases) EXPECT_EQ(WaitMilliseconds(c.busy, c.since, FrameLoopOptions{}), c.wait);
 }
 
-TEST(WindowRenderer, DrawsOnTheDummyVideoDriver) {
+// A window on SDL's dummy video driver, or null with the reason.
+std::unique_ptr<WindowRenderer> DummyWindow(std::string& problem) {
   UseNoDisplay();
-  std::unique_ptr<WindowRenderer> window;
   try {
-    window = std::make_unique<WindowRenderer>(2400);
+    return std::make_unique<WindowRenderer>(2400);
   } catch (const std::exception& e) {
-    GTEST_SKIP() << "no dummy video driver: " << e.what();
+    problem = e.what();
+    return nullptr;
   }
+}
+
+// The hook a bridge uses to take up what arrived between frames runs once right before
+// each frame is stepped, never after the last.
+TEST(FrameLoop, BeforeStepRunsRightBeforeEveryFrame) {
+  std::string problem;
+  std::unique_ptr<WindowRenderer> window = DummyWindow(problem);
+  if (window == nullptr) GTEST_SKIP() << "no dummy video driver: " << problem;
+  ui::Runtime runtime(2400);
+  FrameLoopOptions options;
+  options.frameMilliseconds = 1;
+  options.idleMilliseconds = 1;
+  std::vector<long long> seen;
+  options.beforeStep = [&] { seen.push_back(runtime.FrameCount()); };
+  RunFrameLoop(runtime, *window, options, [&runtime] { return runtime.FrameCount() < 4; });
+  EXPECT_EQ(seen, (std::vector<long long>{0, 1, 2, 3}));
+}
+
+TEST(WindowRenderer, DrawsOnTheDummyVideoDriver) {
+  std::string problem;
+  std::unique_ptr<WindowRenderer> window = DummyWindow(problem);
+  if (window == nullptr) GTEST_SKIP() << "no dummy video driver: " << problem;
   EXPECT_FLOAT_EQ(window->Mapping().scale, 0.4f);
   ui::Runtime runtime(2400);
   runtime.SetRenderer(window.get());
