@@ -25,7 +25,8 @@ void RequestDispatcher::Dispatch(std::shared_ptr<const IncomingRequest> request,
     Responder respond;
   };
   auto pending = std::make_shared<Pending>(Pending{std::move(request), std::move(respond)});
-  if (!pool.TryPost([this, pending] { pending->respond(api_.Handle(pending->request->View())); })) {
+  const std::string_view client = pending->request->clientAddress;
+  if (!pool.TryPost([this, pending] { pending->respond(api_.Handle(pending->request->View())); }, client)) {
     pending->respond(ErrorResponse(work == RouteWork::Hashing || work == RouteWork::Register
                                        ? ServiceError{503, "busy", "too many sign-ins at once; try again shortly", 1}
                                        : ServerBusy()));

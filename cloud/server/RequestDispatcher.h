@@ -32,8 +32,10 @@ struct DispatchLimits {
 // CPU. (A read of PostgreSQL waits for the network and gets as many threads as
 // connections.) Reads are thus never queued behind writes either.
 //
-// A request that finds its pool's queue full is answered 503 `busy` at once; an unknown
-// route is answered without a pool.
+// In every pool the clients (their addresses) take turns, so that one client's many
+// requests, say reads of a large account, keep no other client's waiting behind all of
+// them. A request that finds its pool's queue full is answered 503 `busy` at once; an
+// unknown route is answered without a pool.
 class RequestDispatcher {
  public:
   RequestDispatcher(HttpApi& api, const DispatchLimits& limits);

@@ -17,19 +17,24 @@ WorkerPool::WorkerPool(std::string name, std::size_t threads, std::size_t maxQue
 
 WorkerPool::~WorkerPool() { Stop(); }
 
-bool WorkerPool::TryPost(std::function<void()> task) {
+bool WorkerPool::TryPost(std::function<void()> task, std::string_view client) {
   bool wake = false;
   {
     std::lock_guard lock(mutex_);
     // A thread that sleeps takes a task at once: it does not wait in the queue.
-    if (stopping_ || queue_.size() >= maxQueued_ + sleeping_) {
+    if (stopping_ || size_ >= maxQueued_ + sleeping_) {
       if (!stopping_) {
         refused_.fetch_add(1, std::memory_order_relaxed);
       }
       return false;
     }
-    queue_.push_back(std::move(task));
-    queued_.store(queue_.size(), std::memory_order_relaxed);
+    Lane& lane = lanes_.try_emplace(std::string(client)).first->second;
+    lane.tasks.push_back(std::move(task));
+    if (!lane.waiting) {
+      lane.waiting = true;
+      turns_.push_back(&lane);
+    }
+    queued_.store(++size_, std::memory_order_relaxed);
     wake = sleeping_ > 0 && !waking_;
     waking_ = waking_ || wake;
   }
@@ -60,21 +65,31 @@ void WorkerPool::Work() {
     bool wakeNext = false;
     {
       std::unique_lock lock(mutex_);
-      while (!stopping_ && queue_.empty()) {
+      while (!stopping_ && size_ == 0) {
         ++sleeping_;
         wake_.wait(lock);
         --sleeping_;
         waking_ = false;  // whichever thread woke, the next post may wake another
       }
-      if (queue_.empty()) {
+      if (size_ == 0) {
         return;  // stopping, and nothing left to run
       }
-      task = std::move(queue_.front());
-      queue_.pop_front();
-      queued_.store(queue_.size(), std::memory_order_relaxed);
+      Lane* lane = turns_.front();
+      turns_.pop_front();
+      task = std::move(lane->tasks.front());
+      lane->tasks.pop_front();
+      if (lane->tasks.empty()) {
+        lane->waiting = false;
+        if (lanes_.size() > kSweepAbove) {
+          std::erase_if(lanes_, [](const auto& entry) { return !entry.second.waiting; });
+        }
+      } else {
+        turns_.push_back(lane);
+      }
+      queued_.store(--size_, std::memory_order_relaxed);
       // More work than this thread takes: pass the wake-up on rather than leave it queued
       // behind this task.
-      wakeNext = !queue_.empty() && sleeping_ > 0 && !waking_;
+      wakeNext = size_ > 0 && sleeping_ > 0 && !waking_;
       waking_ = waking_ || wakeNext;
     }
     if (wakeNext) {

@@ -8,6 +8,8 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <thread>
 #include <vector>
 
@@ -29,8 +31,11 @@ class WorkerPool {
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
 
-  // Queues `task`; false when the queue is full or the pool is stopping.
-  bool TryPost(std::function<void()> task);
+  // Queues `task`; false when the queue is full or the pool is stopping. Tasks of one
+  // `client` run in the order posted, and clients take turns: a thread takes the next task
+  // of the client after the one it served last, so that one client's many tasks do not
+  // keep another's waiting behind all of them.
+  bool TryPost(std::function<void()> task, std::string_view client = {});
   // Finishes the queued tasks and joins the threads; later posts are refused.
   void Stop();
 
@@ -47,7 +52,16 @@ class WorkerPool {
   const std::size_t maxQueued_;
   std::mutex mutex_;
   std::condition_variable wake_;
-  std::deque<std::function<void()>> queue_;
+  // One client's tasks, and whether it waits for its turn.
+  struct Lane {
+    std::deque<std::function<void()>> tasks;
+    bool waiting = false;
+  };
+  // Lanes stay while their clients come and go; idle ones are swept once there are many.
+  static constexpr std::size_t kSweepAbove = 4096;
+  std::unordered_map<std::string, Lane> lanes_;
+  std::deque<Lane*> turns_;  // the lanes with tasks, in the order of their turns
+  std::size_t size_ = 0;     // tasks in all lanes
   bool stopping_ = false;
   std::size_t sleeping_ = 0;  // threads waiting for a task
   bool waking_ = false;       // a wake-up is sent and its thread has not taken the lock yet

@@ -211,6 +211,7 @@ void Box::UpdateAccessibleName() {
 }
 
 void Box::DrawKind() {
+  const bool compact = width < parts.compactBelowWidth;
   // Kinds 0..7 paint their background in the face colour; the entertainment tile fully
   // transparent.
   if (parts.backgroundImage != nullptr) parts.backgroundImage->SetColor(parts.faceColor.WithAlpha(1));
@@ -232,6 +233,7 @@ void Box::DrawKind() {
       if (parts.SpriteIcon != nullptr) parts.SpriteIcon->SetSprite(GetRuntime().LoadSprite("Sprites/icon_0"));
       for (ui::Button* button : parts.entertainButtons) Wire(button, &BoxManager::ShowSync);
       for (ui::Button* button : parts.entertainButtonsBig) Wire(button, &BoxManager::ManageContentEntertainmentView);
+      if (compact) WireMain(&BoxManager::ManageContentEntertainmentView);
       break;
     case KindFuelLarge:
       DrawFuel(parts.fuelButton, parts.fuelAmountText, parts.fuelSlider);
@@ -244,12 +246,14 @@ void Box::DrawKind() {
     case KindMapAppointment:
       Wire(parts.mapButton, &BoxManager::ManageContentMapView);
       Wire(parts.appointmentButton, &BoxManager::ManageContentAppointmentView);
+      if (compact) WireMain(&BoxManager::ManageContentMapView);
       break;
     case KindFuelSmall:
       DrawFuel(parts.fuelButton_small, parts.fuelAmountText_Small, parts.fuelSlider_Small);
       break;
     case KindEFuel:
       Wire(parts.efuelButton_small, &BoxManager::ManageContentEFuelView);
+      if (compact) WireMain(&BoxManager::ManageContentEFuelView);
       break;
     default:  // the static tile and anything else: its face only
       break;
@@ -258,7 +262,8 @@ void Box::DrawKind() {
 
 void Box::DrawFuel(ui::Button* button, ui::Text* text, ui::Slider* slider) {
   Wire(button, &BoxManager::ManageContentFuelView);
-  WireMain(&BoxManager::ManageContentCarView);
+  // Compact, the tile itself is the way to the stations, its button being hidden.
+  WireMain(width < parts.compactBelowWidth ? &BoxManager::ManageContentFuelView : &BoxManager::ManageContentCarView);
   ShowFuel(text, slider);
 }
 

@@ -77,6 +77,9 @@ class Box : public ui::Component {
     ui::Vec2 arrowMinSize{0, 0};
     // Fits the face to the tile's size once the tile takes it (narrow tiles), if set.
     std::function<void(ui::Vec2 size)> layOut;
+    // A ready-made tile narrower than this shows its compact face: the face's own buttons
+    // give way (the screen hides them) and the whole tile takes the face's first action.
+    float compactBelowWidth = 0;
   };
   // Looks the elements up by name below a tile built by the tile template; the two
   // picture lists stay empty for the template to fill.

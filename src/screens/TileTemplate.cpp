@@ -35,6 +35,9 @@ constexpr float Inset = 32;
 constexpr float IconSize = 88;
 constexpr float StaleMarkSize = 56;
 constexpr float ArrowSize = 72;
+// The static tile's greeting, and its name alone on a compact face.
+constexpr const char* Greeting = "<b>Vornik</b><br>Willkommen auf deinem Dashboard";
+constexpr const char* GreetingName = "<b>Vornik</b>";
 // The edit mode's delete control: a finger wide, this far from the tile's top right corner.
 constexpr float DeleteMargin = 16;
 constexpr float DeleteCorner = DeleteMargin + theme::MinTarget + 6;
@@ -103,7 +106,7 @@ void BuildEntertainmentFace(Element& face) {
 void BuildStaticFace(Element& face) {
   Element& text = Region(face, "statusText", {0, 0}, {1, 1}, {Inset + IconSize + Inset, Inset, Inset, Inset});
   // A greeting of its own: the tile says nothing about the car or the connection.
-  Label(text, "<b>Vornik</b><br>Willkommen auf deinem Dashboard", {.horizontal = Left});
+  Label(text, Greeting, {.horizontal = Left});
 }
 
 // The large face stacks amount and gauge below the title; the small one sits beside the
@@ -191,10 +194,48 @@ void BuildEditOverlay(Element& root) {
   overlay.SetActive(false);
 }
 
+// A text or gauge across the tile's inner width, between two heights (shares of the tile
+// from its bottom); the icon's row is above the top.
+void Across(Element* e, float bottom, float top, float margin = Inset) {
+  if (e == nullptr) return;
+  e->SetAnchors({0, bottom}, {1, top});
+  e->SetOffsetMin({margin, 0});
+  e->SetOffsetMax({-margin, 0});
+}
+
+// The compact face of a ready-made tile narrower than the faces are built for: no buttons
+// of its own (the whole tile takes the first action, Box), the greeting's name alone, the
+// fuel amount and gauge across the tile below the icon. `narrow` switches between the two.
+void FitFaces(Element& root, bool narrow) {
+  const char* buttons[] = {"type_1/entertainButtonBig_0", "type_1/entertainButtonBig_1", "type_1/entertainButton_0",
+                           "type_1/entertainButton_1",    "type_1/entertainButton_2",    "type_3/fuelButton",
+                           "type_5/mapButton",            "type_5/appointmentButton",    "type_6/fuelButton_small",
+                           "type_7/efuelButton_small"};
+  for (const char* path : buttons) {
+    if (Element* button = root.Find(std::string("types/") + path)) button->SetActive(!narrow);
+  }
+  if (Element* status = root.Find("types/type_2/statusText")) status->GetText()->SetText(narrow ? GreetingName : Greeting);
+  if (!narrow) return;
+  // Below the icon's row: from the bottom up to the share of the tile the row leaves.
+  const float below = 1 - (Inset + IconSize + 8) / dashboard::BoxData::YSize()[0];
+  for (const char* face : {"type_3", "type_6"}) {
+    Element* types = root.Find("types");
+    Element* f = types != nullptr ? types->Find(face) : nullptr;
+    if (f == nullptr) continue;
+    // The amount in the size of a caption, so that all of "750/750 km" holds on one line.
+    Element* amount = f->Find(face == std::string("type_3") ? "fuelAmountText" : "fuelAmountText_Small");
+    Across(amount, 0.16f, below, Inset / 2);
+    if (amount != nullptr) amount->GetText()->SetFontSize(theme::SmallSize);
+    Across(f->Find(face == std::string("type_3") ? "fuelSlider" : "fuelSlider_Small"), 0.06f, 0.13f);
+  }
+  Across(root.Find("types/type_2/statusText"), 0.08f, below);
+}
+
 // What a narrow tile changes of its face: the map hint never wider than the tile's inner
-// width, and the slots' values without their icons, so that they have the slot to
-// themselves.
+// width, the slots' values without their icons, so that they have the slot to themselves,
+// and the compact faces of the ready-made kinds.
 void FitToWidth(Element& root, float width) {
+  FitFaces(root, width < SlotIconMinTileWidth);
   if (Element* hint = root.Find("types/type_0/hint")) {
     hint->SetSizeDelta({std::min(HintWidth, width - 2 * Inset), hint->SizeDelta().y});
   }
@@ -290,6 +331,7 @@ void BuildTile(Element& root) {
   // their margins, or too low to keep its upper slot row below the arrow, shows none.
   parts.arrowMinSize = {Inset + IconSize + Inset + ArrowSize + Inset, dashboard::BoxData::YSize()[1]};
   parts.layOut = [&root](ui::Vec2 size) { FitToWidth(root, size.x); };
+  parts.compactBelowWidth = SlotIconMinTileWidth;
   auto& box = root.AddComponent<dashboard::Box>(std::move(parts));
   root.Find("boxEdit/deleteButton")->GetButton()->AddAction([&box] { box.RemoveBox(); });
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <latch>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -79,6 +80,58 @@ TEST(WorkerPool, RefusesPastItsQueueAndAfterStop) {
   pool.Stop();
   EXPECT_EQ(ran.load(), 2);  // what was queued still ran
   EXPECT_FALSE(pool.TryPost([&] { ++ran; }));
+}
+
+// With no room to wait, a task is still taken while a thread sleeps, and refused only
+// while every thread is busy.
+TEST(WorkerPool, WithoutAQueueATaskRunsWhenAThreadIsFree) {
+  WorkerPool pool("test-pool", 1, 0);
+  ASSERT_TRUE(WaitFor([&] {
+    std::atomic<bool> ran{false};
+    return pool.TryPost([&] { ran = true; }) && WaitFor([&] { return ran.load(); });
+  })) << "an idle thread took no task";
+  std::latch release(1);
+  std::atomic<bool> started{false};
+  ASSERT_TRUE(WaitFor([&] {
+    return pool.TryPost([&] {
+      started = true;
+      release.wait();
+    });
+  }));
+  ASSERT_TRUE(WaitFor([&] { return started.load(); }));
+  EXPECT_FALSE(pool.TryPost([] {})) << "the one thread is busy and nothing may wait";
+  release.count_down();
+  pool.Stop();
+}
+
+// Clients take turns: a client that posts after another's many tasks is served after
+// one of them, not after all; each client's own tasks keep their order.
+TEST(WorkerPool, ClientsTakeTurns) {
+  WorkerPool pool("test-pool", 1, 100);
+  std::latch release(1);
+  std::atomic<bool> started{false};
+  ASSERT_TRUE(pool.TryPost([&] {
+    started = true;
+    release.wait();
+  }));
+  ASSERT_TRUE(WaitFor([&] { return started.load(); }));
+  std::mutex mutex;
+  std::string order;
+  const auto record = [&](char c) {
+    return [&, c] {
+      std::lock_guard lock(mutex);
+      order += c;
+    };
+  };
+  for (const char c : std::string("abcd")) {
+    ASSERT_TRUE(pool.TryPost(record(c), "many"));
+  }
+  ASSERT_TRUE(pool.TryPost(record('X'), "other"));
+  ASSERT_TRUE(pool.TryPost(record('Y'), "other"));
+  ASSERT_TRUE(pool.TryPost(record('Z'), "third"));
+  release.count_down();
+  pool.Stop();
+  EXPECT_EQ(order, "aXZbYcd");
 }
 
 std::vector<std::string> LinesOf(const std::string& path) {

@@ -1,6 +1,7 @@
 // Every kind of tile at each of the four widths and both heights, laid out by the real
 // renderer: each shown text fits its box and each box, picture and control stays inside
 // its tile, and the arrow keeps clear of the icon and of the texts.
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -42,11 +43,6 @@ class TileFit : public MainScreenTest {
   render::OffscreenRenderer renderer{2400, 1};
 };
 
-// Which texts are held whole by their boxes: a data tile's at every size; a ready-made
-// face's from the half width up (at a quarter width its buttons and captions are cut at
-// their boxes' sides, though still drawn inside the tile).
-bool FitsWhole(int kind, float width) { return kind == dashboard::KindData || width >= dashboard::BoxData::XSize()[1]; }
-
 TEST_F(TileFit, EveryTextPictureAndControlStaysInsideItsTileAtEveryWidthAndHeight) {
   AddProduct("VX1001");
   dashboard::BoxManager& page = *dashboard::BoxManager::allBoxManagers.at(0);
@@ -66,6 +62,10 @@ TEST_F(TileFit, EveryTextPictureAndControlStaysInsideItsTileAtEveryWidthAndHeigh
                                "KMOverall#05:99999AverageSpeeed#06:99");
     Frames(2);
     renderer.Render(runtime->Root());
+    // VORNIK_SCREEN_SHOTS=FOLDER keeps a picture of the page with each kind's eight tiles.
+    if (const char* folder = std::getenv("VORNIK_SCREEN_SHOTS")) {
+      renderer.SavePng(std::string(folder) + "/tiles_of_kind_" + std::to_string(kind) + ".png");
+    }
     for (dashboard::Box* box : added) {
       ui::Element& tile = box->GetElement();
       const ui::Rect bounds = tile.WorldBounds();
@@ -84,7 +84,7 @@ TEST_F(TileFit, EveryTextPictureAndControlStaysInsideItsTileAtEveryWidthAndHeigh
         if (ui::Text* text = e->GetText(); text != nullptr && !text->GetText().empty()) {
           texts.push_back(text);
           const auto layout = renderer.Tree().TextLayoutOf(*e, 1);
-          if (FitsWhole(kind, box->Width())) {
+          {
             EXPECT_LE(layout.width, layout.box.width + Slack)
                 << what << " \"" << text->GetText() << "\" runs out of its box at " << layout.pixelSize << " of "
                 << layout.basePixelSize << " px";
@@ -105,8 +105,20 @@ TEST_F(TileFit, EveryTextPictureAndControlStaysInsideItsTileAtEveryWidthAndHeigh
       if (arrowShown && icon != nullptr && icon->ActiveInHierarchy()) {
         EXPECT_FALSE(Overlap(arrow->WorldBounds(), icon->WorldBounds())) << "the arrow covers the icon";
       }
-      // What the tile's texts draw, found by drawing them away: not a pixel of it outside
-      // the tile.
+      // What the tile's texts draw, found by drawing them away with the tile scrolled into
+      // view: not a pixel of it outside the tile.
+      // Scrolled (within the page's ends: a pull past them would open the tile sheet) to
+      // the first place where the tile stands clear of the header and the indicator band.
+      ui::ScrollView& scroll = *page.GetElement().Find("pageScroll")->GetScrollView();
+      const float top = static_cast<float>(renderer.Height()) - 170;
+      for (float position = 1; position >= 0; position -= 0.02f) {
+        scroll.SetVerticalNormalizedPosition(position);
+        Frames(1);
+        if (tile.WorldBounds().y >= 180 && tile.WorldBounds().yMax() <= top) break;
+      }
+      renderer.Render(runtime->Root());
+      const ui::Rect inView = tile.WorldBounds();
+      ASSERT_GT(inView.yMax(), 0.0f);
       auto picture = [this] {
         std::vector<render::Rgba> out;
         for (int y = 0; y < renderer.Height(); ++y) {
@@ -118,24 +130,67 @@ TEST_F(TileFit, EveryTextPictureAndControlStaysInsideItsTileAtEveryWidthAndHeigh
       std::vector<ui::Color> colours;
       for (ui::Text* text : texts) {
         colours.push_back(text->GetColor());
-        text->SetColor(text->GetColor().WithAlpha(0));
+        const ui::Color c = text->GetColor();
+        text->SetColor({c.r, c.g, c.b, 0});  // without its palette role, which would give it back
       }
       renderer.Render(runtime->Root());
       const std::vector<render::Rgba> without = picture();
       for (std::size_t i = 0; i < texts.size(); ++i) texts[i]->SetColor(colours[i]);
       renderer.Render(runtime->Root());
       int outside = 0;
+      int drawn = 0;
       for (std::size_t i = 0; i < with.size(); ++i) {
         if (with[i] == without[i]) continue;
+        ++drawn;
         const ui::Vec2 at{static_cast<float>(i % static_cast<std::size_t>(renderer.Width())) + 0.5f,
                           static_cast<float>(renderer.Height()) -
                               static_cast<float>(i / static_cast<std::size_t>(renderer.Width())) - 0.5f};
-        if (!bounds.Contains(at)) ++outside;
+        if (!inView.Contains(at)) ++outside;
       }
       EXPECT_EQ(outside, 0) << "pixels of the tile's texts outside it";
+      // Clear of the page's header and indicator band, the texts must have drawn something.
+      const bool clear = inView.y >= 180 && inView.yMax() <= top;
+      if (!texts.empty() && clear) {
+        EXPECT_GT(drawn, 0) << "the tile's texts drew nothing at " << Describe(inView) << " before " << Describe(bounds);
+      }
     }
     for (dashboard::Box* box : added) box->RemoveBox();
+    page.GetElement().Find("pageScroll")->GetScrollView()->SetVerticalNormalizedPosition(1);
     Frames(2);
+  }
+}
+
+// A compact face (a ready-made tile at a quarter width) has no buttons of its own: a tap
+// anywhere on the tile does what the face's first button does at a larger width.
+TEST_F(TileFit, ACompactFaceTakesItsFirstActionOnTheWholeTile) {
+  struct Case {
+    int kind;
+    bool dashboard::BoxManager::*open;
+  };
+  const Case cases[] = {{dashboard::KindEntertainment, &dashboard::BoxManager::isEnterViewOpen},
+                        {dashboard::KindFuelLarge, &dashboard::BoxManager::isFuelViewOpen},
+                        {dashboard::KindMapAppointment, &dashboard::BoxManager::isMapViewOpen},
+                        {dashboard::KindFuelSmall, &dashboard::BoxManager::isFuelViewOpen},
+                        {dashboard::KindEFuel, &dashboard::BoxManager::isEFuelViewOpen}};
+  AddProduct("VX1001");
+  dashboard::BoxManager& page = *dashboard::BoxManager::allBoxManagers.at(0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE("kind " + std::to_string(c.kind));
+    page.AddLoadedBox(std::make_shared<dashboard::BoxLoaded>(dashboard::BoxData::XSize()[0], dashboard::BoxData::YSize()[0],
+                                                             "icon_3", " ", std::make_shared<std::vector<int32_t>>(4, -1),
+                                                             c.kind, -1));
+    dashboard::Box* box = page.AllManagerBoxes().back();
+    Frames(1);
+    ui::Element& main = *box->GetElement().Find("generellButton");
+    ASSERT_TRUE(main.ActiveInHierarchy());
+    main.GetButton()->Click();
+    Settle();
+    EXPECT_TRUE(page.*c.open) << "the tile opened its face's panel";
+    EXPECT_TRUE(runtime->Input().Back());
+    Settle();
+    EXPECT_FALSE(page.*c.open);
+    box->RemoveBox();
+    Frames(1);
   }
 }
 
