@@ -24,14 +24,12 @@
 // VORNIK_BENCH_SECONDS (default 4) sets each case's length.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
@@ -51,6 +49,8 @@
 #include <thread>
 #include <vector>
 
+#include "ServerProcess.h"
+
 namespace {
 
 using nlohmann::json;
@@ -62,82 +62,21 @@ const auto kCaseTime = std::chrono::seconds(
 const std::string kAttacker = "127.0.0.2";
 const std::string kNormal = "127.0.0.3";
 
-// A vornik-server on a port it picks, its standard error to a file; SIGTERM at the end.
-class Server {
+// A vornik-server on a port it picks with its database in `folder`, the cases of one
+// folder appending to its server.log; SIGTERM at the end.
+class Server : public vornik::bench::ServerProcess {
  public:
-  Server(const std::string& program, std::vector<std::string> args, const std::filesystem::path& folder) {
-    args.insert(args.begin(), program);
-    args.insert(args.end(), {"--listen", "127.0.0.1", "--port", "0", "--db", "sqlite:" + (folder / "db.sqlite").string(),
-                             "--hash-limits", "minimum"});
-    std::vector<char*> argv;
-    for (auto& arg : args) {
-      argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
-    int out[2];
-    if (pipe(out) != 0) {
-      throw std::runtime_error("pipe");
-    }
-    const std::string log = (folder / "server.log").string();
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(out[1], STDOUT_FILENO);
-      const int err = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-      dup2(err, STDERR_FILENO);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-    close(out[1]);
-    std::string line;
-    char c = 0;
-    while (read(out[0], &c, 1) == 1 && c != '\n') {
-      line += c;
-    }
-    close(out[0]);
-    const auto colon = line.rfind(':');
-    port_ = colon == std::string::npos ? 0 : std::atoi(line.c_str() + colon + 1);
-    if (port_ == 0) {
-      throw std::runtime_error(program + " did not start: " + line);
-    }
-  }
-  ~Server() {
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
-  Server(const Server&) = delete;
-  Server& operator=(const Server&) = delete;
+  Server(const std::string& program, std::vector<std::string> args, const std::filesystem::path& folder)
+      : ServerProcess(program, WithDatabase(std::move(args), folder), folder / "server.log",
+                      vornik::bench::ServerLog::Appended) {}
 
-  int Port() const { return port_; }
-  long PeakResidentKiB() const { return StatusField("VmHWM:"); }
-  // User and system CPU time of the process so far.
-  double CpuSeconds() const {
-    std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    double ticks = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-      if (i >= 14) {
-        ticks += std::atof(field.c_str());
-      }
-    }
-    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
-  }
+  long PeakResidentKiB() const { return StatusKib("VmHWM:"); }
 
  private:
-  long StatusField(const std::string& name) const {
-    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-      if (line.rfind(name, 0) == 0) {
-        return std::atol(line.c_str() + name.size());
-      }
-    }
-    return 0;
+  static std::vector<std::string> WithDatabase(std::vector<std::string> args, const std::filesystem::path& folder) {
+    args.insert(args.end(), {"--db", "sqlite:" + (folder / "db.sqlite").string(), "--hash-limits", "minimum"});
+    return args;
   }
-
-  pid_t pid_ = -1;
-  int port_ = 0;
 };
 
 // One blocking TCP connection from a loopback address of its own.

@@ -22,10 +22,7 @@
 // listener, --metrics-listen) per scrape, and as a ratio to the server's CPU per read
 // measured in the same run.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <signal.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <boost/asio/connect.hpp>
@@ -50,6 +47,8 @@
 #include <thread>
 #include <vector>
 
+#include "ServerProcess.h"
+
 namespace {
 
 namespace asio = boost::asio;
@@ -67,56 +66,18 @@ const auto kRunTime = std::chrono::seconds(
     std::clamp(std::getenv("VORNIK_BENCH_SECONDS") ? std::atoi(std::getenv("VORNIK_BENCH_SECONDS")) : 3, 1, 60));
 constexpr int kClientThreads = 4;
 
-// A server program on a port it picks itself, stopped with SIGTERM.
-class ServerProcess {
+// A server program on a port it picks itself, with the measures the cases read.
+class MeasuredServer : public vornik::bench::ServerProcess {
  public:
-  ServerProcess(const std::string& program, std::vector<std::string> args, const std::filesystem::path& log) {
-    args.insert(args.begin(), program);
-    args.insert(args.end(), {"--listen", "127.0.0.1", "--port", "0"});
-    std::vector<char*> argv;
-    for (auto& arg : args) {
-      argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
-    int out[2];
-    if (pipe(out) != 0) {
-      throw std::runtime_error("pipe");
-    }
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(out[1], STDOUT_FILENO);
-      const int err = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      dup2(err, STDERR_FILENO);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-    close(out[1]);
-    std::string line;
-    char c = 0;
-    while (read(out[0], &c, 1) == 1 && c != '\n') {
-      line.push_back(c);
-    }
-    close(out[0]);
-    port_ = line.find("listening on") == std::string::npos ? 0 : std::atoi(line.c_str() + line.rfind(':') + 1);
-    if (port_ <= 0) {
-      throw std::runtime_error(program + " did not start");
-    }
-  }
-  ~ServerProcess() {
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
-  ServerProcess(const ServerProcess&) = delete;
-  ServerProcess& operator=(const ServerProcess&) = delete;
+  using ServerProcess::ServerProcess;
 
-  int Port() const { return port_; }
   int MetricsPort() const { return metricsPort_; }
   void SetMetricsPort(int port) { metricsPort_ = port; }
 
   // Time on the CPU of the process's thread called `name` so far (schedstat, in
   // nanoseconds), or -1 when there is no such thread.
   double ThreadCpuMicros(const std::string& name) const {
-    const std::string tasks = "/proc/" + std::to_string(pid_) + "/task";
+    const std::string tasks = "/proc/" + std::to_string(Pid()) + "/task";
     for (const auto& task : std::filesystem::directory_iterator(tasks)) {
       std::ifstream comm(task.path() / "comm");
       std::string found;
@@ -132,32 +93,12 @@ class ServerProcess {
   }
 
   // Resident memory, in KiB (VmRSS).
-  double RssKib() const {
-    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
-    for (std::string line; std::getline(status, line);) {
-      if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6));
-    }
-    return 0;
-  }
+  double RssKib() const { return static_cast<double>(StatusKib("VmRSS:")); }
 
   // User plus system CPU time the process has used so far, in microseconds.
-  double CpuMicros() const {
-    std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    double ticks = 0;
-    for (int index = 3; fields >> field && index <= 15; ++index) {
-      if (index == 14 || index == 15) {
-        ticks += std::stod(field);
-      }
-    }
-    return ticks * 1e6 / static_cast<double>(sysconf(_SC_CLK_TCK));
-  }
+  double CpuMicros() const { return CpuSeconds() * 1e6; }
 
  private:
-  pid_t pid_ = -1;
-  int port_ = 0;
   int metricsPort_ = 0;
 };
 
@@ -405,9 +346,9 @@ std::vector<Account> Seed(int port) {
 struct Servers {
   std::filesystem::path folder;
   std::vector<Account> accounts;
-  std::unique_ptr<ServerProcess> eventDriven;
-  std::unique_ptr<ServerProcess> legacy;
-  std::unique_ptr<ServerProcess> baseline;  // VORNIK_BENCH_BASELINE_SERVER, when set
+  std::unique_ptr<MeasuredServer> eventDriven;
+  std::unique_ptr<MeasuredServer> legacy;
+  std::unique_ptr<MeasuredServer> baseline;  // VORNIK_BENCH_BASELINE_SERVER, when set
 
   Servers() {
     folder = std::filesystem::temp_directory_path() / ("vornik-server-bench-" + std::to_string(getpid()));
@@ -420,7 +361,7 @@ struct Servers {
                                               "--register-per-minute", "1000000",
                                               "--register-per-client-per-minute", "1000000"};
     {
-      ServerProcess seeder(VORNIK_SERVER_PATH, seeding, folder / "seed.log");
+      MeasuredServer seeder(VORNIK_SERVER_PATH, seeding, folder / "seed.log");
       accounts = Seed(seeder.Port());
     }
     for (const char* copy : {"legacy", "baseline"}) {
@@ -442,7 +383,7 @@ struct Servers {
     for (std::string arg; extra >> arg;) {
       eventArgs.push_back(arg);
     }
-    eventDriven = std::make_unique<ServerProcess>(VORNIK_SERVER_PATH, eventArgs, folder / "event.log");
+    eventDriven = std::make_unique<MeasuredServer>(VORNIK_SERVER_PATH, eventArgs, folder / "event.log");
     eventDriven->SetMetricsPort(metricsPort);
     if (const char* other = std::getenv("VORNIK_BENCH_BASELINE_SERVER")) {
       // The same flags on its own database, without a metrics listener of its own.
@@ -450,9 +391,9 @@ struct Servers {
       baselineArgs[1] = "sqlite:" + (folder / "baseline.sqlite").string();
       const auto metrics = std::find(baselineArgs.begin(), baselineArgs.end(), "--metrics-listen");
       baselineArgs.erase(metrics, metrics + 2);
-      baseline = std::make_unique<ServerProcess>(other, baselineArgs, folder / "baseline.log");
+      baseline = std::make_unique<MeasuredServer>(other, baselineArgs, folder / "baseline.log");
     }
-    legacy = std::make_unique<ServerProcess>(
+    legacy = std::make_unique<MeasuredServer>(
         VORNIK_LEGACY_SERVER_PATH,
         std::vector<std::string>{"--db", "sqlite:" + (folder / "legacy.sqlite").string(), "--hash-limits", "minimum"},
         folder / "legacy.log");
@@ -479,7 +420,7 @@ double Quantile(const std::vector<double>& sorted, double q) {
 
 void RunLoad(benchmark::State& state, Load load, FrontEnd frontEnd) {
   Servers& servers = TheServers();
-  const ServerProcess& server = frontEnd == FrontEnd::EventDriven ? *servers.eventDriven
+  const MeasuredServer& server = frontEnd == FrontEnd::EventDriven ? *servers.eventDriven
                                 : frontEnd == FrontEnd::Legacy    ? *servers.legacy
                                                                   : *servers.baseline;
   const int connections = static_cast<int>(state.range(0));
@@ -570,7 +511,7 @@ void Scrape(int port, const std::atomic<bool>& running, int& scrapes, std::size_
 
 void RunScrapes(benchmark::State& state) {
   Servers& servers = TheServers();
-  const ServerProcess& server = *servers.eventDriven;
+  const MeasuredServer& server = *servers.eventDriven;
   const int connections = static_cast<int>(state.range(0));
   for (auto _ : state) {
     LoadRun run(server.Port());
@@ -619,7 +560,7 @@ void RunScrapes(benchmark::State& state) {
 
 // Every account's objects read once over 64 connections, so that the database's page
 // caches hold what the idle connections read later and do not count as theirs.
-void WarmUp(const ServerProcess& server, const std::vector<Account>& accounts) {
+void WarmUp(const MeasuredServer& server, const std::vector<Account>& accounts) {
   LoadRun run(server.Port());
   constexpr int kWarmers = 64;
   for (int w = 0; w < kWarmers; ++w) {
@@ -643,7 +584,7 @@ void WarmUp(const ServerProcess& server, const std::vector<Account>& accounts) {
 // they closed (the memory given back).
 void RunIdle(benchmark::State& state, FrontEnd frontEnd) {
   Servers& servers = TheServers();
-  const ServerProcess& server = frontEnd == FrontEnd::EventDriven ? *servers.eventDriven : *servers.baseline;
+  const MeasuredServer& server = frontEnd == FrontEnd::EventDriven ? *servers.eventDriven : *servers.baseline;
   const int connections = static_cast<int>(state.range(0));
   WarmUp(server, servers.accounts);
   std::this_thread::sleep_for(std::chrono::seconds(1));
