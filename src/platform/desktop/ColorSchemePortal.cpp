@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <cstring>
-#include <thread>
 
 #include "platform/location/GLibContextPump.h"
 #include "platform/log/Log.h"
@@ -169,13 +168,7 @@ ColorSchemePortal::~ColorSchemePortal() {
   g_cancellable_cancel(impl_->cancel);
   // The cancelled calls report back; the subscription's release comes as an idle callback
   // in this context, so the context is pumped until nothing is left to dispatch.
-  const auto deadline = std::chrono::steady_clock::now() + DrainLimit;
-  for (;;) {
-    const int dispatched = impl_->pump.Pump();
-    if ((dispatched == 0 && impl_->inFlight == 0) || std::chrono::steady_clock::now() >= deadline) break;
-    if (dispatched == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  if (impl_->inFlight > 0) {
+  if (!impl_->pump.Drain(impl_->inFlight, DrainLimit)) {
     // A callback that never came would find `impl_` gone; keep it (a small leak at exit).
     Log::Write("Desktop settings: calls still pending at shutdown");
     (void)impl_.release();

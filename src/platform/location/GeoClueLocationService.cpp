@@ -3,7 +3,6 @@
 #include <geoclue.h>
 
 #include <chrono>
-#include <thread>
 
 #include "platform/location/GLibContextPump.h"
 #include "platform/location/GeoClueSession.h"
@@ -296,13 +295,7 @@ GeoClueLocationService::~GeoClueLocationService() {
   // The calls report back, and the proxies go. A proxy that goes leaves the release of
   // its signal subscriptions' data to idle callbacks in this context, so the context is
   // pumped until nothing is left to dispatch, not only until the last call has reported.
-  const auto deadline = std::chrono::steady_clock::now() + DrainLimit;
-  for (;;) {
-    const int dispatched = impl_->pump.Pump();
-    if ((dispatched == 0 && impl_->inFlight == 0) || std::chrono::steady_clock::now() >= deadline) break;
-    if (dispatched == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  if (impl_->inFlight > 0) {
+  if (!impl_->pump.Drain(impl_->inFlight, DrainLimit)) {
     // A callback that never came would find `impl_` gone; keep it (a small leak at exit).
     Log::Write("GeoClue: calls still pending at shutdown");
     (void)impl_.release();

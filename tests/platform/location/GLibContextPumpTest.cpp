@@ -55,6 +55,35 @@ TEST(GLibContextPump, AnAlwaysReadySourceGetsABoundedTurn) {
   g_source_unref(source);
 }
 
+// A shutdown's drain: what is ready runs, a call that reports back meanwhile ends the
+// wait, and one that never does is given up at the limit.
+TEST(GLibContextPump, DrainWaitsBoundedForTheCallsInFlight) {
+  GLibContextPump pump;
+  int idle = 0;
+  Attach(g_idle_source_new(), pump.Context(), &idle);
+  int inFlight = 0;
+  EXPECT_TRUE(pump.Drain(inFlight, std::chrono::seconds(5)));
+  EXPECT_EQ(idle, 1);
+
+  inFlight = 1;
+  GSource* answer = g_timeout_source_new(20);
+  g_source_set_callback(
+      answer, [](gpointer data) -> gboolean {
+        --*static_cast<int*>(data);
+        return G_SOURCE_REMOVE;
+      },
+      &inFlight, nullptr);
+  g_source_attach(answer, pump.Context());
+  g_source_unref(answer);
+  EXPECT_TRUE(pump.Drain(inFlight, std::chrono::seconds(30)));
+  EXPECT_EQ(inFlight, 0);
+
+  inFlight = 1;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(pump.Drain(inFlight, std::chrono::milliseconds(50)));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+}
+
 // A real D-Bus call begun inside a Scope answers in Pump and nowhere else, also when the
 // process's default context is iterated.
 TEST(GLibContextPump, AnswersOfWorkBegunInTheScopeArriveInPump) {
