@@ -9,7 +9,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -176,22 +175,8 @@ void BM_Load30DaysFromFile(benchmark::State& state) {
 }
 BENCHMARK(BM_Load30DaysFromFile)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void PrintRatios(const vornik::bench::MedianReporter& reporter) {
-  const double fill = reporter.Median("BM_FullSurfaceFill");
-  if (fill <= 0) return;
-  std::printf("\nratios to the full-surface fill (%.3f ms), medians of this run:\n", fill);
-  for (const char* name : {"BM_FuelChart30Days", "BM_UnchangedChart"}) {
-    if (const double median = reporter.Median(name); median > 0) std::printf("  %-20s %7.3f x\n", name, median / fill);
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  vornik::bench::MedianReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  PrintRatios(reporter);
-  benchmark::Shutdown();
-  return 0;
+  return vornik::bench::RunWithRatiosToFill(argc, argv, {"BM_FuelChart30Days", "BM_UnchangedChart"});
 }

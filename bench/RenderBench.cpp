@@ -6,7 +6,6 @@
 // Run: build/release/bench/render_bench (or build/default/...).
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -236,27 +235,9 @@ void BM_ScrollFrame64Tiles(benchmark::State& state) {
 }
 BENCHMARK(BM_ScrollFrame64Tiles)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(7)->ReportAggregatesOnly(true);
 
-void PrintRatios(const vornik::bench::MedianReporter& reporter) {
-  const double fill = reporter.Median("BM_FullSurfaceFill");
-  if (fill <= 0) return;
-  std::printf("\nratios to the full-surface fill (%.3f ms), medians of this run:\n", fill);
-  for (const char* name :
-       {"BM_FullRedrawDashboard", "BM_OneTileTextChanged", "BM_IdleRender", "BM_ScrollFrame64Tiles"}) {
-    const double median = reporter.Median(name);
-    if (median <= 0) continue;
-    const double drawn = reporter.Counter(name, "drawn_pixels");
-    std::printf("  %-24s %7.3f x%s\n", name, median / fill,
-                drawn < 0 ? "" : ("   drawn pixels per frame: " + std::to_string(static_cast<long long>(drawn))).c_str());
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  vornik::bench::MedianReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  PrintRatios(reporter);
-  benchmark::Shutdown();
-  return 0;
+  return vornik::bench::RunWithRatiosToFill(
+      argc, argv, {"BM_FullRedrawDashboard", "BM_OneTileTextChanged", "BM_IdleRender", "BM_ScrollFrame64Tiles"});
 }

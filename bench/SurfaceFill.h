@@ -5,7 +5,9 @@
 // that keeps each benchmark's median (and its counters) for the ratios printed at the end.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -54,5 +56,26 @@ class MedianReporter : public benchmark::ConsoleReporter {
   std::map<std::string, double> medians_;
   std::map<std::string, double> counters_;
 };
+
+// Runs the benchmarks the command line selects, then prints the median of each of `names`
+// as a ratio to the full-surface fill (BM_FullSurfaceFill) of the same run, with its drawn
+// pixels per frame where it counts them.
+inline int RunWithRatiosToFill(int argc, char** argv, std::initializer_list<const char*> names) {
+  benchmark::Initialize(&argc, argv);
+  MedianReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  if (const double fill = reporter.Median("BM_FullSurfaceFill"); fill > 0) {
+    std::printf("\nratios to the full-surface fill (%.3f ms), medians of this run:\n", fill);
+    for (const char* name : names) {
+      const double median = reporter.Median(name);
+      if (median <= 0) continue;
+      const double drawn = reporter.Counter(name, "drawn_pixels");
+      std::printf("  %-24s %7.3f x%s\n", name, median / fill,
+                  drawn < 0 ? "" : ("   drawn pixels per frame: " + std::to_string(static_cast<long long>(drawn))).c_str());
+    }
+  }
+  benchmark::Shutdown();
+  return 0;
+}
 
 }  // namespace vornik::bench
