@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <latch>
 #include <mutex>
 #include <sstream>
@@ -35,6 +36,27 @@ bool WaitFor(Done&& done, std::chrono::seconds limit = std::chrono::seconds(60))
   }
   return true;
 }
+
+// A task that keeps the pool thread it runs on busy until Release, so that what is
+// posted meanwhile has to wait (or is refused).
+class ThreadHolder {
+ public:
+  std::function<void()> Task() {
+    return [this] {
+      started_ = true;
+      release_.wait();
+    };
+  }
+  // Waits, bounded, until a pool thread runs the task.
+  bool Started() const {
+    return WaitFor([&] { return started_.load(); });
+  }
+  void Release() { release_.count_down(); }
+
+ private:
+  std::latch release_{1};
+  std::atomic<bool> started_{false};
+};
 
 TEST(WorkerPool, BurstsFromSeveralThreadsAllRunWhileThePoolIsUp) {
   WorkerPool pool("test-pool", 4, 100'000);
@@ -65,18 +87,14 @@ TEST(WorkerPool, BurstsFromSeveralThreadsAllRunWhileThePoolIsUp) {
 
 TEST(WorkerPool, RefusesPastItsQueueAndAfterStop) {
   WorkerPool pool("test-pool", 1, 2);
-  std::latch release(1);
-  std::atomic<bool> started{false};
-  ASSERT_TRUE(pool.TryPost([&] {
-    started = true;
-    release.wait();
-  }));
-  ASSERT_TRUE(WaitFor([&] { return started.load(); }));
+  ThreadHolder holder;
+  ASSERT_TRUE(pool.TryPost(holder.Task()));
+  ASSERT_TRUE(holder.Started());
   std::atomic<int> ran{0};
   EXPECT_TRUE(pool.TryPost([&] { ++ran; }));
   EXPECT_TRUE(pool.TryPost([&] { ++ran; }));
   EXPECT_FALSE(pool.TryPost([&] { ++ran; }));  // two wait already
-  release.count_down();
+  holder.Release();
   pool.Stop();
   EXPECT_EQ(ran.load(), 2);  // what was queued still ran
   EXPECT_FALSE(pool.TryPost([&] { ++ran; }));
@@ -90,17 +108,11 @@ TEST(WorkerPool, WithoutAQueueATaskRunsWhenAThreadIsFree) {
     std::atomic<bool> ran{false};
     return pool.TryPost([&] { ran = true; }) && WaitFor([&] { return ran.load(); });
   })) << "an idle thread took no task";
-  std::latch release(1);
-  std::atomic<bool> started{false};
-  ASSERT_TRUE(WaitFor([&] {
-    return pool.TryPost([&] {
-      started = true;
-      release.wait();
-    });
-  }));
-  ASSERT_TRUE(WaitFor([&] { return started.load(); }));
+  ThreadHolder holder;
+  ASSERT_TRUE(WaitFor([&] { return pool.TryPost(holder.Task()); }));
+  ASSERT_TRUE(holder.Started());
   EXPECT_FALSE(pool.TryPost([] {})) << "the one thread is busy and nothing may wait";
-  release.count_down();
+  holder.Release();
   pool.Stop();
 }
 
@@ -108,13 +120,9 @@ TEST(WorkerPool, WithoutAQueueATaskRunsWhenAThreadIsFree) {
 // one of them, not after all; each client's own tasks keep their order.
 TEST(WorkerPool, ClientsTakeTurns) {
   WorkerPool pool("test-pool", 1, 100);
-  std::latch release(1);
-  std::atomic<bool> started{false};
-  ASSERT_TRUE(pool.TryPost([&] {
-    started = true;
-    release.wait();
-  }));
-  ASSERT_TRUE(WaitFor([&] { return started.load(); }));
+  ThreadHolder holder;
+  ASSERT_TRUE(pool.TryPost(holder.Task()));
+  ASSERT_TRUE(holder.Started());
   std::mutex mutex;
   std::string order;
   const auto record = [&](char c) {
@@ -129,7 +137,7 @@ TEST(WorkerPool, ClientsTakeTurns) {
   ASSERT_TRUE(pool.TryPost(record('X'), "other"));
   ASSERT_TRUE(pool.TryPost(record('Y'), "other"));
   ASSERT_TRUE(pool.TryPost(record('Z'), "third"));
-  release.count_down();
+  holder.Release();
   pool.Stop();
   EXPECT_EQ(order, "aXZbYcd");
 }
