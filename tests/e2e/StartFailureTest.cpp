@@ -1,96 +1,25 @@
 // Settings the app cannot start with: each stops the start with one clear line on
 // standard error and exit code 2, before anything is shown or written (no database file
 // made for a failure that comes before the backend, a newer database left as it was).
-#include <errno.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "e2e/AppRun.h"
 #include "support/ScratchFolder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-struct Outcome {
-  int exitCode = -1;
-  std::string ended;  // how the app ended, for the failure messages
-  std::string stderrText;
-};
-
-// Runs the app with the arguments in a fresh home under `root`, without any display, and
-// waits until it has ended. Every folder and bus the app could reach is one of this case's
-// own or none at all, so no other test running at the same moment (in this run of the
-// suite or in another one) shares a file with it.
-// `environment` is set last (NAME=value each), over the case's own folders.
-Outcome RunApp(const fs::path& root, const std::vector<std::string>& args,
-               const std::vector<std::string>& environment = {}) {
-  std::vector<std::string> words{VORNIK_APP};
-  words.insert(words.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  const fs::path err = root / "stderr";
-  const std::string home = (root / "home").string();
-  const std::string runtime = (root / "runtime").string();
-  const std::string temporary = (root / "tmp").string();
-  pid_t pid = fork();
-  if (pid == 0) {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_DATA_HOME", "XDG_CONFIG_HOME",
-                             "XDG_STATE_HOME", "XDG_CACHE_HOME", "VORNIK_LOG_FILE", "VORNIK_BACKEND", "VORNIK_ASSETS"}) {
-      unsetenv(name);
-    }
-    setenv("HOME", home.c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    setenv("TMPDIR", temporary.c_str(), 1);
-    setenv("DBUS_SYSTEM_BUS_ADDRESS", ("unix:path=" + (root / "no-system-bus").string()).c_str(), 1);
-    setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (root / "no-session-bus").string()).c_str(), 1);
-    for (const std::string& setting : environment) {
-      const auto equals = setting.find('=');
-      setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
-    }
-    const int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(fd, STDERR_FILENO);
-    dup2(null, STDOUT_FILENO);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  Outcome outcome;
-  if (pid < 0) {
-    outcome.ended = "was not started: fork failed";
-    return outcome;
-  }
-  int status = 0;
-  pid_t reaped = -1;
-  do {
-    reaped = waitpid(pid, &status, 0);
-  } while (reaped < 0 && errno == EINTR);
-  if (reaped != pid) {
-    outcome.ended = "could not be waited for";
-  } else if (WIFEXITED(status)) {
-    outcome.exitCode = WEXITSTATUS(status);
-    outcome.ended = "exited with " + std::to_string(outcome.exitCode);
-  } else {
-    outcome.ended = "was killed by signal " + std::to_string(WTERMSIG(status));
-  }
-  outcome.stderrText = ReadAll(err);
-  return outcome;
-}
+using vornik::testing::AppOutcome;
+using vornik::testing::ReadAll;
+using vornik::testing::RunApp;
 
 struct StartCase {
   const char* name;
@@ -110,8 +39,7 @@ void MakeNewerDatabase(const fs::path& path) {
 class StartFailure : public ::testing::TestWithParam<StartCase> {
  protected:
   void SetUp() override {
-    for (const char* folder : {"home", "runtime", "tmp"}) fs::create_directories(root / folder);
-    fs::permissions(root / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    vornik::testing::MakeAppFolders(root);
   }
   vornik::testing::ScratchFolder scratch{"vornik-start-failure"};
   fs::path root = scratch.Path();
@@ -121,7 +49,7 @@ TEST_P(StartFailure, OneClearLineAndExitCodeTwo) {
   const StartCase& c = GetParam();
   std::vector<std::string> args = c.prepare(root);
   const std::string newerBefore = fs::exists(root / "newer.sqlite") ? ReadAll(root / "newer.sqlite") : "";
-  Outcome outcome = RunApp(root, args, c.environment);
+  AppOutcome outcome = RunApp(root, args, c.environment);
   EXPECT_EQ(outcome.exitCode, 2) << "the app " << outcome.ended << "; its standard error:\n" << outcome.stderrText;
   ASSERT_FALSE(outcome.stderrText.empty()) << "the app " << outcome.ended << " without a line on standard error";
   EXPECT_EQ(outcome.stderrText.find('\n'), outcome.stderrText.size() - 1) << "one line:\n" << outcome.stderrText;
