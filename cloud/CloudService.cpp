@@ -5,6 +5,7 @@
 
 #include <sodium.h>
 
+#include "cloud/FailureCounter.h"
 #include "cloud/Limits.h"
 #include "cloud/SessionToken.h"
 #include "cloud/Validation.h"
@@ -174,15 +175,16 @@ std::vector<AttemptLimit> CloudService::AttemptLimits(const std::string& normalE
   // The first counter is the address from this client; the second the address from
   // everyone, or for a device with a good mark that mark; the third (when the client is
   // known) the client over all addresses.
-  std::vector<AttemptLimit> limits{{"address:" + normalEmail + "\nclient:" + clientId, settings_.maxFailuresPerAddress, 0, 0}};
+  std::vector<AttemptLimit> limits{
+      {AddressFromClientCounterKey(normalEmail, clientId), settings_.maxFailuresPerAddress, 0, 0}};
   if (markHash.empty()) {
-    limits.push_back(
-        {"address:" + normalEmail, settings_.slowDownAfterFailures, settings_.slowDownBaseMs, settings_.slowDownMaxMs});
+    limits.push_back({AddressCounterKey(normalEmail), settings_.slowDownAfterFailures, settings_.slowDownBaseMs,
+                      settings_.slowDownMaxMs});
   } else {
-    limits.push_back({"mark:" + markHash, settings_.maxFailuresPerAddress, 0, 0});
+    limits.push_back({MarkCounterKey(markHash), settings_.maxFailuresPerAddress, 0, 0});
   }
   if (!clientId.empty()) {
-    limits.push_back({"client:" + clientId, settings_.maxFailuresPerClient, 0, 0});
+    limits.push_back({ClientCounterKey(clientId), settings_.maxFailuresPerClient, 0, 0});
   }
   return limits;
 }
@@ -205,7 +207,7 @@ int CloudService::RetryAfterSeconds(const AttemptVerdict& verdict) const {
 }
 
 Result<SignInResult> CloudService::SignIn(const std::string& email, const std::string& password,
-                                          const std::string& clientId, const std::string& deviceMark) {
+                                          const std::string& clientId, const std::string& deviceMark, bool remember) {
   if (auto refusal = CheckEmail(email)) {
     return Result<SignInResult>::Fail(BadRequest(*refusal));
   }
@@ -248,9 +250,10 @@ Result<SignInResult> CloudService::SignIn(const std::string& email, const std::s
     store_.ReleaseAttempt({keys.begin() + (markHash.empty() ? 1 : 2), keys.end()}, now, settings_.failureWindowMs);
     StrengthenHash(*account, password);
     store_.DeleteExpiredSessions(now);
-    SignInResult result{{account->entityId, account->entityType}, NewSessionToken(), now + settings_.sessionLifetimeMs,
+    const std::int64_t lifetime = remember ? settings_.rememberedSessionLifetimeMs : settings_.sessionLifetimeMs;
+    SignInResult result{{account->entityId, account->entityType}, NewSessionToken(), now + lifetime,
                         markHash.empty() ? NewSessionToken() : deviceMark};
-    store_.CreateSession(HashSessionToken(result.sessionToken), account->entityId, result.expiresAtMs,
+    store_.CreateSession({HashSessionToken(result.sessionToken), account->entityId, now, result.expiresAtMs, remember},
                          settings_.maxSessionsPerAccount);
     if (markHash.empty()) {
       store_.CreateDeviceMark(HashSessionToken(result.deviceMark), account->entityId,
@@ -275,11 +278,120 @@ Result<std::string> CloudService::Authenticate(const std::string& token) {
     return Result<std::string>::Fail(*refusal);
   }
   return Guarded<std::string>([&]() -> Result<std::string> {
-    auto entity = store_.FindSession(HashSessionToken(token), clock_.NowMs());
-    if (!entity) {
+    const std::string hash = HashSessionToken(token);
+    const std::int64_t now = clock_.NowMs();
+    auto session = store_.FindSession(hash, now);
+    if (!session) {
       return Result<std::string>::Fail(SessionNotFound());
     }
-    return Result<std::string>::Success(*entity);
+    KeepRememberedSessionAlive(hash, *session, now);
+    return Result<std::string>::Success(session->entityId);
+  });
+}
+
+void CloudService::KeepRememberedSessionAlive(const std::string& tokenHash, const SessionRecord& session,
+                                              std::int64_t nowMs) {
+  const std::int64_t fullEnd = nowMs + settings_.rememberedSessionLifetimeMs;
+  if (session.remembered && session.expiresAtMs < fullEnd - settings_.sessionTouchMs) {
+    (void)store_.TouchSession(tokenHash, nowMs, fullEnd);
+  }
+}
+
+Result<SignInResult> CloudService::Resume(const std::string& token, const std::string& clientId) {
+  using R = Result<SignInResult>;
+  if (auto refusal = CheckTokenShape(token)) {
+    return R::Fail(*refusal);
+  }
+  return Guarded<SignInResult>([&]() -> R {
+    const std::int64_t now = clock_.NowMs();
+    // A refused resume is a failed attempt of the client, counted before the look-up in
+    // the same step as the check of its counter, as for a sign-in.
+    std::vector<AttemptLimit> limits;
+    if (!clientId.empty()) {
+      limits.push_back({ClientCounterKey(clientId), settings_.maxFailuresPerClient, 0, 0});
+      const AttemptVerdict reserved = store_.ReserveAttempt(limits, now, settings_.failureWindowMs);
+      if (!reserved.granted) {
+        return R::Fail({429, "too_many_attempts", "too many failed sign-in attempts; try again later",
+                        RetryAfterSeconds(reserved)});
+      }
+    }
+    auto session = store_.TouchSession(HashSessionToken(token), now, now + settings_.rememberedSessionLifetimeMs);
+    if (!session) {
+      return R::Fail(SessionNotFound());
+    }
+    if (!limits.empty()) {
+      store_.ReleaseAttempt({limits[0].key}, now, settings_.failureWindowMs);
+    }
+    return R::Success({{session->entityId, kAccountEntityType}, token, session->expiresAtMs, ""});
+  });
+}
+
+Result<Nothing> CloudService::SignOut(const std::string& token) {
+  if (auto refusal = CheckTokenShape(token)) {
+    return Result<Nothing>::Fail(*refusal);
+  }
+  return Guarded<Nothing>([&]() {
+    store_.DeleteSession(HashSessionToken(token));
+    return Result<Nothing>::Success({});
+  });
+}
+
+Result<AccountExport> CloudService::ExportAccount(const std::string& token) {
+  using R = Result<AccountExport>;
+  auto caller = Authenticate(token);
+  if (!caller.Ok()) {
+    return R::Fail(*caller.error);
+  }
+  return Guarded<AccountExport>([&]() -> R {
+    auto data = store_.ExportAccount(caller.value);
+    if (!data) {
+      return R::Fail(SessionNotFound());  // the account was deleted meanwhile
+    }
+    return R::Success(std::move(*data));
+  });
+}
+
+Result<Nothing> CloudService::DeleteAccount(const std::string& token, const std::string& password,
+                                            const std::string& clientId) {
+  auto caller = Authenticate(token);
+  if (!caller.Ok()) {
+    return Result<Nothing>::Fail(*caller.error);
+  }
+  if (password.size() > limits::kPasswordMaxBytes) {
+    return Result<Nothing>::Fail(
+        BadRequest("password is longer than " + std::to_string(limits::kPasswordMaxBytes) + " bytes"));
+  }
+  return Guarded<Nothing>([&]() -> Result<Nothing> {
+    const auto account = store_.FindAccountOfEntity(caller.value);
+    if (!account) {
+      return Result<Nothing>::Success({});  // deleted meanwhile: what was asked is done
+    }
+    const std::int64_t now = clock_.NowMs();
+    const auto limits = AttemptLimits(account->normalisedEmail, clientId, "");
+    std::vector<std::string> keys;
+    for (const auto& limit : limits) {
+      keys.push_back(limit.key);
+    }
+    const AttemptVerdict reserved = store_.ReserveAttempt(limits, now, settings_.failureWindowMs);
+    if (!reserved.granted) {
+      return Result<Nothing>::Fail(
+          {429, "too_many_attempts", "too many failed sign-in attempts; try again later", RetryAfterSeconds(reserved)});
+    }
+    const auto verdict = hasher_.Verify(account->passwordHash, password);
+    if (verdict == PasswordHasher::Verdict::Busy) {
+      store_.ReleaseAttempt(keys, now, settings_.failureWindowMs);
+      return Result<Nothing>::Fail(HashingBusy(settings_.busyRetryAfterSeconds));
+    }
+    if (verdict != PasswordHasher::Verdict::Match) {
+      return Result<Nothing>::Fail({403, "wrong_password", "the password is not the account's", 0});
+    }
+    // The account's own counters go with it; the client's reservation is given back.
+    if (!store_.DeleteAccount(account->entityId, account->passwordHash) && store_.FindAccountOfEntity(caller.value)) {
+      store_.ReleaseAttempt(keys, now, settings_.failureWindowMs);
+      return Result<Nothing>::Fail({409, "account_changed", "the account changed meanwhile; try again", 0});
+    }
+    store_.ReleaseAttempt(keys, now, settings_.failureWindowMs);
+    return Result<Nothing>::Success({});
   });
 }
 
@@ -324,14 +436,17 @@ Result<std::vector<StoredObject>> CloudService::ReadObjects(const std::string& t
   }
   // The session and the objects in one read; the answers and their order are Owner's.
   return Guarded<std::vector<StoredObject>>([&]() -> R {
-    auto read = store_.ReadSessionObjects(HashSessionToken(token), clock_.NowMs(), entity.id);
-    if (!read.sessionEntity) {
+    const std::string hash = HashSessionToken(token);
+    const std::int64_t now = clock_.NowMs();
+    auto read = store_.ReadSessionObjects(hash, now, entity.id);
+    if (!read.session) {
       return R::Fail(SessionNotFound());
     }
+    KeepRememberedSessionAlive(hash, *read.session, now);
     if (auto refusal = CheckEntityId(entity.id)) {
       return R::Fail(BadRequest(*refusal));
     }
-    if (entity.id != *read.sessionEntity || entity.type != kAccountEntityType) {
+    if (entity.id != read.session->entityId || entity.type != kAccountEntityType) {
       return R::Fail(NotTheAccount());
     }
     return R::Success(std::move(read.objects));

@@ -75,6 +75,13 @@ CREATE TABLE device_marks (
 );
 CREATE INDEX device_marks_entity ON device_marks(entity_id);
 )sql",
+      // Remembered sessions (they live from their last use on) and each session's times,
+      // for the account's export.
+      R"sql(
+ALTER TABLE sessions ADD COLUMN remembered INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE sessions ADD COLUMN created_at_ms INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE sessions ADD COLUMN last_used_ms INTEGER NOT NULL DEFAULT 0;
+)sql",
   };
   return migrations;
 }

@@ -44,13 +44,33 @@ void MeteredStore::ReplacePasswordHash(const std::string& entityId, const std::s
   Timed(Work::Write, [&] { inner_->ReplacePasswordHash(entityId, oldHash, newHash); });
 }
 
-void MeteredStore::CreateSession(const std::string& tokenHash, const std::string& entityId, std::int64_t expiresAtMs,
-                                 std::size_t maxSessions) {
-  Timed(Work::Write, [&] { inner_->CreateSession(tokenHash, entityId, expiresAtMs, maxSessions); });
+void MeteredStore::CreateSession(const NewSession& session, std::size_t maxSessions) {
+  Timed(Work::Write, [&] { inner_->CreateSession(session, maxSessions); });
 }
 
-std::optional<std::string> MeteredStore::FindSession(const std::string& tokenHash, std::int64_t nowMs) {
+std::optional<SessionRecord> MeteredStore::FindSession(const std::string& tokenHash, std::int64_t nowMs) {
   return Timed(Work::Read, [&] { return inner_->FindSession(tokenHash, nowMs); });
+}
+
+std::optional<SessionRecord> MeteredStore::TouchSession(const std::string& tokenHash, std::int64_t nowMs,
+                                                        std::int64_t rememberedExpiresAtMs) {
+  return Timed(Work::Write, [&] { return inner_->TouchSession(tokenHash, nowMs, rememberedExpiresAtMs); });
+}
+
+void MeteredStore::DeleteSession(const std::string& tokenHash) {
+  Timed(Work::Write, [&] { inner_->DeleteSession(tokenHash); });
+}
+
+std::optional<AccountRecord> MeteredStore::FindAccountOfEntity(const std::string& entityId) {
+  return Timed(Work::Read, [&] { return inner_->FindAccountOfEntity(entityId); });
+}
+
+std::optional<AccountExport> MeteredStore::ExportAccount(const std::string& entityId) {
+  return Timed(Work::Read, [&] { return inner_->ExportAccount(entityId); });
+}
+
+bool MeteredStore::DeleteAccount(const std::string& entityId, const std::string& passwordHash) {
+  return Timed(Work::Write, [&] { return inner_->DeleteAccount(entityId, passwordHash); });
 }
 
 void MeteredStore::DeleteExpiredSessions(std::int64_t nowMs) {

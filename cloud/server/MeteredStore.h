@@ -19,10 +19,15 @@ class MeteredStore : public Store {
   std::optional<AccountRecord> FindAccount(const std::string& normalisedEmail) override;
   void ReplacePasswordHash(const std::string& entityId, const std::string& oldHash,
                            const std::string& newHash) override;
-  void CreateSession(const std::string& tokenHash, const std::string& entityId, std::int64_t expiresAtMs,
-                     std::size_t maxSessions) override;
-  std::optional<std::string> FindSession(const std::string& tokenHash, std::int64_t nowMs) override;
+  void CreateSession(const NewSession& session, std::size_t maxSessions) override;
+  std::optional<SessionRecord> FindSession(const std::string& tokenHash, std::int64_t nowMs) override;
+  std::optional<SessionRecord> TouchSession(const std::string& tokenHash, std::int64_t nowMs,
+                                            std::int64_t rememberedExpiresAtMs) override;
+  void DeleteSession(const std::string& tokenHash) override;
   void DeleteExpiredSessions(std::int64_t nowMs) override;
+  std::optional<AccountRecord> FindAccountOfEntity(const std::string& entityId) override;
+  std::optional<AccountExport> ExportAccount(const std::string& entityId) override;
+  bool DeleteAccount(const std::string& entityId, const std::string& passwordHash) override;
   void CreateDeviceMark(const std::string& markHash, const std::string& entityId, std::size_t maxMarks) override;
   std::optional<std::string> FindDeviceMark(const std::string& markHash) override;
   AttemptVerdict ReserveAttempt(const std::vector<AttemptLimit>& limits, std::int64_t nowMs,

@@ -298,8 +298,20 @@ Parsed<RegisterBody> ParseRegister(std::string_view body) {
 
 Parsed<SignInBody> ParseSignIn(std::string_view body) {
   return ParseWith<SignInBody>(body, [](Reader& r) {
-    return SignInBody{r.Text("email"), r.Text("password"), r.OptionalText("deviceMark")};
+    return SignInBody{r.Text("email"), r.Text("password"), r.OptionalText("deviceMark"), r.Flag("remember")};
   });
+}
+
+Parsed<ResumeBody> ParseResume(std::string_view body) {
+  return ParseWith<ResumeBody>(body, [](Reader& r) { return ResumeBody{r.Text("sessionToken")}; });
+}
+
+Parsed<Nothing> ParseEmpty(std::string_view body) {
+  return ParseWith<Nothing>(body, [](Reader&) { return Nothing{}; });
+}
+
+Parsed<DeleteAccountBody> ParseDeleteAccount(std::string_view body) {
+  return ParseWith<DeleteAccountBody>(body, [](Reader& r) { return DeleteAccountBody{r.Text("password")}; });
 }
 
 Parsed<StoreBody> ParseStore(std::string_view body) {
@@ -355,6 +367,46 @@ json SignInJson(const SignInResult& result) {
               {"sessionToken", result.sessionToken},
               {"expiresAtMs", result.expiresAtMs},
               {"deviceMark", result.deviceMark}};
+}
+
+json ResumeJson(const SignInResult& result) {
+  return json{{"entity", {{"id", result.entity.id}, {"type", result.entity.type}}},
+              {"expiresAtMs", result.expiresAtMs}};
+}
+
+json ExportJson(const AccountExport& data) {
+  json objects = json::array();
+  for (const auto& object : data.objects) {
+    objects.push_back({{"name", object.name}, {"data", object.data}, {"updatedAtMs", object.updatedAtMs}});
+  }
+  json statistics = json::array();
+  for (const auto& statistic : data.statistics) {
+    statistics.push_back({{"characterId", statistic.characterId},
+                          {"statistic", statistic.name},
+                          {"value", statistic.value},
+                          {"updatedAtMs", statistic.updatedAtMs}});
+  }
+  json sessions = json::array();
+  for (const auto& session : data.sessions) {
+    sessions.push_back({{"createdAtMs", session.createdAtMs},
+                        {"lastUsedAtMs", session.lastUsedAtMs},
+                        {"expiresAtMs", session.expiresAtMs},
+                        {"remembered", session.remembered}});
+  }
+  json failures = json::array();
+  for (const auto& failure : data.signInFailures) {
+    failures.push_back({{"windowStartMs", failure.windowStartMs}, {"count", failure.count}});
+  }
+  return json{{"account",
+               {{"email", data.normalisedEmail},
+                {"entity", {{"id", data.entityId}, {"type", data.entityType}}},
+                {"createdAtMs", data.createdAtMs}}},
+              {"objects", objects},
+              {"characters", data.characters},
+              {"statistics", statistics},
+              {"sessions", sessions},
+              {"deviceMarks", data.deviceMarks},
+              {"signInFailures", failures}};
 }
 
 namespace {
