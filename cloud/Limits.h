@@ -29,6 +29,7 @@ inline constexpr std::size_t kTokenMaxBytes = 128;
 inline constexpr std::size_t kRequestBodyMaxBytes = account_limits::MaxStoreBodyBytes;
 // The answer to a read of an account at its caps (common/AccountLimits.h).
 inline constexpr std::size_t kReadAnswerMaxBytes = account_limits::MaxReadAnswerBytes;
+inline constexpr std::size_t kExportAnswerMaxBytes = account_limits::MaxExportAnswerBytes;
 // Values (scalars, arrays and objects) in one request body, and how deep they may nest:
 // a store of every entry holds about a hundred.
 inline constexpr std::size_t kRequestValuesMax = 4096;

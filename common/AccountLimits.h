@@ -65,6 +65,12 @@ constexpr std::size_t LargestStoreBodyBytes(std::size_t entries, std::size_t nam
 
 inline constexpr std::size_t MaxReadAnswerBytes =
     LargestReadAnswerBytes(MaxObjectsPerAccount, MaxObjectNameBytes, MaxObjectDataBytes);
+// The longest answer of all, an account's export: its objects as a read answers them, each
+// with its time (,"updatedAtMs":<19 digits>), and 64 KiB for the rest, whose parts are all
+// bounded by the per-account caps (16 character ids, 32 statistic names, 32 sessions,
+// the address, a few failure counters).
+inline constexpr std::size_t MaxExportAnswerBytes =
+    MaxReadAnswerBytes + MaxObjectsPerAccount * (sizeof(",\"updatedAtMs\":") - 1 + 19) + 64 * 1024;
 inline constexpr std::size_t MaxStoreBodyBytes =
     LargestStoreBodyBytes(MaxEntriesPerStore, MaxObjectNameBytes, MaxObjectDataBytes);
 

@@ -2,6 +2,7 @@
 
 #include <type_traits>
 
+#include "cloud/AccountExportJson.h"
 #include "cloud/Limits.h"
 #include "cloud/server/WireFormat.h"
 
@@ -177,7 +178,7 @@ ApiResponse HttpApi::Handle(const ApiRequest& request) {
     }
     if (path == "/v1/account/export") {
       return Answer(wire::ParseEmpty(text),
-                    [&](const Nothing&) { return Reply(service_.ExportAccount(token), 200, wire::ExportJson); });
+                    [&](const Nothing&) { return Reply(service_.ExportAccount(token), 200, AccountExportJson); });
     }
     if (path == "/v1/account/delete") {
       return Answer(wire::ParseDeleteAccount(text), [&](const wire::DeleteAccountBody& b) {

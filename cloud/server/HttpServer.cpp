@@ -71,7 +71,7 @@ struct Shared {
         connections(options.maxConnections, ConnectionShare(options)),
         bodies(options.bodyBudget, ShareOf(options.bodyBudget, options.bodyBudgetPerClient, 0)),
         answers(options.answerBudget,
-                ShareOf(options.answerBudget, options.answerBudgetPerClient, limits::kReadAnswerMaxBytes)) {}
+                ShareOf(options.answerBudget, options.answerBudgetPerClient, limits::kExportAnswerMaxBytes)) {}
 
   // A share of 0 is an eighth of the total, and never less than `least`.
   static std::size_t ShareOf(std::size_t total, std::size_t share, std::size_t least) {

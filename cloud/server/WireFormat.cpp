@@ -374,41 +374,6 @@ json ResumeJson(const SignInResult& result) {
               {"expiresAtMs", result.expiresAtMs}};
 }
 
-json ExportJson(const AccountExport& data) {
-  json objects = json::array();
-  for (const auto& object : data.objects) {
-    objects.push_back({{"name", object.name}, {"data", object.data}, {"updatedAtMs", object.updatedAtMs}});
-  }
-  json statistics = json::array();
-  for (const auto& statistic : data.statistics) {
-    statistics.push_back({{"characterId", statistic.characterId},
-                          {"statistic", statistic.name},
-                          {"value", statistic.value},
-                          {"updatedAtMs", statistic.updatedAtMs}});
-  }
-  json sessions = json::array();
-  for (const auto& session : data.sessions) {
-    sessions.push_back({{"createdAtMs", session.createdAtMs},
-                        {"lastUsedAtMs", session.lastUsedAtMs},
-                        {"expiresAtMs", session.expiresAtMs},
-                        {"remembered", session.remembered}});
-  }
-  json failures = json::array();
-  for (const auto& failure : data.signInFailures) {
-    failures.push_back({{"windowStartMs", failure.windowStartMs}, {"count", failure.count}});
-  }
-  return json{{"account",
-               {{"email", data.normalisedEmail},
-                {"entity", {{"id", data.entityId}, {"type", data.entityType}}},
-                {"createdAtMs", data.createdAtMs}}},
-              {"objects", objects},
-              {"characters", data.characters},
-              {"statistics", statistics},
-              {"sessions", sessions},
-              {"deviceMarks", data.deviceMarks},
-              {"signInFailures", failures}};
-}
-
 namespace {
 
 // What a byte needs inside a JSON string: nothing, an escape, or a check of its UTF-8.

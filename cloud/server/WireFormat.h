@@ -7,7 +7,6 @@
 #include <nlohmann/json.hpp>
 
 #include "cloud/CloudTypes.h"
-#include "cloud/Store.h"
 
 namespace vornik::cloud::wire {
 
@@ -75,8 +74,6 @@ nlohmann::json HealthJson(const Result<Nothing>& health);
 nlohmann::json SignInJson(const SignInResult& result);
 // A resume's answer: the entity and the session's end (the token is the one sent).
 nlohmann::json ResumeJson(const SignInResult& result);
-// An account's export (docs/api.md shows its shape); times in milliseconds since the epoch.
-nlohmann::json ExportJson(const AccountExport& data);
 // The two answers that carry the most text are written straight into their body, in the
 // same form as the library's compact dump (members in name order).
 std::string StoreResultJson(const std::vector<ObjectEntryResult>& results);

@@ -5,7 +5,7 @@
 
 #include "ServiceBehaviourSuite.h"
 #include "cloud/SessionToken.h"
-#include "cloud/server/WireFormat.h"
+#include "cloud/AccountExportJson.h"
 
 namespace vornik::cloud::testing {
 namespace {
@@ -255,7 +255,7 @@ TEST_P(ServiceBehaviour, ExportHoldsEveryRowOfTheAccountAndNothingOfAnother) {
   EXPECT_EQ(data.signInFailures.size(), 2u) << "the stranger's failures for the address, from it and from all";
 
   // Nothing of Ben, and no secret of Anna's.
-  const std::string text = wire::ExportJson(data).dump();
+  const std::string text = AccountExportJson(data).dump();
   for (const std::string& foreign : {two.ben.entity.id, std::string("ben@example.org"), std::string("SN-ben"),
                                      std::string("racer-ben"), two.anna.sessionToken,
                                      HashSessionToken(two.anna.sessionToken), std::string("stranger"),
