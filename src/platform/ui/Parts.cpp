@@ -18,7 +18,8 @@ MissingPartsHandler SetMissingPartsHandler(MissingPartsHandler next) { return ha
 
 void PartFinder::Note(const Element* within, std::string_view name) {
   if (!missing_.empty()) missing_ += ", ";
-  if (within != nullptr && within != &root_) missing_ += within->Name() + "/";
+  // Within a part that was not there either: "…/name".
+  if (within != &root_) missing_ += (within != nullptr ? within->Name() : std::string("\u2026")) + "/";
   missing_ += name;
 }
 

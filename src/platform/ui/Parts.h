@@ -43,6 +43,10 @@ T* PartOn(Element& element) {
     return element.GetFadeGroup();
   } else if constexpr (std::is_same_v<T, ScrollView>) {
     return element.GetScrollView();
+  } else if constexpr (std::is_same_v<T, Draggable>) {
+    return element.GetDraggable();
+  } else if constexpr (std::is_same_v<T, LongPress>) {
+    return element.GetLongPress();
   } else if constexpr (std::is_same_v<T, MeshRenderer>) {
     return element.GetMeshRenderer();
   } else if constexpr (std::is_same_v<T, Plot>) {
