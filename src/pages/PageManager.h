@@ -111,7 +111,6 @@ class PageManager : public ui::Component {
   void Start() override;
   void OnDestroy() override;
 
-  const Setup& GetSetup() const { return setup; }
   // The parts found at the start; read-only.
   const Parts& GetParts() const { return parts; }
 
