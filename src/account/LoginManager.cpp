@@ -276,15 +276,9 @@ void LoginManager::LoginWithAccount() {
     Log::Write("No backend client; cannot sign in");
     return;
   }
-  std::weak_ptr<int> alive = lifetime_;
-  client->SignIn(
-      i_mail, i_password,
-      [this, alive](const backend::EntityKey& key) {
-        if (!alive.expired()) OnLoginSuccess(key);
-      },
-      [this, alive](const backend::BackendError& error) {
-        if (!alive.expired()) OnLoginFailed(error);
-      });
+  client->SignIn(i_mail, i_password,
+                 lifetime_.Guarded([this](const backend::EntityKey& key) { OnLoginSuccess(key); }),
+                 lifetime_.Guarded([this](const backend::BackendError& error) { OnLoginFailed(error); }));
 }
 
 void LoginManager::CreateAccount() {
@@ -297,15 +291,8 @@ void LoginManager::CreateAccount() {
   request.email = i_mail;
   request.password = i_password;
   request.requireBothUserNameAndEmail = false;
-  std::weak_ptr<int> alive = lifetime_;
-  client->Register(
-      request,
-      [this, alive] {
-        if (!alive.expired()) OnCreatedSuccess();
-      },
-      [this, alive](const backend::BackendError& error) {
-        if (!alive.expired()) OnCreateFailed(error);
-      });
+  client->Register(request, lifetime_.Guarded([this] { OnCreatedSuccess(); }),
+                   lifetime_.Guarded([this](const backend::BackendError& error) { OnCreateFailed(error); }));
 }
 
 void LoginManager::OnLoginSuccess(const backend::EntityKey& key) {

@@ -6,6 +6,7 @@
 #include "platform/ui/Component.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/HandlerList.h"
+#include "platform/ui/Lifetime.h"
 
 namespace vornik::ui {
 class Button;
@@ -162,7 +163,7 @@ class LoginManager : public ui::Component {
   bool dsgvo = false;
   int backHandler_ = 0;
   // Backend replies may arrive after the controller is gone; they check this first.
-  std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
+  ui::Lifetime lifetime_;
 };
 
 }  // namespace vornik::account

@@ -112,7 +112,6 @@ class PageManager : public ui::Component {
   void Start() override;
   void OnDestroy() override;
 
-  const Setup& GetSetup() const { return setup; }
   // The parts it was made with; read-only.
   const Parts& GetParts() const { return parts; }
 
