@@ -7,7 +7,15 @@ using nlohmann::json;
 json AccountExportJson(const AccountExport& data) {
   json objects = json::array();
   for (const auto& object : data.objects) {
-    objects.push_back({{"name", object.name}, {"data", object.data}, {"updatedAtMs", object.updatedAtMs}});
+    objects.push_back({{"name", object.name},
+                       {"data", object.data},
+                       {"version", object.version},
+                       {"changedAtMs", object.changedAtMs}});
+  }
+  json tombstones = json::array();
+  for (const auto& tombstone : data.tombstones) {
+    tombstones.push_back(
+        {{"name", tombstone.name}, {"version", tombstone.version}, {"deletedAtMs", tombstone.deletedAtMs}});
   }
   json statistics = json::array();
   for (const auto& statistic : data.statistics) {
@@ -32,6 +40,7 @@ json AccountExportJson(const AccountExport& data) {
                 {"entity", {{"id", data.entityId}, {"type", data.entityType}}},
                 {"createdAtMs", data.createdAtMs}}},
               {"objects", objects},
+              {"tombstones", tombstones},
               {"characters", data.characters},
               {"statistics", statistics},
               {"sessions", sessions},

@@ -51,6 +51,19 @@ ServiceError HashingBusy(int retryAfterSeconds) {
   return {503, "busy", "too many sign-ins at once; try again shortly", retryAfterSeconds};
 }
 
+// 409 for stale bases: `version_conflict` when any object has moved on, else `deleted`.
+ServiceError Conflict(std::vector<ObjectConflict> conflicts) {
+  const auto moved = std::find_if(conflicts.begin(), conflicts.end(),
+                                  [](const ObjectConflict& c) { return c.code == "version_conflict"; });
+  const ObjectConflict& first = moved != conflicts.end() ? *moved : conflicts.front();
+  std::string message = first.code == "version_conflict"
+                            ? first.name + " is at version " + std::to_string(first.version) + ", not at the base"
+                            : first.name + " was deleted after the base version";
+  ServiceError error{409, first.code, std::move(message), 0};
+  error.conflicts = std::move(conflicts);
+  return error;
+}
+
 std::optional<ServiceError> CheckEntries(const std::vector<ObjectEntry>& entries) {
   if (entries.empty()) {
     return BadRequest("entries is empty");
@@ -73,6 +86,9 @@ std::optional<ServiceError> CheckEntries(const std::vector<ObjectEntry>& entries
     }
     if (!entry.deleteFlag && !entry.data) {
       return BadRequest(where + "data is missing");
+    }
+    if (entry.baseVersion && (*entry.baseVersion < 1 || *entry.baseVersion > limits::kVersionMax)) {
+      return BadRequest(where + "baseVersion must be a version, 1 to " + std::to_string(limits::kVersionMax));
     }
     if (entry.data) {
       if (auto refusal = CheckObjectData(*entry.data)) {
@@ -250,6 +266,7 @@ Result<SignInResult> CloudService::SignIn(const std::string& email, const std::s
     store_.ReleaseAttempt({keys.begin() + (markHash.empty() ? 1 : 2), keys.end()}, now, settings_.failureWindowMs);
     StrengthenHash(*account, password);
     store_.DeleteExpiredSessions(now);
+    store_.PurgeTombstones(now - settings_.tombstoneLifetimeMs);
     const std::int64_t lifetime = remember ? settings_.rememberedSessionLifetimeMs : settings_.sessionLifetimeMs;
     SignInResult result{{account->entityId, account->entityType}, NewSessionToken(), now + lifetime,
                         markHash.empty() ? NewSessionToken() : deviceMark};
@@ -420,7 +437,12 @@ Result<std::vector<ObjectEntryResult>> CloudService::StoreObjects(const std::str
     return R::Fail(*refusal);
   }
   return Guarded<std::vector<ObjectEntryResult>>([&]() -> R {
-    auto outcome = store_.StoreObjects(owner.value, entries, settings_.maxObjectsPerEntity, clock_.NowMs());
+    const std::int64_t now = clock_.NowMs();
+    auto outcome = store_.StoreObjects(owner.value, entries, settings_.maxObjectsPerEntity, now,
+                                       now - settings_.tombstoneLifetimeMs);
+    if (!outcome.conflicts.empty()) {
+      return R::Fail(Conflict(std::move(outcome.conflicts)));
+    }
     if (outcome.overLimit) {
       return R::Fail({409, "object_limit",
                       "an entity holds at most " + std::to_string(settings_.maxObjectsPerEntity) + " objects", 0});

@@ -46,7 +46,9 @@ class PostgresStore final : public Store {
   void ReleaseAttempt(const std::vector<std::string>& keys, std::int64_t nowMs, std::int64_t windowMs) override;
   void ClearFailures(const std::string& key) override;
   StoreObjectsOutcome StoreObjects(const std::string& entityId, const std::vector<ObjectEntry>& entries,
-                                   std::size_t maxObjects, std::int64_t nowMs) override;
+                                   std::size_t maxObjects, std::int64_t nowMs,
+                                   std::int64_t tombstonesSinceMs) override;
+  void PurgeTombstones(std::int64_t beforeMs) override;
   std::vector<StoredObject> ReadObjects(const std::string& entityId) override;
   SessionObjects ReadSessionObjects(const std::string& tokenHash, std::int64_t nowMs,
                                     const std::string& entityId) override;

@@ -68,10 +68,10 @@ struct SessionRecord {
 // Everything the service holds for one account, for the account's owner to take away.
 // Secrets (the password's hash, session and mark hashes) stay out of it.
 struct AccountExport {
-  struct Object {
+  struct Tombstone {
     std::string name;
-    std::string data;
-    std::int64_t updatedAtMs = 0;
+    std::int64_t version = 0;
+    std::int64_t deletedAtMs = 0;
   };
   struct Statistic {
     std::string characterId;
@@ -93,7 +93,8 @@ struct AccountExport {
   std::string entityId;
   std::string entityType;
   std::int64_t createdAtMs = 0;
-  std::vector<Object> objects;         // in creation order
+  std::vector<StoredObject> objects;   // in creation order
+  std::vector<Tombstone> tombstones;   // deletions not yet purged, by name
   std::vector<std::string> characters;  // the character ids it owns, its own first
   std::vector<Statistic> statistics;    // its characters' leaderboard entries
   std::vector<Session> sessions;        // oldest first
@@ -114,6 +115,8 @@ enum class CreateAccountOutcome { Created, Duplicate };
 struct StoreObjectsOutcome {
   bool overLimit = false;  // the entity would hold more objects than allowed; nothing applied
   std::vector<ObjectEntryResult> results;
+  // Entries whose base version is stale (see ObjectEntry); any of them: nothing applied.
+  std::vector<ObjectConflict> conflicts = {};
 };
 
 // NotOwner: another entity owns the character, or one whose id differs only in letter
@@ -182,7 +185,7 @@ class Store {
   virtual std::optional<AccountRecord> FindAccountOfEntity(const std::string& entityId) = 0;
   // Everything kept for the account, read from one snapshot; nothing when it is gone.
   virtual std::optional<AccountExport> ExportAccount(const std::string& entityId) = 0;
-  // Deletes the account and every row that is its (objects, characters with their
+  // Deletes the account and every row that is its (objects, tombstones, characters with their
   // statistics, sessions, device marks, the failure counters of its address and marks)
   // in one transaction, if its password hash is still `passwordHash`; answers whether
   // it did.
@@ -206,10 +209,26 @@ class Store {
   virtual void ReleaseAttempt(const std::vector<std::string>& keys, std::int64_t nowMs, std::int64_t windowMs) = 0;
   virtual void ClearFailures(const std::string& key) = 0;
 
-  // Applies all entries in one transaction, in order. Storing keeps an object's place in
-  // the creation order; deleting and storing again gives it a new place.
+  // Applies all entries in one transaction, in order, or none of them. Storing keeps an
+  // object's place in the creation order; deleting and storing again gives it a new
+  // place. Every change moves the object to its next version; a deletion leaves a
+  // tombstone of its version and time, which counts against no cap. Tombstones older
+  // than `tombstonesSinceMs` count as gone (and the entity's are purged in the same step).
+  //
+  //   entry              | object at v        | tombstone at t           | neither
+  //   -------------------|--------------------|--------------------------|------------------
+  //   store, no base     | replaced, v+1      | created, t+1             | created, 1
+  //   store, base v      | replaced, v+1      | -                        | -
+  //   store, base b != v | same data: ok at v | base t: created, t+1     | deleted (version 0)
+  //                      | else conflict      | else deleted             |
+  //   delete, no base    | deleted, v+1       | not found, t             | not found, 0
+  //   delete, base v     | deleted, v+1       | not found, t             | not found, 0
+  //   delete, base != v  | conflict           |                          |
   virtual StoreObjectsOutcome StoreObjects(const std::string& entityId, const std::vector<ObjectEntry>& entries,
-                                           std::size_t maxObjects, std::int64_t nowMs) = 0;
+                                           std::size_t maxObjects, std::int64_t nowMs,
+                                           std::int64_t tombstonesSinceMs) = 0;
+  // Removes the tombstones of every entity made before `beforeMs`.
+  virtual void PurgeTombstones(std::int64_t beforeMs) = 0;
   // All objects of the entity in the order they were first created.
   virtual std::vector<StoredObject> ReadObjects(const std::string& entityId) = 0;
   // FindSession and, when the session is `entityId`'s, ReadObjects, from one snapshot of

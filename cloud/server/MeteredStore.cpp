@@ -99,8 +99,14 @@ void MeteredStore::ClearFailures(const std::string& key) {
 }
 
 StoreObjectsOutcome MeteredStore::StoreObjects(const std::string& entityId, const std::vector<ObjectEntry>& entries,
-                                               std::size_t maxObjects, std::int64_t nowMs) {
-  return Timed(Work::Write, [&] { return inner_->StoreObjects(entityId, entries, maxObjects, nowMs); });
+                                               std::size_t maxObjects, std::int64_t nowMs,
+                                               std::int64_t tombstonesSinceMs) {
+  return Timed(Work::Write,
+               [&] { return inner_->StoreObjects(entityId, entries, maxObjects, nowMs, tombstonesSinceMs); });
+}
+
+void MeteredStore::PurgeTombstones(std::int64_t beforeMs) {
+  Timed(Work::Write, [&] { inner_->PurgeTombstones(beforeMs); });
 }
 
 std::vector<StoredObject> MeteredStore::ReadObjects(const std::string& entityId) {

@@ -181,8 +181,9 @@ TEST_P(ServiceBehaviour, SessionsAndMarksAreKeptOnlyAsHashes) {
 
 namespace {
 
-// Two accounts with something in every table: objects, statistics under two characters,
-// two sessions, a device mark, and failed sign-ins of their addresses.
+// Two accounts with something in every table: objects and a deleted one's tombstone,
+// statistics under two characters, two sessions, a device mark, and failed sign-ins of
+// their addresses.
 struct TwoAccounts {
   SignInResult anna;
   SignInResult annaLaptop;
@@ -204,6 +205,8 @@ TwoAccounts MakeTwoAccounts(CloudService& service, ManualClock& clock) {
     const std::string who = s == &made.anna ? "anna" : "ben";
     EXPECT_TRUE(service.StoreObjects(s->sessionToken, s->entity, Put("SN-" + who + "-1", "{\"boxNames\":[\"" + who + "\"]}")).Ok());
     EXPECT_TRUE(service.StoreObjects(s->sessionToken, s->entity, Put("SN-" + who + "-2", "{}")).Ok());
+    EXPECT_TRUE(service.StoreObjects(s->sessionToken, s->entity, Put("SN-" + who + "-gone", "{}")).Ok());
+    EXPECT_TRUE(service.StoreObjects(s->sessionToken, s->entity, {{"SN-" + who + "-gone", std::nullopt, true}}).Ok());
     EXPECT_TRUE(service.UpdateStatistics(s->sessionToken, s->entity.id, {{"Score", who == "anna" ? 70 : 60}}).Ok());
     EXPECT_TRUE(service.UpdateStatistics(s->sessionToken, "racer-" + who, {{"Score", 10}, {"Speed", 3}}).Ok());
   }
@@ -231,9 +234,10 @@ TEST_P(ServiceBehaviour, ExportHoldsEveryRowOfTheAccountAndNothingOfAnother) {
   std::set<std::string> tables;
   for (const auto& [table, lines] : rows) tables.insert(table);
   EXPECT_EQ(tables, (std::set<std::string>{"accounts", "characters", "device_marks", "objects", "sessions",
-                                            "sign_in_failures", "statistics"}));
+                                            "sign_in_failures", "statistics", "tombstones"}));
   EXPECT_EQ(annas("accounts", {id}), 1u);
   EXPECT_EQ(annas("objects", {id}), data.objects.size());
+  EXPECT_EQ(annas("tombstones", {id}), data.tombstones.size());
   EXPECT_EQ(annas("characters", {id}), data.characters.size());
   EXPECT_EQ(annas("statistics", {id, "racer-anna"}), data.statistics.size());
   EXPECT_EQ(annas("sessions", {id}), data.sessions.size());
@@ -243,6 +247,9 @@ TEST_P(ServiceBehaviour, ExportHoldsEveryRowOfTheAccountAndNothingOfAnother) {
   ASSERT_EQ(data.objects.size(), 2u);
   EXPECT_EQ(data.objects[0].name, "SN-anna-1");
   EXPECT_EQ(data.objects[0].data, "{\"boxNames\":[\"anna\"]}");
+  EXPECT_EQ(data.objects[0].version, 1);
+  ASSERT_EQ(data.tombstones.size(), 1u);
+  EXPECT_EQ(data.tombstones[0].name, "SN-anna-gone");
   EXPECT_EQ(data.characters, (std::vector<std::string>{id, "racer-anna"}));
   EXPECT_EQ(data.statistics.size(), 3u);
   ASSERT_EQ(data.sessions.size(), 2u);
