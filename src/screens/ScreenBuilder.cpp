@@ -98,6 +98,10 @@ ui::Button& TextButton(ui::Element& element, std::string caption, ui::Color fill
   return button;
 }
 
+ui::Button& BoldButton(ui::Element& element, std::string caption, ui::Color fill, float size) {
+  return TextButton(element, std::move(caption), fill, {.size = size, .color = theme::OnFill, .bold = true});
+}
+
 void ScrimAbove(ui::Element& panel) {
   ui::Element& scrim = panel.CreateChild("scrimAbove");
   scrim.SetAnchors({0, 1}, {1, 1});
