@@ -60,7 +60,8 @@ std::size_t ReadThreadsOf(const ServerOptions& options) {
   if (options.readThreads > 0) {
     return static_cast<std::size_t>(options.readThreads);
   }
-  return ParseStoreLocation(options.database).kind == StoreLocation::Kind::Sqlite ? 2 : options.store.connections;
+  const auto location = ParseStoreLocation(options.database);
+  return location && location->kind == StoreLocation::Kind::Sqlite ? 2 : options.store.connections;
 }
 
 namespace {
@@ -176,12 +177,14 @@ std::optional<std::string> CheckCombinations(ServerOptions& options) {
     return refusal;
   }
   if (options.database.empty()) {
-    options.database = "sqlite:" + UserDataFolder(StderrLog()) + "/server.sqlite";
+    const auto folder = UserDataFolder(StderrLog());
+    if (!folder) {
+      return "no data folder for the database: " + folder.Error().message;
+    }
+    options.database = "sqlite:" + folder.Value() + "/server.sqlite";
   }
-  try {
-    ParseStoreLocation(options.database);
-  } catch (const std::invalid_argument& bad) {
-    return std::string("--db: ") + bad.what();
+  if (auto location = ParseStoreLocation(options.database); !location) {
+    return "--db: " + location.Error().message;
   }
   if (options.store.sqliteMaxPages > 0 && options.database.rfind("sqlite:", 0) != 0) {
     return "--max-db-pages applies to SQLite databases only";
