@@ -51,6 +51,19 @@ ServiceError HashingBusy(int retryAfterSeconds) {
   return {503, "busy", "too many sign-ins at once; try again shortly", retryAfterSeconds};
 }
 
+// 409 for stale bases: `version_conflict` when any object has moved on, else `deleted`.
+ServiceError Conflict(std::vector<ObjectConflict> conflicts) {
+  const auto moved = std::find_if(conflicts.begin(), conflicts.end(),
+                                  [](const ObjectConflict& c) { return c.code == "version_conflict"; });
+  const ObjectConflict& first = moved != conflicts.end() ? *moved : conflicts.front();
+  std::string message = first.code == "version_conflict"
+                            ? first.name + " is at version " + std::to_string(first.version) + ", not at the base"
+                            : first.name + " was deleted after the base version";
+  ServiceError error{409, first.code, std::move(message), 0};
+  error.conflicts = std::move(conflicts);
+  return error;
+}
+
 std::optional<ServiceError> CheckEntries(const std::vector<ObjectEntry>& entries) {
   if (entries.empty()) {
     return BadRequest("entries is empty");
@@ -73,6 +86,9 @@ std::optional<ServiceError> CheckEntries(const std::vector<ObjectEntry>& entries
     }
     if (!entry.deleteFlag && !entry.data) {
       return BadRequest(where + "data is missing");
+    }
+    if (entry.baseVersion && (*entry.baseVersion < 1 || *entry.baseVersion > limits::kVersionMax)) {
+      return BadRequest(where + "baseVersion must be a version, 1 to " + std::to_string(limits::kVersionMax));
     }
     if (entry.data) {
       if (auto refusal = CheckObjectData(*entry.data)) {
@@ -252,6 +268,7 @@ ServiceResult<SignInResult> CloudService::SignIn(const std::string& email, const
       store_.ReleaseAttempt({keys.begin() + (markHash.empty() ? 1 : 2), keys.end()}, now, settings_.failureWindowMs)));
   TRY(StrengthenHash(*account, password));
   TRY(Stored(store_.DeleteExpiredSessions(now)));
+  TRY(Stored(store_.PurgeTombstones(now - settings_.tombstoneLifetimeMs)));
   SignInResult result{{account->entityId, account->entityType},
                       NewSessionToken(),
                       now + settings_.sessionLifetimeMs,
@@ -305,7 +322,12 @@ ServiceResult<std::vector<ObjectEntryResult>> CloudService::StoreObjects(const s
   if (auto refusal = CheckEntries(entries)) {
     return Unexpected(*refusal);
   }
-  auto outcome = TRY(Stored(store_.StoreObjects(owner, entries, settings_.maxObjectsPerEntity, clock_.NowMs())));
+  const std::int64_t now = clock_.NowMs();
+  auto outcome = TRY(Stored(
+      store_.StoreObjects(owner, entries, settings_.maxObjectsPerEntity, now, now - settings_.tombstoneLifetimeMs)));
+  if (!outcome.conflicts.empty()) {
+    return Unexpected(Conflict(std::move(outcome.conflicts)));
+  }
   if (outcome.overLimit) {
     return Unexpected(
         ServiceError{409, "object_limit",

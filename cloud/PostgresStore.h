@@ -45,7 +45,9 @@ class PostgresStore final : public Store {
                                    std::int64_t windowMs) override;
   StoreResult<void> ClearFailures(const std::string& key) override;
   StoreResult<StoreObjectsOutcome> StoreObjects(const std::string& entityId, const std::vector<ObjectEntry>& entries,
-                                                std::size_t maxObjects, std::int64_t nowMs) override;
+                                                std::size_t maxObjects, std::int64_t nowMs,
+                                                std::int64_t tombstonesSinceMs) override;
+  StoreResult<void> PurgeTombstones(std::int64_t beforeMs) override;
   StoreResult<std::vector<StoredObject>> ReadObjects(const std::string& entityId) override;
   StoreResult<SessionObjects> ReadSessionObjects(const std::string& tokenHash, std::int64_t nowMs,
                                                  const std::string& entityId) override;

@@ -3,8 +3,10 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <variant>
 
 #include "cloud/FailureCounter.h"
+#include "cloud/ObjectVersions.h"
 #include "cloud/PrivateFiles.h"
 #include "cloud/SqliteSchema.h"
 #include "cloud/StoreFailure.h"
@@ -469,29 +471,90 @@ StoreResult<void> SqliteStore::ClearFailures(const std::string& key) {
   return {};
 }
 
+namespace {
+
+Value BaseOf(const ObjectEntry& entry) { return entry.baseVersion ? Value(*entry.baseVersion) : Value(); }
+
+// The object's state once the entry's first attempt missed; an expired tombstone is
+// purged and counts as none.
+ObjectState ReadObjectState(SqliteConnection& db, const std::string& entityId, const std::string& name,
+                            std::int64_t tombstonesSinceMs) {
+  const auto live =
+      db.Query("SELECT version, updated_at_ms, data FROM objects WHERE entity_id = ? AND name = ?", {entityId, name});
+  if (!live.empty()) {
+    return {ObjectState::Kind::Live, AsInt(live[0], 0), AsInt(live[0], 1), AsText(live[0], 2)};
+  }
+  const auto tomb =
+      db.Query("SELECT version, deleted_at_ms FROM tombstones WHERE entity_id = ? AND name = ?", {entityId, name});
+  if (tomb.empty()) return {};
+  if (AsInt(tomb[0], 1) < tombstonesSinceMs) {
+    db.Execute("DELETE FROM tombstones WHERE entity_id = ? AND name = ?", {entityId, name});
+    return {};
+  }
+  return {ObjectState::Kind::Tombstone, AsInt(tomb[0], 0), AsInt(tomb[0], 1), {}};
+}
+
+// One entry inside the store's transaction: its result, or the conflict that refuses it.
+std::variant<ObjectEntryResult, ObjectConflict> ApplyEntry(SqliteConnection& db, const std::string& entityId,
+                                                           const ObjectEntry& entry, std::int64_t nowMs,
+                                                           std::int64_t tombstonesSinceMs, bool& created) {
+  // The usual case first, one statement: the object is at the base (or no base is named).
+  if (entry.deleteFlag) {
+    const auto gone = db.Query(
+        "DELETE FROM objects WHERE entity_id = ?1 AND name = ?2 AND (?3 IS NULL OR version = ?3) RETURNING version",
+        {entityId, entry.name, BaseOf(entry)});
+    if (!gone.empty()) {
+      const std::int64_t version = AsInt(gone[0], 0) + 1;
+      db.Execute(
+          "INSERT INTO tombstones (entity_id, name, version, deleted_at_ms) VALUES (?1, ?2, ?3, ?4) "
+          "ON CONFLICT (entity_id, name) DO UPDATE SET version = ?3, deleted_at_ms = ?4",
+          {entityId, entry.name, Value(version), Value(nowMs)});
+      return ObjectEntryResult{entry.name, true, "deleted", version};
+    }
+  } else {
+    const auto replaced = db.Query(
+        "UPDATE objects SET data = ?1, updated_at_ms = ?2, version = version + 1 "
+        "WHERE entity_id = ?3 AND name = ?4 AND (?5 IS NULL OR version = ?5) RETURNING version",
+        {entry.data.value_or(""), Value(nowMs), entityId, entry.name, BaseOf(entry)});
+    if (!replaced.empty()) return ObjectEntryResult{entry.name, true, "replaced", AsInt(replaced[0], 0)};
+  }
+  const EntryDecision decision = DecideMissedEntry(entry, ReadObjectState(db, entityId, entry.name, tombstonesSinceMs));
+  switch (decision.action) {
+    case EntryDecision::Action::Refuse:
+      return decision.conflict;
+    case EntryDecision::Action::Create:
+      db.Execute("DELETE FROM tombstones WHERE entity_id = ? AND name = ?", {entityId, entry.name});
+      db.Execute("INSERT INTO objects (entity_id, name, data, updated_at_ms, version) VALUES (?, ?, ?, ?, ?)",
+                 {entityId, entry.name, entry.data.value_or(""), Value(nowMs), Value(decision.version)});
+      created = true;
+      break;
+    case EntryDecision::Action::Keep:
+      break;
+  }
+  return ObjectEntryResult{entry.name, true, decision.message, decision.version};
+}
+
+}  // namespace
+
 StoreResult<StoreObjectsOutcome> SqliteStore::StoreObjects(const std::string& entityId,
                                                            const std::vector<ObjectEntry>& entries,
-                                                           std::size_t maxObjects, std::int64_t nowMs) {
+                                                           std::size_t maxObjects, std::int64_t nowMs,
+                                                           std::int64_t tombstonesSinceMs) {
+  StoreObjectsOutcome refused{true, {}, {}};
   auto applied = TRY(WriteOrAbort([&](SqliteConnection& db) -> std::optional<StoreObjectsOutcome> {
     StoreObjectsOutcome outcome;
     bool created = false;
     for (const auto& entry : entries) {
-      if (entry.deleteFlag) {
-        db.Execute("DELETE FROM objects WHERE entity_id = ? AND name = ?", {entityId, entry.name});
-        const bool deleted = db.Changes() > 0;
-        outcome.results.push_back({entry.name, true, deleted ? "deleted" : "not found"});
-        continue;
+      auto one = ApplyEntry(db, entityId, entry, nowMs, tombstonesSinceMs, created);
+      if (auto* conflict = std::get_if<ObjectConflict>(&one)) {
+        outcome.conflicts.push_back(std::move(*conflict));
+      } else {
+        outcome.results.push_back(std::get<ObjectEntryResult>(std::move(one)));
       }
-      db.Execute("UPDATE objects SET data = ?, updated_at_ms = ? WHERE entity_id = ? AND name = ?",
-                 {entry.data.value_or(""), Value(nowMs), entityId, entry.name});
-      if (db.Changes() > 0) {
-        outcome.results.push_back({entry.name, true, "replaced"});
-        continue;
-      }
-      db.Execute("INSERT INTO objects (entity_id, name, data, updated_at_ms) VALUES (?, ?, ?, ?)",
-                 {entityId, entry.name, entry.data.value_or(""), Value(nowMs)});
-      outcome.results.push_back({entry.name, true, "created"});
-      created = true;
+    }
+    if (!outcome.conflicts.empty()) {
+      refused = {false, {}, std::move(outcome.conflicts)};
+      return std::nullopt;
     }
     if (created) {
       const auto rows = db.Query("SELECT COUNT(*) FROM objects WHERE entity_id = ?", {entityId});
@@ -501,14 +564,23 @@ StoreResult<StoreObjectsOutcome> SqliteStore::StoreObjects(const std::string& en
     }
     return outcome;
   }));
-  return applied ? *applied : StoreObjectsOutcome{true, {}};
+  return applied ? *applied : refused;
+}
+
+StoreResult<void> SqliteStore::PurgeTombstones(std::int64_t beforeMs) {
+  TRY(Write([&](SqliteConnection& db) {
+    db.Execute("DELETE FROM tombstones WHERE deleted_at_ms < ?", {Value(beforeMs)});
+    return 0;
+  }));
+  return {};
 }
 
 StoreResult<std::vector<StoredObject>> SqliteStore::ReadObjects(const std::string& entityId) {
   return Read([&](SqliteConnection& db) {
     std::vector<StoredObject> objects;
-    for (const auto& row : db.Query("SELECT name, data FROM objects WHERE entity_id = ? ORDER BY seq", {entityId})) {
-      objects.push_back({AsText(row, 0), AsText(row, 1)});
+    for (const auto& row : db.Query(
+             "SELECT name, data, version, updated_at_ms FROM objects WHERE entity_id = ? ORDER BY seq", {entityId})) {
+      objects.push_back({AsText(row, 0), AsText(row, 1), AsInt(row, 2), AsInt(row, 3)});
     }
     return objects;
   });
@@ -523,7 +595,7 @@ StoreResult<SessionObjects> SqliteStore::ReadSessionObjects(const std::string& t
     SessionObjects read;
     // The texts go straight from SQLite into the answer, copied once.
     db.ForEachRow(
-        "SELECT s.entity_id, o.name, o.data FROM sessions s "
+        "SELECT s.entity_id, o.name, o.data, o.version, o.updated_at_ms FROM sessions s "
         "LEFT JOIN objects o ON o.entity_id = s.entity_id AND s.entity_id = ?3 "
         "WHERE s.token_hash = ?1 AND s.expires_at_ms > ?2 ORDER BY o.seq",
         {std::string_view(tokenHash), nowMs, std::string_view(entityId)},
@@ -532,7 +604,7 @@ StoreResult<SessionObjects> SqliteStore::ReadSessionObjects(const std::string& t
             read.sessionEntity.emplace(row.Text(0));
           }
           if (!row.IsNull(1)) {
-            read.objects.push_back({std::string(row.Text(1)), std::string(row.Text(2))});
+            read.objects.push_back({std::string(row.Text(1)), std::string(row.Text(2)), row.Int(3), row.Int(4)});
           }
         });
     return read;

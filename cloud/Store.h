@@ -48,6 +48,8 @@ enum class CreateAccountOutcome { Created, Duplicate };
 struct StoreObjectsOutcome {
   bool overLimit = false;  // the entity would hold more objects than allowed; nothing applied
   std::vector<ObjectEntryResult> results;
+  // Entries whose base version is stale (see ObjectEntry); any of them: nothing applied.
+  std::vector<ObjectConflict> conflicts = {};
 };
 
 // NotOwner: another entity owns the character, or one whose id differs only in letter
@@ -126,11 +128,26 @@ class Store {
                                            std::int64_t windowMs) = 0;
   virtual StoreResult<void> ClearFailures(const std::string& key) = 0;
 
-  // Applies all entries in one transaction, in order. Storing keeps an object's place in
-  // the creation order; deleting and storing again gives it a new place.
+  // Applies all entries in one transaction, in order, or none of them. Storing keeps an
+  // object's place in the creation order; deleting and storing again gives it a new
+  // place. Every change moves the object to its next version; a deletion leaves a
+  // tombstone of its version and time, which counts against no cap. Tombstones older
+  // than `tombstonesSinceMs` count as gone (and the entity's are purged in the same step).
+  //
+  //   entry              | object at v        | tombstone at t           | neither
+  //   -------------------|--------------------|--------------------------|------------------
+  //   store, no base     | replaced, v+1      | created, t+1             | created, 1
+  //   store, base v      | replaced, v+1      | -                        | -
+  //   store, base b != v | same data: ok at v | base t: created, t+1     | deleted (version 0)
+  //                      | else conflict      | else deleted             |
+  //   delete, no base    | deleted, v+1       | not found, t             | not found, 0
+  //   delete, base v     | deleted, v+1       | not found, t             | not found, 0
+  //   delete, base != v  | conflict           |                          |
   virtual StoreResult<StoreObjectsOutcome> StoreObjects(const std::string& entityId,
                                                         const std::vector<ObjectEntry>& entries, std::size_t maxObjects,
-                                                        std::int64_t nowMs) = 0;
+                                                        std::int64_t nowMs, std::int64_t tombstonesSinceMs) = 0;
+  // Removes the tombstones of every entity made before `beforeMs`.
+  virtual StoreResult<void> PurgeTombstones(std::int64_t beforeMs) = 0;
   // All objects of the entity in the order they were first created.
   virtual StoreResult<std::vector<StoredObject>> ReadObjects(const std::string& entityId) = 0;
   // FindSession and, when the session is `entityId`'s, ReadObjects, from one snapshot of

@@ -88,8 +88,14 @@ StoreResult<void> MeteredStore::ClearFailures(const std::string& key) {
 
 StoreResult<StoreObjectsOutcome> MeteredStore::StoreObjects(const std::string& entityId,
                                                             const std::vector<ObjectEntry>& entries,
-                                                            std::size_t maxObjects, std::int64_t nowMs) {
-  return Timed(Work::Write, [&] { return inner_->StoreObjects(entityId, entries, maxObjects, nowMs); });
+                                                            std::size_t maxObjects, std::int64_t nowMs,
+                                                            std::int64_t tombstonesSinceMs) {
+  return Timed(Work::Write,
+               [&] { return inner_->StoreObjects(entityId, entries, maxObjects, nowMs, tombstonesSinceMs); });
+}
+
+StoreResult<void> MeteredStore::PurgeTombstones(std::int64_t beforeMs) {
+  return Timed(Work::Write, [&] { return inner_->PurgeTombstones(beforeMs); });
 }
 
 StoreResult<std::vector<StoredObject>> MeteredStore::ReadObjects(const std::string& entityId) {

@@ -70,6 +70,7 @@ namespace {
 struct TypedSettings {
   std::string hashLevel = "interactive";
   int sessionHours = 24;
+  int tombstoneDays = 30;
   int windowSeconds = 15 * 60;
   int slowDownMaxSeconds = 60;
 };
@@ -164,6 +165,8 @@ void AddPolicyFlags(CLI::App& app, ServiceSettings& service, TypedSettings& type
             "longest wait between sign-ins for an address past --slow-down-after", 1, 24 * 3600);
   AddRanged<std::size_t>(app, "--max-objects-per-entity", service.maxObjectsPerEntity, "objects one account may hold",
                          1, 1'000'000);
+  AddRanged(app, "--tombstone-days", typed.tombstoneDays,
+            "how long a deleted object's tombstone refuses stores based on a version before the deletion", 1, 10 * 365);
   AddRanged<std::size_t>(app, "--max-characters-per-account", service.maxCharactersPerAccount,
                          "character ids one account may own (its own id included)", 1, 100'000);
   AddRanged<std::size_t>(app, "--max-statistics-per-account", service.maxStatisticNamesPerAccount,
@@ -218,6 +221,7 @@ ParsedOptions ParseServerOptions(int argc, const char* const* argv) {
                                : typed.hashLevel == "moderate" ? PasswordHashLimits::Moderate()
                                                                : PasswordHashLimits::Interactive();
   options.service.sessionLifetimeMs = static_cast<std::int64_t>(typed.sessionHours) * 3600 * 1000;
+  options.service.tombstoneLifetimeMs = static_cast<std::int64_t>(typed.tombstoneDays) * 24 * 3600 * 1000;
   options.service.failureWindowMs = static_cast<std::int64_t>(typed.windowSeconds) * 1000;
   options.service.slowDownMaxMs = static_cast<std::int64_t>(typed.slowDownMaxSeconds) * 1000;
   options.logFormat = logFormat == "json" ? LogFormat::Json : LogFormat::Readable;

@@ -274,6 +274,14 @@ ObjectEntry ReadEntry(const json& item, Reader& outer, std::size_t index) {
   ObjectEntry entry;
   entry.name = reader.Text("name");
   entry.deleteFlag = reader.Flag("delete");
+  if (auto base = item.find("baseVersion"); base != item.end() && !base->is_null()) {
+    // The range is the service's to check; here only that it is a whole number.
+    if (base->is_number_integer() && !(base->is_number_unsigned() && base->get<std::uint64_t>() > INT64_MAX)) {
+      entry.baseVersion = base->get<std::int64_t>();
+    } else {
+      reader.Problem("baseVersion must be a whole number");
+    }
+  }
   if (auto data = item.find("data"); data != item.end() && !data->is_null()) {
     if (data->is_string()) {
       entry.data = data->get<std::string>();
@@ -335,7 +343,22 @@ Parsed<StatisticsBody> ParseStatistics(std::string_view body) {
   });
 }
 
-json ErrorJson(const ServiceError& error) { return json{{"code", error.code}, {"message", error.message}}; }
+json ErrorJson(const ServiceError& error) {
+  json body{{"code", error.code}, {"message", error.message}};
+  if (!error.conflicts.empty()) {
+    json list = json::array();
+    for (const auto& conflict : error.conflicts) {
+      json item{{"name", conflict.name},
+                {"code", conflict.code},
+                {"version", conflict.version},
+                {"changedAtMs", conflict.changedAtMs}};
+      if (conflict.data) item["data"] = *conflict.data;
+      list.push_back(std::move(item));
+    }
+    body["conflicts"] = std::move(list);
+  }
+  return body;
+}
 
 json HealthJson(const ServiceResult<void>& health) {
   if (health.Ok()) {
@@ -449,7 +472,10 @@ std::string StoreResultJson(const std::vector<ObjectEntryResult>& results) {
     AppendJsonString(out, result.message);
     out += ",\"name\":";
     AppendJsonString(out, result.name);
-    out += result.ok ? ",\"ok\":true}" : ",\"ok\":false}";
+    out += result.ok ? ",\"ok\":true" : ",\"ok\":false";
+    out += ",\"version\":";
+    out += std::to_string(result.version);
+    out += '}';
   }
   out += "]}";
   return out;
@@ -458,16 +484,20 @@ std::string StoreResultJson(const std::vector<ObjectEntryResult>& results) {
 std::string ObjectsJson(const std::vector<StoredObject>& objects) {
   std::size_t size = 16;
   for (const auto& object : objects) {
-    size += object.name.size() + object.data.size() + 32;
+    size += object.name.size() + object.data.size() + 80;
   }
   std::string out;
   out.reserve(size + size / 8);
   out += "{\"objects\":[";
   for (std::size_t i = 0; i < objects.size(); ++i) {
-    out += i == 0 ? "{\"data\":" : ",{\"data\":";
+    out += i == 0 ? "{\"changedAtMs\":" : ",{\"changedAtMs\":";
+    out += std::to_string(objects[i].changedAtMs);
+    out += ",\"data\":";
     AppendJsonString(out, objects[i].data);
     out += ",\"name\":";
     AppendJsonString(out, objects[i].name);
+    out += ",\"version\":";
+    out += std::to_string(objects[i].version);
     out += '}';
   }
   out += "]}";

@@ -260,5 +260,39 @@ TEST_F(SqliteStoreTest, MigrationReservesExistingCharacterIdsByFoldedCase) {
   EXPECT_EQ(store->CheckIntegrity().Value(), "");
 }
 
+// A file from before object versions: its objects come out at version 1 with the time
+// of their last store, and a store on base 1 goes on from there.
+TEST_F(SqliteStoreTest, MigrationGivesStoredObjectsTheirFirstVersion) {
+  const std::string own = "0123456789abcdef0123456789abcdef";
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(Path().c_str(), &db), SQLITE_OK);
+    for (int k = 0; k < 4; ++k) {
+      ASSERT_EQ(sqlite3_exec(db, SqliteMigrations().at(k).c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << k;
+    }
+    const std::string rows =
+        "PRAGMA user_version = 4;"
+        "INSERT INTO accounts VALUES ('" +
+        own +
+        "', 'account', 'a@x.org', 'h', 1);"
+        "INSERT INTO objects (entity_id, name, data, updated_at_ms) VALUES ('" +
+        own + "', 'OLD1', '[1]', 1234);";
+    ASSERT_EQ(sqlite3_exec(db, rows.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+  }
+  const auto store = Open(1000, 1);
+  ASSERT_TRUE(store);
+  const auto objects = store->ReadObjects(own).Value();
+  ASSERT_EQ(objects.size(), 1u);
+  EXPECT_EQ(objects[0].version, 1);
+  EXPECT_EQ(objects[0].changedAtMs, 1234);
+  const auto stale = store->StoreObjects(own, {{"OLD1", "[2]", false, 2}}, 10, 2000, 0).Value();
+  ASSERT_EQ(stale.conflicts.size(), 1u);
+  const auto stored = store->StoreObjects(own, {{"OLD1", "[2]", false, 1}}, 10, 2000, 0).Value();
+  ASSERT_TRUE(stored.conflicts.empty());
+  EXPECT_EQ(stored.results.at(0).version, 2);
+  EXPECT_EQ(store->CheckIntegrity().Value(), "");
+}
+
 }  // namespace
 }  // namespace vornik::cloud::testing

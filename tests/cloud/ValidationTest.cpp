@@ -201,10 +201,15 @@ TEST(WireFormat, HandWrittenAnswersMatchTheLibrarysDump) {
   json resultsJson = {{"results", json::array()}};
   for (std::size_t i = 0; i < texts.size(); ++i) {
     const std::string name = "Object" + std::to_string(i);
-    objects.push_back({name, texts[i]});
-    objectsJson["objects"].push_back({{"name", name}, {"data", texts[i]}});
-    results.push_back({name, i % 2 == 0, texts[i]});
-    resultsJson["results"].push_back({{"name", name}, {"ok", i % 2 == 0}, {"message", texts[i]}});
+    // Versions and times from the smallest to the widest the wire carries.
+    const auto version = static_cast<std::int64_t>(i * i * i * 1'000'000'000'000) + 1;
+    const std::int64_t changedAtMs =
+        i % 3 == 0 ? -static_cast<std::int64_t>(i) : std::int64_t{1767225600000} * static_cast<std::int64_t>(i);
+    objects.push_back({name, texts[i], version, changedAtMs});
+    objectsJson["objects"].push_back(
+        {{"name", name}, {"data", texts[i]}, {"version", version}, {"changedAtMs", changedAtMs}});
+    results.push_back({name, i % 2 == 0, texts[i], version});
+    resultsJson["results"].push_back({{"name", name}, {"ok", i % 2 == 0}, {"message", texts[i]}, {"version", version}});
   }
   EXPECT_EQ(wire::ObjectsJson(objects), dump(objectsJson));
   EXPECT_EQ(wire::StoreResultJson(results), dump(resultsJson));
