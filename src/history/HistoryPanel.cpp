@@ -149,16 +149,15 @@ void HistoryPanel::Load() {
   nowMs_ = NowMs();
   const TimeWindow window = WindowEnding(nowMs_, span_);
   const int load = ++loads_;
-  std::weak_ptr<int> alive = lifetime_;
-  history->Load(serial_, window.fromMs, window.toMs, [this, alive, load, window](HistoryLoad answer) {
-    if (alive.expired() || load != loads_) return;
+  history->Load(serial_, window.fromMs, window.toMs, lifetime_.Guarded([this, load, window](HistoryLoad answer) {
+    if (load != loads_) return;
     if (!answer.error.empty()) Log::Write("Car history of " + serial_ + " not read: " + answer.error);
     if (answer.rows.empty()) {
       ShowEmpty(EmptyText);
       return;
     }
     ShowRows(answer.rows, window);
-  });
+  }));
 }
 
 void HistoryPanel::ShowEmpty(const std::string& text) {
@@ -294,9 +293,7 @@ void HistoryPanel::ExportCsv() {
   char date[16];
   std::snprintf(date, sizeof date, "%04d-%02d-%02d", today.year, today.month, today.day);
   const std::string path = ExportFileName(folder.string(), serial_, date);
-  std::weak_ptr<int> alive = lifetime_;
-  history->Export(serial_, path, [this, alive, path](const std::string& error) {
-    if (alive.expired()) return;
+  history->Export(serial_, path, lifetime_.Guarded([this, path](const std::string& error) {
     if (!error.empty()) Log::Write("Car history not exported to " + path + ": " + error);
     if (error.empty()) lastExport_ = path;
     if (parts_.status != nullptr) {
@@ -304,7 +301,7 @@ void HistoryPanel::ExportCsv() {
       parts_.status->SetText(error.empty() ? "Verlauf gespeichert: " + ShortPath(path) : NotSavedText);
     }
     GetRuntime().Announce(error.empty() ? "Verlauf gespeichert: " + path : NotSavedText);
-  });
+  }));
 }
 
 }  // namespace vornik::history

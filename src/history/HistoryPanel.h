@@ -7,6 +7,7 @@
 #include "history/ChartAxes.h"
 #include "platform/history/CarHistory.h"
 #include "platform/ui/Component.h"
+#include "platform/ui/Lifetime.h"
 
 namespace vornik::ui {
 class Element;
@@ -92,7 +93,8 @@ class HistoryPanel : public ui::Component {
   std::int64_t nowMs_ = 0;  // the end of the window shown
   int loads_ = 0;           // only the newest load's answer is shown
   std::string lastExport_;
-  std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
+  // Store answers may arrive after the panel is gone.
+  ui::Lifetime lifetime_;
 };
 
 // Where an export of the page goes: "Verlauf-SERIAL-YYYY-MM-DD.csv" in `folder`, with
