@@ -1,0 +1,73 @@
+// Each controller needs the parts its screen builds: on a screen that lacks one of them,
+// attaching it stops the test program (as a debug build) with the report that names the
+// part, so a renamed element fails where the screen is built, not later in a run.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "account/IntroAnimation.h"
+#include "account/LoginManager.h"
+#include "pages/PageManager.h"
+#include "platform/ui/Element.h"
+#include "platform/ui/Parts.h"
+#include "platform/ui/Runtime.h"
+#include "screens/LoginScreen.h"
+#include "screens/MainScreen.h"
+#include "screens/parts/LoginScreenParts.h"
+#include "screens/parts/MainScreenParts.h"
+#include "support/CaseName.h"
+
+namespace vornik::screens {
+namespace {
+
+struct MissingCase {
+  std::string name;
+  std::function<ui::Template()> screen;
+  std::string part;  // the element renamed in the built screen
+  std::function<void(ui::Element& screen)> attach;
+  std::string report;
+};
+
+class MissingPart : public ::testing::TestWithParam<MissingCase> {};
+
+TEST_P(MissingPart, AttachingTheControllerToAScreenWithoutThePartStopsWithTheReport) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const MissingCase& c = GetParam();
+  ui::Runtime runtime;
+  ui::Element& screen = runtime.Instantiate(c.screen(), runtime.Root(), "screen");
+  ui::Element* part = screen.FindDescendant(c.part);
+  ASSERT_NE(part, nullptr) << "the screen builds " << c.part;
+  c.attach(screen);  // the whole screen: attached again without a report
+  part->SetName(c.part + "_renamed");
+  EXPECT_DEATH(c.attach(screen), c.report);
+}
+
+void AttachLogin(ui::Element& screen) { ui::AttachController<account::LoginManager>(screen, screen, "LoginManager"); }
+void AttachIntro(ui::Element& screen) {
+  ui::AttachController<account::IntroAnimation>(*screen.FindDescendant(login_parts::StartUpPage), screen,
+                                                "IntroAnimation");
+}
+void AttachPages(ui::Element& screen) {
+  ui::AttachController<pages::PageManager>(screen, screen, "PageManager", pages::PageManager::Setup{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Controllers, MissingPart,
+    ::testing::Values(
+        MissingCase{"sign_in_feedback", LoginScreen, login_parts::Feedback, AttachLogin,
+                    "LoginManager below 'screen' is disabled: no part feedback"},
+        MissingCase{"sign_in_panel_answer", LoginScreen, login_parts::DsgvoPanel, AttachLogin,
+                    "no part dsgvoPanel, …/decline, …/accept"},
+        MissingCase{"sign_in_remember_toggle", LoginScreen, login_parts::RemTog, AttachLogin, "no part remTog"},
+        MissingCase{"intro_logo", LoginScreen, login_parts::Logo, AttachIntro,
+                    "IntroAnimation below 'screen' is disabled: no part startUpPage/logo, startUpPage/logo"},
+        MissingCase{"pages_check_button", [] { return MainScreen(); }, main_parts::CheckButton, AttachPages,
+                    "PageManager below 'screen' is disabled: no part checkButton"},
+        MissingCase{"pages_close_button", [] { return MainScreen(); }, main_parts::CloseButton, AttachPages,
+                    "no part pageCreatorPanel/closeButton"}),
+    vornik::testing::ByName{});
+
+}  // namespace
+}  // namespace vornik::screens
