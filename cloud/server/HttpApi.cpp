@@ -27,17 +27,17 @@ std::string BearerToken(std::string_view header) {
 template <class Parsed, class Act>
 ApiResponse Answer(const Parsed& parsed, Act&& act) {
   if (!parsed.Ok()) {
-    return ErrorResponse(*parsed.error);
+    return ErrorResponse(parsed.Error());
   }
-  return act(parsed.value);
+  return act(parsed.Value());
 }
 
 template <class T, class Format>
-ApiResponse Reply(const Result<T>& result, int status, Format&& format) {
+ApiResponse Reply(const ServiceResult<T>& result, int status, Format&& format) {
   if (!result.Ok()) {
-    return ErrorResponse(*result.error);
+    return ErrorResponse(result.Error());
   }
-  auto body = format(result.value);
+  auto body = format(result.Value());
   if constexpr (std::is_same_v<decltype(body), std::string>) {
     return {status, std::move(body), 0};  // already JSON text
   } else {
@@ -45,7 +45,10 @@ ApiResponse Reply(const Result<T>& result, int status, Format&& format) {
   }
 }
 
-json Empty(const Nothing&) { return json::object(); }
+// An answer without a body of its own: an empty object.
+ApiResponse ReplyEmpty(const ServiceResult<void>& result, int status) {
+  return result.Ok() ? JsonResponse(status, json::object()) : ErrorResponse(result.Error());
+}
 
 }  // namespace
 
@@ -123,7 +126,7 @@ bool HttpApi::NeedsToken(std::string_view method, std::string_view path) {
 std::optional<ServiceError> HttpApi::CheckToken(std::string_view authorization) {
   try {
     auto caller = service_.Authenticate(BearerToken(authorization));
-    return caller.Ok() ? std::nullopt : caller.error;
+    return caller.Ok() ? std::nullopt : std::optional<ServiceError>(caller.Error());
   } catch (const std::exception& e) {
     service_.WriteLog(std::string("internal error: ") + e.what());
   }
@@ -139,8 +142,8 @@ ApiResponse HttpApi::Handle(const ApiRequest& request) {
     }
     if (path == "/v1/health") {
       const auto health = service_.Health();
-      ApiResponse response = JsonResponse(health.Ok() ? 200 : health.error->status, wire::HealthJson(health));
-      response.retryAfterSeconds = health.Ok() ? 0 : health.error->retryAfterSeconds;
+      ApiResponse response = JsonResponse(health.Ok() ? 200 : health.Error().status, wire::HealthJson(health));
+      response.retryAfterSeconds = health.Ok() ? 0 : health.Error().retryAfterSeconds;
       return response;
     }
     const std::string token = BearerToken(request.authorization);
@@ -153,9 +156,9 @@ ApiResponse HttpApi::Handle(const ApiRequest& request) {
     const std::string_view text = body;
     if (path == "/v1/register") {
       return Answer(wire::ParseRegister(text), [&](const wire::RegisterBody& b) {
-        return Reply(service_.Register(b.email, b.password, b.requireBothUserNameAndEmail,
-                                       std::string(request.clientAddress)),
-                     201, Empty);
+        return ReplyEmpty(
+            service_.Register(b.email, b.password, b.requireBothUserNameAndEmail, std::string(request.clientAddress)),
+            201);
       });
     }
     if (path == "/v1/sign-in") {
@@ -174,15 +177,15 @@ ApiResponse HttpApi::Handle(const ApiRequest& request) {
         return ErrorResponse(*refusal);
       }
       return Answer(wire::ParseEmpty(text),
-                    [&](const Nothing&) { return Reply(service_.SignOut(token), 200, Empty); });
+                    [&](const wire::EmptyBody&) { return ReplyEmpty(service_.SignOut(token), 200); });
     }
     if (path == "/v1/account/export") {
       return Answer(wire::ParseEmpty(text),
-                    [&](const Nothing&) { return Reply(service_.ExportAccount(token), 200, AccountExportJson); });
+                    [&](const wire::EmptyBody&) { return Reply(service_.ExportAccount(token), 200, AccountExportJson); });
     }
     if (path == "/v1/account/delete") {
       return Answer(wire::ParseDeleteAccount(text), [&](const wire::DeleteAccountBody& b) {
-        return Reply(service_.DeleteAccount(token, b.password, std::string(request.clientAddress)), 200, Empty);
+        return ReplyEmpty(service_.DeleteAccount(token, b.password, std::string(request.clientAddress)), 200);
       });
     }
     if (path == "/v1/objects/store") {
@@ -202,7 +205,7 @@ ApiResponse HttpApi::Handle(const ApiRequest& request) {
       });
     }
     return Answer(wire::ParseStatistics(text), [&](const wire::StatisticsBody& b) {
-      return Reply(service_.UpdateStatistics(token, b.characterId, b.statistics), 200, Empty);
+      return ReplyEmpty(service_.UpdateStatistics(token, b.characterId, b.statistics), 200);
     });
   } catch (const std::exception& e) {
     service_.WriteLog(std::string("internal error: ") + e.what());

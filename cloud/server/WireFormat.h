@@ -15,7 +15,7 @@ namespace vornik::cloud::wire {
 // WireFormat.cpp), refusing a body past one before it builds the rest of it; a body of the
 // wrong shape gives a 400 error with a message that names the field.
 template <class T>
-using Parsed = Result<T>;
+using Parsed = ServiceResult<T>;
 
 struct RegisterBody {
   std::string email;
@@ -31,6 +31,7 @@ struct SignInBody {
 struct ResumeBody {
   std::string sessionToken;
 };
+struct EmptyBody {};
 struct DeleteAccountBody {
   std::string password;
 };
@@ -57,7 +58,7 @@ Parsed<StoreBody> ParseStore(std::string_view body);
 Parsed<ReadBody> ParseRead(std::string_view body);
 Parsed<ResumeBody> ParseResume(std::string_view body);
 // A body that carries nothing (sign-out, export): any JSON object; its members are not read.
-Parsed<Nothing> ParseEmpty(std::string_view body);
+Parsed<EmptyBody> ParseEmpty(std::string_view body);
 Parsed<DeleteAccountBody> ParseDeleteAccount(std::string_view body);
 Parsed<LeaderboardBody> ParseLeaderboard(std::string_view body);
 Parsed<StatisticsBody> ParseStatistics(std::string_view body);
@@ -70,7 +71,7 @@ nlohmann::json ErrorJson(const ServiceError& error);
 // The health answer: {"status":"ok"}, or the error with the dependency that does not
 // answer, {"status":"unavailable","missing":["database"],"code":...,"message":...}. The
 // database is the one thing the service depends on.
-nlohmann::json HealthJson(const Result<Nothing>& health);
+nlohmann::json HealthJson(const ServiceResult<void>& health);
 nlohmann::json SignInJson(const SignInResult& result);
 // A resume's answer: the entity and the session's end (the token is the one sent).
 nlohmann::json ResumeJson(const SignInResult& result);

@@ -22,25 +22,26 @@ EmbeddedBackend::~EmbeddedBackend() {
   worker_.join();
 }
 
-std::string EmbeddedBackend::DefaultDatabasePath() {
+Expected<std::string> EmbeddedBackend::DefaultDatabasePath() {
   const cloud::ServiceLog warn = [](std::string_view line) { Log::Warning(line); };
-  return cloud::UserDataFolder(warn) + "/backend.sqlite";
+  return TRY(cloud::UserDataFolder(warn)) + "/backend.sqlite";
 }
 
 void EmbeddedBackend::OpenService() {
-  try {
-    clock_ = std::make_unique<cloud::SystemClock>();
-    // The service's own lines (a database failure, a warning) go to the app's debug log.
-    // A warning of the service (a database others can read) is one the user should see.
-    const cloud::ServiceLog log = [](std::string_view line) {
-      Log::Write(line.starts_with("warning:") ? LogLevel::Warning : LogLevel::Debug, line);
-    };
-    store_ = std::make_unique<cloud::SqliteStore>(cloud::SqliteStoreOptions{options_.databasePath, 5000, 2, options_.maxPages, log});
-    service_ = std::make_unique<cloud::CloudService>(*store_, *clock_, options_.settings, log);
-  } catch (const std::exception& failure) {
-    openFailure_ = failure.what();
+  clock_ = std::make_unique<cloud::SystemClock>();
+  // The service's own lines (a database failure, a warning) go to the app's debug log.
+  // A warning of the service (a database others can read) is one the user should see.
+  const cloud::ServiceLog log = [](std::string_view line) {
+    Log::Write(line.starts_with("warning:") ? LogLevel::Warning : LogLevel::Debug, line);
+  };
+  auto opened = cloud::SqliteStore::Open({options_.databasePath, 5000, 2, options_.maxPages, log});
+  if (!opened) {
+    openFailure_ = opened.Error().message;
     Log::Write("embedded backend: cannot open " + options_.databasePath + ": " + openFailure_);
+    return;
   }
+  store_ = std::move(opened).Value();
+  service_ = std::make_unique<cloud::CloudService>(*store_, *clock_, options_.settings, log);
 }
 
 std::string EmbeddedBackend::WaitUntilOpen() {
@@ -162,7 +163,7 @@ void EmbeddedBackend::SignOut(std::function<void()> onSuccess, ErrorCallback onE
       [this, onSuccess, onError](cloud::CloudService& service) -> Reply {
         auto result = service.SignOut(token_);
         token_.clear();
-        return Deliver(result, onError, [onSuccess](const cloud::Nothing&) { return onSuccess; });
+        return Deliver(result, onError, [onSuccess] { return onSuccess; });
       },
       onError);
 }
@@ -187,7 +188,7 @@ void EmbeddedBackend::DeleteAccount(const std::string& password, std::function<v
         if (result.Ok()) {
           token_.clear();
         }
-        return Deliver(result, onError, [onSuccess](const cloud::Nothing&) { return onSuccess; });
+        return Deliver(result, onError, [onSuccess] { return onSuccess; });
       },
       onError);
 }
@@ -197,7 +198,7 @@ void EmbeddedBackend::Register(const RegisterRequest& request, std::function<voi
   Submit(
       [request, onSuccess, onError](cloud::CloudService& service) -> Reply {
         auto result = service.Register(request.email, request.password, request.requireBothUserNameAndEmail);
-        return Deliver(result, onError, [onSuccess](const cloud::Nothing&) { return onSuccess; });
+        return Deliver(result, onError, [onSuccess] { return onSuccess; });
       },
       onError);
 }
@@ -245,7 +246,7 @@ void EmbeddedBackend::UpdateCharacterStatistics(const std::string& characterId,
   Submit(
       [this, characterId, statistics, onSuccess, onError](cloud::CloudService& service) -> Reply {
         auto result = service.UpdateStatistics(token_, characterId, statistics);
-        return Deliver(result, onError, [onSuccess](const cloud::Nothing&) { return onSuccess; });
+        return Deliver(result, onError, [onSuccess] { return onSuccess; });
       },
       onError);
 }

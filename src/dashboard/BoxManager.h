@@ -246,7 +246,7 @@ class BoxManager : public ui::Component {
   // ---- tiles and layout ----
   // Makes a tile view for the record (its values copied), sets it up and lays out again.
   void AddLoadedBox(std::shared_ptr<BoxLoaded> loadedBox);
-  // The tiles of a loaded page, each added as AddLoadedBox does (its layout run and its
+  // The tiles of a loaded page, each added as AddLoadedBox does (its re-flow and its
   // car-data request included); every tile's accessible name is made once at the end
   // instead of in each of the runs, which at 64 tiles redo every tile 64 times.
   void AddLoadedBoxes(const std::vector<std::shared_ptr<BoxLoaded>>& loadedBoxes);

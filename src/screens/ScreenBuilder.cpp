@@ -101,6 +101,10 @@ ui::Button& TextButton(ui::Element& element, std::string caption, ui::Color fill
   return button;
 }
 
+ui::Button& BoldButton(ui::Element& element, std::string caption, ui::Color fill, float size) {
+  return TextButton(element, std::move(caption), fill, {.size = size, .color = theme::OnFill, .bold = true});
+}
+
 void ScrimAbove(ui::Element& panel) {
   ui::Element& scrim = panel.CreateChild(names::ScrimAbove);
   scrim.SetAnchors({0, 1}, {1, 1});

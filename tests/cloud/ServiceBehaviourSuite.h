@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "TestSupport.h"
 #include "cloud/Clock.h"
@@ -19,7 +17,7 @@ namespace vornik::cloud::testing {
 class StoreUnderTest {
  public:
   virtual ~StoreUnderTest() = default;
-  virtual std::unique_ptr<Store> Open() = 0;
+  virtual StoreResult<std::unique_ptr<Store>> Open() = 0;
   // Every row of every table the service made, by table; each row its values on one line.
   virtual std::map<std::string, std::vector<std::string>> Rows() = 0;
 };

@@ -14,10 +14,10 @@ constexpr std::int64_t kHourMs = 60LL * 60 * 1000;
 constexpr std::int64_t kDayMs = 24 * kHourMs;
 
 template <class T>
-void ExpectError(const Result<T>& result, int status, const std::string& code) {
+void ExpectError(const ServiceResult<T>& result, int status, const std::string& code) {
   ASSERT_FALSE(result.Ok()) << "expected " << status << " " << code;
-  EXPECT_EQ(result.error->status, status) << result.error->message;
-  EXPECT_EQ(result.error->code, code) << result.error->message;
+  EXPECT_EQ(result.Error().status, status) << result.Error().message;
+  EXPECT_EQ(result.Error().code, code) << result.Error().message;
 }
 
 std::vector<ObjectEntry> Put(const std::string& name, const std::string& data) { return {{name, data, false}}; }
@@ -61,23 +61,24 @@ TEST_P(ServiceBehaviour, SessionLifetimesByKind) {
   for (const auto& c : cases) {
     auto signedIn = service_->SignIn("life@example.org", "correct horse", "c", "", c.remember);
     ASSERT_TRUE(signedIn.Ok()) << c.label;
-    EXPECT_EQ(signedIn.value.expiresAtMs,
+    EXPECT_EQ(signedIn->expiresAtMs,
               clock_.NowMs() + (c.remember ? remembered : settings_.sessionLifetimeMs))
         << c.label;
-    Result<SignInResult> resumed;
+    std::optional<ServiceResult<SignInResult>> resumed;
     for (const std::int64_t idle : c.idleBeforeEachUse) {
       clock_.Advance(idle);
-      resumed = service_->Resume(signedIn.value.sessionToken, "c");
+      resumed.emplace(service_->Resume(signedIn->sessionToken, "c"));
     }
-    EXPECT_EQ(resumed.Ok(), c.liveAtTheEnd) << c.label;
-    EXPECT_EQ(service_->Authenticate(signedIn.value.sessionToken).Ok(), c.liveAtTheEnd) << c.label;
-    if (resumed.Ok()) {
-      EXPECT_EQ(resumed.value.entity, signedIn.value.entity) << c.label;
-      EXPECT_EQ(resumed.value.sessionToken, signedIn.value.sessionToken) << c.label;
-      EXPECT_EQ(resumed.value.expiresAtMs, c.remember ? clock_.NowMs() + remembered : signedIn.value.expiresAtMs)
-          << c.label;
+    ASSERT_TRUE(resumed.has_value());
+    EXPECT_EQ(resumed->Ok(), c.liveAtTheEnd) << c.label;
+    EXPECT_EQ(service_->Authenticate(signedIn->sessionToken).Ok(), c.liveAtTheEnd) << c.label;
+    if (resumed->Ok()) {
+      const SignInResult& session = resumed->Value();
+      EXPECT_EQ(session.entity, signedIn->entity) << c.label;
+      EXPECT_EQ(session.sessionToken, signedIn->sessionToken) << c.label;
+      EXPECT_EQ(session.expiresAtMs, c.remember ? clock_.NowMs() + remembered : signedIn->expiresAtMs) << c.label;
     } else {
-      ExpectError(resumed, 401, "unauthenticated");
+      ExpectError(*resumed, 401, "unauthenticated");
     }
   }
 }
@@ -88,18 +89,18 @@ TEST_P(ServiceBehaviour, UseOfARememberedSessionMovesItsEndHourly) {
   ASSERT_TRUE(service_->Register("use@example.org", "correct horse", false).Ok());
   auto s = service_->SignIn("use@example.org", "correct horse", "c", "", true);
   ASSERT_TRUE(s.Ok());
-  const std::string hash = HashSessionToken(s.value.sessionToken);
+  const std::string hash = HashSessionToken(s->sessionToken);
   const std::int64_t start = clock_.NowMs();
   clock_.Advance(30 * 60 * 1000);
-  ASSERT_TRUE(service_->ReadObjects(s.value.sessionToken, s.value.entity).Ok());
-  EXPECT_EQ(store_->FindSession(hash, clock_.NowMs())->expiresAtMs, start + settings_.rememberedSessionLifetimeMs);
+  ASSERT_TRUE(service_->ReadObjects(s->sessionToken, s->entity).Ok());
+  EXPECT_EQ(store_->FindSession(hash, clock_.NowMs()).Value()->expiresAtMs, start + settings_.rememberedSessionLifetimeMs);
   clock_.Advance(2 * kHourMs);
-  ASSERT_TRUE(service_->ReadObjects(s.value.sessionToken, s.value.entity).Ok());
-  EXPECT_EQ(store_->FindSession(hash, clock_.NowMs())->expiresAtMs,
+  ASSERT_TRUE(service_->ReadObjects(s->sessionToken, s->entity).Ok());
+  EXPECT_EQ(store_->FindSession(hash, clock_.NowMs()).Value()->expiresAtMs,
             clock_.NowMs() + settings_.rememberedSessionLifetimeMs);
   clock_.Advance(2 * kHourMs);
-  ASSERT_TRUE(service_->UpdateStatistics(s.value.sessionToken, s.value.entity.id, {{"Score", 5}}).Ok());
-  EXPECT_EQ(store_->FindSession(hash, clock_.NowMs())->expiresAtMs,
+  ASSERT_TRUE(service_->UpdateStatistics(s->sessionToken, s->entity.id, {{"Score", 5}}).Ok());
+  EXPECT_EQ(store_->FindSession(hash, clock_.NowMs()).Value()->expiresAtMs,
             clock_.NowMs() + settings_.rememberedSessionLifetimeMs);
 }
 
@@ -108,12 +109,12 @@ TEST_P(ServiceBehaviour, SignOutRevokesThePresentingSessionOnlyAndRepeats) {
   auto phone = service_->SignIn("out@example.org", "correct horse", "c", "", true);
   auto laptop = service_->SignIn("out@example.org", "correct horse", "c", "", true);
   ASSERT_TRUE(phone.Ok() && laptop.Ok());
-  ASSERT_TRUE(service_->SignOut(phone.value.sessionToken).Ok());
-  ExpectError(service_->Resume(phone.value.sessionToken, "c"), 401, "unauthenticated");
-  ExpectError(service_->ReadObjects(phone.value.sessionToken, phone.value.entity), 401, "unauthenticated");
-  EXPECT_TRUE(service_->Resume(laptop.value.sessionToken, "c").Ok());
+  ASSERT_TRUE(service_->SignOut(phone->sessionToken).Ok());
+  ExpectError(service_->Resume(phone->sessionToken, "c"), 401, "unauthenticated");
+  ExpectError(service_->ReadObjects(phone->sessionToken, phone->entity), 401, "unauthenticated");
+  EXPECT_TRUE(service_->Resume(laptop->sessionToken, "c").Ok());
   // Signed out already, or never signed in: the same answer.
-  EXPECT_TRUE(service_->SignOut(phone.value.sessionToken).Ok());
+  EXPECT_TRUE(service_->SignOut(phone->sessionToken).Ok());
   EXPECT_TRUE(service_->SignOut(std::string(64, 'c')).Ok());
   ExpectError(service_->SignOut(""), 401, "unauthenticated");
   ExpectError(service_->SignOut("not a token"), 401, "unauthenticated");
@@ -132,22 +133,22 @@ TEST_P(ServiceBehaviour, ResumeHashesNothingAndIsLimitedByClient) {
   {
     auto turn = service_->Gate().Enter();
     ASSERT_TRUE(turn.has_value());
-    EXPECT_TRUE(service_->Resume(kept.value.sessionToken, "owner").Ok());
+    EXPECT_TRUE(service_->Resume(kept->sessionToken, "owner").Ok());
   }
   // Good resumes take their attempt back: they never add up to a lock-out.
   for (int i = 0; i < 5; ++i) {
-    ASSERT_TRUE(service_->Resume(kept.value.sessionToken, "guesser").Ok()) << i;
+    ASSERT_TRUE(service_->Resume(kept->sessionToken, "guesser").Ok()) << i;
   }
   for (int i = 0; i < 3; ++i) {
     ExpectError(service_->Resume(NewSessionToken(), "guesser"), 401, "unauthenticated");
   }
-  auto locked = service_->Resume(kept.value.sessionToken, "guesser");
+  auto locked = service_->Resume(kept->sessionToken, "guesser");
   ExpectError(locked, 429, "too_many_attempts");
-  EXPECT_GT(locked.error->retryAfterSeconds, 0);
+  EXPECT_GT(locked.Error().retryAfterSeconds, 0);
   ExpectError(service_->SignIn("resume@example.org", "correct horse", "guesser"), 429, "too_many_attempts");
-  EXPECT_TRUE(service_->Resume(kept.value.sessionToken, "owner").Ok());
+  EXPECT_TRUE(service_->Resume(kept->sessionToken, "owner").Ok());
   clock_.Advance(settings_.failureWindowMs);
-  EXPECT_TRUE(service_->Resume(kept.value.sessionToken, "guesser").Ok());
+  EXPECT_TRUE(service_->Resume(kept->sessionToken, "guesser").Ok());
   ExpectError(service_->Resume("short", "owner"), 401, "unauthenticated");
 }
 
@@ -160,7 +161,7 @@ TEST_P(ServiceBehaviour, TheSessionCapHoldsForBothKinds) {
     clock_.Advance(1);
     auto s = service_->SignIn("cap@example.org", "correct horse", "c", "", remember);
     ASSERT_TRUE(s.Ok());
-    tokens.push_back(s.value.sessionToken);
+    tokens.push_back(s->sessionToken);
   }
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     EXPECT_EQ(service_->Authenticate(tokens[i]).Ok(), i >= 2) << "session " << i;
@@ -174,9 +175,9 @@ TEST_P(ServiceBehaviour, SessionsAndMarksAreKeptOnlyAsHashes) {
   auto s = service_->SignIn("hash@example.org", "correct horse", "c", "", true);
   ASSERT_TRUE(s.Ok());
   const auto rows = database_->Rows();
-  EXPECT_TRUE(LinesHolding(rows, {s.value.sessionToken, s.value.deviceMark, "correct horse"}).empty());
-  EXPECT_EQ(LinesHolding(rows, {HashSessionToken(s.value.sessionToken)}).size(), 1u);
-  EXPECT_EQ(LinesHolding(rows, {HashSessionToken(s.value.deviceMark)}).size(), 1u);
+  EXPECT_TRUE(LinesHolding(rows, {s->sessionToken, s->deviceMark, "correct horse"}).empty());
+  EXPECT_EQ(LinesHolding(rows, {HashSessionToken(s->sessionToken)}).size(), 1u);
+  EXPECT_EQ(LinesHolding(rows, {HashSessionToken(s->deviceMark)}).size(), 1u);
 }
 
 namespace {
@@ -197,10 +198,10 @@ TwoAccounts MakeTwoAccounts(CloudService& service, ManualClock& clock) {
     EXPECT_FALSE(service.SignIn(email, "wrong horse", "stranger").Ok());
   }
   clock.Advance(1000);
-  made.anna = service.SignIn("anna@example.org", "correct horse", "phone", "", true).value;
+  made.anna = service.SignIn("anna@example.org", "correct horse", "phone", "", true).Value();
   clock.Advance(1000);
-  made.annaLaptop = service.SignIn("anna@example.org", "correct horse", "laptop").value;
-  made.ben = service.SignIn("ben@example.org", "correct horse", "other").value;
+  made.annaLaptop = service.SignIn("anna@example.org", "correct horse", "laptop").Value();
+  made.ben = service.SignIn("ben@example.org", "correct horse", "other").Value();
   for (const auto* s : {&made.anna, &made.ben}) {
     const std::string who = s == &made.anna ? "anna" : "ben";
     EXPECT_TRUE(service.StoreObjects(s->sessionToken, s->entity, Put("SN-" + who + "-1", "{\"boxNames\":[\"" + who + "\"]}")).Ok());
@@ -218,8 +219,8 @@ TwoAccounts MakeTwoAccounts(CloudService& service, ManualClock& clock) {
 TEST_P(ServiceBehaviour, ExportHoldsEveryRowOfTheAccountAndNothingOfAnother) {
   const TwoAccounts two = MakeTwoAccounts(*service_, clock_);
   auto exported = service_->ExportAccount(two.annaLaptop.sessionToken);
-  ASSERT_TRUE(exported.Ok()) << exported.error->message;
-  const AccountExport& data = exported.value;
+  ASSERT_TRUE(exported.Ok()) << exported.Error().message;
+  const AccountExport& data = exported.Value();
   EXPECT_EQ(data.normalisedEmail, "anna@example.org");
   EXPECT_EQ(data.entityId, two.anna.entity.id);
   EXPECT_EQ(data.entityType, kAccountEntityType);
@@ -294,7 +295,7 @@ TEST_P(ServiceBehaviour, DeletingAnAccountLeavesNoRowOfItInAnyTable) {
   EXPECT_TRUE(service_->ReadObjects(two.ben.sessionToken, two.ben.entity).Ok());
   auto board = service_->ReadLeaderboard(two.ben.sessionToken, "Score", 0, 10);
   ASSERT_TRUE(board.Ok());
-  for (const auto& row : board.value) {
+  for (const auto& row : board.Value()) {
     EXPECT_NE(row.characterId, "racer-anna");
     EXPECT_NE(row.characterId, two.anna.entity.id);
   }
@@ -306,12 +307,12 @@ TEST_P(ServiceBehaviour, DeletingAnAccountLeavesNoRowOfItInAnyTable) {
   ASSERT_TRUE(service_->Register("anna@example.org", "another horse", false).Ok());
   auto again = service_->SignIn("anna@example.org", "another horse", "phone");
   ASSERT_TRUE(again.Ok());
-  EXPECT_NE(again.value.entity.id, two.anna.entity.id);
-  auto fresh = service_->ReadObjects(again.value.sessionToken, again.value.entity);
+  EXPECT_NE(again->entity.id, two.anna.entity.id);
+  auto fresh = service_->ReadObjects(again->sessionToken, again->entity);
   ASSERT_TRUE(fresh.Ok());
-  EXPECT_TRUE(fresh.value.empty());
+  EXPECT_TRUE(fresh->empty());
   // The character ids are free again.
-  EXPECT_TRUE(service_->UpdateStatistics(again.value.sessionToken, "racer-anna", {{"Score", 1}}).Ok());
+  EXPECT_TRUE(service_->UpdateStatistics(again->sessionToken, "racer-anna", {{"Score", 1}}).Ok());
 }
 
 // The password check of a deletion is held to the sign-in limits of the address.
@@ -321,10 +322,10 @@ TEST_P(ServiceBehaviour, DeletionPasswordGuessesAreLimited) {
   ASSERT_TRUE(service_->Register("guess@example.org", "correct horse", false).Ok());
   auto s = service_->SignIn("guess@example.org", "correct horse", "thief");
   ASSERT_TRUE(s.Ok());
-  ExpectError(service_->DeleteAccount(s.value.sessionToken, "guess 1", "thief"), 403, "wrong_password");
-  ExpectError(service_->DeleteAccount(s.value.sessionToken, "guess 2", "thief"), 403, "wrong_password");
-  ExpectError(service_->DeleteAccount(s.value.sessionToken, "correct horse", "thief"), 429, "too_many_attempts");
-  EXPECT_TRUE(service_->Authenticate(s.value.sessionToken).Ok());
+  ExpectError(service_->DeleteAccount(s->sessionToken, "guess 1", "thief"), 403, "wrong_password");
+  ExpectError(service_->DeleteAccount(s->sessionToken, "guess 2", "thief"), 403, "wrong_password");
+  ExpectError(service_->DeleteAccount(s->sessionToken, "correct horse", "thief"), 429, "too_many_attempts");
+  EXPECT_TRUE(service_->Authenticate(s->sessionToken).Ok());
 }
 
 }  // namespace vornik::cloud::testing
