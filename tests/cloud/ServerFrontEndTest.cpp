@@ -7,6 +7,7 @@
 #include <chrono>
 #include <thread>
 
+#include "support/CaseName.h"
 #include "TestSupport.h"
 
 namespace vornik::cloud::testing {
@@ -89,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
         FramingCase{"not_http", "HELLO THERE\r\n\r\n"},
         FramingCase{"chunked_in_http_1_0", "POST /v1/sign-in HTTP/1.0\r\nHost: a\r\n" + kJson +
                                                "Transfer-Encoding: chunked\r\n\r\n2\r\n{}\r\n0\r\n\r\n"}),
-    [](const auto& param) { return param.param.name; });
+    vornik::testing::ByName{});
 
 TEST(ServerPipelining, RequestsInOneWriteAreAnsweredInOrder) {
   TempDir dir;
@@ -186,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
         BodyCase{"form_body", "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 9\r\n", "email=a@b",
                  "", 0, 415, "unsupported_media_type"},
         BodyCase{"body_without_type", "Content-Length: 2\r\n", "{}", "", 0, 415, "unsupported_media_type"}),
-    [](const auto& param) { return param.param.name; });
+    vornik::testing::ByName{});
 
 TEST(ServerBodies, JsonWithParametersAndChunkedBodiesUnderTheLimitAreServed) {
   TempDir dir;
@@ -337,7 +338,7 @@ INSTANTIATE_TEST_SUITE_P(
                      11.5},
         DeadlineCase{"body_trickled", Post("/v1/sign-in", kJson + "Content-Length: 60\r\n", ""),
                      std::string(60, ' '), 11.7, 16.5}),
-    [](const auto& param) { return param.param.name; });
+    vornik::testing::ByName{});
 
 // The held connections stay open for the whole test (no deadline reaches them).
 TEST(ServerConnectionCap, ConnectionsPastTheCapAre503AndClosedUntilOthersLeave) {

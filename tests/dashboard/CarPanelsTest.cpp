@@ -20,6 +20,7 @@
 #include "score/Test.h"
 #include "screens/DashboardTemplate.h"
 #include "screens/ScorePanel.h"
+#include "support/CaseName.h"
 #include "vehicle/CarContents.h"
 #include "vehicle/CarStatus.h"
 
@@ -241,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "\xc3\x9c" "berpr\xc3\xbc" "fen Sie Ihre Internetverbindung und aktualisieren Sie die Daten."},
         StatusCase{"none_leaves_the_line", vehicle::CarStat::NONE, ui::Color::Rgba8(1, 2, 3, 4), "before",
                    "before hint"}),
-    [](const ::testing::TestParamInfo<StatusCase>& param) { return param.param.name; });
+    vornik::testing::ByName{});
 
 TEST(CarPanel, AToggleSwitchedOffChangesNothing) {
   PanelScene scene;
@@ -354,7 +355,7 @@ INSTANTIATE_TEST_SUITE_P(
                       HeaderCase{"digit", "7B", "", "", "", "Sprites/car_0"},
                       HeaderCase{"G", "G1", "", "", "", "Sprites/car_0"},
                       HeaderCase{"empty", "", "", "", "", "Sprites/car_0"}),
-    [](const ::testing::TestParamInfo<HeaderCase>& param) { return param.param.name; });
+    vornik::testing::ByName{});
 
 TEST(ServiceHistory, HasItsSixCategories) {
   const auto history = MakeServiceHistory();

@@ -18,6 +18,7 @@
 #include "platform/ui/Element.h"
 #include "platform/ui/Runtime.h"
 #include "screens/DashboardTemplate.h"
+#include "support/CaseName.h"
 #include "support/SimProcess.h"
 #include "vehicle/FuelInfo.h"
 #include "vehicle/GPSManager.h"
@@ -224,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
                     false},
         // A redirect (not followed) is no station page, though its body looks like one.
         RequestCase{"redirect_is_no_page", "/moved", {"Web Request", "Request Done", "Error in loading CarData"}, false}),
-    [](const ::testing::TestParamInfo<RequestCase>& param) { return param.param.name; });
+    vornik::testing::ByName{});
 
 TEST(FuelPrices, TheDemoCarsStationPageFillsTheRows) {
   vornik::testing::SimProcess sim(VORNIK_SIM_PATH, {"--frozen"});

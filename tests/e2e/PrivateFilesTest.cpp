@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/CaseName.h"
 #include "TestSupport.h"
 
 namespace {
@@ -239,8 +240,6 @@ std::string Replaced(std::string text, const std::string& placeholder, const std
 
 std::string WithRoot(const std::string& text, const fs::path& root) { return Replaced(text, "{root}", root.string()); }
 
-std::string CaseName(const ::testing::TestParamInfo<FilesCase>& info) { return info.param.name; }
-
 const std::string kDataFolder = "home/data/share/vornik";
 const std::string kStateFolder = "home/state/vornik";
 
@@ -330,7 +329,7 @@ TEST_P(PrivateFiles, EveryFileIsOwnerOnlyUnderAPermissiveUmask) {
   fs::remove_all(root);
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, PrivateFiles, ::testing::ValuesIn(kFilesCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(Programs, PrivateFiles, ::testing::ValuesIn(kFilesCases), vornik::testing::ByName{});
 
 struct WarningCase {
   std::string name;
@@ -366,14 +365,12 @@ TEST_P(ExistingDatabase, OneWarningWhenOthersCanReadItAndTheModeStays) {
   fs::remove_all(root);
 }
 
-std::string WarningName(const ::testing::TestParamInfo<WarningCase>& info) { return info.param.name; }
-
 INSTANTIATE_TEST_SUITE_P(Programs, ExistingDatabase,
                          ::testing::Values(WarningCase{"server_world_readable", false, 0644, true},
                                            WarningCase{"server_group_readable", false, 0640, true},
                                            WarningCase{"server_owner_only", false, 0600, false},
                                            WarningCase{"app_world_readable", true, 0644, true},
                                            WarningCase{"app_owner_only", true, 0600, false}),
-                         WarningName);
+                         vornik::testing::ByName{});
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "support/CaseName.h"
 #include "TestSupport.h"
 
 namespace {
@@ -107,6 +108,6 @@ INSTANTIATE_TEST_SUITE_P(
                       Variant{"secret_service", "secret-service", true,
                               "Credentials are kept in the Secret Service of the session bus", false},
                       Variant{"server_over_https", "file", false, "Credentials are kept in the encrypted file ", true}),
-    [](const auto& testCase) { return testCase.param.name; });
+    vornik::testing::ByName{});
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "platform/log/Log.h"
 #include "platform/ui/Element.h"
 #include "platform/ui/Runtime.h"
+#include "support/CaseName.h"
 #include "vehicle/GPSManager.h"
 
 namespace vornik::vehicle {
@@ -123,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
                     lonDefault, latDefault, true},
         RoutineCase{"stopped_taken_as_success", true, {Status::Stopped}, Fix(0, 0), "Location: 0 0 0 0 0", 5,
                     lonDefault, latDefault, true}),
-    [](const ::testing::TestParamInfo<RoutineCase>& param) { return param.param.name; });
+    vornik::testing::ByName{});
 
 TEST(GPSManager, DefaultsAreTheFallbackPosition) {
   EXPECT_FLOAT_EQ(GPSManager::defaultLongitude, 11.453735f);

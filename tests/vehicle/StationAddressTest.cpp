@@ -4,6 +4,7 @@
 #include <ostream>
 #include <string>
 
+#include "support/CaseName.h"
 #include "vehicle/StationAddress.h"
 
 namespace vornik::vehicle {
@@ -59,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Characters that would change the URL's meaning stay inside their part.
         SplitCase{"url_characters_are_escaped", "A&B/C 1#2?x", "85101 M+N", "1#2?x", "A&B/C ", "85101", "M+N", true,
                   "https://maps.example/maps/place/+A%26B%2FC%20+1%232%3Fx+85101+M%2BN"}),
-    [](const ::testing::TestParamInfo<SplitCase>& param) { return param.param.name; });
+    vornik::testing::ByName{});
 
 TEST(StationAddress, SplitAtBlanksKeepsEmptyWords) {
   EXPECT_EQ(SplitAtBlanks("a  b "), (std::vector<std::string_view>{"a", "", "b", ""}));

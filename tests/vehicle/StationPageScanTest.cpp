@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/CaseName.h"
 #include "vehicle/StationPageScan.h"
 
 namespace vornik::vehicle {
@@ -179,7 +180,7 @@ std::vector<ScanCase> Cases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, StationPageScanTest, ::testing::ValuesIn(Cases()),
-                         [](const ::testing::TestParamInfo<ScanCase>& param) { return param.param.name; });
+                         vornik::testing::ByName{});
 
 TEST(StationPageScan, ValuesPointIntoThePage) {
   const std::string html = Page(Stations(1));
