@@ -54,8 +54,8 @@ std::optional<ServiceError> CheckEntries(const std::vector<ObjectEntry>& entries
   if (entries.empty()) {
     return BadRequest("entries is empty");
   }
-  if (entries.size() > limits::kEntriesPerStoreMax) {
-    return BadRequest("more than " + std::to_string(limits::kEntriesPerStoreMax) + " entries in one request");
+  if (entries.size() > limits::EntriesPerStoreMax) {
+    return BadRequest("more than " + std::to_string(limits::EntriesPerStoreMax) + " entries in one request");
   }
   std::set<std::string> names;
   for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -161,7 +161,7 @@ Result<Nothing> CloudService::Register(const std::string& email, const std::stri
       store_.ReleaseAttempt(keys, now, settings_.registerWindowMs);
       return Result<Nothing>::Fail(HashingBusy(settings_.busyRetryAfterSeconds));
     }
-    const NewAccount account{normal, *hash, NewEntityId(), kAccountEntityType, clock_.NowMs()};
+    const NewAccount account{normal, *hash, NewEntityId(), AccountEntityType, clock_.NowMs()};
     if (store_.CreateAccount(account) == CreateAccountOutcome::Duplicate) {
       return Result<Nothing>::Fail(exists);
     }
@@ -209,9 +209,9 @@ Result<SignInResult> CloudService::SignIn(const std::string& email, const std::s
   if (auto refusal = CheckEmail(email)) {
     return Result<SignInResult>::Fail(BadRequest(*refusal));
   }
-  if (password.size() > limits::kPasswordMaxBytes) {
+  if (password.size() > limits::PasswordMaxBytes) {
     return Result<SignInResult>::Fail(
-        BadRequest("password is longer than " + std::to_string(limits::kPasswordMaxBytes) + " bytes"));
+        BadRequest("password is longer than " + std::to_string(limits::PasswordMaxBytes) + " bytes"));
   }
   return Guarded<SignInResult>([&]() -> Result<SignInResult> {
     const std::string normal = NormaliseEmail(email);
@@ -291,7 +291,7 @@ Result<std::string> CloudService::Owner(const std::string& token, const EntityKe
   if (auto refusal = CheckEntityId(entity.id)) {
     return Result<std::string>::Fail(BadRequest(*refusal));
   }
-  if (entity.id != caller.value || entity.type != kAccountEntityType) {
+  if (entity.id != caller.value || entity.type != AccountEntityType) {
     return Result<std::string>::Fail(NotTheAccount());
   }
   return caller;
@@ -331,7 +331,7 @@ Result<std::vector<StoredObject>> CloudService::ReadObjects(const std::string& t
     if (auto refusal = CheckEntityId(entity.id)) {
       return R::Fail(BadRequest(*refusal));
     }
-    if (entity.id != *read.sessionEntity || entity.type != kAccountEntityType) {
+    if (entity.id != *read.sessionEntity || entity.type != AccountEntityType) {
       return R::Fail(NotTheAccount());
     }
     return R::Success(std::move(read.objects));
@@ -369,9 +369,9 @@ Result<Nothing> CloudService::UpdateStatistics(const std::string& token, const s
   if (auto refusal = CheckCharacterId(characterId)) {
     return Result<Nothing>::Fail(BadRequest(*refusal));
   }
-  if (statistics.empty() || statistics.size() > limits::kStatisticsPerUpdateMax) {
+  if (statistics.empty() || statistics.size() > limits::StatisticsPerUpdateMax) {
     return Result<Nothing>::Fail(
-        BadRequest("statistics must hold 1 to " + std::to_string(limits::kStatisticsPerUpdateMax) + " values"));
+        BadRequest("statistics must hold 1 to " + std::to_string(limits::StatisticsPerUpdateMax) + " values"));
   }
   for (const auto& [name, value] : statistics) {
     if (auto refusal = CheckStatisticName(name)) {

@@ -22,7 +22,7 @@ std::string UserDataFolder(const ServiceLog& log) {
     }
     base = fs::path(home) / ".local" / "share";
   }
-  const std::string folder = (base / "vornik").string();
+  std::string folder = (base / "vornik").string();
   CreatePrivateFolders(folder);
   if (const unsigned mode = ReadableByOthers(folder); mode != 0 && log) {
     char octal[16];

@@ -89,7 +89,7 @@ CREATE INDEX device_marks_entity ON device_marks(entity_id, seq);
 }
 
 // Any fixed number; every vornik-server takes this advisory lock while it migrates.
-constexpr const char* kMigrationLock = "SELECT pg_advisory_xact_lock(7266373)";
+constexpr const char* MigrationLock = "SELECT pg_advisory_xact_lock(7266373)";
 
 }  // namespace
 
@@ -156,7 +156,7 @@ auto PostgresStore::Transaction(Work&& work) {
 
 void PostgresStore::Migrate() {
   Transaction([](PostgresConnection& db) -> std::optional<int> {
-    db.Run(kMigrationLock);
+    db.Run(MigrationLock);
     db.Simple("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
     const auto rows = db.Run("SELECT version FROM schema_version").rows;
     const int current = rows.empty() ? 0 : std::stoi(rows[0][0]);

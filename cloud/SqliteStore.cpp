@@ -140,7 +140,7 @@ class Wake {
   bool set_ = false;
 };
 
-constexpr std::size_t kMaxBatch = 64;
+constexpr std::size_t MaxBatch = 64;
 
 // It belongs to the thread, not to the job, so that the thread that wakes it never
 // touches memory of a job that has already returned.
@@ -226,7 +226,7 @@ void SqliteStore::LeadBatch() {
   std::vector<WriteJob*> batch;
   {
     std::lock_guard lock(queueMutex_);
-    const std::size_t count = std::min(queue_.size(), kMaxBatch);
+    const std::size_t count = std::min(queue_.size(), MaxBatch);
     batch.assign(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(count));
     queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(count));
   }

@@ -16,7 +16,7 @@ ApiResponse JsonResponse(int status, const json& body) {
 
 std::string BearerToken(std::string_view header) {
   constexpr std::string_view prefix = "Bearer ";
-  if (header.size() > prefix.size() + limits::kTokenMaxBytes || header.substr(0, prefix.size()) != prefix) {
+  if (header.size() > prefix.size() + limits::TokenMaxBytes || header.substr(0, prefix.size()) != prefix) {
     return header.empty() ? "" : "malformed";
   }
   return std::string(header.substr(prefix.size()));
@@ -57,11 +57,11 @@ ApiResponse ErrorResponse(const ServiceError& error) {
 ServiceError ServerBusy() { return {503, "busy", "the server is busy; try again shortly", 1}; }
 
 void AppendLoggablePath(std::string& out, std::string_view path) {
-  constexpr std::size_t kMax = 200;
-  for (const char c : path.substr(0, kMax)) {
+  constexpr std::size_t longest = 200;
+  for (const char c : path.substr(0, longest)) {
     out += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
   }
-  if (path.size() > kMax) {
+  if (path.size() > longest) {
     out += "...";
   }
 }

@@ -207,9 +207,9 @@ ParsedOptions ParseServerOptions(int argc, const char* const* argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
-    return {std::nullopt, app.help(), kExitSuccess};
+    return {std::nullopt, app.help(), ExitSuccess};
   } catch (const CLI::ParseError& error) {
-    return {std::nullopt, std::string("vornik-server: ") + error.what() + " (see --help)", kExitBadUsage};
+    return {std::nullopt, std::string("vornik-server: ") + error.what() + " (see --help)", ExitBadUsage};
   }
   options.service.hashLimits = typed.hashLevel == "minimum"    ? PasswordHashLimits::Minimum()
                                : typed.hashLevel == "moderate" ? PasswordHashLimits::Moderate()
@@ -219,9 +219,9 @@ ParsedOptions ParseServerOptions(int argc, const char* const* argv) {
   options.service.slowDownMaxMs = static_cast<std::int64_t>(typed.slowDownMaxSeconds) * 1000;
   options.logFormat = logFormat == "json" ? LogFormat::Json : LogFormat::Readable;
   if (auto refusal = CheckCombinations(options)) {
-    return {std::nullopt, "vornik-server: " + *refusal, kExitBadUsage};
+    return {std::nullopt, "vornik-server: " + *refusal, ExitBadUsage};
   }
-  return {options, "", kExitSuccess};
+  return {options, "", ExitSuccess};
 }
 
 }  // namespace vornik::cloud

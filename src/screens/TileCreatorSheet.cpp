@@ -42,7 +42,6 @@ constexpr std::array<const char*, 9> PremadeCaptions{
     "Navigation", "Dein Auto", "Unterhaltung", "Tank klein", "Status", "Vornik Score", "Karte & Termine",
     "Tank groß",  "E-Fuel"};
 
-using build::Picture;
 using build::Pinned;
 
 ui::Text& Caption(Element& e, std::string text, float size, ui::Color color,

@@ -23,11 +23,9 @@ namespace vornik::screens {
 
 namespace {
 
-using build::Insets;
 using build::Label;
 using build::Picture;
 using build::Region;
-using build::TextStyle;
 using ui::Element;
 
 // Inner margin of a tile's parts; small enough for a 207.5 x 200 tile.

@@ -60,7 +60,7 @@ class DriverFixture : public ::testing::Test {
     panel.AddImage().SetColor(ui::Color::Rgba8(233, 200, 34));
     ui::Element& open = screen.CreateChild("open");
     open.SetAnchoredPosition({300, 400});
-    open.AddButton().AddAction([this, &panel] {
+    open.AddButton().AddAction([&panel] {
       ui::MoveY(panel, -96, 0.4f);
       ui::FadeTo(*panel.GetFadeGroup(), 1, 0.4f);
     });

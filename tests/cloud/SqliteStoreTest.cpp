@@ -31,12 +31,12 @@ std::string QueryText(sqlite3* db, const char* sql) {
 
 class SqliteStoreTest : public ::testing::Test {
  protected:
-  SqliteStoreTest() { settings_.hashLimits = PasswordHashLimits::Minimum(); }
-  std::string Path() const { return dir_.File("store.sqlite"); }
+  SqliteStoreTest() { settings.hashLimits = PasswordHashLimits::Minimum(); }
+  std::string Path() const { return dir.File("store.sqlite"); }
 
-  TempDir dir_;
-  ManualClock clock_;
-  ServiceSettings settings_;
+  TempDir dir;
+  ManualClock clock;
+  ServiceSettings settings;
 };
 
 std::string ReadAll(const std::string& path) {
@@ -108,7 +108,7 @@ TEST_F(SqliteStoreTest, NewerSchemaIsRefusedWithTheFileLeftAsItWas) {
 TEST_F(SqliteStoreTest, LockedDatabaseAnswersUnavailableAndRecovers) {
   SqliteStore store({Path(), 100, 1});
   std::vector<std::string> logLines;
-  CloudService service(store, clock_, settings_, [&logLines](std::string_view line) { logLines.emplace_back(line); });
+  CloudService service(store, clock, settings, [&logLines](std::string_view line) { logLines.emplace_back(line); });
   ASSERT_TRUE(service.Register("lock@example.org", "1234567", false).Ok());
   auto session = service.SignIn("lock@example.org", "1234567", "");
   ASSERT_TRUE(session.Ok());
@@ -141,7 +141,7 @@ TEST_F(SqliteStoreTest, LockedDatabaseAnswersUnavailableAndRecovers) {
 
 TEST_F(SqliteStoreTest, PasswordsAndTokensAreNotStoredInTheClear) {
   SqliteStore store({Path(), 1000, 1});
-  CloudService service(store, clock_, settings_);
+  CloudService service(store, clock, settings);
   ASSERT_TRUE(service.Register("clear@example.org", "plain secret", false).Ok());
   auto session = service.SignIn("clear@example.org", "plain secret", "");
   ASSERT_TRUE(session.Ok());
@@ -159,19 +159,19 @@ TEST_F(SqliteStoreTest, PasswordsAndTokensAreNotStoredInTheClear) {
 TEST_F(SqliteStoreTest, WritesCommittedTogetherStayIndependent) {
   // Concurrent writes share transactions; one that aborts (over its object limit) must
   // take nobody else's write with it.
-  settings_.maxObjectsPerEntity = 1;
+  settings.maxObjectsPerEntity = 1;
   SqliteStore store({Path(), 2000, 2});
-  CloudService service(store, clock_, settings_);
-  constexpr int kAccounts = 12;
+  CloudService service(store, clock, settings);
+  constexpr int accounts = 12;
   std::vector<SignInResult> sessions;
-  for (int i = 0; i < kAccounts; ++i) {
+  for (int i = 0; i < accounts; ++i) {
     const std::string email = "batch" + std::to_string(i) + "@example.org";
     ASSERT_TRUE(service.Register(email, "1234567", false).Ok());
     sessions.push_back(service.SignIn(email, "1234567", "").value);
   }
-  std::vector<int> outcomes(kAccounts * 20, 0);
+  std::vector<int> outcomes(accounts * 20, 0);
   std::vector<std::thread> threads;
-  for (int i = 0; i < kAccounts; ++i) {
+  for (int i = 0; i < accounts; ++i) {
     threads.emplace_back([&, i] {
       for (int round = 0; round < 20; ++round) {
         // Even accounts replace one object; odd ones try to add a second each round.
@@ -185,7 +185,7 @@ TEST_F(SqliteStoreTest, WritesCommittedTogetherStayIndependent) {
   for (auto& thread : threads) {
     thread.join();
   }
-  for (int i = 0; i < kAccounts; ++i) {
+  for (int i = 0; i < accounts; ++i) {
     auto read = service.ReadObjects(sessions[i].sessionToken, sessions[i].entity);
     ASSERT_TRUE(read.Ok());
     ASSERT_EQ(read.value.size(), 1u) << i;

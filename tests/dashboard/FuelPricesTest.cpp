@@ -149,8 +149,8 @@ TEST(FuelPrices, TheStationListUrlCarriesThePositionAtSevenDigits) {
   vehicle::GPSManager::latidude = 52.520008f;
   vehicle::GPSManager::longitude = -13.404954f;
   const std::string moved = scene.manager->FuelDataUrl();
-  vehicle::GPSManager::latidude = vehicle::GPSManager::defaultLatidude;
-  vehicle::GPSManager::longitude = vehicle::GPSManager::defaultLongitude;
+  vehicle::GPSManager::latidude = vehicle::GPSManager::DefaultLatitude;
+  vehicle::GPSManager::longitude = vehicle::GPSManager::DefaultLongitude;
   EXPECT_EQ(moved, "https://fuel.example/tankstelle_liste?lat=52.52001&lon=-13.40495&ort=85101&spritsorte=3&r=5");
 }
 

@@ -83,7 +83,7 @@ TEST_P(StationPageScanTest, FillsTheRowsTheMarkersGive) {
   const StationScan scan = ScanStationPage(c.html);
   EXPECT_EQ(scan.closedRows, c.closedRows);
   EXPECT_EQ(scan.unclosedBlock, c.unclosed);
-  for (std::size_t i = 0; i < maxStations; ++i) {
+  for (std::size_t i = 0; i < MaxStations; ++i) {
     SCOPED_TRACE("row " + std::to_string(i));
     EXPECT_EQ(ToRow(scan.rows[i]), i < c.rows.size() ? c.rows[i] : Row{});
   }
