@@ -21,6 +21,8 @@ ServiceError Unavailable(const std::string& message, int retryAfterSeconds) {
   return {503, "unavailable", message, retryAfterSeconds};
 }
 
+ServiceError InternalError() { return {500, "internal", "internal error", 0}; }
+
 ServiceError OutcomeUnknown(int retryAfterSeconds) {
   return {503, "outcome_unknown",
           "the connection to the database broke while the change was being committed, so it may or may not have "
@@ -116,6 +118,24 @@ Result<T> CloudService::Guarded(Work&& work) {
     WriteLog(std::string("store unavailable: ") + failure.what());
     return Result<T>::Fail(Unavailable("the database is not available; try again later", settings_.busyRetryAfterSeconds));
   }
+}
+
+template <class T, class Answer>
+Result<T> CloudService::Completed(const std::exception_ptr& failure, Answer&& answer) {
+  try {
+    return Guarded<T>([&]() -> Result<T> {
+      if (failure) {
+        std::rethrow_exception(failure);
+      }
+      return answer();
+    });
+  } catch (const std::exception& unexpected) {
+    // On the writer's thread nobody above would catch it: it is answered as a fault here.
+    WriteLog(std::string("internal error: ") + unexpected.what());
+  } catch (...) {
+    WriteLog("internal error");
+  }
+  return Result<T>::Fail(InternalError());
 }
 
 std::vector<AttemptLimit> CloudService::RegisterLimits(const std::string& clientId) const {
@@ -307,14 +327,42 @@ Result<std::vector<ObjectEntryResult>> CloudService::StoreObjects(const std::str
   if (auto refusal = CheckEntries(entries)) {
     return R::Fail(*refusal);
   }
-  return Guarded<std::vector<ObjectEntryResult>>([&]() -> R {
-    auto outcome = store_.StoreObjects(owner.value, entries, settings_.maxObjectsPerEntity, clock_.NowMs());
-    if (outcome.overLimit) {
-      return R::Fail({409, "object_limit",
-                      "an entity holds at most " + std::to_string(settings_.maxObjectsPerEntity) + " objects", 0});
-    }
-    return R::Success(std::move(outcome.results));
+  return Guarded<std::vector<ObjectEntryResult>>([&]() {
+    return StoredResult(store_.StoreObjects(owner.value, entries, settings_.maxObjectsPerEntity, clock_.NowMs()));
   });
+}
+
+Result<std::vector<ObjectEntryResult>> CloudService::StoredResult(StoreObjectsOutcome outcome) const {
+  using R = Result<std::vector<ObjectEntryResult>>;
+  if (outcome.overLimit) {
+    return R::Fail(
+        {409, "object_limit", "an entity holds at most " + std::to_string(settings_.maxObjectsPerEntity) + " objects", 0});
+  }
+  return R::Success(std::move(outcome.results));
+}
+
+void CloudService::StoreObjects(const std::string& token, const EntityKey& entity, std::vector<ObjectEntry> entries,
+                                std::function<void(Result<std::vector<ObjectEntryResult>>)> done) {
+  using R = Result<std::vector<ObjectEntryResult>>;
+  // A request refused by its shape gets the blocking form's answer, whose order (the
+  // session before the entity and the entries) needs the database first.
+  if (CheckTokenShape(token) || CheckEntityId(entity.id) || entity.type != kAccountEntityType ||
+      CheckEntries(entries)) {
+    return done(StoreObjects(token, entity, entries));
+  }
+  store_.StoreSessionObjects(
+      {HashSessionToken(token), clock_.NowMs()}, entity.id, std::move(entries), settings_.maxObjectsPerEntity,
+      [this, entityId = entity.id, done = std::move(done)](std::exception_ptr failure, SessionStoreOutcome outcome) {
+        done(Completed<std::vector<ObjectEntryResult>>(failure, [&]() {
+          if (!outcome.sessionEntity) {
+            return R::Fail(SessionNotFound());
+          }
+          if (*outcome.sessionEntity != entityId) {
+            return R::Fail(NotTheAccount());
+          }
+          return StoredResult(std::move(outcome.stored));
+        }));
+      });
 }
 
 Result<std::vector<StoredObject>> CloudService::ReadObjects(const std::string& token, const EntityKey& entity) {
@@ -360,45 +408,78 @@ Result<std::vector<LeaderboardRow>> CloudService::ReadLeaderboard(const std::str
       [&]() { return R::Success(store_.ReadLeaderboard(statistic, startPosition, count)); });
 }
 
+std::optional<ServiceError> CloudService::CheckStatistics(const std::string& characterId,
+                                                          const StatisticValues& statistics) {
+  if (auto refusal = CheckCharacterId(characterId)) {
+    return BadRequest(*refusal);
+  }
+  if (statistics.empty() || statistics.size() > limits::kStatisticsPerUpdateMax) {
+    return BadRequest("statistics must hold 1 to " + std::to_string(limits::kStatisticsPerUpdateMax) + " values");
+  }
+  for (const auto& [name, value] : statistics) {
+    if (auto refusal = CheckStatisticName(name)) {
+      return BadRequest(*refusal);
+    }
+  }
+  return std::nullopt;
+}
+
+PerAccountLimits CloudService::AccountLimits() const {
+  return {settings_.maxCharactersPerAccount, settings_.maxStatisticNamesPerAccount};
+}
+
 Result<Nothing> CloudService::UpdateStatistics(const std::string& token, const std::string& characterId,
                                                const StatisticValues& statistics) {
   auto caller = Authenticate(token);
   if (!caller.Ok()) {
     return Result<Nothing>::Fail(*caller.error);
   }
-  if (auto refusal = CheckCharacterId(characterId)) {
-    return Result<Nothing>::Fail(BadRequest(*refusal));
+  if (auto refusal = CheckStatistics(characterId, statistics)) {
+    return Result<Nothing>::Fail(*refusal);
   }
-  if (statistics.empty() || statistics.size() > limits::kStatisticsPerUpdateMax) {
-    return Result<Nothing>::Fail(
-        BadRequest("statistics must hold 1 to " + std::to_string(limits::kStatisticsPerUpdateMax) + " values"));
-  }
-  for (const auto& [name, value] : statistics) {
-    if (auto refusal = CheckStatisticName(name)) {
-      return Result<Nothing>::Fail(BadRequest(*refusal));
-    }
-  }
-  return Guarded<Nothing>([&]() -> Result<Nothing> {
-    const PerAccountLimits limits{settings_.maxCharactersPerAccount, settings_.maxStatisticNamesPerAccount};
-    switch (store_.UpdateStatistics(caller.value, characterId, statistics, clock_.NowMs(), limits)) {
-      case UpdateStatisticsOutcome::NotOwner:
-        return Result<Nothing>::Fail(
-            Forbidden("the character belongs to another entity (ids differing only in letter case are the same)"));
-      case UpdateStatisticsOutcome::CharacterLimit:
-        return Result<Nothing>::Fail({409, "character_limit",
-                                      "an account owns at most " + std::to_string(limits.characters) +
-                                          " character ids (its own included)",
-                                      0});
-      case UpdateStatisticsOutcome::StatisticLimit:
-        return Result<Nothing>::Fail({409, "statistic_limit",
-                                      "an account's characters hold at most " + std::to_string(limits.statisticNames) +
-                                          " statistic names",
-                                      0});
-      case UpdateStatisticsOutcome::Updated:
-        break;
-    }
-    return Result<Nothing>::Success({});
+  return Guarded<Nothing>([&]() {
+    return StatisticsResult(store_.UpdateStatistics(caller.value, characterId, statistics, clock_.NowMs(), AccountLimits()));
   });
+}
+
+Result<Nothing> CloudService::StatisticsResult(UpdateStatisticsOutcome outcome) const {
+  const PerAccountLimits limits = AccountLimits();
+  switch (outcome) {
+    case UpdateStatisticsOutcome::NotOwner:
+      return Result<Nothing>::Fail(
+          Forbidden("the character belongs to another entity (ids differing only in letter case are the same)"));
+    case UpdateStatisticsOutcome::CharacterLimit:
+      return Result<Nothing>::Fail({409, "character_limit",
+                                    "an account owns at most " + std::to_string(limits.characters) +
+                                        " character ids (its own included)",
+                                    0});
+    case UpdateStatisticsOutcome::StatisticLimit:
+      return Result<Nothing>::Fail({409, "statistic_limit",
+                                    "an account's characters hold at most " + std::to_string(limits.statisticNames) +
+                                        " statistic names",
+                                    0});
+    case UpdateStatisticsOutcome::Updated:
+      break;
+  }
+  return Result<Nothing>::Success({});
+}
+
+void CloudService::UpdateStatistics(const std::string& token, const std::string& characterId,
+                                    StatisticValues statistics, std::function<void(Result<Nothing>)> done) {
+  // As in StoreObjects: a refusal by shape gets the blocking form's answer.
+  if (CheckTokenShape(token) || CheckStatistics(characterId, statistics)) {
+    return done(UpdateStatistics(token, characterId, statistics));
+  }
+  store_.UpdateSessionStatistics(
+      {HashSessionToken(token), clock_.NowMs()}, characterId, std::move(statistics), AccountLimits(),
+      [this, done = std::move(done)](std::exception_ptr failure, SessionStatisticsOutcome outcome) {
+        done(Completed<Nothing>(failure, [&]() {
+          if (!outcome.sessionEntity) {
+            return Result<Nothing>::Fail(SessionNotFound());
+          }
+          return StatisticsResult(outcome.updated);
+        }));
+      });
 }
 
 Result<Nothing> CloudService::Health() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <exception>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +48,15 @@ class CloudService {
                                                       int startPosition, int maxCount);
   Result<Nothing> UpdateStatistics(const std::string& token, const std::string& characterId,
                                    const StatisticValues& statistics);
+  // StoreObjects and UpdateStatistics handed on to the store: the session is checked in
+  // the write's own step (Store::StoreSessionObjects), and `done` is called once with the
+  // blocking form's answer, from the thread the store completes on (with a writer thread
+  // of its own, after the commit), or before this returns when the request is refused
+  // for its shape. Nothing waits for the commit meanwhile.
+  void StoreObjects(const std::string& token, const EntityKey& entity, std::vector<ObjectEntry> entries,
+                    std::function<void(Result<std::vector<ObjectEntryResult>>)> done);
+  void UpdateStatistics(const std::string& token, const std::string& characterId, StatisticValues statistics,
+                        std::function<void(Result<Nothing>)> done);
 
   // Answers 503 when the database does not answer.
   Result<Nothing> Health();
@@ -59,6 +70,15 @@ class CloudService {
  private:
   template <class T, class Work>
   Result<T> Guarded(Work&& work);
+  // A completion's answer: Guarded's for `failure`, else `answer()`; any other exception
+  // is logged and answered as an internal error.
+  template <class T, class Answer>
+  Result<T> Completed(const std::exception_ptr& failure, Answer&& answer);
+  Result<std::vector<ObjectEntryResult>> StoredResult(StoreObjectsOutcome outcome) const;
+  // Why statistics are refused before the database is asked, or nothing.
+  static std::optional<ServiceError> CheckStatistics(const std::string& characterId, const StatisticValues& statistics);
+  PerAccountLimits AccountLimits() const;
+  Result<Nothing> StatisticsResult(UpdateStatisticsOutcome outcome) const;
   Result<std::string> Owner(const std::string& token, const EntityKey& entity);
   // The counters a sign-in for `normalEmail` from `clientId` is held to (see ServiceSettings).
   // With `markHash` (a good device mark's), the mark's lock-out takes the slow-down's place.
@@ -94,6 +114,8 @@ ServiceError BadRequest(const std::string& message);
 ServiceError Unauthenticated(const std::string& message);
 ServiceError Forbidden(const std::string& message);
 ServiceError Unavailable(const std::string& message, int retryAfterSeconds);
+// 500 `internal`: a fault of the server itself.
+ServiceError InternalError();
 // 503 `outcome_unknown`: a write whose commit may or may not have happened.
 ServiceError OutcomeUnknown(int retryAfterSeconds);
 

@@ -97,11 +97,12 @@ SqliteStore::SqliteStore(SqliteStoreOptions options) : options_(std::move(option
   const int version = ReadSchemaVersion(options_.path);
   RefuseNewerSchema(version);
   if (!made && version >= 0) WarnIfOthersCanRead(options_.path, options_.log);
-  writer_ = std::make_unique<SqliteConnection>(options_.path, options_.busyTimeoutMs);
+  auto writer = std::make_unique<SqliteConnection>(options_.path, options_.busyTimeoutMs);
   if (options_.maxPages > 0) {
     // Only the writer grows the file; PRAGMA takes no bound parameters, the number is ours.
-    writer_->ExecuteScript("PRAGMA max_page_count = " + std::to_string(options_.maxPages));
+    writer->ExecuteScript("PRAGMA max_page_count = " + std::to_string(options_.maxPages));
   }
+  writer_ = std::make_unique<SqliteWriter>(std::move(writer));
   Migrate();
   const std::size_t readers = std::max<std::size_t>(1, options_.readers);
   for (std::size_t i = 0; i < readers; ++i) {
@@ -113,149 +114,10 @@ SqliteStore::~SqliteStore() = default;
 
 int SqliteStore::SchemaVersion() { return static_cast<int>(SqliteMigrations().size()); }
 
-namespace {
-
-// What a thread waiting for its write sleeps on: a flag under a mutex. A waiter sleeps in
-// the kernel at once; std::binary_semaphore would first spin with sched_yield, and with
-// dozens of store threads waiting on one commit those yields cost more CPU than the
-// writes themselves.
-class Wake {
- public:
-  void Release() {
-    {
-      std::lock_guard lock(mutex_);
-      set_ = true;
-    }
-    cv_.notify_one();
-  }
-  void Acquire() {
-    std::unique_lock lock(mutex_);
-    cv_.wait(lock, [this] { return set_; });
-    set_ = false;
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  bool set_ = false;
-};
-
-constexpr std::size_t kMaxBatch = 64;
-
-// It belongs to the thread, not to the job, so that the thread that wakes it never
-// touches memory of a job that has already returned.
-Wake& ThreadWake() {
-  static thread_local Wake wake;
-  return wake;
-}
-
-}  // namespace
-
-struct SqliteStore::WriteJob {
-  const std::function<bool(SqliteConnection&)>* run = nullptr;
-  std::exception_ptr failure;
-  bool done = false;  // set before `wake` is released: the job ran, or it leads the next batch
-  Wake* wake = nullptr;
-};
-
-void SqliteStore::RunBatch(std::vector<WriteJob*>& batch) {
-  SqliteConnection& db = *writer_;
-  try {
-    db.Begin(true);
-    for (std::size_t i = 0; i < batch.size(); ++i) {
-      WriteJob& job = *batch[i];
-      db.Execute("SAVEPOINT write_job");
-      try {
-        if ((*job.run)(db)) {
-          db.Execute("RELEASE write_job");
-        } else {
-          db.Execute("ROLLBACK TO write_job");
-          db.Execute("RELEASE write_job");
-        }
-      } catch (...) {
-        job.failure = std::current_exception();
-        if (!db.InTransaction()) {
-          // SQLite dropped the whole transaction (disk full, I/O error): the writes before
-          // this one are gone as well.
-          throw;
-        }
-        db.Execute("ROLLBACK TO write_job");
-        db.Execute("RELEASE write_job");
-      }
-    }
-    db.Commit();
-  } catch (...) {
-    db.Rollback();
-    const auto failure = std::current_exception();
-    for (WriteJob* job : batch) {
-      job->failure = failure;
-    }
-  }
-}
-
-void SqliteStore::RunWrite(const std::function<bool(SqliteConnection&)>& run) {
-  WriteJob job;
-  job.run = &run;
-  job.wake = &ThreadWake();
-  bool lead = false;
-  {
-    std::lock_guard lock(queueMutex_);
-    queue_.push_back(&job);
-    // The writer is free only while nobody waits: a leader hands it on to the first
-    // waiting job when its batch is done.
-    lead = !writerBusy_;
-    writerBusy_ = true;
-  }
-  if (!lead) {
-    job.wake->Acquire();
-    lead = !job.done;  // woken to lead the next batch, its own job first in it
-  }
-  if (lead) {
-    LeadBatch();
-  }
-  if (job.failure) {
-    std::rethrow_exception(job.failure);
-  }
-}
-
-// Runs the jobs at the front of the queue (the leader's own first) as one batch, then
-// hands the writer to the first job that came meanwhile and wakes the batch's jobs one
-// by one, each on its own thread's wake, so that no wake-up is spent on a thread
-// whose job is still waiting.
-void SqliteStore::LeadBatch() {
-  std::vector<WriteJob*> batch;
-  {
-    std::lock_guard lock(queueMutex_);
-    const std::size_t count = std::min(queue_.size(), kMaxBatch);
-    batch.assign(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(count));
-    queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(count));
-  }
-  RunBatch(batch);
-  WriteJob* next = nullptr;
-  {
-    std::lock_guard lock(queueMutex_);
-    if (queue_.empty()) {
-      writerBusy_ = false;
-    } else {
-      next = queue_.front();
-    }
-  }
-  if (next != nullptr) {
-    next->wake->Release();  // next->done stays false: it leads
-  }
-  // The leader's own job is batch[0]; it is not waiting.
-  batch.front()->done = true;
-  for (std::size_t i = 1; i < batch.size(); ++i) {
-    Wake* wake = batch[i]->wake;
-    batch[i]->done = true;  // the job may return as soon as it is woken: not touched after
-    wake->Release();
-  }
-}
-
 template <class Work>
 auto SqliteStore::Write(Work&& work) {
-  std::optional<decltype(work(*writer_))> result;
-  RunWrite([&](SqliteConnection& db) {
+  std::optional<decltype(work(std::declval<SqliteConnection&>()))> result;
+  writer_->Run([&](SqliteConnection& db) {
     result.emplace(work(db));
     return true;
   });
@@ -264,8 +126,8 @@ auto SqliteStore::Write(Work&& work) {
 
 template <class Work>
 auto SqliteStore::WriteOrAbort(Work&& work) {
-  decltype(work(*writer_)) result;
-  RunWrite([&](SqliteConnection& db) {
+  decltype(work(std::declval<SqliteConnection&>())) result;
+  writer_->Run([&](SqliteConnection& db) {
     result = work(db);
     return result.has_value();
   });
@@ -350,15 +212,21 @@ void SqliteStore::CreateSession(const std::string& tokenHash, const std::string&
   });
 }
 
+namespace {
+
+std::optional<std::string> FindSessionOn(SqliteConnection& db, const SessionCheck& session) {
+  const auto rows = db.Query("SELECT entity_id FROM sessions WHERE token_hash = ? AND expires_at_ms > ?",
+                             {session.tokenHash, Value(session.nowMs)});
+  if (rows.empty()) {
+    return std::nullopt;
+  }
+  return AsText(rows[0], 0);
+}
+
+}  // namespace
+
 std::optional<std::string> SqliteStore::FindSession(const std::string& tokenHash, std::int64_t nowMs) {
-  return Read([&](SqliteConnection& db) -> std::optional<std::string> {
-    const auto rows =
-        db.Query("SELECT entity_id FROM sessions WHERE token_hash = ? AND expires_at_ms > ?", {tokenHash, Value(nowMs)});
-    if (rows.empty()) {
-      return std::nullopt;
-    }
-    return AsText(rows[0], 0);
-  });
+  return Read([&](SqliteConnection& db) { return FindSessionOn(db, {tokenHash, nowMs}); });
 }
 
 void SqliteStore::DeleteExpiredSessions(std::int64_t nowMs) {
@@ -447,38 +315,72 @@ void SqliteStore::ClearFailures(const std::string& key) {
   });
 }
 
+namespace {
+
+// The entries applied in order on the write connection; nothing when the entity would
+// hold more than `maxObjects` (the caller rolls the changes back).
+std::optional<StoreObjectsOutcome> ApplyObjects(SqliteConnection& db, const std::string& entityId,
+                                                const std::vector<ObjectEntry>& entries, std::size_t maxObjects,
+                                                std::int64_t nowMs) {
+  StoreObjectsOutcome outcome;
+  bool created = false;
+  for (const auto& entry : entries) {
+    if (entry.deleteFlag) {
+      db.Execute("DELETE FROM objects WHERE entity_id = ? AND name = ?", {entityId, entry.name});
+      const bool deleted = db.Changes() > 0;
+      outcome.results.push_back({entry.name, true, deleted ? "deleted" : "not found"});
+      continue;
+    }
+    db.Execute("UPDATE objects SET data = ?, updated_at_ms = ? WHERE entity_id = ? AND name = ?",
+               {entry.data.value_or(""), Value(nowMs), entityId, entry.name});
+    if (db.Changes() > 0) {
+      outcome.results.push_back({entry.name, true, "replaced"});
+      continue;
+    }
+    db.Execute("INSERT INTO objects (entity_id, name, data, updated_at_ms) VALUES (?, ?, ?, ?)",
+               {entityId, entry.name, entry.data.value_or(""), Value(nowMs)});
+    outcome.results.push_back({entry.name, true, "created"});
+    created = true;
+  }
+  if (created) {
+    const auto rows = db.Query("SELECT COUNT(*) FROM objects WHERE entity_id = ?", {entityId});
+    if (static_cast<std::size_t>(AsInt(rows.at(0), 0)) > maxObjects) {
+      return std::nullopt;
+    }
+  }
+  return outcome;
+}
+
+const StoreObjectsOutcome kOverLimit{true, {}};
+
+}  // namespace
+
 StoreObjectsOutcome SqliteStore::StoreObjects(const std::string& entityId, const std::vector<ObjectEntry>& entries,
                                               std::size_t maxObjects, std::int64_t nowMs) {
-  auto applied = WriteOrAbort([&](SqliteConnection& db) -> std::optional<StoreObjectsOutcome> {
-    StoreObjectsOutcome outcome;
-    bool created = false;
-    for (const auto& entry : entries) {
-      if (entry.deleteFlag) {
-        db.Execute("DELETE FROM objects WHERE entity_id = ? AND name = ?", {entityId, entry.name});
-        const bool deleted = db.Changes() > 0;
-        outcome.results.push_back({entry.name, true, deleted ? "deleted" : "not found"});
-        continue;
-      }
-      db.Execute("UPDATE objects SET data = ?, updated_at_ms = ? WHERE entity_id = ? AND name = ?",
-                 {entry.data.value_or(""), Value(nowMs), entityId, entry.name});
-      if (db.Changes() > 0) {
-        outcome.results.push_back({entry.name, true, "replaced"});
-        continue;
-      }
-      db.Execute("INSERT INTO objects (entity_id, name, data, updated_at_ms) VALUES (?, ?, ?, ?)",
-                 {entityId, entry.name, entry.data.value_or(""), Value(nowMs)});
-      outcome.results.push_back({entry.name, true, "created"});
-      created = true;
-    }
-    if (created) {
-      const auto rows = db.Query("SELECT COUNT(*) FROM objects WHERE entity_id = ?", {entityId});
-      if (static_cast<std::size_t>(AsInt(rows.at(0), 0)) > maxObjects) {
-        return std::nullopt;
-      }
-    }
-    return outcome;
-  });
-  return applied ? *applied : StoreObjectsOutcome{true, {}};
+  auto applied = WriteOrAbort(
+      [&](SqliteConnection& db) { return ApplyObjects(db, entityId, entries, maxObjects, nowMs); });
+  return applied ? *applied : kOverLimit;
+}
+
+void SqliteStore::StoreSessionObjects(const SessionCheck& session, const std::string& entityId,
+                                      std::vector<ObjectEntry> entries, std::size_t maxObjects,
+                                      StoreCompletion<SessionStoreOutcome> done) {
+  // The job and its completion share what the job finds; only the writer's thread
+  // touches it, first in the job, then in the completion.
+  auto outcome = std::make_shared<SessionStoreOutcome>();
+  writer_->Submit(
+      [outcome, session, entityId, entries = std::move(entries), maxObjects](SqliteConnection& db) {
+        outcome->sessionEntity = FindSessionOn(db, session);
+        if (outcome->sessionEntity != entityId) {
+          return true;  // nothing written
+        }
+        auto applied = ApplyObjects(db, entityId, entries, maxObjects, session.nowMs);
+        outcome->stored = applied ? std::move(*applied) : kOverLimit;
+        return applied.has_value();
+      },
+      [outcome, done = std::move(done)](std::exception_ptr failure) {
+        failure ? done(std::move(failure), {}) : done(nullptr, std::move(*outcome));
+      });
 }
 
 std::vector<StoredObject> SqliteStore::ReadObjects(const std::string& entityId) {
@@ -516,51 +418,78 @@ SessionObjects SqliteStore::ReadSessionObjects(const std::string& tokenHash, std
   });
 }
 
+namespace {
+
+// Claims the character and sets the values on the write connection; anything but
+// Updated means the caller rolls the changes back.
+UpdateStatisticsOutcome ApplyStatistics(SqliteConnection& db, const std::string& entityId,
+                                        const std::string& characterId, const StatisticValues& values,
+                                        std::int64_t nowMs, const PerAccountLimits& limits) {
+  const auto owner = db.Query("SELECT entity_id FROM characters WHERE character_id = ?", {characterId});
+  if (owner.empty()) {
+    // A look-alike in another letter case holds the folded id: the insert does nothing.
+    db.Execute("INSERT INTO characters (character_id, entity_id, folded_id) VALUES (?, ?, ?) ON CONFLICT DO NOTHING",
+               {characterId, entityId, FoldCharacterId(characterId)});
+    if (db.Changes() == 0) {
+      return UpdateStatisticsOutcome::NotOwner;
+    }
+    const auto owned = db.Query("SELECT COUNT(*) FROM characters WHERE entity_id = ?", {entityId});
+    if (static_cast<std::size_t>(AsInt(owned.at(0), 0)) > limits.characters) {
+      return UpdateStatisticsOutcome::CharacterLimit;
+    }
+  } else if (AsText(owner[0], 0) != entityId) {
+    return UpdateStatisticsOutcome::NotOwner;
+  }
+  for (const auto& [name, value] : values) {
+    // The update sequence moves only when the value changes, so that posting the same
+    // value again keeps a character's place among equal values.
+    db.Execute(
+        "INSERT INTO statistics (character_id, name, value, update_seq, updated_at_ms) "
+        "VALUES (?1, ?2, ?3, (SELECT COALESCE(MAX(update_seq), 0) + 1 FROM statistics), ?4) "
+        "ON CONFLICT (character_id, name) DO UPDATE SET "
+        "update_seq = CASE WHEN value <> excluded.value THEN excluded.update_seq ELSE update_seq END, "
+        "value = excluded.value, updated_at_ms = excluded.updated_at_ms",
+        {characterId, name, Value(static_cast<std::int64_t>(value)), Value(nowMs)});
+  }
+  const auto names = db.Query(
+      "SELECT COUNT(DISTINCT s.name) FROM statistics s JOIN characters c ON c.character_id = s.character_id "
+      "WHERE c.entity_id = ?",
+      {entityId});
+  if (static_cast<std::size_t>(AsInt(names.at(0), 0)) > limits.statisticNames) {
+    return UpdateStatisticsOutcome::StatisticLimit;
+  }
+  return UpdateStatisticsOutcome::Updated;
+}
+
+}  // namespace
+
 UpdateStatisticsOutcome SqliteStore::UpdateStatistics(const std::string& entityId, const std::string& characterId,
                                                       const StatisticValues& values, std::int64_t nowMs,
                                                       const PerAccountLimits& limits) {
   UpdateStatisticsOutcome outcome = UpdateStatisticsOutcome::Updated;
-  RunWrite([&](SqliteConnection& db) {
-    const auto owner = db.Query("SELECT entity_id FROM characters WHERE character_id = ?", {characterId});
-    if (owner.empty()) {
-      // A look-alike in another letter case holds the folded id: the insert does nothing.
-      db.Execute("INSERT INTO characters (character_id, entity_id, folded_id) VALUES (?, ?, ?) ON CONFLICT DO NOTHING",
-                 {characterId, entityId, FoldCharacterId(characterId)});
-      if (db.Changes() == 0) {
-        outcome = UpdateStatisticsOutcome::NotOwner;
-        return false;
-      }
-      const auto owned = db.Query("SELECT COUNT(*) FROM characters WHERE entity_id = ?", {entityId});
-      if (static_cast<std::size_t>(AsInt(owned.at(0), 0)) > limits.characters) {
-        outcome = UpdateStatisticsOutcome::CharacterLimit;
-        return false;
-      }
-    } else if (AsText(owner[0], 0) != entityId) {
-      outcome = UpdateStatisticsOutcome::NotOwner;
-      return false;
-    }
-    for (const auto& [name, value] : values) {
-      // The update sequence moves only when the value changes, so that posting the same
-      // value again keeps a character's place among equal values.
-      db.Execute(
-          "INSERT INTO statistics (character_id, name, value, update_seq, updated_at_ms) "
-          "VALUES (?1, ?2, ?3, (SELECT COALESCE(MAX(update_seq), 0) + 1 FROM statistics), ?4) "
-          "ON CONFLICT (character_id, name) DO UPDATE SET "
-          "update_seq = CASE WHEN value <> excluded.value THEN excluded.update_seq ELSE update_seq END, "
-          "value = excluded.value, updated_at_ms = excluded.updated_at_ms",
-          {characterId, name, Value(static_cast<std::int64_t>(value)), Value(nowMs)});
-    }
-    const auto names = db.Query(
-        "SELECT COUNT(DISTINCT s.name) FROM statistics s JOIN characters c ON c.character_id = s.character_id "
-        "WHERE c.entity_id = ?",
-        {entityId});
-    if (static_cast<std::size_t>(AsInt(names.at(0), 0)) > limits.statisticNames) {
-      outcome = UpdateStatisticsOutcome::StatisticLimit;
-      return false;
-    }
-    return true;
+  writer_->Run([&](SqliteConnection& db) {
+    outcome = ApplyStatistics(db, entityId, characterId, values, nowMs, limits);
+    return outcome == UpdateStatisticsOutcome::Updated;
   });
   return outcome;
+}
+
+void SqliteStore::UpdateSessionStatistics(const SessionCheck& session, const std::string& characterId,
+                                          StatisticValues values, const PerAccountLimits& limits,
+                                          StoreCompletion<SessionStatisticsOutcome> done) {
+  auto outcome = std::make_shared<SessionStatisticsOutcome>();  // as in StoreSessionObjects
+  writer_->Submit(
+      [outcome, session, characterId, values = std::move(values), limits](SqliteConnection& db) {
+        outcome->sessionEntity = FindSessionOn(db, session);
+        if (!outcome->sessionEntity) {
+          return true;  // nothing written
+        }
+        outcome->updated = ApplyStatistics(db, *outcome->sessionEntity, characterId, values, session.nowMs, limits);
+        return outcome->updated == UpdateStatisticsOutcome::Updated;
+      },
+      [outcome, done = std::move(done)](std::exception_ptr failure) {
+        failure ? done(std::move(failure), {}) : done(nullptr, std::move(*outcome));
+      });
 }
 
 std::vector<LeaderboardRow> SqliteStore::ReadLeaderboard(const std::string& statistic, int startPosition,

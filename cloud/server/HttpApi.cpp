@@ -123,6 +123,57 @@ std::optional<ServiceError> HttpApi::CheckToken(std::string_view authorization) 
   return ServiceError{500, "internal", "internal error", 0};
 }
 
+namespace {
+
+// A completion's answer to the wire; formatting a reply throws nothing but a lack of
+// memory, which is answered as a fault.
+template <class T, class Format>
+std::function<void(Result<T>)> Replying(std::function<void(ApiResponse)> respond, Format format) {
+  return [respond = std::move(respond), format](const Result<T>& result) {
+    ApiResponse response;
+    try {
+      response = Reply(result, 200, format);
+    } catch (const std::exception&) {
+      response = ErrorResponse(InternalError());
+    }
+    respond(std::move(response));
+  };
+}
+
+}  // namespace
+
+void HttpApi::Handle(const ApiRequest& request, std::function<void(ApiResponse)> respond) {
+  const bool store = request.path == "/v1/objects/store";
+  if ((!store && request.path != "/v1/characters/statistics") || request.method != "POST") {
+    return respond(Handle(request));
+  }
+  try {
+    const std::string token = BearerToken(request.authorization);
+    if (auto refusal = CheckTokenShape(token)) {
+      return respond(ErrorResponse(*refusal));
+    }
+    if (store) {
+      auto parsed = wire::ParseStore(request.body);
+      if (!parsed.Ok()) {
+        return respond(ErrorResponse(*parsed.error));
+      }
+      return service_.StoreObjects(token, parsed.value.entity, std::move(parsed.value.entries),
+                                   Replying<std::vector<ObjectEntryResult>>(std::move(respond), wire::StoreResultJson));
+    }
+    auto parsed = wire::ParseStatistics(request.body);
+    if (!parsed.Ok()) {
+      return respond(ErrorResponse(*parsed.error));
+    }
+    return service_.UpdateStatistics(token, parsed.value.characterId, std::move(parsed.value.statistics),
+                                     Replying<Nothing>(std::move(respond), Empty));
+  } catch (const std::exception& e) {
+    service_.WriteLog(std::string("internal error: ") + e.what());
+  }
+  if (respond) {  // not yet handed on
+    respond(ErrorResponse(InternalError()));
+  }
+}
+
 ApiResponse HttpApi::Handle(const ApiRequest& request) {
   try {
     const std::string_view path = request.path;
@@ -181,7 +232,7 @@ ApiResponse HttpApi::Handle(const ApiRequest& request) {
   } catch (...) {
     service_.WriteLog("internal error");
   }
-  return ErrorResponse({500, "internal", "internal error", 0});
+  return ErrorResponse(InternalError());
 }
 
 }  // namespace vornik::cloud

@@ -83,6 +83,49 @@ StoreObjectsOutcome MeteredStore::StoreObjects(const std::string& entityId, cons
   return Timed(Work::Write, [&] { return inner_->StoreObjects(entityId, entries, maxObjects, nowMs); });
 }
 
+namespace {
+
+// Counts a failure handed to a completion as Timed counts a thrown one.
+void CountFailure(MetricsRegistry& metrics, const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const StoreOutcomeUnknown&) {
+    metrics.CountDatabaseError(MetricsRegistry::DatabaseError::OutcomeUnknown);
+  } catch (const StoreUnavailable&) {
+    metrics.CountDatabaseError(MetricsRegistry::DatabaseError::Unavailable);
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+// A write handed on is timed from here to its completion, which may come on another
+// thread.
+template <class T>
+StoreCompletion<T> MeteredStore::Counted(StoreCompletion<T> done) {
+  return [&metrics = metrics_, start = std::chrono::steady_clock::now(), done = std::move(done)](
+             std::exception_ptr failure, T outcome) {
+    metrics.CountDatabase(Work::Write,
+                          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    if (failure) {
+      CountFailure(metrics, failure);
+    }
+    done(std::move(failure), std::move(outcome));
+  };
+}
+
+void MeteredStore::StoreSessionObjects(const SessionCheck& session, const std::string& entityId,
+                                       std::vector<ObjectEntry> entries, std::size_t maxObjects,
+                                       StoreCompletion<SessionStoreOutcome> done) {
+  inner_->StoreSessionObjects(session, entityId, std::move(entries), maxObjects, Counted(std::move(done)));
+}
+
+void MeteredStore::UpdateSessionStatistics(const SessionCheck& session, const std::string& characterId,
+                                           StatisticValues values, const PerAccountLimits& limits,
+                                           StoreCompletion<SessionStatisticsOutcome> done) {
+  inner_->UpdateSessionStatistics(session, characterId, std::move(values), limits, Counted(std::move(done)));
+}
+
 std::vector<StoredObject> MeteredStore::ReadObjects(const std::string& entityId) {
   return Timed(Work::Read, [&] { return inner_->ReadObjects(entityId); });
 }

@@ -11,6 +11,7 @@ namespace vornik::cloud {
 // the metrics: reads (finding accounts and sessions, reading objects and leaderboards,
 // pings) and writes (everything that changes the database) each in a histogram, and
 // StoreUnavailable / StoreOutcomeUnknown as database errors, which it passes on unchanged.
+// A session write handed on counts as a write, from the call to its completion.
 class MeteredStore : public Store {
  public:
   MeteredStore(std::unique_ptr<Store> inner, MetricsRegistry& metrics);
@@ -31,12 +32,16 @@ class MeteredStore : public Store {
   void ClearFailures(const std::string& key) override;
   StoreObjectsOutcome StoreObjects(const std::string& entityId, const std::vector<ObjectEntry>& entries,
                                    std::size_t maxObjects, std::int64_t nowMs) override;
+  void StoreSessionObjects(const SessionCheck& session, const std::string& entityId, std::vector<ObjectEntry> entries,
+                           std::size_t maxObjects, StoreCompletion<SessionStoreOutcome> done) override;
   std::vector<StoredObject> ReadObjects(const std::string& entityId) override;
   SessionObjects ReadSessionObjects(const std::string& tokenHash, std::int64_t nowMs,
                                     const std::string& entityId) override;
   UpdateStatisticsOutcome UpdateStatistics(const std::string& entityId, const std::string& characterId,
                                            const StatisticValues& values, std::int64_t nowMs,
                                            const PerAccountLimits& limits) override;
+  void UpdateSessionStatistics(const SessionCheck& session, const std::string& characterId, StatisticValues values,
+                               const PerAccountLimits& limits, StoreCompletion<SessionStatisticsOutcome> done) override;
   std::vector<LeaderboardRow> ReadLeaderboard(const std::string& statistic, int startPosition,
                                               int maxCount) override;
   void Ping() override;
@@ -45,6 +50,8 @@ class MeteredStore : public Store {
  private:
   template <class Operation>
   auto Timed(MetricsRegistry::DatabaseWork work, Operation&& operation) -> decltype(operation());
+  template <class T>
+  StoreCompletion<T> Counted(StoreCompletion<T> done);
 
   std::unique_ptr<Store> inner_;
   MetricsRegistry& metrics_;

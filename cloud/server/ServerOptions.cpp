@@ -63,6 +63,13 @@ std::size_t ReadThreadsOf(const ServerOptions& options) {
   return ParseStoreLocation(options.database).kind == StoreLocation::Kind::Sqlite ? 2 : options.store.connections;
 }
 
+std::size_t StoreThreadsOf(const ServerOptions& options) {
+  if (options.threads > 0) {
+    return static_cast<std::size_t>(options.threads);
+  }
+  return ParseStoreLocation(options.database).kind == StoreLocation::Kind::Sqlite ? 2 : 32;
+}
+
 namespace {
 
 // The command line's view of the settings that are not stored as they are typed.
@@ -86,7 +93,10 @@ void AddServingFlags(CLI::App& app, ServerOptions& options) {
       ->envname("VORNIK_SERVER_PORT")
       ->check(CLI::Range(0, 65535));
   AddRanged(app, "--io-threads", options.ioThreads, "threads that hold the connections", 1, 64);
-  AddRanged(app, "--threads", options.threads, "threads that run database work other than reads", 1, 1024);
+  AddRanged(app, "--threads", options.threads,
+            "threads that run database work other than reads: stores, statistics, health "
+            "(0: 2 with SQLite, 32 with PostgreSQL)",
+            0, 1024);
   AddRanged(app, "--read-threads", options.readThreads,
             "threads that read objects and leaderboards (0: 2 with SQLite, --db-connections with PostgreSQL)", 0,
             1024);

@@ -82,7 +82,7 @@ DispatchLimits PoolLimits(const ServerOptions& options) {
   DispatchLimits limits;
   limits.readThreads = ReadThreadsOf(options);
   limits.readQueue = static_cast<std::size_t>(options.maxConnections);
-  limits.storeThreads = static_cast<std::size_t>(options.threads);
+  limits.storeThreads = StoreThreadsOf(options);
   limits.storeQueue = static_cast<std::size_t>(options.maxConnections);
   limits.hashingThreads = options.service.hashRunning;
   // The hashing gates bound the hashes that run and wait; a pool's queue also holds the
