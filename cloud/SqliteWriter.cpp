@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "cloud/StoreFailure.h"
+
 namespace vornik::cloud {
 namespace {
 
@@ -37,6 +39,21 @@ Wake& ThreadWake() {
   return wake;
 }
 
+StoreResult<void> Committed(const std::exception_ptr& failure) {
+  if (!failure) {
+    return {};
+  }
+  try {
+    std::rethrow_exception(failure);
+  } catch (const StoreFailure& thrown) {
+    return Unexpected(thrown.Error());
+  } catch (const std::exception& fault) {
+    return Unexpected(StoreError{StoreError::Kind::Unavailable, std::string("a fault in the write: ") + fault.what()});
+  } catch (...) {
+    return Unexpected(StoreError{StoreError::Kind::Unavailable, "a fault in the write"});
+  }
+}
+
 }  // namespace
 
 SqliteWriter::SqliteWriter(std::unique_ptr<SqliteConnection> connection)
@@ -60,18 +77,16 @@ void SqliteWriter::Submit(Job job, Done done) {
   wake_.notify_one();
 }
 
-void SqliteWriter::Run(const Job& job) {
+StoreResult<void> SqliteWriter::Run(const Job& job) {
   Wake& wake = ThreadWake();
-  std::exception_ptr failure;
+  StoreResult<void> outcome;
   Submit([&job](SqliteConnection& db) { return job(db); },
-         [&failure, &wake](std::exception_ptr thrown) {
-           failure = std::move(thrown);
+         [&outcome, &wake](StoreResult<void> committed) {
+           outcome = std::move(committed);
            wake.Release();  // Run may return at once: nothing of it is touched after
          });
   wake.Acquire();
-  if (failure) {
-    std::rethrow_exception(failure);
-  }
+  return outcome;
 }
 
 void SqliteWriter::Work() {
@@ -92,7 +107,7 @@ void SqliteWriter::Work() {
     }
     RunBatch(batch);
     for (Write& write : batch) {
-      write.done(std::move(write.failure));
+      write.done(Committed(write.failure));
     }
     batch.clear();
   }

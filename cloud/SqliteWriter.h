@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cloud/SqliteConnection.h"
+#include "cloud/Store.h"
 
 namespace vornik::cloud {
 
@@ -27,11 +28,12 @@ namespace vornik::cloud {
 // no commit wakes a thread per write.
 class SqliteWriter {
  public:
-  // Runs on the write connection; false rolls its changes back.
+  // Runs on the write connection; false rolls its changes back. It may throw StoreFailure
+  // (any other exception is a fault of the program, answered as Unavailable with its text).
   using Job = std::function<bool(SqliteConnection&)>;
-  // Called once on the writer's thread: nothing, or what the job or the batch threw. It
-  // must not throw, and must not wait for another write.
-  using Done = std::function<void(std::exception_ptr failure)>;
+  // Called once on the writer's thread with the job's failure or the batch's, or with
+  // success once the batch is committed. It must not throw, nor wait for another write.
+  using Done = std::function<void(StoreResult<void> committed)>;
 
   explicit SqliteWriter(std::unique_ptr<SqliteConnection> connection);
   // Commits and completes every write handed over before, then joins the thread.
@@ -40,8 +42,8 @@ class SqliteWriter {
   SqliteWriter& operator=(const SqliteWriter&) = delete;
 
   void Submit(Job job, Done done);
-  // Hands `job` over and waits for its commit; rethrows its failure.
-  void Run(const Job& job);
+  // Hands `job` over and waits for its commit.
+  StoreResult<void> Run(const Job& job);
 
  private:
   struct Write {

@@ -60,6 +60,8 @@ class HttpApi {
 ApiResponse ErrorResponse(const ServiceError& error);
 // The answer when the worker pool for a route has no room left.
 ServiceError ServerBusy();
+// 500 `internal`: a fault of the server itself (logged where it was caught).
+ServiceError InternalError();
 
 // Makes a request path safe to write on one log line: control characters become '?'
 // and it is cut to a sane length. The second form appends it to `out`.

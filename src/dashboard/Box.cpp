@@ -16,7 +16,6 @@
 #include "platform/ui/Runtime.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
-#include "score/Test.h"
 
 namespace vornik::dashboard {
 
@@ -54,6 +53,29 @@ std::string TileTitle(const std::string& boxName, int kind) {
 
 void SetIcon(ui::Image* image, const std::vector<ui::Sprite>& sprites, std::size_t index) {
   if (image != nullptr && index < sprites.size()) image->SetSprite(sprites[index]);
+}
+
+// The text of a slot showing `channel` (0..7) from the car values.
+std::string ChannelText(int32_t channel, const vehicle::CarValues& car) {
+  switch (channel) {
+    case ChannelFuel:
+      return Whole(car.FuelAmount_01) + " l";
+    case ChannelSpeed:
+      return Whole(car.CurrentSpeed_02) + "<br> km/h";
+    case ChannelFixed120:
+      return "120";
+    case ChannelPosition:
+      return Whole(car.GPSLocation_03_1) + "lat.<br>" + Whole(car.GPSLocation_03_2) + "long.";
+    case ChannelTemperature:
+      return Whole(car.Temperature_04) + "<br> °C";
+    case ChannelDistance:
+      return Whole(car.KMOverall_05) + "<br> km";
+    case ChannelAverageSpeed:
+    case ChannelAverageSpeedAlt:
+      return Whole(car.AverageSpeed_06) + "<br> km/h";
+    default:
+      return {};
+  }
 }
 
 }  // namespace
@@ -155,13 +177,17 @@ void Box::KeepLightLook() {
   if (parts.nextArrow != nullptr && parts.nextArrow->GetImage() != nullptr) parts.nextArrow->GetImage()->SetThemedPicture(false);
 }
 
-void Box::RefreshBoxData() {
+TileValues Box::OwnerValues() const { return boxManager != nullptr ? boxManager->ValuesForTiles() : TileValues{}; }
+
+void Box::RefreshBoxData() { Draw(OwnerValues()); }
+
+void Box::Draw(const TileValues& values) {
   if (parts.nextArrow != nullptr) parts.nextArrow->SetActive(false);
-  if (typeInt != KindData) DrawKind();
+  if (typeInt != KindData) DrawKind(values);
   for (std::size_t slot = 0; slot < boxData->size() && slot < static_cast<std::size_t>(SlotCount); ++slot) {
-    DrawSlot(slot, (*boxData)[slot]);
+    DrawSlot(slot, (*boxData)[slot], values.car);
   }
-  ShowValuesAge();
+  ShowValuesAge(values);
 }
 
 std::string Box::AccessibleTileName() const {
@@ -174,7 +200,7 @@ std::string Box::AccessibleTileName() const {
     if (&child != parts.boxEdit) CollectShownTexts(child, title, values);
   }
   for (const std::string& value : values) name += ", " + value;
-  if (staleShown && boxManager != nullptr) name += ", " + StaleValuesText(boxManager->CarValuesAge());
+  if (staleShown) name += ", " + staleText;
   return name;
 }
 
@@ -185,8 +211,11 @@ bool Box::ShowsCarValues() const {
   });
 }
 
-void Box::ShowValuesAge() {
-  staleShown = boxManager != nullptr && boxManager->CarValuesMarkedStale() && ShowsCarValues();
+void Box::ShowValuesAge() { ShowValuesAge(OwnerValues()); }
+
+void Box::ShowValuesAge(const TileValues& values) {
+  staleShown = values.stale && ShowsCarValues();
+  staleText = staleShown ? StaleValuesText(values.age) : std::string();
   if (parts.staleMark != nullptr) parts.staleMark->SetActive(staleShown);
   ui::Color color = staleShown ? parts.staleValueColor : parts.valueColor;
   if (HasOwnColour()) color = color.InRole(0);
@@ -210,7 +239,7 @@ void Box::UpdateAccessibleName() {
   }
 }
 
-void Box::DrawKind() {
+void Box::DrawKind(const TileValues& values) {
   const bool compact = width < parts.compactBelowWidth;
   // Kinds 0..7 paint their background in the face colour; the entertainment tile fully
   // transparent.
@@ -226,49 +255,48 @@ void Box::DrawKind() {
         parts.backgroundImage->SetNativeSize();
         if (parts.mapTint) parts.backgroundImage->SetColor(*parts.mapTint);
       }
-      WireMain(&BoxManager::ManageContentMapsView);
+      WireMain(TileAction::MapsView);
       break;
     case KindEntertainment:
       if (parts.backgroundImage != nullptr) parts.backgroundImage->SetColor(parts.faceColor.WithAlpha(0));
       if (parts.SpriteIcon != nullptr) parts.SpriteIcon->SetSprite(GetRuntime().LoadSprite("Sprites/icon_0"));
-      for (ui::Button* button : parts.entertainButtons) Wire(button, &BoxManager::ShowSync);
-      for (ui::Button* button : parts.entertainButtonsBig) Wire(button, &BoxManager::ManageContentEntertainmentView);
-      if (compact) WireMain(&BoxManager::ManageContentEntertainmentView);
+      for (ui::Button* button : parts.entertainButtons) Wire(button, TileAction::Sync);
+      for (ui::Button* button : parts.entertainButtonsBig) Wire(button, TileAction::EntertainmentView);
+      if (compact) WireMain(TileAction::EntertainmentView);
       break;
     case KindFuelLarge:
-      DrawFuel(parts.fuelButton, parts.fuelAmountText, parts.fuelSlider);
+      DrawFuel(parts.fuelButton, parts.fuelAmountText, parts.fuelSlider, values.car.FuelAmount_01);
       break;
     case KindScore:
-      SetText(parts.scoreText, std::to_string(score::Test::totalScore));
+      SetText(parts.scoreText, std::to_string(values.totalScore));
       ShowArrow();
-      WireMain(&BoxManager::ManageContentScoreView);
+      WireMain(TileAction::ScoreView);
       break;
     case KindMapAppointment:
-      Wire(parts.mapButton, &BoxManager::ManageContentMapView);
-      Wire(parts.appointmentButton, &BoxManager::ManageContentAppointmentView);
-      if (compact) WireMain(&BoxManager::ManageContentMapView);
+      Wire(parts.mapButton, TileAction::MapView);
+      Wire(parts.appointmentButton, TileAction::AppointmentView);
+      if (compact) WireMain(TileAction::MapView);
       break;
     case KindFuelSmall:
-      DrawFuel(parts.fuelButton_small, parts.fuelAmountText_Small, parts.fuelSlider_Small);
+      DrawFuel(parts.fuelButton_small, parts.fuelAmountText_Small, parts.fuelSlider_Small, values.car.FuelAmount_01);
       break;
     case KindEFuel:
-      Wire(parts.efuelButton_small, &BoxManager::ManageContentEFuelView);
-      if (compact) WireMain(&BoxManager::ManageContentEFuelView);
+      Wire(parts.efuelButton_small, TileAction::EFuelView);
+      if (compact) WireMain(TileAction::EFuelView);
       break;
     default:  // the static tile and anything else: its face only
       break;
   }
 }
 
-void Box::DrawFuel(ui::Button* button, ui::Text* text, ui::Slider* slider) {
-  Wire(button, &BoxManager::ManageContentFuelView);
+void Box::DrawFuel(ui::Button* button, ui::Text* text, ui::Slider* slider, float fuel) {
+  Wire(button, TileAction::FuelView);
   // Compact, the tile itself is the way to the stations, its button being hidden.
-  WireMain(width < parts.compactBelowWidth ? &BoxManager::ManageContentFuelView : &BoxManager::ManageContentCarView);
-  ShowFuel(text, slider);
+  WireMain(width < parts.compactBelowWidth ? TileAction::FuelView : TileAction::CarView);
+  ShowFuel(text, slider, fuel);
 }
 
-void Box::ShowFuel(ui::Text* text, ui::Slider* slider) {
-  float fuel = boxManager != nullptr ? boxManager->FuelAmount_01() : 0;
+void Box::ShowFuel(ui::Text* text, ui::Slider* slider, float fuel) {
   SetText(text, Whole(fuel) + "/750 km");
   if (slider != nullptr) {
     GetRuntime().Tweens().Kill(slider);
@@ -276,33 +304,7 @@ void Box::ShowFuel(ui::Text* text, ui::Slider* slider) {
   }
 }
 
-std::string Box::ChannelText(int32_t channel) const {
-  const BoxManager* owner = boxManager;
-  auto value = [owner](float (BoxManager::*getter)() const) {
-    return Whole(owner != nullptr ? (owner->*getter)() : 0.0f);
-  };
-  switch (channel) {
-    case ChannelFuel:
-      return value(&BoxManager::FuelAmount_01) + " l";
-    case ChannelSpeed:
-      return value(&BoxManager::CurrentSpeed_02) + "<br> km/h";
-    case ChannelFixed120:
-      return "120";
-    case ChannelPosition:
-      return value(&BoxManager::GPSLocation_03_1) + "lat.<br>" + value(&BoxManager::GPSLocation_03_2) + "long.";
-    case ChannelTemperature:
-      return value(&BoxManager::Temperature_04) + "<br> °C";
-    case ChannelDistance:
-      return value(&BoxManager::KMOverall_05) + "<br> km";
-    case ChannelAverageSpeed:
-    case ChannelAverageSpeedAlt:
-      return value(&BoxManager::AverageSpeed_06) + "<br> km/h";
-    default:
-      return {};
-  }
-}
-
-void Box::DrawSlot(std::size_t slot, int32_t channel) {
+void Box::DrawSlot(std::size_t slot, int32_t channel, const vehicle::CarValues& car) {
   ui::Element* slotBox = At(parts.dataImages, slot);
   if (slotBox != nullptr) slotBox->SetActive(true);
   if (channel == ChannelNone) {
@@ -313,10 +315,10 @@ void Box::DrawSlot(std::size_t slot, int32_t channel) {
     Log::Write("No box data selected");
     return;
   }
-  SetText(At(parts.dataTexts, slot), ChannelText(channel));
+  SetText(At(parts.dataTexts, slot), ChannelText(channel, car));
   if (channel == ChannelFuel || channel == ChannelTemperature) {
     ShowArrow();
-    WireMain(&BoxManager::ManageContentCarView);
+    WireMain(TileAction::CarView);
   }
   SetIcon(At(parts.dataImagesIcons, slot), parts.dataImagesSprites, static_cast<std::size_t>(channel));
 }
@@ -324,29 +326,34 @@ void Box::DrawSlot(std::size_t slot, int32_t channel) {
 // Only what shows car values: the slots' texts and the fuel faces' text and gauge. The
 // faces, icons, arrow and buttons stay as the last drawing left them.
 void Box::RefreshCarValues() {
-  for (std::size_t slot = 0; slot < boxData->size() && slot < static_cast<std::size_t>(SlotCount); ++slot) {
-    const int32_t channel = (*boxData)[slot];
-    if (channel >= ChannelFuel && channel < ChannelCount) SetText(At(parts.dataTexts, slot), ChannelText(channel));
-  }
-  if (typeInt == KindFuelLarge) ShowFuel(parts.fuelAmountText, parts.fuelSlider);
-  if (typeInt == KindFuelSmall) ShowFuel(parts.fuelAmountText_Small, parts.fuelSlider_Small);
-  ShowValuesAge();
+  const TileValues values = OwnerValues();
+  ShowCarValues(values.car);
+  ShowValuesAge(values);
 }
 
-void Box::Wire(ui::Button* button, Operation operation) {
+void Box::ShowCarValues(const vehicle::CarValues& car) {
+  for (std::size_t slot = 0; slot < boxData->size() && slot < static_cast<std::size_t>(SlotCount); ++slot) {
+    const int32_t channel = (*boxData)[slot];
+    if (channel >= ChannelFuel && channel < ChannelCount) SetText(At(parts.dataTexts, slot), ChannelText(channel, car));
+  }
+  if (typeInt == KindFuelLarge) ShowFuel(parts.fuelAmountText, parts.fuelSlider, car.FuelAmount_01);
+  if (typeInt == KindFuelSmall) ShowFuel(parts.fuelAmountText_Small, parts.fuelSlider_Small, car.FuelAmount_01);
+}
+
+void Box::Wire(ui::Button* button, TileAction action) {
   if (button == nullptr) return;
   button->RemoveAllActions();
   // The owner is read when the control is pressed, through a plain pointer to this tile.
   Box* tile = this;
-  button->AddAction([tile, operation] {
-    if (BoxManager* owner = tile->boxManager) (owner->*operation)();
+  button->AddAction([tile, action] {
+    if (BoxManager* owner = tile->boxManager) owner->RunTileAction(action);
   });
 }
 
-void Box::WireMain(Operation operation) {
+void Box::WireMain(TileAction action) {
   if (parts.generellButton == nullptr) return;
   parts.generellButton->GetElement().SetActive(true);
-  Wire(parts.generellButton, operation);
+  Wire(parts.generellButton, action);
 }
 
 void Box::ShowArrow() {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "dashboard/TileAction.h"
+#include "dashboard/TileValues.h"
 #include "platform/ui/Component.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/Sprite.h"
@@ -31,8 +33,6 @@ class Box : public ui::Component {
  public:
   // Process-wide edit mode: while true every tile shows its edit overlay.
   inline static bool edit = false;
-
-  using Operation = void (BoxManager::*)();
 
   // The tile's elements, each named after its member (the slot lists by
   // "dataImage_<i>" with their "dataImagesIcon" and "dataText", the faces by "type_<k>",
@@ -95,6 +95,7 @@ class Box : public ui::Component {
   void InitBox(ui::Vec2 size);
   // Shows the kind's face, prints every slot's channel from the owner's car values and
   // wires the buttons to the owner's operations (each wiring replaces the old actions).
+  // The values come from the owner as one copy (BoxManager::ValuesForTiles).
   void RefreshBoxData();
   // Prints the owner's current car values again where the tile shows them (slot texts,
   // the fuel faces' text and gauge) and changes nothing else; for a reply that arrives
@@ -146,17 +147,21 @@ class Box : public ui::Component {
   const Parts& GetParts() const { return parts; }
 
  private:
-  void DrawKind();
+  // The owner's values now; a tile without an owner shows zeros.
+  TileValues OwnerValues() const;
+  void Draw(const TileValues& values);
+  void DrawKind(const TileValues& values);
   // A data tile in a colour of the table, which keeps its light look in every theme.
   bool HasOwnColour() const;
   void KeepLightLook();
-  void DrawSlot(std::size_t slot, int32_t channel);
-  void DrawFuel(ui::Button* button, ui::Text* text, ui::Slider* slider);
-  void ShowFuel(ui::Text* text, ui::Slider* slider);
-  // The text of a slot showing `channel` (0..7) from the owner's car values.
-  std::string ChannelText(int32_t channel) const;
-  void Wire(ui::Button* button, Operation operation);
-  void WireMain(Operation operation);
+  void DrawSlot(std::size_t slot, int32_t channel, const vehicle::CarValues& car);
+  void DrawFuel(ui::Button* button, ui::Text* text, ui::Slider* slider, float fuel);
+  void ShowFuel(ui::Text* text, ui::Slider* slider, float fuel);
+  void ShowCarValues(const vehicle::CarValues& car);
+  void ShowValuesAge(const TileValues& values);
+  // Each wiring replaces the control's actions by one that runs the owner's operation.
+  void Wire(ui::Button* button, TileAction action);
+  void WireMain(TileAction action);
   void ShowArrow();
 
   Parts parts;
@@ -170,6 +175,9 @@ class Box : public ui::Component {
   BoxManager* boxManager = nullptr;
   ui::Element* boxTransform = nullptr;
   bool staleShown = false;
+  // While the values are marked old: what a reader hears after the tile's name
+  // ("veraltet, Stand HH:MM"), from the age the owner handed in; empty otherwise.
+  std::string staleText;
 };
 
 }  // namespace vornik::dashboard
