@@ -223,6 +223,7 @@ void BoxManager::SaveBoxManagerLayout() {
     savingAnnounced = true;
     GetRuntime().Announce(SavingText);
   }
+  OnSaveArmed.Raise(*this);
   tweens.Kill(parts.saveSymbolFade);
   ui::FadeTo(*parts.saveSymbolFade, 1, SaveFadeSeconds);
   tweens.Kill(parts.saveSymbol);
