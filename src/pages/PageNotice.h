@@ -23,7 +23,7 @@ namespace vornik::pages {
 //                                  | a tap runs its action (retry now, the notice again)
 //
 // The notice is a panel as any other: a dialog for the reader, named by its text, the
-// focus on its first choice, announced when it opens. It covers only its own band:
+// keyboard focus kept inside it while it is open, announced when it opens. It covers only its own band:
 // the tiles beneath it stay usable, and their changes wait with the page's save.
 class PageNotice {
  public:

@@ -159,13 +159,16 @@ void SaveCloudManager::Send(const backend::EntityKey& entity, std::vector<backen
           TakeVersion(result, entry.name);
           if (auto next = pending.Stored(entry.name, *entry.data)) Send(entity, {EntryFor(next->name, next->data)});
           ShowSaveState(entry.name);
+          SendDeferredDelete(entry.name);
         }
         GetRuntime().Announce(dashboard::BoxManager::SavedText);
       }),
       Guarded([this, entries](const backend::BackendError& error) {
         OnServiceError(error);
         for (const auto& entry : entries) {
-          if (entry.data) SaveFailed(entry.name, *entry.data, error);
+          if (!entry.data) continue;
+          SaveFailed(entry.name, *entry.data, error);
+          SendDeferredDelete(entry.name);
         }
       }));
 }
@@ -177,6 +180,7 @@ void SaveCloudManager::TakeVersion(const backend::StoreResult& result, const std
 }
 
 void SaveCloudManager::SaveFailed(const std::string& name, const std::string& data, const backend::BackendError& error) {
+  if (!pending.Of(name)) return;  // the page's save was dropped meanwhile (its deletion was confirmed)
   for (const backend::ObjectConflict& conflict : error.conflicts) {
     if (conflict.name != name) continue;
     pending.Refused(name, data);
@@ -340,15 +344,23 @@ void SaveCloudManager::RemoveObject(std::vector<backend::StoreEntry> entries) {
   if (entries.empty()) return;
   currentRemovedPage = entries.front().name;
   // The page's waiting save stays until the deletion is confirmed, and is not sent
-  // meanwhile. The deletion is based on the version last seen, unless a store of the
-  // page is on its way (its answer would move the version on).
+  // meanwhile. The deletion is based on the version last seen; a page whose store is on
+  // its way is deleted once that store is answered, on the version it made (sent beside
+  // it, the deletion could reach the backend first and the store make the page anew).
+  std::vector<backend::StoreEntry> going;
   for (auto& entry : entries) {
-    if (auto base = baseVersions.find(entry.name); base != baseVersions.end() && !pending.InFlight(entry.name)) {
-      entry.baseVersion = base->second;
-    }
     deleting.insert(entry.name);
     pending.Hold(entry.name);
+    if (pending.InFlight(entry.name)) {
+      Log::Write("Page " + entry.name + " is deleted once its save is answered");
+      deferredDeletes.insert(entry.name);
+      continue;
+    }
+    if (auto base = baseVersions.find(entry.name); base != baseVersions.end()) entry.baseVersion = base->second;
+    going.push_back(std::move(entry));
   }
+  if (going.empty()) return;
+  entries = std::move(going);
   backend::BackendClient* client = GetRuntime().GetServices().backend;
   if (client == nullptr) {
     Log::Write("No backend client; page " + currentRemovedPage + " not deleted");
@@ -361,6 +373,12 @@ void SaveCloudManager::RemoveObject(std::vector<backend::StoreEntry> entries) {
                          OnServiceError(error);
                          DeleteFailed(entries, error);
                        }));
+}
+
+void SaveCloudManager::SendDeferredDelete(const std::string& name) {
+  if (deferredDeletes.erase(name) == 0) return;
+  deleting.erase(name);
+  RemoveObject({backend::StoreEntry{name, std::nullopt, true}});
 }
 
 // The page, its waiting save and its retry stay as they were.

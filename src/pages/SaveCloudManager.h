@@ -167,6 +167,7 @@ class SaveCloudManager : public ui::Component, public account::CloudStorage, pub
   Conflict CloseConflict(const std::string& name);
   void Resend(const std::string& name);
   void ShowSaveState(const std::string& name);
+  void SendDeferredDelete(const std::string& name);
   void DeleteFailed(const std::vector<backend::StoreEntry>& entries, const backend::BackendError& error);
   void RemovePageNamed(const std::string& name);
   dashboard::BoxManager* DashboardOf(const std::string& name) const;
@@ -181,6 +182,7 @@ class SaveCloudManager : public ui::Component, public account::CloudStorage, pub
   std::map<std::string, Conflict> conflicts;
   std::map<std::string, std::string> armed;  // changes whose save has not fired, encoded
   std::set<std::string> deleting;            // deletions on their way
+  std::set<std::string> deferredDeletes;     // deletions waiting for the page's store to answer
   // Dashboards whose page this storage removed: a save spin that ends on one stores nothing.
   std::set<const dashboard::BoxManager*> removedDashboards;
   std::string unsentFolder;    // the state folder; empty: nothing is kept across runs
