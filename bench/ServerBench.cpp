@@ -684,8 +684,9 @@ int main(int argc, char** argv) {
           ->Unit(benchmark::kMillisecond);
     }
   }
-  benchmark::RegisterBenchmark("StoreOnBase/event_driven",
-                               [](benchmark::State& state) { RunLoad(state, Load::StoreOnBase, FrontEnd::EventDriven); })
+  benchmark::RegisterBenchmark(
+      "StoreOnBase/event_driven",
+      [](benchmark::State& state) { RunLoad(state, Load::StoreOnBase, FrontEnd::EventDriven); })
       ->ArgName("connections")
       ->Arg(64)
       ->Iterations(1)

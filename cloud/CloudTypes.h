@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "common/Expected.h"
+
 namespace vornik::cloud {
 
 // The one entity type this service knows: an account that signed up with e-mail.
@@ -43,18 +45,10 @@ struct ServiceError {
   std::vector<ObjectConflict> conflicts = {};
 };
 
-// The outcome of one service operation: either a value or an error.
+// The outcome of one service operation: either a value (nothing for ServiceResult<void>)
+// or the error answer.
 template <class T>
-struct Result {
-  std::optional<ServiceError> error;
-  T value{};
-
-  bool Ok() const { return !error.has_value(); }
-  static Result Fail(ServiceError e) { return Result{std::move(e), T{}}; }
-  static Result Success(T v) { return Result{std::nullopt, std::move(v)}; }
-};
-
-struct Nothing {};
+using ServiceResult = Expected<T, ServiceError>;
 
 struct SignInResult {
   EntityKey entity;

@@ -23,9 +23,9 @@ struct ObjectState {
 // What the store does with such an entry (see Store::StoreObjects for the whole table).
 struct EntryDecision {
   enum class Action {
-    Create,     // insert the object at `version`, drop its tombstone
-    Keep,       // nothing to change: answer ok with `message` at `version`
-    Refuse,     // roll the whole store back and answer `conflict`
+    Create,  // insert the object at `version`, drop its tombstone
+    Keep,    // nothing to change: answer ok with `message` at `version`
+    Refuse,  // roll the whole store back and answer `conflict`
   };
   Action action = Action::Keep;
   std::string message;  // "created", "replaced" or "not found" when ok

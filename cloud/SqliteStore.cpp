@@ -5,10 +5,11 @@
 #include <cstdio>
 #include <variant>
 
-#include "cloud/PrivateFiles.h"
 #include "cloud/FailureCounter.h"
 #include "cloud/ObjectVersions.h"
+#include "cloud/PrivateFiles.h"
 #include "cloud/SqliteSchema.h"
+#include "cloud/StoreFailure.h"
 #include "cloud/Validation.h"
 
 namespace vornik::cloud {
@@ -20,12 +21,12 @@ namespace {
 // SQLite makes a new database file with mode 0644 less the umask, and gives its -wal,
 // -shm and journal files the mode of the database file. So the file is made here first,
 // owner-only, and SQLite takes it up as an empty database. Answers whether it was made.
-bool PrepareDatabaseFile(const std::string& path) {
-  try {
-    return CreatePrivateFileIfMissing(path);
-  } catch (const std::exception& failure) {
-    throw StoreUnavailable(std::string("SQLite: ") + failure.what());
+StoreResult<bool> PrepareDatabaseFile(const std::string& path) {
+  auto made = CreatePrivateFileIfMissing(path);
+  if (!made) {
+    return Unexpected(StoreError{StoreError::Kind::Unavailable, "SQLite: " + made.Error().message});
   }
+  return made.Value();
 }
 
 // A database file that others can read is the user's choice and stays as it is; it is
@@ -59,12 +60,12 @@ int ReadSchemaVersion(const std::string& path) {
   return version;
 }
 
-void RefuseNewerSchema(int version) {
+StoreResult<void> RefuseNewerSchema(int version) {
   const auto known = static_cast<int>(SqliteMigrations().size());
   if (version > known) {
-    throw StoreIncompatible("the database has schema version " + std::to_string(version) +
-                            ", newer than this program knows (" + std::to_string(known) + ")");
+    return Unexpected(NewerSchema(version, known));
   }
+  return {};
 }
 
 }  // namespace
@@ -94,21 +95,33 @@ class SqliteStore::ReaderLease {
   std::unique_ptr<SqliteConnection> connection_;
 };
 
-SqliteStore::SqliteStore(SqliteStoreOptions options) : options_(std::move(options)) {
-  const bool made = PrepareDatabaseFile(options_.path);
+SqliteStore::SqliteStore(SqliteStoreOptions options) : options_(std::move(options)) {}
+
+StoreResult<std::unique_ptr<SqliteStore>> SqliteStore::Open(SqliteStoreOptions options) {
+  std::unique_ptr<SqliteStore> store(new SqliteStore(std::move(options)));
+  TRY(store->Start());
+  return store;
+}
+
+StoreResult<void> SqliteStore::Start() {
+  const bool made = TRY(PrepareDatabaseFile(options_.path));
   const int version = ReadSchemaVersion(options_.path);
-  RefuseNewerSchema(version);
+  TRY(RefuseNewerSchema(version));
   if (!made && version >= 0) WarnIfOthersCanRead(options_.path, options_.log);
-  writer_ = std::make_unique<SqliteConnection>(options_.path, options_.busyTimeoutMs);
-  if (options_.maxPages > 0) {
-    // Only the writer grows the file; PRAGMA takes no bound parameters, the number is ours.
-    writer_->ExecuteScript("PRAGMA max_page_count = " + std::to_string(options_.maxPages));
-  }
-  Migrate();
-  const std::size_t readers = std::max<std::size_t>(1, options_.readers);
-  for (std::size_t i = 0; i < readers; ++i) {
-    idleReaders_.push_back(std::make_unique<SqliteConnection>(options_.path, options_.busyTimeoutMs));
-  }
+  TRY(CatchStoreFailure([this] {
+    writer_ = std::make_unique<SqliteConnection>(options_.path, options_.busyTimeoutMs);
+    if (options_.maxPages > 0) {
+      // Only the writer grows the file; PRAGMA takes no bound parameters, the number is ours.
+      writer_->ExecuteScript("PRAGMA max_page_count = " + std::to_string(options_.maxPages));
+    }
+  }));
+  TRY(Migrate());
+  return CatchStoreFailure([this] {
+    const std::size_t readers = std::max<std::size_t>(1, options_.readers);
+    for (std::size_t i = 0; i < readers; ++i) {
+      idleReaders_.push_back(std::make_unique<SqliteConnection>(options_.path, options_.busyTimeoutMs));
+    }
+  });
 }
 
 SqliteStore::~SqliteStore() = default;
@@ -195,7 +208,7 @@ void SqliteStore::RunBatch(std::vector<WriteJob*>& batch) {
   }
 }
 
-void SqliteStore::RunWrite(const std::function<bool(SqliteConnection&)>& run) {
+StoreResult<void> SqliteStore::RunWrite(const std::function<bool(SqliteConnection&)>& run) {
   WriteJob job;
   job.run = &run;
   job.wake = &ThreadWake();
@@ -216,8 +229,9 @@ void SqliteStore::RunWrite(const std::function<bool(SqliteConnection&)>& run) {
     LeadBatch();
   }
   if (job.failure) {
-    std::rethrow_exception(job.failure);
+    return CatchStoreFailure([&job] { std::rethrow_exception(job.failure); });
   }
+  return {};
 }
 
 // Runs the jobs at the front of the queue (the leader's own first) as one batch, then
@@ -255,53 +269,53 @@ void SqliteStore::LeadBatch() {
 }
 
 template <class Work>
-auto SqliteStore::Write(Work&& work) {
+auto SqliteStore::Write(Work&& work) -> WorkResult<Work> {
   std::optional<decltype(work(*writer_))> result;
-  RunWrite([&](SqliteConnection& db) {
+  TRY(RunWrite([&](SqliteConnection& db) {
     result.emplace(work(db));
     return true;
-  });
+  }));
   return std::move(*result);
 }
 
 template <class Work>
-auto SqliteStore::WriteOrAbort(Work&& work) {
+auto SqliteStore::WriteOrAbort(Work&& work) -> WorkResult<Work> {
   decltype(work(*writer_)) result;
-  RunWrite([&](SqliteConnection& db) {
+  TRY(RunWrite([&](SqliteConnection& db) {
     result = work(db);
     return result.has_value();
-  });
+  }));
   return result;
 }
 
 template <class Work>
-auto SqliteStore::Read(Work&& work) {
-  ReaderLease lease(*this);
-  return work(lease.Connection());
+auto SqliteStore::Read(Work&& work) -> WorkResult<Work> {
+  return CatchStoreFailure([&] {
+    ReaderLease lease(*this);
+    return work(lease.Connection());
+  });
 }
 
-void SqliteStore::Migrate() {
-  Write([](SqliteConnection& db) {
+StoreResult<void> SqliteStore::Migrate() {
+  // Answers the version found; one newer than this program knows is left as it is.
+  const int found = TRY(Write([](SqliteConnection& db) {
     const auto rows = db.Query("PRAGMA user_version");
     const int current = rows.empty() ? 0 : static_cast<int>(AsInt(rows.front(), 0));
     const auto& migrations = SqliteMigrations();
-    if (current > static_cast<int>(migrations.size())) {
-      throw StoreIncompatible("the database has schema version " + std::to_string(current) +
-                             ", newer than this program knows (" + std::to_string(migrations.size()) + ")");
-    }
     // A file that is up to date is not written: setting the version it already has would
     // still commit a page, and every start of the app would wait for its sync.
-    if (current == static_cast<int>(migrations.size())) return 0;
+    if (current >= static_cast<int>(migrations.size())) return current;
     for (std::size_t k = static_cast<std::size_t>(current); k < migrations.size(); ++k) {
       db.ExecuteScript(migrations[k]);
     }
     // PRAGMA takes no bound parameters; the version is this program's own constant.
     db.ExecuteScript("PRAGMA user_version = " + std::to_string(migrations.size()));
-    return 0;
-  });
+    return current;
+  }));
+  return RefuseNewerSchema(found);
 }
 
-CreateAccountOutcome SqliteStore::CreateAccount(const NewAccount& account) {
+StoreResult<CreateAccountOutcome> SqliteStore::CreateAccount(const NewAccount& account) {
   return Write([&](SqliteConnection& db) {
     bool duplicate = false;
     db.Query(
@@ -318,7 +332,7 @@ CreateAccountOutcome SqliteStore::CreateAccount(const NewAccount& account) {
   });
 }
 
-std::optional<AccountRecord> SqliteStore::FindAccount(const std::string& normalisedEmail) {
+StoreResult<std::optional<AccountRecord>> SqliteStore::FindAccount(const std::string& normalisedEmail) {
   return Read([&](SqliteConnection& db) -> std::optional<AccountRecord> {
     const auto rows =
         db.Query("SELECT entity_id, entity_type, password_hash FROM accounts WHERE email = ?", {normalisedEmail});
@@ -329,18 +343,19 @@ std::optional<AccountRecord> SqliteStore::FindAccount(const std::string& normali
   });
 }
 
-void SqliteStore::ReplacePasswordHash(const std::string& entityId, const std::string& oldHash,
-                                      const std::string& newHash) {
-  Write([&](SqliteConnection& db) {
+StoreResult<void> SqliteStore::ReplacePasswordHash(const std::string& entityId, const std::string& oldHash,
+                                                   const std::string& newHash) {
+  TRY(Write([&](SqliteConnection& db) {
     db.Execute("UPDATE accounts SET password_hash = ? WHERE entity_id = ? AND password_hash = ?",
                {newHash, entityId, oldHash});
     return 0;
-  });
+  }));
+  return {};
 }
 
-void SqliteStore::CreateSession(const std::string& tokenHash, const std::string& entityId, std::int64_t expiresAtMs,
-                                std::size_t maxSessions) {
-  Write([&](SqliteConnection& db) {
+StoreResult<void> SqliteStore::CreateSession(const std::string& tokenHash, const std::string& entityId,
+                                             std::int64_t expiresAtMs, std::size_t maxSessions) {
+  TRY(Write([&](SqliteConnection& db) {
     db.Execute("INSERT INTO sessions (token_hash, entity_id, expires_at_ms) VALUES (?, ?, ?)",
                {tokenHash, entityId, Value(expiresAtMs)});
     // The rowid grows with every session made, so the newest ones have the largest.
@@ -349,10 +364,11 @@ void SqliteStore::CreateSession(const std::string& tokenHash, const std::string&
         "(SELECT rowid FROM sessions WHERE entity_id = ?1 ORDER BY rowid DESC LIMIT ?2)",
         {entityId, Value(static_cast<std::int64_t>(maxSessions))});
     return 0;
-  });
+  }));
+  return {};
 }
 
-std::optional<std::string> SqliteStore::FindSession(const std::string& tokenHash, std::int64_t nowMs) {
+StoreResult<std::optional<std::string>> SqliteStore::FindSession(const std::string& tokenHash, std::int64_t nowMs) {
   return Read([&](SqliteConnection& db) -> std::optional<std::string> {
     const auto rows =
         db.Query("SELECT entity_id FROM sessions WHERE token_hash = ? AND expires_at_ms > ?", {tokenHash, Value(nowMs)});
@@ -363,25 +379,28 @@ std::optional<std::string> SqliteStore::FindSession(const std::string& tokenHash
   });
 }
 
-void SqliteStore::DeleteExpiredSessions(std::int64_t nowMs) {
-  Write([&](SqliteConnection& db) {
+StoreResult<void> SqliteStore::DeleteExpiredSessions(std::int64_t nowMs) {
+  TRY(Write([&](SqliteConnection& db) {
     db.Execute("DELETE FROM sessions WHERE expires_at_ms <= ?", {Value(nowMs)});
     return 0;
-  });
+  }));
+  return {};
 }
 
-void SqliteStore::CreateDeviceMark(const std::string& markHash, const std::string& entityId, std::size_t maxMarks) {
-  Write([&](SqliteConnection& db) {
+StoreResult<void> SqliteStore::CreateDeviceMark(const std::string& markHash, const std::string& entityId,
+                                                std::size_t maxMarks) {
+  TRY(Write([&](SqliteConnection& db) {
     db.Execute("INSERT OR IGNORE INTO device_marks (mark_hash, entity_id) VALUES (?, ?)", {markHash, entityId});
     db.Execute(
         "DELETE FROM device_marks WHERE entity_id = ?1 AND rowid NOT IN "
         "(SELECT rowid FROM device_marks WHERE entity_id = ?1 ORDER BY rowid DESC LIMIT ?2)",
         {entityId, Value(static_cast<std::int64_t>(maxMarks))});
     return 0;
-  });
+  }));
+  return {};
 }
 
-std::optional<std::string> SqliteStore::FindDeviceMark(const std::string& markHash) {
+StoreResult<std::optional<std::string>> SqliteStore::FindDeviceMark(const std::string& markHash) {
   return Read([&](SqliteConnection& db) -> std::optional<std::string> {
     const auto rows = db.Query("SELECT entity_id FROM device_marks WHERE mark_hash = ?", {markHash});
     if (rows.empty()) {
@@ -410,8 +429,8 @@ void WriteCounter(SqliteConnection& db, const std::string& key, const FailureCou
 
 }  // namespace
 
-AttemptVerdict SqliteStore::ReserveAttempt(const std::vector<AttemptLimit>& limits, std::int64_t nowMs,
-                                           std::int64_t windowMs) {
+StoreResult<AttemptVerdict> SqliteStore::ReserveAttempt(const std::vector<AttemptLimit>& limits, std::int64_t nowMs,
+                                                        std::int64_t windowMs) {
   // A write job: the single writer runs it whole, so no other attempt reads the counters
   // between this check and this count.
   return Write([&](SqliteConnection& db) {
@@ -431,22 +450,25 @@ AttemptVerdict SqliteStore::ReserveAttempt(const std::vector<AttemptLimit>& limi
   });
 }
 
-void SqliteStore::ReleaseAttempt(const std::vector<std::string>& keys, std::int64_t nowMs, std::int64_t windowMs) {
-  Write([&](SqliteConnection& db) {
+StoreResult<void> SqliteStore::ReleaseAttempt(const std::vector<std::string>& keys, std::int64_t nowMs,
+                                              std::int64_t windowMs) {
+  TRY(Write([&](SqliteConnection& db) {
     for (const auto& key : keys) {
       if (auto counter = ReadCounter(db, key)) {
         WriteCounter(db, key, WithoutFailure(*counter, nowMs, windowMs));
       }
     }
     return 0;
-  });
+  }));
+  return {};
 }
 
-void SqliteStore::ClearFailures(const std::string& key) {
-  Write([&](SqliteConnection& db) {
+StoreResult<void> SqliteStore::ClearFailures(const std::string& key) {
+  TRY(Write([&](SqliteConnection& db) {
     db.Execute("DELETE FROM sign_in_failures WHERE key = ?", {key});
     return 0;
-  });
+  }));
+  return {};
 }
 
 namespace {
@@ -483,9 +505,10 @@ std::variant<ObjectEntryResult, ObjectConflict> ApplyEntry(SqliteConnection& db,
         {entityId, entry.name, BaseOf(entry)});
     if (!gone.empty()) {
       const std::int64_t version = AsInt(gone[0], 0) + 1;
-      db.Execute("INSERT INTO tombstones (entity_id, name, version, deleted_at_ms) VALUES (?1, ?2, ?3, ?4) "
-                 "ON CONFLICT (entity_id, name) DO UPDATE SET version = ?3, deleted_at_ms = ?4",
-                 {entityId, entry.name, Value(version), Value(nowMs)});
+      db.Execute(
+          "INSERT INTO tombstones (entity_id, name, version, deleted_at_ms) VALUES (?1, ?2, ?3, ?4) "
+          "ON CONFLICT (entity_id, name) DO UPDATE SET version = ?3, deleted_at_ms = ?4",
+          {entityId, entry.name, Value(version), Value(nowMs)});
       return ObjectEntryResult{entry.name, true, "deleted", version};
     }
   } else {
@@ -495,8 +518,7 @@ std::variant<ObjectEntryResult, ObjectConflict> ApplyEntry(SqliteConnection& db,
         {entry.data.value_or(""), Value(nowMs), entityId, entry.name, BaseOf(entry)});
     if (!replaced.empty()) return ObjectEntryResult{entry.name, true, "replaced", AsInt(replaced[0], 0)};
   }
-  const EntryDecision decision =
-      DecideMissedEntry(entry, ReadObjectState(db, entityId, entry.name, tombstonesSinceMs));
+  const EntryDecision decision = DecideMissedEntry(entry, ReadObjectState(db, entityId, entry.name, tombstonesSinceMs));
   switch (decision.action) {
     case EntryDecision::Action::Refuse:
       return decision.conflict;
@@ -514,11 +536,12 @@ std::variant<ObjectEntryResult, ObjectConflict> ApplyEntry(SqliteConnection& db,
 
 }  // namespace
 
-StoreObjectsOutcome SqliteStore::StoreObjects(const std::string& entityId, const std::vector<ObjectEntry>& entries,
-                                              std::size_t maxObjects, std::int64_t nowMs,
-                                              std::int64_t tombstonesSinceMs) {
+StoreResult<StoreObjectsOutcome> SqliteStore::StoreObjects(const std::string& entityId,
+                                                           const std::vector<ObjectEntry>& entries,
+                                                           std::size_t maxObjects, std::int64_t nowMs,
+                                                           std::int64_t tombstonesSinceMs) {
   StoreObjectsOutcome refused{true, {}, {}};
-  auto applied = WriteOrAbort([&](SqliteConnection& db) -> std::optional<StoreObjectsOutcome> {
+  auto applied = TRY(WriteOrAbort([&](SqliteConnection& db) -> std::optional<StoreObjectsOutcome> {
     StoreObjectsOutcome outcome;
     bool created = false;
     for (const auto& entry : entries) {
@@ -540,18 +563,19 @@ StoreObjectsOutcome SqliteStore::StoreObjects(const std::string& entityId, const
       }
     }
     return outcome;
-  });
+  }));
   return applied ? *applied : refused;
 }
 
-void SqliteStore::PurgeTombstones(std::int64_t beforeMs) {
-  Write([&](SqliteConnection& db) {
+StoreResult<void> SqliteStore::PurgeTombstones(std::int64_t beforeMs) {
+  TRY(Write([&](SqliteConnection& db) {
     db.Execute("DELETE FROM tombstones WHERE deleted_at_ms < ?", {Value(beforeMs)});
     return 0;
-  });
+  }));
+  return {};
 }
 
-std::vector<StoredObject> SqliteStore::ReadObjects(const std::string& entityId) {
+StoreResult<std::vector<StoredObject>> SqliteStore::ReadObjects(const std::string& entityId) {
   return Read([&](SqliteConnection& db) {
     std::vector<StoredObject> objects;
     for (const auto& row : db.Query(
@@ -562,8 +586,8 @@ std::vector<StoredObject> SqliteStore::ReadObjects(const std::string& entityId) 
   });
 }
 
-SessionObjects SqliteStore::ReadSessionObjects(const std::string& tokenHash, std::int64_t nowMs,
-                                               const std::string& entityId) {
+StoreResult<SessionObjects> SqliteStore::ReadSessionObjects(const std::string& tokenHash, std::int64_t nowMs,
+                                                            const std::string& entityId) {
   // One statement is one read transaction: the session and the objects are of the same
   // snapshot. The session's row comes once with NULL object columns (its entity is
   // another, or holds none) or once per object.
@@ -587,11 +611,12 @@ SessionObjects SqliteStore::ReadSessionObjects(const std::string& tokenHash, std
   });
 }
 
-UpdateStatisticsOutcome SqliteStore::UpdateStatistics(const std::string& entityId, const std::string& characterId,
-                                                      const StatisticValues& values, std::int64_t nowMs,
-                                                      const PerAccountLimits& limits) {
+StoreResult<UpdateStatisticsOutcome> SqliteStore::UpdateStatistics(const std::string& entityId,
+                                                                   const std::string& characterId,
+                                                                   const StatisticValues& values, std::int64_t nowMs,
+                                                                   const PerAccountLimits& limits) {
   UpdateStatisticsOutcome outcome = UpdateStatisticsOutcome::Updated;
-  RunWrite([&](SqliteConnection& db) {
+  TRY(RunWrite([&](SqliteConnection& db) {
     const auto owner = db.Query("SELECT entity_id FROM characters WHERE character_id = ?", {characterId});
     if (owner.empty()) {
       // A look-alike in another letter case holds the folded id: the insert does nothing.
@@ -630,12 +655,12 @@ UpdateStatisticsOutcome SqliteStore::UpdateStatistics(const std::string& entityI
       return false;
     }
     return true;
-  });
+  }));
   return outcome;
 }
 
-std::vector<LeaderboardRow> SqliteStore::ReadLeaderboard(const std::string& statistic, int startPosition,
-                                                         int maxCount) {
+StoreResult<std::vector<LeaderboardRow>> SqliteStore::ReadLeaderboard(const std::string& statistic, int startPosition,
+                                                                      int maxCount) {
   return Read([&](SqliteConnection& db) {
     std::vector<LeaderboardRow> board;
     const auto rows = db.Query(
@@ -650,11 +675,12 @@ std::vector<LeaderboardRow> SqliteStore::ReadLeaderboard(const std::string& stat
   });
 }
 
-void SqliteStore::Ping() {
-  Read([](SqliteConnection& db) { return db.Query("SELECT 1").size(); });
+StoreResult<void> SqliteStore::Ping() {
+  TRY(Read([](SqliteConnection& db) { return db.Query("SELECT 1").size(); }));
+  return {};
 }
 
-std::string SqliteStore::CheckIntegrity() {
+StoreResult<std::string> SqliteStore::CheckIntegrity() {
   return Read([](SqliteConnection& db) {
     std::string problems;
     for (const auto& row : db.Query("PRAGMA integrity_check")) {

@@ -56,9 +56,8 @@ inline constexpr std::size_t LongestTimeBytes = 20;
 // {"objects":[{"changedAtMs":…,"data":"…","name":"…","version":…},…]} with `objects`
 // objects at the given sizes.
 constexpr std::size_t LargestReadAnswerBytes(std::size_t objects, std::size_t nameBytes, std::size_t dataBytes) {
-  const std::size_t perObject = sizeof("{\"changedAtMs\":,\"data\":,\"name\":,\"version\":},") - 1 +
-                                LongestTimeBytes + LongestStringBytes(dataBytes) + LongestStringBytes(nameBytes) +
-                                LongestVersionBytes;
+  const std::size_t perObject = sizeof("{\"changedAtMs\":,\"data\":,\"name\":,\"version\":},") - 1 + LongestTimeBytes +
+                                LongestStringBytes(dataBytes) + LongestStringBytes(nameBytes) + LongestVersionBytes;
   return sizeof("{\"objects\":[]}") - 1 + objects * perObject;
 }
 
@@ -66,8 +65,8 @@ constexpr std::size_t LargestReadAnswerBytes(std::size_t objects, std::size_t na
 // {"name":…,"data":…,"baseVersion":…} and 64 KiB for the rest of the request (its
 // entity, spacing).
 constexpr std::size_t LargestStoreBodyBytes(std::size_t entries, std::size_t nameBytes, std::size_t dataBytes) {
-  const std::size_t perEntry = sizeof("{\"name\":,\"data\":,\"baseVersion\":},") - 1 +
-                               LongestStringBytes(dataBytes) + LongestStringBytes(nameBytes) + LongestVersionBytes;
+  const std::size_t perEntry = sizeof("{\"name\":,\"data\":,\"baseVersion\":},") - 1 + LongestStringBytes(dataBytes) +
+                               LongestStringBytes(nameBytes) + LongestVersionBytes;
   return entries * perEntry + 64 * 1024;
 }
 

@@ -26,17 +26,17 @@ std::string BearerToken(std::string_view header) {
 template <class Parsed, class Act>
 ApiResponse Answer(const Parsed& parsed, Act&& act) {
   if (!parsed.Ok()) {
-    return ErrorResponse(*parsed.error);
+    return ErrorResponse(parsed.Error());
   }
-  return act(parsed.value);
+  return act(parsed.Value());
 }
 
 template <class T, class Format>
-ApiResponse Reply(const Result<T>& result, int status, Format&& format) {
+ApiResponse Reply(const ServiceResult<T>& result, int status, Format&& format) {
   if (!result.Ok()) {
-    return ErrorResponse(*result.error);
+    return ErrorResponse(result.Error());
   }
-  auto body = format(result.value);
+  auto body = format(result.Value());
   if constexpr (std::is_same_v<decltype(body), std::string>) {
     return {status, std::move(body), 0};  // already JSON text
   } else {
@@ -44,7 +44,10 @@ ApiResponse Reply(const Result<T>& result, int status, Format&& format) {
   }
 }
 
-json Empty(const Nothing&) { return json::object(); }
+// An answer without a body of its own: an empty object.
+ApiResponse ReplyEmpty(const ServiceResult<void>& result, int status) {
+  return result.Ok() ? JsonResponse(status, json::object()) : ErrorResponse(result.Error());
+}
 
 }  // namespace
 
@@ -116,7 +119,7 @@ bool HttpApi::NeedsToken(std::string_view method, std::string_view path) {
 std::optional<ServiceError> HttpApi::CheckToken(std::string_view authorization) {
   try {
     auto caller = service_.Authenticate(BearerToken(authorization));
-    return caller.Ok() ? std::nullopt : caller.error;
+    return caller.Ok() ? std::nullopt : std::optional<ServiceError>(caller.Error());
   } catch (const std::exception& e) {
     service_.WriteLog(std::string("internal error: ") + e.what());
   }
@@ -132,8 +135,8 @@ ApiResponse HttpApi::Handle(const ApiRequest& request) {
     }
     if (path == "/v1/health") {
       const auto health = service_.Health();
-      ApiResponse response = JsonResponse(health.Ok() ? 200 : health.error->status, wire::HealthJson(health));
-      response.retryAfterSeconds = health.Ok() ? 0 : health.error->retryAfterSeconds;
+      ApiResponse response = JsonResponse(health.Ok() ? 200 : health.Error().status, wire::HealthJson(health));
+      response.retryAfterSeconds = health.Ok() ? 0 : health.Error().retryAfterSeconds;
       return response;
     }
     const std::string token = BearerToken(request.authorization);
@@ -146,9 +149,9 @@ ApiResponse HttpApi::Handle(const ApiRequest& request) {
     const std::string_view text = body;
     if (path == "/v1/register") {
       return Answer(wire::ParseRegister(text), [&](const wire::RegisterBody& b) {
-        return Reply(service_.Register(b.email, b.password, b.requireBothUserNameAndEmail,
-                                       std::string(request.clientAddress)),
-                     201, Empty);
+        return ReplyEmpty(
+            service_.Register(b.email, b.password, b.requireBothUserNameAndEmail, std::string(request.clientAddress)),
+            201);
       });
     }
     if (path == "/v1/sign-in") {
@@ -174,7 +177,7 @@ ApiResponse HttpApi::Handle(const ApiRequest& request) {
       });
     }
     return Answer(wire::ParseStatistics(text), [&](const wire::StatisticsBody& b) {
-      return Reply(service_.UpdateStatistics(token, b.characterId, b.statistics), 200, Empty);
+      return ReplyEmpty(service_.UpdateStatistics(token, b.characterId, b.statistics), 200);
     });
   } catch (const std::exception& e) {
     service_.WriteLog(std::string("internal error: ") + e.what());

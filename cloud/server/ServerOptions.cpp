@@ -60,7 +60,8 @@ std::size_t ReadThreadsOf(const ServerOptions& options) {
   if (options.readThreads > 0) {
     return static_cast<std::size_t>(options.readThreads);
   }
-  return ParseStoreLocation(options.database).kind == StoreLocation::Kind::Sqlite ? 2 : options.store.connections;
+  const auto location = ParseStoreLocation(options.database);
+  return location && location->kind == StoreLocation::Kind::Sqlite ? 2 : options.store.connections;
 }
 
 namespace {
@@ -165,8 +166,7 @@ void AddPolicyFlags(CLI::App& app, ServiceSettings& service, TypedSettings& type
   AddRanged<std::size_t>(app, "--max-objects-per-entity", service.maxObjectsPerEntity, "objects one account may hold",
                          1, 1'000'000);
   AddRanged(app, "--tombstone-days", typed.tombstoneDays,
-            "how long a deleted object's tombstone refuses stores based on a version before the deletion", 1,
-            10 * 365);
+            "how long a deleted object's tombstone refuses stores based on a version before the deletion", 1, 10 * 365);
   AddRanged<std::size_t>(app, "--max-characters-per-account", service.maxCharactersPerAccount,
                          "character ids one account may own (its own id included)", 1, 100'000);
   AddRanged<std::size_t>(app, "--max-statistics-per-account", service.maxStatisticNamesPerAccount,
@@ -180,12 +180,14 @@ std::optional<std::string> CheckCombinations(ServerOptions& options) {
     return refusal;
   }
   if (options.database.empty()) {
-    options.database = "sqlite:" + UserDataFolder(StderrLog()) + "/server.sqlite";
+    const auto folder = UserDataFolder(StderrLog());
+    if (!folder) {
+      return "no data folder for the database: " + folder.Error().message;
+    }
+    options.database = "sqlite:" + folder.Value() + "/server.sqlite";
   }
-  try {
-    ParseStoreLocation(options.database);
-  } catch (const std::invalid_argument& bad) {
-    return std::string("--db: ") + bad.what();
+  if (auto location = ParseStoreLocation(options.database); !location) {
+    return "--db: " + location.Error().message;
   }
   if (options.store.sqliteMaxPages > 0 && options.database.rfind("sqlite:", 0) != 0) {
     return "--max-db-pages applies to SQLite databases only";

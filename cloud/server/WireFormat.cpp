@@ -244,27 +244,24 @@ class BoundedDocument {
   std::optional<std::string> refusal_;
 };
 
-Result<json> ParseObject(std::string_view body) {
+Parsed<json> ParseObject(std::string_view body) {
   BoundedDocument builder;
   const bool parsed = json::sax_parse(body.begin(), body.end(), &builder);
   if (!parsed || builder.Refusal()) {
-    return Result<json>::Fail(BadRequest(builder.Refusal().value_or("the body is not valid JSON")));
+    return Unexpected(BadRequest(builder.Refusal().value_or("the body is not valid JSON")));
   }
-  return Result<json>::Success(std::move(builder.Document()));
+  return std::move(builder.Document());
 }
 
 template <class T, class Fill>
 Parsed<T> ParseWith(std::string_view body, Fill&& fill) {
-  auto document = ParseObject(body);
-  if (!document.Ok()) {
-    return Parsed<T>::Fail(*document.error);
-  }
-  Reader reader(document.value);
+  const json document = TRY(ParseObject(body));
+  Reader reader(document);
   T value = fill(reader);
   if (reader.Failure()) {
-    return Parsed<T>::Fail(BadRequest(*reader.Failure()));
+    return Unexpected(BadRequest(*reader.Failure()));
   }
-  return Parsed<T>::Success(std::move(value));
+  return value;
 }
 
 ObjectEntry ReadEntry(const json& item, Reader& outer, std::size_t index) {
@@ -363,11 +360,11 @@ json ErrorJson(const ServiceError& error) {
   return body;
 }
 
-json HealthJson(const Result<Nothing>& health) {
+json HealthJson(const ServiceResult<void>& health) {
   if (health.Ok()) {
     return json{{"status", "ok"}};
   }
-  json body = ErrorJson(*health.error);
+  json body = ErrorJson(health.Error());
   body["status"] = "unavailable";
   body["missing"] = json::array({"database"});
   return body;

@@ -208,7 +208,8 @@ int Serve(const ServerOptions& options) {
 
   const bool json = options.logFormat == LogFormat::Json;
   const ServiceLog storeLog = json ? JsonLines(StderrLog()) : StderrLog();
-  auto opened = OpenStoreAtStart(ParseStoreLocation(options.database), options.store, options.dbWaitSeconds,
+  // The options' check has read the location already.
+  auto opened = OpenStoreAtStart(ParseStoreLocation(options.database).Value(), options.store, options.dbWaitSeconds,
                                  stopSignals, storeLog);
   if (opened.stopped) {
     std::cerr << "vornik-server: stopped while waiting for the database\n";

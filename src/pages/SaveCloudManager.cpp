@@ -28,14 +28,6 @@ std::filesystem::path UnsentFolderIn(const std::string& stateFolder) {
 
 }  // namespace
 
-template <class F>
-auto SaveCloudManager::Guarded(F f) {
-  std::weak_ptr<int> alive = lifetime_;
-  return [alive, f](const auto&... args) {
-    if (!alive.expired()) f(args...);
-  };
-}
-
 SaveCloudManager::~SaveCloudManager() { KeepUnsent(); }
 
 void SaveCloudManager::Awake() {
@@ -152,7 +144,7 @@ void SaveCloudManager::Send(const backend::EntityKey& entity, std::vector<backen
   }
   client->StoreObjects(
       entity, entries,
-      Guarded([this, entity, entries](const backend::StoreResult& result) {
+      lifetime_.Guarded([this, entity, entries](const backend::StoreResult& result) {
         OnSaveSuccessfull(result);
         for (const auto& entry : entries) {
           if (!entry.data) continue;
@@ -163,7 +155,7 @@ void SaveCloudManager::Send(const backend::EntityKey& entity, std::vector<backen
         }
         GetRuntime().Announce(dashboard::BoxManager::SavedText);
       }),
-      Guarded([this, entries](const backend::BackendError& error) {
+      lifetime_.Guarded([this, entries](const backend::BackendError& error) {
         OnServiceError(error);
         for (const auto& entry : entries) {
           if (!entry.data) continue;
@@ -368,8 +360,8 @@ void SaveCloudManager::RemoveObject(std::vector<backend::StoreEntry> entries) {
     return;
   }
   client->StoreObjects(EntityKey(), entries,
-                       Guarded([this](const backend::StoreResult& result) { OnDeleteSuccess(result); }),
-                       Guarded([this, entries](const backend::BackendError& error) {
+                       lifetime_.Guarded([this](const backend::StoreResult& result) { OnDeleteSuccess(result); }),
+                       lifetime_.Guarded([this, entries](const backend::BackendError& error) {
                          OnServiceError(error);
                          DeleteFailed(entries, error);
                        }));
@@ -463,7 +455,7 @@ void SaveCloudManager::SendUnsentThenLoad() {
   }
   // Each document is stored before the read is sent: only answered calls have an order.
   auto waiting = std::make_shared<std::size_t>(unsent.size());
-  auto oneAnswered = Guarded([this, waiting](const auto&...) {
+  auto oneAnswered = lifetime_.Guarded([this, waiting](const auto&...) {
     if (--*waiting == 0) ReadObjects();
   });
   const backend::EntityKey entity = EntityKey();
@@ -473,13 +465,13 @@ void SaveCloudManager::SendUnsentThenLoad() {
     pending.Want(document);
     client->StoreObjects(
         entity, {EntryFor(document.name, document.data)},
-        Guarded([this, oneAnswered, document](const backend::StoreResult& result) {
+        lifetime_.Guarded([this, oneAnswered, document](const backend::StoreResult& result) {
           TakeVersion(result, document.name);
           pending.Stored(document.name, document.data);
           OnSaveSuccessfull(result);
           oneAnswered();
         }),
-        Guarded([this, oneAnswered, document](const backend::BackendError& error) {
+        lifetime_.Guarded([this, oneAnswered, document](const backend::BackendError& error) {
           OnServiceError(error);
           SaveFailed(document.name, document.data, error);
           oneAnswered();
@@ -493,8 +485,8 @@ void SaveCloudManager::ReadObjects() {
     Log::Write("No backend client; pages not loaded");
     return;
   }
-  client->ReadObjects(EntityKey(), Guarded([this](const backend::ObjectList& objects) { OnLoadData(objects); }),
-                      Guarded([this](const backend::BackendError& error) { OnServiceError(error); }));
+  client->ReadObjects(EntityKey(), lifetime_.Guarded([this](const backend::ObjectList& objects) { OnLoadData(objects); }),
+                      lifetime_.Guarded([this](const backend::BackendError& error) { OnServiceError(error); }));
 }
 
 void SaveCloudManager::OnLoadData(const backend::ObjectList& objects) {
@@ -570,8 +562,8 @@ void SaveCloudManager::GetLeaderboard() {
   }
   client->ReadLeaderboard(
       LeaderboardStatistic, LeaderboardStart, LeaderboardMaxCount,
-      Guarded([this](const std::vector<backend::LeaderboardEntry>& entries) { OnGotLeaderboard(entries); }),
-      Guarded([this](const backend::BackendError& error) {
+      lifetime_.Guarded([this](const std::vector<backend::LeaderboardEntry>& entries) { OnGotLeaderboard(entries); }),
+      lifetime_.Guarded([this](const backend::BackendError& error) {
         OnServiceError(error);
         TellOnLeaderboard(score::Leaderboard::ReadFailedText);
       }));
@@ -584,9 +576,9 @@ void SaveCloudManager::SetLeaderboard() {
     return;
   }
   // The signed-in user's own character, with the total score the demo driver published.
-  client->UpdateCharacterStatistics(EntityKey().id, {{LeaderboardStatistic, score::Test::totalScore}},
-                                    Guarded([this] { OnPostData(); }),
-                                    Guarded([this](const backend::BackendError& error) {
+  client->UpdateCharacterStatistics(EntityKey().id, {{LeaderboardStatistic, score::Test::Published().totalScore}},
+                                    lifetime_.Guarded([this] { OnPostData(); }),
+                                    lifetime_.Guarded([this](const backend::BackendError& error) {
                                       OnServiceError(error);
                                       TellOnLeaderboard(score::Leaderboard::PostFailedText);
                                     }));

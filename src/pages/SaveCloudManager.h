@@ -14,6 +14,7 @@
 #include "pages/PendingSaves.h"
 #include "platform/backend/BackendClient.h"
 #include "platform/ui/Component.h"
+#include "platform/ui/Lifetime.h"
 #include "score/Leaderboard.h"
 
 namespace vornik::dashboard {
@@ -173,9 +174,6 @@ class SaveCloudManager : public ui::Component, public account::CloudStorage, pub
   dashboard::BoxManager* DashboardOf(const std::string& name) const;
   void ReadObjects();
   void SendUnsentThenLoad();
-  // Replies may arrive after the component is gone; they check this first.
-  template <class F>
-  auto Guarded(F f);
 
   PendingSaves pending;
   std::map<std::string, std::int64_t> baseVersions;
@@ -188,7 +186,8 @@ class SaveCloudManager : public ui::Component, public account::CloudStorage, pub
   std::string unsentFolder;    // the state folder; empty: nothing is kept across runs
   std::string signedInEntity;  // whose pages were loaded; their unsent documents are kept
   bool unsentKept = false;
-  std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
+  // Replies may arrive after the component is gone; each is wrapped by Guarded.
+  ui::Lifetime lifetime_;
 };
 
 }  // namespace vornik::pages

@@ -31,8 +31,8 @@ struct VersionCase {
   const char* what;
   Before before;
   ObjectEntry entry;
-  std::string code;     // empty: ok
-  std::string message;  // when ok
+  std::string code;      // empty: ok
+  std::string message;   // when ok
   std::int64_t version;  // the answer's: the entry's result, or the conflict's
   std::optional<std::string> conflictData;
   std::optional<std::string> dataAfter;  // "P" read afterwards; nothing: absent
@@ -54,20 +54,48 @@ TEST_P(ServiceBehaviour, StoresAndDeletesKeepToTheirBaseVersion) {
       {"store on an older base", Before::AtTwo, Put("P", "[3]", 1), "version_conflict", "", 2, "[2]", "[2]", 2},
       {"store on a newer base", Before::AtTwo, Put("P", "[3]", 7), "version_conflict", "", 2, "[2]", "[2]", 2},
       {"store without a base", Before::AtTwo, Put("P", "[3]"), "", "replaced", 3, {}, "[3]", 3},
-      {"repeat of the store that made the current version", Before::AtTwo, Put("P", "[2]", 1), "", "replaced", 2, {},
-       "[2]", 2},
+      {"repeat of the store that made the current version",
+       Before::AtTwo,
+       Put("P", "[2]", 1),
+       "",
+       "replaced",
+       2,
+       {},
+       "[2]",
+       2},
       {"store without a base, never stored", Before::Neither, Put("P", "[1]"), "", "created", 1, {}, "[1]", 1},
-      {"store on a base of an object that is not there", Before::Neither, Put("P", "[1]", 4), "deleted", "", 0, {},
-       {}, 0},
+      {"store on a base of an object that is not there",
+       Before::Neither,
+       Put("P", "[1]", 4),
+       "deleted",
+       "",
+       0,
+       {},
+       {},
+       0},
       {"delete at the base", Before::AtTwo, Delete("P", 2), "", "deleted", 3, {}, {}, 0},
       {"delete on an older base", Before::AtTwo, Delete("P", 1), "version_conflict", "", 2, "[2]", "[2]", 2},
       {"delete without a base", Before::AtTwo, Delete("P"), "", "deleted", 3, {}, {}, 0},
       {"delete again after the deletion", Before::Deleted, Delete("P", 2), "", "not found", 3, {}, {}, 0},
       {"delete of an object never stored", Before::Neither, Delete("P", 1), "", "not found", 0, {}, {}, 0},
-      {"store after the deletion on a base before it", Before::Deleted, Put("P", "[4]", 2), "deleted", "", 3, {}, {},
+      {"store after the deletion on a base before it",
+       Before::Deleted,
+       Put("P", "[4]", 2),
+       "deleted",
+       "",
+       3,
+       {},
+       {},
        0},
-      {"store after the deletion on the deletion's version", Before::Deleted, Put("P", "[4]", 3), "", "created", 4, {},
-       "[4]", 4},
+      {"store after the deletion on the deletion's version",
+       Before::Deleted,
+       Put("P", "[4]", 3),
+       "",
+       "created",
+       4,
+       {},
+       "[4]",
+       4},
       {"store after the deletion without a base", Before::Deleted, Put("P", "[4]"), "", "created", 4, {}, "[4]", 4},
   };
   int accountNumber = 0;
@@ -84,16 +112,16 @@ TEST_P(ServiceBehaviour, StoresAndDeletesKeepToTheirBaseVersion) {
     clock_.Advance(1000);
     auto answer = service_->StoreObjects(s.sessionToken, s.entity, {c.entry});
     if (c.code.empty()) {
-      ASSERT_TRUE(answer.Ok()) << answer.error->code << ": " << answer.error->message;
-      ASSERT_EQ(answer.value.size(), 1u);
-      EXPECT_EQ(answer.value[0].message, c.message);
-      EXPECT_EQ(answer.value[0].version, c.version);
+      ASSERT_TRUE(answer.Ok()) << answer.Error().code << ": " << answer.Error().message;
+      ASSERT_EQ(answer.Value().size(), 1u);
+      EXPECT_EQ(answer.Value()[0].message, c.message);
+      EXPECT_EQ(answer.Value()[0].version, c.version);
     } else {
       ASSERT_FALSE(answer.Ok());
-      EXPECT_EQ(answer.error->status, 409);
-      EXPECT_EQ(answer.error->code, c.code);
-      ASSERT_EQ(answer.error->conflicts.size(), 1u);
-      const ObjectConflict& conflict = answer.error->conflicts[0];
+      EXPECT_EQ(answer.Error().status, 409);
+      EXPECT_EQ(answer.Error().code, c.code);
+      ASSERT_EQ(answer.Error().conflicts.size(), 1u);
+      const ObjectConflict& conflict = answer.Error().conflicts[0];
       EXPECT_EQ(conflict.name, "P");
       EXPECT_EQ(conflict.code, c.code);
       EXPECT_EQ(conflict.version, c.version);
@@ -103,7 +131,7 @@ TEST_P(ServiceBehaviour, StoresAndDeletesKeepToTheirBaseVersion) {
     }
     auto read = service_->ReadObjects(s.sessionToken, s.entity);
     ASSERT_TRUE(read.Ok());
-    auto object = Find(read.value, "P");
+    auto object = Find(read.Value(), "P");
     ASSERT_EQ(object.has_value(), c.dataAfter.has_value());
     if (object) {
       EXPECT_EQ(object->data, *c.dataAfter);
@@ -130,16 +158,16 @@ TEST_P(ServiceBehaviour, OneStaleEntryRefusesTheWholeStore) {
   for (int i = 0; i < 16; ++i) second.push_back(Put("O" + std::to_string(i), "[2]", 1));
   auto refused = service_->StoreObjects(s.sessionToken, s.entity, second);
   ASSERT_FALSE(refused.Ok());
-  EXPECT_EQ(refused.error->code, "version_conflict");
-  ASSERT_EQ(refused.error->conflicts.size(), 1u);
-  EXPECT_EQ(refused.error->conflicts[0].name, "O9");
-  EXPECT_EQ(refused.error->conflicts[0].version, 2);
-  EXPECT_EQ(refused.error->conflicts[0].data, R"(["other device"])");
+  EXPECT_EQ(refused.Error().code, "version_conflict");
+  ASSERT_EQ(refused.Error().conflicts.size(), 1u);
+  EXPECT_EQ(refused.Error().conflicts[0].name, "O9");
+  EXPECT_EQ(refused.Error().conflicts[0].version, 2);
+  EXPECT_EQ(refused.Error().conflicts[0].data, R"(["other device"])");
 
   auto read = service_->ReadObjects(s.sessionToken, s.entity);
   ASSERT_TRUE(read.Ok());
-  ASSERT_EQ(read.value.size(), 16u);
-  for (const auto& object : read.value) {
+  ASSERT_EQ(read.Value().size(), 16u);
+  for (const auto& object : read.Value()) {
     EXPECT_EQ(object.version, object.name == "O9" ? 2 : 1) << object.name;
     EXPECT_NE(object.data, "[2]") << object.name;
   }
@@ -167,7 +195,7 @@ TEST_P(ServiceBehaviour, TombstonesCountAgainstNoCapAndGoAfterTheirTime) {
   auto signInAgain = [&] {
     auto again = service_->SignIn("tombstones@example.org", "correct horse", "client-a");
     ASSERT_TRUE(again.Ok());
-    s = again.value;
+    s = again.Value();
   };
 
   // Up to the last millisecond of its time the tombstone refuses the late store...
@@ -175,8 +203,8 @@ TEST_P(ServiceBehaviour, TombstonesCountAgainstNoCapAndGoAfterTheirTime) {
   signInAgain();
   auto refused = late();
   ASSERT_FALSE(refused.Ok());
-  EXPECT_EQ(refused.error->code, "deleted");
-  EXPECT_EQ(refused.error->conflicts.at(0).version, 2);
+  EXPECT_EQ(refused.Error().code, "deleted");
+  EXPECT_EQ(refused.Error().conflicts.at(0).version, 2);
 
   // ... after it the tombstone is gone: the base names an object that is not there,
   // still `deleted`, with no version left.
@@ -184,13 +212,13 @@ TEST_P(ServiceBehaviour, TombstonesCountAgainstNoCapAndGoAfterTheirTime) {
   signInAgain();
   auto stillRefused = late();
   ASSERT_FALSE(stillRefused.Ok());
-  EXPECT_EQ(stillRefused.error->code, "deleted");
-  EXPECT_EQ(stillRefused.error->conflicts.at(0).version, 0);
+  EXPECT_EQ(stillRefused.Error().code, "deleted");
+  EXPECT_EQ(stillRefused.Error().conflicts.at(0).version, 0);
   // Stored without a base, the name starts over.
   auto fresh = service_->StoreObjects(s.sessionToken, s.entity, {Put("T", "[3]")});
   ASSERT_TRUE(fresh.Ok());
-  EXPECT_EQ(fresh.value.at(0).message, "created");
-  EXPECT_EQ(fresh.value.at(0).version, 1);
+  EXPECT_EQ(fresh.Value().at(0).message, "created");
+  EXPECT_EQ(fresh.Value().at(0).version, 1);
 }
 
 TEST_P(ServiceBehaviour, BaseVersionsOutsideTheRangeAreRefused) {
@@ -198,8 +226,8 @@ TEST_P(ServiceBehaviour, BaseVersionsOutsideTheRangeAreRefused) {
   for (std::int64_t base : {std::int64_t{0}, std::int64_t{-1}, limits::kVersionMax + 1}) {
     auto answer = service_->StoreObjects(s.sessionToken, s.entity, {Put("P", "{}", base)});
     ASSERT_FALSE(answer.Ok()) << base;
-    EXPECT_EQ(answer.error->status, 400) << base;
-    EXPECT_NE(answer.error->message.find("baseVersion"), std::string::npos) << answer.error->message;
+    EXPECT_EQ(answer.Error().status, 400) << base;
+    EXPECT_NE(answer.Error().message.find("baseVersion"), std::string::npos) << answer.Error().message;
   }
 }
 

@@ -73,8 +73,8 @@ TEST(ServerVersions, TheExchangesOfTheWireDescription) {
        json{{"results",
              {{{"message", "created"}, {"name", "AB1234"}, {"ok", true}, {"version", 1}},
               {{"message", "created"}, {"name", "OLD99"}, {"ok", true}, {"version", 1}}}}}},
-      {"replaced at its base, deleted at its base", json::array({Entry("AB1234", otherDoc, 1), json{{"name", "OLD99"}, {"delete", true}, {"baseVersion", 1}}}),
-       200,
+      {"replaced at its base, deleted at its base",
+       json::array({Entry("AB1234", otherDoc, 1), json{{"name", "OLD99"}, {"delete", true}, {"baseVersion", 1}}}), 200,
        json{{"results",
              {{{"message", "replaced"}, {"name", "AB1234"}, {"ok", true}, {"version", 2}},
               {{"message", "deleted"}, {"name", "OLD99"}, {"ok", true}, {"version", 2}}}}}},
@@ -83,8 +83,7 @@ TEST(ServerVersions, TheExchangesOfTheWireDescription) {
       {"stale base: nothing applied, the current object in the answer",
        json::array({Entry("NEW1", doc), Entry("AB1234", doc, 1)}), 409,
        json{{"code", "version_conflict"},
-            {"conflicts",
-             {{{"name", "AB1234"}, {"code", "version_conflict"}, {"version", 2}, {"data", otherDoc}}}}}},
+            {"conflicts", {{{"name", "AB1234"}, {"code", "version_conflict"}, {"version", 2}, {"data", otherDoc}}}}}},
       {"a late save of the deleted object", json::array({Entry("OLD99", doc, 1)}), 409,
        json{{"code", "deleted"}, {"conflicts", {{{"name", "OLD99"}, {"code", "deleted"}, {"version", 2}}}}}},
       {"stored again on the deletion's version", json::array({Entry("OLD99", doc, 2)}), 200,
@@ -156,13 +155,13 @@ TEST(ServerVersions, TwoInstancesOnOnePostgresSeeEachOthersVersions) {
   EXPECT_EQ(secondEdit.body["conflicts"].at(0)["data"], "[\"first\"]");
 
   // The first device deletes; the second one's save on the version it knew is refused.
-  ASSERT_EQ(PostJson(first.Port(), "/v1/objects/store",
-                     json{{"entity", onFirst.entity},
-                          {"entries", {{{"name", "P1"}, {"delete", true}, {"baseVersion", 2}}}}}
-                         .dump(),
-                     onFirst.token)
-                .status,
-            200);
+  ASSERT_EQ(
+      PostJson(first.Port(), "/v1/objects/store",
+               json{{"entity", onFirst.entity}, {"entries", {{{"name", "P1"}, {"delete", true}, {"baseVersion", 2}}}}}
+                   .dump(),
+               onFirst.token)
+          .status,
+      200);
   auto lateSave = Store(second.Port(), onSecond, json::array({Entry("P1", "[\"second\"]", 2)}));
   ASSERT_EQ(lateSave.status, 409) << lateSave.body.dump();
   EXPECT_EQ(lateSave.body["code"], "deleted");
