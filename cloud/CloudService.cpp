@@ -69,8 +69,8 @@ std::optional<ServiceError> CheckEntries(const std::vector<ObjectEntry>& entries
   if (entries.empty()) {
     return BadRequest("entries is empty");
   }
-  if (entries.size() > limits::kEntriesPerStoreMax) {
-    return BadRequest("more than " + std::to_string(limits::kEntriesPerStoreMax) + " entries in one request");
+  if (entries.size() > limits::EntriesPerStoreMax) {
+    return BadRequest("more than " + std::to_string(limits::EntriesPerStoreMax) + " entries in one request");
   }
   std::set<std::string> names;
   for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -88,8 +88,8 @@ std::optional<ServiceError> CheckEntries(const std::vector<ObjectEntry>& entries
     if (!entry.deleteFlag && !entry.data) {
       return BadRequest(where + "data is missing");
     }
-    if (entry.baseVersion && (*entry.baseVersion < 1 || *entry.baseVersion > limits::kVersionMax)) {
-      return BadRequest(where + "baseVersion must be a version, 1 to " + std::to_string(limits::kVersionMax));
+    if (entry.baseVersion && (*entry.baseVersion < 1 || *entry.baseVersion > limits::VersionMax)) {
+      return BadRequest(where + "baseVersion must be a version, 1 to " + std::to_string(limits::VersionMax));
     }
     if (entry.data) {
       if (auto refusal = CheckObjectData(*entry.data)) {
@@ -183,7 +183,7 @@ ServiceResult<void> CloudService::Register(const std::string& email, const std::
     TRY(Stored(store_.ReleaseAttempt(keys, now, settings_.registerWindowMs)));
     return Unexpected(HashingBusy(settings_.busyRetryAfterSeconds));
   }
-  const NewAccount account{normal, *hash, NewEntityId(), kAccountEntityType, clock_.NowMs()};
+  const NewAccount account{normal, *hash, NewEntityId(), AccountEntityType, clock_.NowMs()};
   if (TRY(Stored(store_.CreateAccount(account))) == CreateAccountOutcome::Duplicate) {
     return Unexpected(exists);
   }
@@ -233,8 +233,8 @@ ServiceResult<SignInResult> CloudService::SignIn(const std::string& email, const
   if (auto refusal = CheckEmail(email)) {
     return Unexpected(BadRequest(*refusal));
   }
-  if (password.size() > limits::kPasswordMaxBytes) {
-    return Unexpected(BadRequest("password is longer than " + std::to_string(limits::kPasswordMaxBytes) + " bytes"));
+  if (password.size() > limits::PasswordMaxBytes) {
+    return Unexpected(BadRequest("password is longer than " + std::to_string(limits::PasswordMaxBytes) + " bytes"));
   }
   const std::string normal = NormaliseEmail(email);
   const std::int64_t now = clock_.NowMs();
@@ -345,7 +345,7 @@ ServiceResult<SignInResult> CloudService::Resume(const std::string& token, const
   if (!limits.empty()) {
     TRY(Stored(store_.ReleaseAttempt({limits[0].key}, now, settings_.failureWindowMs)));
   }
-  return SignInResult{{session->entityId, kAccountEntityType}, token, session->expiresAtMs, ""};
+  return SignInResult{{session->entityId, AccountEntityType}, token, session->expiresAtMs, ""};
 }
 
 ServiceResult<void> CloudService::SignOut(const std::string& token) {
@@ -367,8 +367,8 @@ ServiceResult<AccountExport> CloudService::ExportAccount(const std::string& toke
 ServiceResult<void> CloudService::DeleteAccount(const std::string& token, const std::string& password,
                                                 const std::string& clientId) {
   const std::string entityId = TRY(Authenticate(token));
-  if (password.size() > limits::kPasswordMaxBytes) {
-    return Unexpected(BadRequest("password is longer than " + std::to_string(limits::kPasswordMaxBytes) + " bytes"));
+  if (password.size() > limits::PasswordMaxBytes) {
+    return Unexpected(BadRequest("password is longer than " + std::to_string(limits::PasswordMaxBytes) + " bytes"));
   }
   const auto account = TRY(Stored(store_.FindAccountOfEntity(entityId)));
   if (!account) {
@@ -407,7 +407,7 @@ ServiceResult<std::string> CloudService::Owner(const std::string& token, const E
   if (auto refusal = CheckEntityId(entity.id)) {
     return Unexpected(BadRequest(*refusal));
   }
-  if (entity.id != caller || entity.type != kAccountEntityType) {
+  if (entity.id != caller || entity.type != AccountEntityType) {
     return Unexpected(NotTheAccount());
   }
   return caller;
@@ -421,8 +421,11 @@ ServiceResult<std::vector<ObjectEntryResult>> CloudService::StoreObjects(const s
     return Unexpected(*refusal);
   }
   const std::int64_t now = clock_.NowMs();
-  auto outcome = TRY(Stored(
-      store_.StoreObjects(owner, entries, settings_.maxObjectsPerEntity, now, now - settings_.tombstoneLifetimeMs)));
+  return StoredResult(TRY(Stored(
+      store_.StoreObjects(owner, entries, settings_.maxObjectsPerEntity, now, now - settings_.tombstoneLifetimeMs))));
+}
+
+ServiceResult<std::vector<ObjectEntryResult>> CloudService::StoredResult(StoreObjectsOutcome outcome) const {
   if (!outcome.conflicts.empty()) {
     return Unexpected(Conflict(std::move(outcome.conflicts)));
   }
@@ -432,6 +435,32 @@ ServiceResult<std::vector<ObjectEntryResult>> CloudService::StoreObjects(const s
                      "an entity holds at most " + std::to_string(settings_.maxObjectsPerEntity) + " objects", 0});
   }
   return std::move(outcome.results);
+}
+
+void CloudService::StoreObjects(const std::string& token, const EntityKey& entity, std::vector<ObjectEntry> entries,
+                                std::function<void(ServiceResult<std::vector<ObjectEntryResult>>)> done) {
+  // A request refused for its shape gets the blocking form's answer, whose order (the
+  // session before the entity and the entries) needs the database first.
+  if (CheckTokenShape(token) || CheckEntityId(entity.id) || entity.type != AccountEntityType ||
+      CheckEntries(entries)) {
+    return done(StoreObjects(token, entity, entries));
+  }
+  const std::int64_t now = clock_.NowMs();
+  store_.StoreSessionObjects(
+      {HashSessionToken(token), now}, entity.id, std::move(entries), settings_.maxObjectsPerEntity,
+      now - settings_.tombstoneLifetimeMs,
+      [this, entityId = entity.id, done = std::move(done)](StoreResult<SessionStoreOutcome> result) {
+        done([&]() -> ServiceResult<std::vector<ObjectEntryResult>> {
+          SessionStoreOutcome outcome = TRY(Stored(std::move(result)));
+          if (!outcome.sessionEntity) {
+            return Unexpected(SessionNotFound());
+          }
+          if (*outcome.sessionEntity != entityId) {
+            return Unexpected(NotTheAccount());
+          }
+          return StoredResult(std::move(outcome.stored));
+        }());
+      });
 }
 
 ServiceResult<std::vector<StoredObject>> CloudService::ReadObjects(const std::string& token, const EntityKey& entity) {
@@ -449,7 +478,7 @@ ServiceResult<std::vector<StoredObject>> CloudService::ReadObjects(const std::st
   if (auto refusal = CheckEntityId(entity.id)) {
     return Unexpected(BadRequest(*refusal));
   }
-  if (entity.id != read.session->entityId || entity.type != kAccountEntityType) {
+  if (entity.id != read.session->entityId || entity.type != AccountEntityType) {
     return Unexpected(NotTheAccount());
   }
   return std::move(read.objects);
@@ -473,23 +502,39 @@ ServiceResult<std::vector<LeaderboardRow>> CloudService::ReadLeaderboard(const s
   return Stored(store_.ReadLeaderboard(statistic, startPosition, count));
 }
 
-ServiceResult<void> CloudService::UpdateStatistics(const std::string& token, const std::string& characterId,
-                                                   const StatisticValues& statistics) {
-  const std::string caller = TRY(Authenticate(token));
+std::optional<ServiceError> CloudService::CheckStatistics(const std::string& characterId,
+                                                          const StatisticValues& statistics) {
   if (auto refusal = CheckCharacterId(characterId)) {
-    return Unexpected(BadRequest(*refusal));
+    return BadRequest(*refusal);
   }
-  if (statistics.empty() || statistics.size() > limits::kStatisticsPerUpdateMax) {
-    return Unexpected(
-        BadRequest("statistics must hold 1 to " + std::to_string(limits::kStatisticsPerUpdateMax) + " values"));
+  if (statistics.empty() || statistics.size() > limits::StatisticsPerUpdateMax) {
+    return BadRequest("statistics must hold 1 to " + std::to_string(limits::StatisticsPerUpdateMax) + " values");
   }
   for (const auto& [name, value] : statistics) {
     if (auto refusal = CheckStatisticName(name)) {
-      return Unexpected(BadRequest(*refusal));
+      return BadRequest(*refusal);
     }
   }
-  const PerAccountLimits limits{settings_.maxCharactersPerAccount, settings_.maxStatisticNamesPerAccount};
-  switch (TRY(Stored(store_.UpdateStatistics(caller, characterId, statistics, clock_.NowMs(), limits)))) {
+  return std::nullopt;
+}
+
+PerAccountLimits CloudService::AccountLimits() const {
+  return {settings_.maxCharactersPerAccount, settings_.maxStatisticNamesPerAccount};
+}
+
+ServiceResult<void> CloudService::UpdateStatistics(const std::string& token, const std::string& characterId,
+                                                   const StatisticValues& statistics) {
+  const std::string caller = TRY(Authenticate(token));
+  if (auto refusal = CheckStatistics(characterId, statistics)) {
+    return Unexpected(*refusal);
+  }
+  return StatisticsResult(
+      TRY(Stored(store_.UpdateStatistics(caller, characterId, statistics, clock_.NowMs(), AccountLimits()))));
+}
+
+ServiceResult<void> CloudService::StatisticsResult(UpdateStatisticsOutcome outcome) const {
+  const PerAccountLimits limits = AccountLimits();
+  switch (outcome) {
     case UpdateStatisticsOutcome::NotOwner:
       return Unexpected(
           Forbidden("the character belongs to another entity (ids differing only in letter case are the same)"));
@@ -505,6 +550,25 @@ ServiceResult<void> CloudService::UpdateStatistics(const std::string& token, con
       break;
   }
   return {};
+}
+
+void CloudService::UpdateStatistics(const std::string& token, const std::string& characterId,
+                                    StatisticValues statistics, std::function<void(ServiceResult<void>)> done) {
+  // As in StoreObjects: a refusal for its shape gets the blocking form's answer.
+  if (CheckTokenShape(token) || CheckStatistics(characterId, statistics)) {
+    return done(UpdateStatistics(token, characterId, statistics));
+  }
+  store_.UpdateSessionStatistics(
+      {HashSessionToken(token), clock_.NowMs()}, characterId, std::move(statistics), AccountLimits(),
+      [this, done = std::move(done)](StoreResult<SessionStatisticsOutcome> result) {
+        done([&]() -> ServiceResult<void> {
+          SessionStatisticsOutcome outcome = TRY(Stored(std::move(result)));
+          if (!outcome.sessionEntity) {
+            return Unexpected(SessionNotFound());
+          }
+          return StatisticsResult(outcome.updated);
+        }());
+      });
 }
 
 ServiceResult<void> CloudService::Health() { return Stored(store_.Ping()); }

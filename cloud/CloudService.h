@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,6 +66,15 @@ class CloudService {
                                                              int startPosition, int maxCount);
   ServiceResult<void> UpdateStatistics(const std::string& token, const std::string& characterId,
                                        const StatisticValues& statistics);
+  // StoreObjects and UpdateStatistics handed on to the store: the session is checked in
+  // the write's own step (Store::StoreSessionObjects), and `done` is called once with the
+  // blocking form's answer, from the thread the store completes on (with a writer thread
+  // of its own, after the commit), or before this returns when the request is refused
+  // for its shape. Nothing waits for the commit meanwhile.
+  void StoreObjects(const std::string& token, const EntityKey& entity, std::vector<ObjectEntry> entries,
+                    std::function<void(ServiceResult<std::vector<ObjectEntryResult>>)> done);
+  void UpdateStatistics(const std::string& token, const std::string& characterId, StatisticValues statistics,
+                        std::function<void(ServiceResult<void>)> done);
 
   // Answers 503 when the database does not answer.
   ServiceResult<void> Health();
@@ -81,6 +91,11 @@ class CloudService {
   template <class T>
   ServiceResult<T> Stored(StoreResult<T> result) const;
   ServiceResult<std::string> Owner(const std::string& token, const EntityKey& entity);
+  ServiceResult<std::vector<ObjectEntryResult>> StoredResult(StoreObjectsOutcome outcome) const;
+  // Why statistics are refused before the database is asked, or nothing.
+  static std::optional<ServiceError> CheckStatistics(const std::string& characterId, const StatisticValues& statistics);
+  PerAccountLimits AccountLimits() const;
+  ServiceResult<void> StatisticsResult(UpdateStatisticsOutcome outcome) const;
   // A remembered session in use whose end lies more than sessionTouchMs short of a full
   // lifetime gets a full one again.
   ServiceResult<void> KeepRememberedSessionAlive(const std::string& tokenHash, const SessionRecord& session,

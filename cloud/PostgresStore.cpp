@@ -112,7 +112,7 @@ ALTER TABLE sessions ADD COLUMN last_used_ms BIGINT NOT NULL DEFAULT 0;
 }
 
 // Any fixed number; every vornik-server takes this advisory lock while it migrates.
-constexpr const char* kMigrationLock = "SELECT pg_advisory_xact_lock(7266373)";
+constexpr const char* MigrationLock = "SELECT pg_advisory_xact_lock(7266373)";
 
 }  // namespace
 
@@ -190,7 +190,7 @@ StoreResult<void> PostgresStore::Migrate() {
   const int known = static_cast<int>(PostgresMigrations().size());
   int found = 0;
   const auto migrated = TRY(Transaction([&found](PostgresConnection& db) -> std::optional<int> {
-    db.Run(kMigrationLock);
+    db.Run(MigrationLock);
     db.Simple("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
     const auto rows = db.Run("SELECT version FROM schema_version").rows;
     found = rows.empty() ? 0 : std::stoi(rows[0][0]);
@@ -654,7 +654,7 @@ namespace {
 // The failure counters of an account (see FailureCounter.h): its address's from everyone
 // ($1) and from each client (keys that begin with $2), and its device marks' ($3 and
 // the hash of each mark of the entity $4). The parameters come from AccountCounterParams.
-constexpr const char* kAccountCounters =
+constexpr const char* AccountCounters =
     "key = $1 OR left(key, length($2)) = $2 OR key IN (SELECT $3 || mark_hash FROM device_marks WHERE entity_id = $4)";
 
 std::vector<Param> CounterParams(const std::string& normalEmail, const std::string& entityId) {
@@ -700,7 +700,7 @@ AccountExport ReadAccountExport(PostgresConnection& db, const std::vector<std::s
   }
   data.deviceMarks = std::stoull(db.Run("SELECT COUNT(*) FROM device_marks WHERE entity_id = $1", {entityId}).rows.at(0).at(0));
   for (const auto& row : db.Run(std::string("SELECT window_start_ms, count FROM sign_in_failures WHERE ") +
-                                    kAccountCounters + " ORDER BY window_start_ms",
+                                    AccountCounters + " ORDER BY window_start_ms",
                                 CounterParams(data.normalisedEmail, entityId))
                              .rows) {
     data.signInFailures.push_back({std::stoll(row[0]), std::stoi(row[1])});
@@ -733,7 +733,7 @@ StoreResult<bool> PostgresStore::DeleteAccount(const std::string& entityId, cons
     if (rows.empty()) {
       return std::nullopt;
     }
-    db.Run(std::string("DELETE FROM sign_in_failures WHERE ") + kAccountCounters,
+    db.Run(std::string("DELETE FROM sign_in_failures WHERE ") + AccountCounters,
            CounterParams(rows[0][0], entityId));
     db.Run("DELETE FROM statistics WHERE character_id IN (SELECT character_id FROM characters WHERE entity_id = $1)",
            {entityId});

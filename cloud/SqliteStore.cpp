@@ -68,6 +68,16 @@ StoreResult<void> RefuseNewerSchema(int version) {
   return {};
 }
 
+// The entity of an unexpired session, on any connection.
+std::optional<std::string> FindSessionOn(SqliteConnection& db, const SessionCheck& session) {
+  const auto rows = db.Query("SELECT entity_id FROM sessions WHERE token_hash = ? AND expires_at_ms > ?",
+                             {session.tokenHash, Value(session.nowMs)});
+  if (rows.empty()) {
+    return std::nullopt;
+  }
+  return AsText(rows[0], 0);
+}
+
 }  // namespace
 
 // Borrows one idle reader connection for the duration of a read.
@@ -109,11 +119,12 @@ StoreResult<void> SqliteStore::Start() {
   TRY(RefuseNewerSchema(version));
   if (!made && version >= 0) WarnIfOthersCanRead(options_.path, options_.log);
   TRY(CatchStoreFailure([this] {
-    writer_ = std::make_unique<SqliteConnection>(options_.path, options_.busyTimeoutMs);
+    auto writer = std::make_unique<SqliteConnection>(options_.path, options_.busyTimeoutMs);
     if (options_.maxPages > 0) {
       // Only the writer grows the file; PRAGMA takes no bound parameters, the number is ours.
-      writer_->ExecuteScript("PRAGMA max_page_count = " + std::to_string(options_.maxPages));
+      writer->ExecuteScript("PRAGMA max_page_count = " + std::to_string(options_.maxPages));
     }
+    writer_ = std::make_unique<SqliteWriter>(std::move(writer));
   }));
   TRY(Migrate());
   return CatchStoreFailure([this] {
@@ -128,150 +139,10 @@ SqliteStore::~SqliteStore() = default;
 
 int SqliteStore::SchemaVersion() { return static_cast<int>(SqliteMigrations().size()); }
 
-namespace {
-
-// What a thread waiting for its write sleeps on: a flag under a mutex. A waiter sleeps in
-// the kernel at once; std::binary_semaphore would first spin with sched_yield, and with
-// dozens of store threads waiting on one commit those yields cost more CPU than the
-// writes themselves.
-class Wake {
- public:
-  void Release() {
-    {
-      std::lock_guard lock(mutex_);
-      set_ = true;
-    }
-    cv_.notify_one();
-  }
-  void Acquire() {
-    std::unique_lock lock(mutex_);
-    cv_.wait(lock, [this] { return set_; });
-    set_ = false;
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  bool set_ = false;
-};
-
-constexpr std::size_t kMaxBatch = 64;
-
-// It belongs to the thread, not to the job, so that the thread that wakes it never
-// touches memory of a job that has already returned.
-Wake& ThreadWake() {
-  static thread_local Wake wake;
-  return wake;
-}
-
-}  // namespace
-
-struct SqliteStore::WriteJob {
-  const std::function<bool(SqliteConnection&)>* run = nullptr;
-  std::exception_ptr failure;
-  bool done = false;  // set before `wake` is released: the job ran, or it leads the next batch
-  Wake* wake = nullptr;
-};
-
-void SqliteStore::RunBatch(std::vector<WriteJob*>& batch) {
-  SqliteConnection& db = *writer_;
-  try {
-    db.Begin(true);
-    for (std::size_t i = 0; i < batch.size(); ++i) {
-      WriteJob& job = *batch[i];
-      db.Execute("SAVEPOINT write_job");
-      try {
-        if ((*job.run)(db)) {
-          db.Execute("RELEASE write_job");
-        } else {
-          db.Execute("ROLLBACK TO write_job");
-          db.Execute("RELEASE write_job");
-        }
-      } catch (...) {
-        job.failure = std::current_exception();
-        if (!db.InTransaction()) {
-          // SQLite dropped the whole transaction (disk full, I/O error): the writes before
-          // this one are gone as well.
-          throw;
-        }
-        db.Execute("ROLLBACK TO write_job");
-        db.Execute("RELEASE write_job");
-      }
-    }
-    db.Commit();
-  } catch (...) {
-    db.Rollback();
-    const auto failure = std::current_exception();
-    for (WriteJob* job : batch) {
-      job->failure = failure;
-    }
-  }
-}
-
-StoreResult<void> SqliteStore::RunWrite(const std::function<bool(SqliteConnection&)>& run) {
-  WriteJob job;
-  job.run = &run;
-  job.wake = &ThreadWake();
-  bool lead = false;
-  {
-    std::lock_guard lock(queueMutex_);
-    queue_.push_back(&job);
-    // The writer is free only while nobody waits: a leader hands it on to the first
-    // waiting job when its batch is done.
-    lead = !writerBusy_;
-    writerBusy_ = true;
-  }
-  if (!lead) {
-    job.wake->Acquire();
-    lead = !job.done;  // woken to lead the next batch, its own job first in it
-  }
-  if (lead) {
-    LeadBatch();
-  }
-  if (job.failure) {
-    return CatchStoreFailure([&job] { std::rethrow_exception(job.failure); });
-  }
-  return {};
-}
-
-// Runs the jobs at the front of the queue (the leader's own first) as one batch, then
-// hands the writer to the first job that came meanwhile and wakes the batch's jobs one
-// by one, each on its own thread's wake, so that no wake-up is spent on a thread
-// whose job is still waiting.
-void SqliteStore::LeadBatch() {
-  std::vector<WriteJob*> batch;
-  {
-    std::lock_guard lock(queueMutex_);
-    const std::size_t count = std::min(queue_.size(), kMaxBatch);
-    batch.assign(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(count));
-    queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(count));
-  }
-  RunBatch(batch);
-  WriteJob* next = nullptr;
-  {
-    std::lock_guard lock(queueMutex_);
-    if (queue_.empty()) {
-      writerBusy_ = false;
-    } else {
-      next = queue_.front();
-    }
-  }
-  if (next != nullptr) {
-    next->wake->Release();  // next->done stays false: it leads
-  }
-  // The leader's own job is batch[0]; it is not waiting.
-  batch.front()->done = true;
-  for (std::size_t i = 1; i < batch.size(); ++i) {
-    Wake* wake = batch[i]->wake;
-    batch[i]->done = true;  // the job may return as soon as it is woken: not touched after
-    wake->Release();
-  }
-}
-
 template <class Work>
 auto SqliteStore::Write(Work&& work) -> WorkResult<Work> {
-  std::optional<decltype(work(*writer_))> result;
-  TRY(RunWrite([&](SqliteConnection& db) {
+  std::optional<std::invoke_result_t<Work&, SqliteConnection&>> result;
+  TRY(writer_->Run([&](SqliteConnection& db) {
     result.emplace(work(db));
     return true;
   }));
@@ -280,8 +151,8 @@ auto SqliteStore::Write(Work&& work) -> WorkResult<Work> {
 
 template <class Work>
 auto SqliteStore::WriteOrAbort(Work&& work) -> WorkResult<Work> {
-  decltype(work(*writer_)) result;
-  TRY(RunWrite([&](SqliteConnection& db) {
+  std::invoke_result_t<Work&, SqliteConnection&> result;
+  TRY(writer_->Run([&](SqliteConnection& db) {
     result = work(db);
     return result.has_value();
   }));
@@ -565,35 +436,81 @@ std::variant<ObjectEntryResult, ObjectConflict> ApplyEntry(SqliteConnection& db,
 
 }  // namespace
 
+namespace {
+
+// The entries applied in order on the write connection, and whether the changes stay:
+// not when an entry conflicts or the entity would hold more than `maxObjects` (the
+// caller rolls them back).
+struct AppliedObjects {
+  StoreObjectsOutcome outcome;
+  bool keep = false;
+};
+
+AppliedObjects ApplyObjects(SqliteConnection& db, const std::string& entityId, const std::vector<ObjectEntry>& entries,
+                            std::size_t maxObjects, std::int64_t nowMs, std::int64_t tombstonesSinceMs) {
+  StoreObjectsOutcome outcome;
+  bool created = false;
+  for (const auto& entry : entries) {
+    auto one = ApplyEntry(db, entityId, entry, nowMs, tombstonesSinceMs, created);
+    if (auto* conflict = std::get_if<ObjectConflict>(&one)) {
+      outcome.conflicts.push_back(std::move(*conflict));
+    } else {
+      outcome.results.push_back(std::get<ObjectEntryResult>(std::move(one)));
+    }
+  }
+  if (!outcome.conflicts.empty()) {
+    return {{false, {}, std::move(outcome.conflicts)}, false};
+  }
+  if (created) {
+    const auto rows = db.Query("SELECT COUNT(*) FROM objects WHERE entity_id = ?", {entityId});
+    if (static_cast<std::size_t>(AsInt(rows.at(0), 0)) > maxObjects) {
+      return {{true, {}, {}}, false};
+    }
+  }
+  return {std::move(outcome), true};
+}
+
+// The completion of a session write: the job and it share what the job found, which
+// only the writer's thread touches, first in the job, then here.
+template <class Outcome>
+SqliteWriter::Done Completing(std::shared_ptr<Outcome> outcome, StoreCompletion<Outcome> done) {
+  return [outcome = std::move(outcome), done = std::move(done)](StoreResult<void> committed) {
+    if (!committed.Ok()) {
+      return done(Unexpected(std::move(committed).Error()));
+    }
+    done(std::move(*outcome));
+  };
+}
+
+}  // namespace
+
 StoreResult<StoreObjectsOutcome> SqliteStore::StoreObjects(const std::string& entityId,
                                                            const std::vector<ObjectEntry>& entries,
                                                            std::size_t maxObjects, std::int64_t nowMs,
                                                            std::int64_t tombstonesSinceMs) {
-  StoreObjectsOutcome refused{true, {}, {}};
-  auto applied = TRY(WriteOrAbort([&](SqliteConnection& db) -> std::optional<StoreObjectsOutcome> {
-    StoreObjectsOutcome outcome;
-    bool created = false;
-    for (const auto& entry : entries) {
-      auto one = ApplyEntry(db, entityId, entry, nowMs, tombstonesSinceMs, created);
-      if (auto* conflict = std::get_if<ObjectConflict>(&one)) {
-        outcome.conflicts.push_back(std::move(*conflict));
-      } else {
-        outcome.results.push_back(std::get<ObjectEntryResult>(std::move(one)));
-      }
-    }
-    if (!outcome.conflicts.empty()) {
-      refused = {false, {}, std::move(outcome.conflicts)};
-      return std::nullopt;
-    }
-    if (created) {
-      const auto rows = db.Query("SELECT COUNT(*) FROM objects WHERE entity_id = ?", {entityId});
-      if (static_cast<std::size_t>(AsInt(rows.at(0), 0)) > maxObjects) {
-        return std::nullopt;
-      }
-    }
-    return outcome;
+  AppliedObjects applied;
+  TRY(writer_->Run([&](SqliteConnection& db) {
+    applied = ApplyObjects(db, entityId, entries, maxObjects, nowMs, tombstonesSinceMs);
+    return applied.keep;
   }));
-  return applied ? *applied : refused;
+  return std::move(applied.outcome);
+}
+
+void SqliteStore::StoreSessionObjects(const SessionCheck& session, const std::string& entityId,
+                                      std::vector<ObjectEntry> entries, std::size_t maxObjects,
+                                      std::int64_t tombstonesSinceMs, StoreCompletion<SessionStoreOutcome> done) {
+  auto outcome = std::make_shared<SessionStoreOutcome>();
+  writer_->Submit(
+      [outcome, session, entityId, entries = std::move(entries), maxObjects, tombstonesSinceMs](SqliteConnection& db) {
+        outcome->sessionEntity = FindSessionOn(db, session);
+        if (outcome->sessionEntity != entityId) {
+          return true;  // nothing written
+        }
+        AppliedObjects applied = ApplyObjects(db, entityId, entries, maxObjects, session.nowMs, tombstonesSinceMs);
+        outcome->stored = std::move(applied.outcome);
+        return applied.keep;
+      },
+      Completing(outcome, std::move(done)));
 }
 
 StoreResult<void> SqliteStore::PurgeTombstones(std::int64_t beforeMs) {
@@ -640,52 +557,77 @@ StoreResult<SessionObjects> SqliteStore::ReadSessionObjects(const std::string& t
   });
 }
 
+namespace {
+
+// Claims the character and sets the values on the write connection; anything but
+// Updated means the caller rolls the changes back.
+UpdateStatisticsOutcome ApplyStatistics(SqliteConnection& db, const std::string& entityId,
+                                        const std::string& characterId, const StatisticValues& values,
+                                        std::int64_t nowMs, const PerAccountLimits& limits) {
+  const auto owner = db.Query("SELECT entity_id FROM characters WHERE character_id = ?", {characterId});
+  if (owner.empty()) {
+    // A look-alike in another letter case holds the folded id: the insert does nothing.
+    db.Execute("INSERT INTO characters (character_id, entity_id, folded_id) VALUES (?, ?, ?) ON CONFLICT DO NOTHING",
+               {characterId, entityId, FoldCharacterId(characterId)});
+    if (db.Changes() == 0) {
+      return UpdateStatisticsOutcome::NotOwner;
+    }
+    const auto owned = db.Query("SELECT COUNT(*) FROM characters WHERE entity_id = ?", {entityId});
+    if (static_cast<std::size_t>(AsInt(owned.at(0), 0)) > limits.characters) {
+      return UpdateStatisticsOutcome::CharacterLimit;
+    }
+  } else if (AsText(owner[0], 0) != entityId) {
+    return UpdateStatisticsOutcome::NotOwner;
+  }
+  for (const auto& [name, value] : values) {
+    // The update sequence moves only when the value changes, so that posting the same
+    // value again keeps a character's place among equal values.
+    db.Execute(
+        "INSERT INTO statistics (character_id, name, value, update_seq, updated_at_ms) "
+        "VALUES (?1, ?2, ?3, (SELECT COALESCE(MAX(update_seq), 0) + 1 FROM statistics), ?4) "
+        "ON CONFLICT (character_id, name) DO UPDATE SET "
+        "update_seq = CASE WHEN value <> excluded.value THEN excluded.update_seq ELSE update_seq END, "
+        "value = excluded.value, updated_at_ms = excluded.updated_at_ms",
+        {characterId, name, Value(static_cast<std::int64_t>(value)), Value(nowMs)});
+  }
+  const auto names = db.Query(
+      "SELECT COUNT(DISTINCT s.name) FROM statistics s JOIN characters c ON c.character_id = s.character_id "
+      "WHERE c.entity_id = ?",
+      {entityId});
+  if (static_cast<std::size_t>(AsInt(names.at(0), 0)) > limits.statisticNames) {
+    return UpdateStatisticsOutcome::StatisticLimit;
+  }
+  return UpdateStatisticsOutcome::Updated;
+}
+
+}  // namespace
+
 StoreResult<UpdateStatisticsOutcome> SqliteStore::UpdateStatistics(const std::string& entityId,
                                                                    const std::string& characterId,
                                                                    const StatisticValues& values, std::int64_t nowMs,
                                                                    const PerAccountLimits& limits) {
   UpdateStatisticsOutcome outcome = UpdateStatisticsOutcome::Updated;
-  TRY(RunWrite([&](SqliteConnection& db) {
-    const auto owner = db.Query("SELECT entity_id FROM characters WHERE character_id = ?", {characterId});
-    if (owner.empty()) {
-      // A look-alike in another letter case holds the folded id: the insert does nothing.
-      db.Execute("INSERT INTO characters (character_id, entity_id, folded_id) VALUES (?, ?, ?) ON CONFLICT DO NOTHING",
-                 {characterId, entityId, FoldCharacterId(characterId)});
-      if (db.Changes() == 0) {
-        outcome = UpdateStatisticsOutcome::NotOwner;
-        return false;
-      }
-      const auto owned = db.Query("SELECT COUNT(*) FROM characters WHERE entity_id = ?", {entityId});
-      if (static_cast<std::size_t>(AsInt(owned.at(0), 0)) > limits.characters) {
-        outcome = UpdateStatisticsOutcome::CharacterLimit;
-        return false;
-      }
-    } else if (AsText(owner[0], 0) != entityId) {
-      outcome = UpdateStatisticsOutcome::NotOwner;
-      return false;
-    }
-    for (const auto& [name, value] : values) {
-      // The update sequence moves only when the value changes, so that posting the same
-      // value again keeps a character's place among equal values.
-      db.Execute(
-          "INSERT INTO statistics (character_id, name, value, update_seq, updated_at_ms) "
-          "VALUES (?1, ?2, ?3, (SELECT COALESCE(MAX(update_seq), 0) + 1 FROM statistics), ?4) "
-          "ON CONFLICT (character_id, name) DO UPDATE SET "
-          "update_seq = CASE WHEN value <> excluded.value THEN excluded.update_seq ELSE update_seq END, "
-          "value = excluded.value, updated_at_ms = excluded.updated_at_ms",
-          {characterId, name, Value(static_cast<std::int64_t>(value)), Value(nowMs)});
-    }
-    const auto names = db.Query(
-        "SELECT COUNT(DISTINCT s.name) FROM statistics s JOIN characters c ON c.character_id = s.character_id "
-        "WHERE c.entity_id = ?",
-        {entityId});
-    if (static_cast<std::size_t>(AsInt(names.at(0), 0)) > limits.statisticNames) {
-      outcome = UpdateStatisticsOutcome::StatisticLimit;
-      return false;
-    }
-    return true;
+  TRY(writer_->Run([&](SqliteConnection& db) {
+    outcome = ApplyStatistics(db, entityId, characterId, values, nowMs, limits);
+    return outcome == UpdateStatisticsOutcome::Updated;
   }));
   return outcome;
+}
+
+void SqliteStore::UpdateSessionStatistics(const SessionCheck& session, const std::string& characterId,
+                                          StatisticValues values, const PerAccountLimits& limits,
+                                          StoreCompletion<SessionStatisticsOutcome> done) {
+  auto outcome = std::make_shared<SessionStatisticsOutcome>();
+  writer_->Submit(
+      [outcome, session, characterId, values = std::move(values), limits](SqliteConnection& db) {
+        outcome->sessionEntity = FindSessionOn(db, session);
+        if (!outcome->sessionEntity) {
+          return true;  // nothing written
+        }
+        outcome->updated = ApplyStatistics(db, *outcome->sessionEntity, characterId, values, session.nowMs, limits);
+        return outcome->updated == UpdateStatisticsOutcome::Updated;
+      },
+      Completing(outcome, std::move(done)));
 }
 
 StoreResult<std::vector<LeaderboardRow>> SqliteStore::ReadLeaderboard(const std::string& statistic, int startPosition,
@@ -737,7 +679,7 @@ namespace {
 // The failure counters of an account (see FailureCounter.h): its address's from everyone
 // (?1) and from each client (keys that begin with ?2), and its device marks' (?3 and
 // the hash of each mark of the entity ?4). The parameters come from AccountCounterParams.
-constexpr const char* kAccountCounters =
+constexpr const char* AccountCounters =
     "key = ?1 OR substr(key, 1, length(?2)) = ?2 OR key IN (SELECT ?3 || mark_hash FROM device_marks WHERE entity_id = ?4)";
 
 std::vector<Value> CounterValues(const std::string& normalEmail, const std::string& entityId) {
@@ -783,7 +725,7 @@ AccountExport ReadAccountExport(SqliteConnection& db, const std::string& entityI
   data.deviceMarks = static_cast<std::size_t>(
       AsInt(db.Query("SELECT COUNT(*) FROM device_marks WHERE entity_id = ?", entity).at(0), 0));
   for (const auto& row : db.Query(std::string("SELECT window_start_ms, count FROM sign_in_failures WHERE ") +
-                                      kAccountCounters + " ORDER BY window_start_ms",
+                                      AccountCounters + " ORDER BY window_start_ms",
                                   CounterValues(data.normalisedEmail, data.entityId))) {
     data.signInFailures.push_back({AsInt(row, 0), static_cast<int>(AsInt(row, 1))});
   }
@@ -817,7 +759,7 @@ StoreResult<bool> SqliteStore::DeleteAccount(const std::string& entityId, const 
     if (rows.empty()) {
       return std::nullopt;
     }
-    db.Execute(std::string("DELETE FROM sign_in_failures WHERE ") + kAccountCounters,
+    db.Execute(std::string("DELETE FROM sign_in_failures WHERE ") + AccountCounters,
                CounterValues(AsText(rows[0], 0), entityId));
     db.Execute("DELETE FROM statistics WHERE character_id IN (SELECT character_id FROM characters WHERE entity_id = ?)",
                {entityId});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -118,6 +119,27 @@ struct SessionObjects {
   std::optional<SessionRecord> session;  // nothing: no unexpired session has the token
   std::vector<StoredObject> objects;         // only when the session's entity is the one named
 };
+
+// A write made for the holder of a session, whose unexpired session is looked up in the
+// same step as the write; `nowMs` is also the write's time.
+struct SessionCheck {
+  std::string tokenHash;
+  std::int64_t nowMs = 0;
+};
+
+struct SessionStoreOutcome {
+  std::optional<std::string> sessionEntity;  // nothing: no unexpired session has the token
+  StoreObjectsOutcome stored;                // applied only when the session is the entity's
+};
+
+struct SessionStatisticsOutcome {
+  std::optional<std::string> sessionEntity;  // nothing: no unexpired session has the token
+  UpdateStatisticsOutcome updated = UpdateStatisticsOutcome::Updated;  // only with a session
+};
+
+// Takes the outcome of a write handed on (Store::StoreSessionObjects).
+template <class T>
+using StoreCompletion = std::function<void(StoreResult<T>)>;
 
 struct PerAccountLimits {
   std::size_t characters = 16;      // character ids an entity owns, its own id included
@@ -239,6 +261,37 @@ class Store {
                                                                 const std::string& characterId,
                                                                 const StatisticValues& values, std::int64_t nowMs,
                                                                 const PerAccountLimits& limits) = 0;
+  // The writes of a session's holder, handed on: FindSession and, when the session is the
+  // caller's (StoreObjects: `entityId`'s), the write, with `done` called once when the
+  // outcome is durable. A store with a writer thread of its own checks the session in the
+  // write's transaction and calls `done` from that thread after the commit, so that no
+  // thread waits for it; these defaults run both steps on the caller's thread, one after
+  // the other, and call `done` before they return.
+  virtual void StoreSessionObjects(const SessionCheck& session, const std::string& entityId,
+                                   std::vector<ObjectEntry> entries, std::size_t maxObjects,
+                                   std::int64_t tombstonesSinceMs, StoreCompletion<SessionStoreOutcome> done) {
+    done([&]() -> StoreResult<SessionStoreOutcome> {
+      const auto found = TRY(FindSession(session.tokenHash, session.nowMs));
+      SessionStoreOutcome outcome{found ? std::optional(found->entityId) : std::nullopt, {}};
+      if (outcome.sessionEntity == entityId) {
+        outcome.stored = TRY(StoreObjects(entityId, entries, maxObjects, session.nowMs, tombstonesSinceMs));
+      }
+      return outcome;
+    }());
+  }
+  virtual void UpdateSessionStatistics(const SessionCheck& session, const std::string& characterId,
+                                       StatisticValues values, const PerAccountLimits& limits,
+                                       StoreCompletion<SessionStatisticsOutcome> done) {
+    done([&]() -> StoreResult<SessionStatisticsOutcome> {
+      const auto found = TRY(FindSession(session.tokenHash, session.nowMs));
+      SessionStatisticsOutcome outcome{found ? std::optional(found->entityId) : std::nullopt, {}};
+      if (outcome.sessionEntity) {
+        outcome.updated = TRY(UpdateStatistics(*outcome.sessionEntity, characterId, values, session.nowMs, limits));
+      }
+      return outcome;
+    }());
+  }
+
   // Value descending, ties by the earlier update; positions count from 0.
   virtual StoreResult<std::vector<LeaderboardRow>> ReadLeaderboard(const std::string& statistic, int startPosition,
                                                                    int maxCount) = 0;

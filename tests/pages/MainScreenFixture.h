@@ -150,9 +150,9 @@ class MainScreenTest : public ::testing::Test {
     ui::Vec2 start{540 + leftwardTravel / 2, 700};
     ui::Vec2 end{540 - leftwardTravel / 2, 700};
     runtime->Input().PointerDown(start);
-    constexpr int Steps = 8;
-    for (int i = 1; i <= Steps; ++i) {
-      float t = static_cast<float>(i) / Steps;
+    constexpr int steps = 8;
+    for (int i = 1; i <= steps; ++i) {
+      float t = static_cast<float>(i) / steps;
       runtime->Input().PointerMove(start + (end - start) * t);
       Frames(1);
     }

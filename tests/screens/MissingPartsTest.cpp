@@ -9,9 +9,11 @@
 
 #include "account/IntroAnimation.h"
 #include "account/LoginManager.h"
+#include "dashboard/Box.h"
 #include "history/HistoryPanel.h"
 #include "pages/PageManager.h"
 #include "platform/ui/Element.h"
+#include "platform/ui/LongPress.h"
 #include "platform/ui/Parts.h"
 #include "platform/ui/Runtime.h"
 #include "score/Leaderboard.h"
@@ -19,11 +21,13 @@
 #include "screens/LoginScreen.h"
 #include "screens/MainScreen.h"
 #include "screens/ScorePanel.h"
+#include "screens/TileTemplate.h"
 #include "screens/parts/CarPanelsParts.h"
 #include "screens/parts/HistoryPanelParts.h"
 #include "screens/parts/LoginScreenParts.h"
 #include "screens/parts/MainScreenParts.h"
 #include "screens/parts/ScorePanelParts.h"
+#include "screens/parts/TileTemplateParts.h"
 #include "vehicle/CarContents.h"
 #include "vehicle/FuelInfo.h"
 #include "support/CaseName.h"
@@ -65,6 +69,10 @@ void AttachPages(ui::Element& screen) {
   ui::AttachController<pages::PageManager>(screen, screen, "PageManager", pages::PageManager::Setup{});
 }
 
+void AttachTile(ui::Element& screen) {
+  ui::AttachController<dashboard::Box>(screen, screen, "Box", dashboard::Box::Looks{}, *screen.GetLongPress());
+}
+
 // The controller of the named element (found below the screen), with its parts below it.
 template <class C>
 Attach Below(const char* host, const char* controller) {
@@ -100,6 +108,10 @@ INSTANTIATE_TEST_SUITE_P(
         MissingCase{"service_row_date", DashboardTemplate, car_panel_parts::Date,
                     Below<vehicle::CarContents>("row2", "CarContents"), "CarContents below '.*row2' is disabled: no part date",
                     "row2"},
+        MissingCase{"tile_delete_button", TileTemplate, tile_parts::DeleteButton, AttachTile,
+                    "Box below 'screen' is disabled: no part boxEdit/deleteButton, boxEdit/deleteButton"},
+        MissingCase{"tile_small_fuel_gauge", TileTemplate, tile_parts::FuelSliderSmall, AttachTile,
+                    "no part type_6/fuelSlider_Small"},
         MissingCase{"station_map_button", DashboardTemplate, car_panel_parts::MapButton,
                     Below<vehicle::FuelInfo>("station3", "FuelInfo"), "no part mapButton, mapButton", "station3"}),
     vornik::testing::ByName{});
