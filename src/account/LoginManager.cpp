@@ -358,7 +358,26 @@ void LoginManager::OnResumeFailed(const backend::BackendError& error) {
   parts_.feedback->SetText(DescribeSignInFailure(error).feedback);
 }
 
+void LoginManager::SignOut() {
+  if (signingOut_ || entityId.empty()) return;
+  signingOut_ = true;
+  auto revoke = lifetime_.Guarded([this] {
+    if (backend::BackendClient* client = GetRuntime().GetServices().backend) {
+      client->SignOut({}, [](const backend::BackendError& error) {
+        Log::Write("Sign-out not confirmed by the backend: " + error.ToString());
+      });
+    }
+    ShowSignedOut(false);
+  });
+  if (saveManager != nullptr) {
+    saveManager->SignOut(revoke);
+  } else {
+    revoke();
+  }
+}
+
 void LoginManager::ShowSignedOut(bool forgetAddress) {
+  signingOut_ = false;
   RememberedSignIn remembered(GetRuntime().GetServices().preferences, GetRuntime().GetServices().credentials);
   if (forgetAddress) {
     remembered.ForgetAll();

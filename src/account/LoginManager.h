@@ -122,6 +122,11 @@ class LoginManager : public ui::Component {
   // Set when the intro animation has ended; read and cleared once per frame.
   inline static bool StartUp = false;
 
+  // Signs out: the account's waiting saves are sent, or kept on this device for its next
+  // sign-in when the backend does not confirm them soon (CloudStorage::SignOut); then the
+  // session is revoked at the backend (best effort, its answer is not awaited) and the
+  // screen shows as ShowSignedOut(false) leaves it.
+  void SignOut();
   // After signing out (`forgetAddress` false) or deleting the account (true): the entity
   // key and the remembered session are gone, and the sign-in screen shows again with the
   // address kept (or emptied), the password field empty and the button in sign-in mode.
@@ -171,6 +176,7 @@ class LoginManager : public ui::Component {
   // when it signs in with the password.
   std::string keptSession_;
   bool legacyPassword_ = false;  // i_password is a password an earlier version kept
+  bool signingOut_ = false;
   std::string passwordPlaceholder_;
   CloudStorage* saveManager = nullptr;
   bool agbOpen = false;

@@ -190,6 +190,13 @@ void SaveCloudManager::SaveFailed(const std::string& name, const std::string& da
 }
 
 void SaveCloudManager::Update(float deltaTime) {
+  if (signOutDone) {
+    signOutLeft -= deltaTime;
+    if (pending.Unconfirmed().empty() || signOutLeft <= 0) {
+      FinishSignOut();
+      return;
+    }
+  }
   const backend::EntityKey entity = EntityKey();
   for (const PendingSaves::Document& document : pending.Due(deltaTime)) {
     // A document of another user waits for that user's next sign-in.
@@ -625,6 +632,66 @@ void SaveCloudManager::KeepUnsent() {
   } else if (!kept.empty()) {
     Log::Write("Kept " + std::to_string(kept.size()) + " unsent layout(s) for the next sign-in");
   }
+}
+
+// ---------------------------------------------------------------------------------------
+// Signing out
+
+void SaveCloudManager::SignOut(std::function<void()> done) {
+  signOutDone = done ? std::move(done) : [] {};
+  signOutLeft = SignOutWaitSeconds;
+  std::map<std::string, std::string> waiting;
+  waiting.swap(armed);
+  for (auto& [name, data] : waiting) {
+    backend::StoreEntry entry;
+    entry.name = name;
+    entry.data = std::move(data);
+    SaveJson({std::move(entry)});
+  }
+  for (const PendingSaves::Document& document : pending.Unconfirmed()) pending.RetryNow(document.name);
+}
+
+void SaveCloudManager::FinishSignOut() {
+  std::function<void()> done = std::move(signOutDone);
+  signOutDone = nullptr;
+  unsentKept = false;
+  KeepUnsent();
+  unsentKept = false;  // the next account's documents are kept at quit too
+  LeaveAccount(false);
+  Log::Write("Signed out");
+  done();
+}
+
+void SaveCloudManager::ForgetAccount() {
+  signOutDone = nullptr;
+  if (!unsentFolder.empty() && !signedInEntity.empty()) {
+    if (std::string problem = UnsentDocuments(UnsentFolderIn(unsentFolder)).Keep(signedInEntity, {});
+        !problem.empty()) {
+      Log::Write("Unsent layouts of the deleted account not removed: " + problem);
+    }
+  }
+  LeaveAccount(true);
+}
+
+void SaveCloudManager::LeaveAccount(bool dropHistory) {
+  history::CarHistory* history = dropHistory ? GetRuntime().GetServices().history : nullptr;
+  if (pageManager != nullptr) {
+    for (std::size_t i = Pages::allPages.size(); i-- > 0;) {
+      removedDashboards.insert(Pages::allPages[i]->BoxManager);
+      const std::string name = Pages::allPages[i]->LayoutName;
+      pageManager->RemovePage(static_cast<int>(i));
+      if (history != nullptr) history->Remove(name);
+    }
+    pageManager->CheckPageCount();
+  }
+  pending = PendingSaves();
+  armed.clear();
+  baseVersions.clear();
+  conflicts.clear();
+  deleting.clear();
+  deferredDeletes.clear();
+  currentRemovedPage.clear();
+  signedInEntity.clear();
 }
 
 }  // namespace vornik::pages
