@@ -98,25 +98,39 @@ void SaveCloudManager::Send(const backend::EntityKey& entity, std::vector<backen
     GetRuntime().Announce(dashboard::BoxManager::NotSavedText);
     return;
   }
-  client->StoreObjects(
+  std::vector<std::string> names;
+  for (const auto& entry : entries) {
+    if (entry.data) names.push_back(entry.name);
+  }
+  StoreDocuments(*client, entity, std::move(entries), [this, names](bool stored) {
+    GetRuntime().Announce(stored ? dashboard::BoxManager::SavedText : dashboard::BoxManager::NotSavedText);
+    if (stored) return;
+    for (const auto& name : names) {
+      if (float pause = pending.PauseOf(name); pause > 0) {
+        Log::Write("Layout " + name + " is sent again in " + std::to_string(static_cast<int>(pause)) + " s");
+      }
+    }
+  });
+}
+
+void SaveCloudManager::StoreDocuments(backend::BackendClient& client, const backend::EntityKey& entity,
+                                      std::vector<backend::StoreEntry> entries,
+                                      std::function<void(bool stored)> answered) {
+  client.StoreObjects(
       entity, entries,
-      lifetime_.Guarded([this, entries](const backend::StoreResult& result) {
+      lifetime_.Guarded([this, entries, answered](const backend::StoreResult& result) {
         for (const auto& entry : entries) {
           if (entry.data) pending.Stored(entry.name, *entry.data);
         }
         OnSaveSuccessfull(result);
-        GetRuntime().Announce(dashboard::BoxManager::SavedText);
+        answered(true);
       }),
-      lifetime_.Guarded([this, entries](const backend::BackendError& error) {
+      lifetime_.Guarded([this, entries, answered](const backend::BackendError& error) {
         OnServiceError(error);
-        GetRuntime().Announce(dashboard::BoxManager::NotSavedText);
         for (const auto& entry : entries) {
-          if (!entry.data) continue;
-          pending.Failed(entry.name, *entry.data);
-          if (float pause = pending.PauseOf(entry.name); pause > 0) {
-            Log::Write("Layout " + entry.name + " is sent again in " + std::to_string(static_cast<int>(pause)) + " s");
-          }
+          if (entry.data) pending.Failed(entry.name, *entry.data);
         }
+        answered(false);
       }));
 }
 
@@ -199,7 +213,7 @@ void SaveCloudManager::SendUnsentThenLoad() {
   }
   // Each document is stored before the read is sent: only answered calls have an order.
   auto waiting = std::make_shared<std::size_t>(unsent.size());
-  auto oneAnswered = lifetime_.Guarded([this, waiting](const auto&...) {
+  auto oneAnswered = lifetime_.Guarded([this, waiting](bool) {
     if (--*waiting == 0) ReadObjects();
   });
   const backend::EntityKey entity = EntityKey();
@@ -209,18 +223,7 @@ void SaveCloudManager::SendUnsentThenLoad() {
     backend::StoreEntry entry;
     entry.name = document.name;
     entry.data = document.data;
-    client->StoreObjects(
-        entity, {entry},
-        lifetime_.Guarded([this, oneAnswered, document](const backend::StoreResult& result) {
-          pending.Stored(document.name, document.data);
-          OnSaveSuccessfull(result);
-          oneAnswered();
-        }),
-        lifetime_.Guarded([this, oneAnswered, document](const backend::BackendError& error) {
-          OnServiceError(error);
-          pending.Failed(document.name, document.data);
-          oneAnswered();
-        }));
+    StoreDocuments(*client, entity, {std::move(entry)}, oneAnswered);
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -115,6 +116,11 @@ class SaveCloudManager : public ui::Component, public account::CloudStorage, pub
   bool SignedIn();
   // Sends a store request for saving; a failure makes the documents wait for a retry.
   void Send(const backend::EntityKey& entity, std::vector<backend::StoreEntry> entries);
+  // The store request of a save and what its answer does to the waiting documents (stored,
+  // or failed and waiting for a retry), with its log line; then `answered` with whether
+  // the documents were stored. The one handling of a save's answer.
+  void StoreDocuments(backend::BackendClient& client, const backend::EntityKey& entity,
+                      std::vector<backend::StoreEntry> entries, std::function<void(bool stored)> answered);
   void ReadObjects();
   void SendUnsentThenLoad();
   void KeepUnsent();
