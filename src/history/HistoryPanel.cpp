@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/UserFolders.h"
 #include "platform/clock/WallClock.h"
 #include "platform/history/HistoryCsv.h"
 #include "platform/log/Log.h"
-#include "platform/storage/UserFolders.h"
 #include "platform/ui/Accessible.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Element.h"
@@ -282,17 +282,16 @@ void HistoryPanel::ShowDistance(const std::vector<HistoryRow>& rows, TimeWindow 
 
 void HistoryPanel::ExportCsv() {
   CarHistory* history = GetRuntime().GetServices().history;
-  std::string problem;
-  const std::filesystem::path folder = storage::DownloadFolderPath(problem);
-  if (history == nullptr || serial_.empty() || folder.empty()) {
-    Log::Write("Car history not exported: " + (problem.empty() ? std::string("no history to export") : problem));
+  const auto folder = DownloadFolderPath();
+  if (history == nullptr || serial_.empty() || !folder) {
+    Log::Write("Car history not exported: " + (folder ? std::string("no history to export") : folder.Error().message));
     return;
   }
   const std::int64_t now = NowMs();
   const CivilTime today = ToCivil(now, UtcOffset(now));
   char date[16];
   std::snprintf(date, sizeof date, "%04d-%02d-%02d", today.year, today.month, today.day);
-  const std::string path = ExportFileName(folder.string(), serial_, date);
+  const std::string path = ExportFileName(folder->string(), serial_, date);
   history->Export(serial_, path, lifetime_.Guarded([this, path](const std::string& error) {
     if (!error.empty()) Log::Write("Car history not exported to " + path + ": " + error);
     if (error.empty()) lastExport_ = path;

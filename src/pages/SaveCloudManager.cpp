@@ -202,9 +202,9 @@ void SaveCloudManager::SendUnsentThenLoad() {
   const std::string entityId = EntityKey().id;
   signedInEntity = entityId;
   if (!unsentFolder.empty()) {
-    std::string problem;
-    unsent = UnsentDocuments(UnsentFolderIn(unsentFolder)).Read(entityId, problem);
-    if (!problem.empty()) Log::Write("Unsent layouts not read: " + problem);
+    auto read = UnsentDocuments(UnsentFolderIn(unsentFolder)).Read(entityId);
+    if (!read) Log::Write("Unsent layouts not read: " + read.Error().message);
+    unsent = std::move(read).ValueOr(std::vector<PendingSaves::Document>());
   }
   backend::BackendClient* client = GetRuntime().GetServices().backend;
   if (unsent.empty() || client == nullptr) {
@@ -344,8 +344,8 @@ void SaveCloudManager::KeepUnsent() {
     if (document.entityId == signedInEntity) mine.push_back(document);
   }
   UnsentDocuments unsent(UnsentFolderIn(unsentFolder));
-  if (std::string problem = unsent.Keep(signedInEntity, mine); !problem.empty()) {
-    Log::Write("Unsent layouts not kept: " + problem);
+  if (const auto kept = unsent.Keep(signedInEntity, mine); !kept) {
+    Log::Write("Unsent layouts not kept: " + kept.Error().message);
   } else if (!mine.empty()) {
     Log::Write("Kept " + std::to_string(mine.size()) + " unsent layout(s) for the next sign-in");
   }
