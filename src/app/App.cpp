@@ -10,6 +10,8 @@
 #include "backend/EmbeddedBackend.h"
 #include "common/AccountLimits.h"
 #include "common/UserFolders.h"
+#include "dashboard/CarDataSchedule.h"
+#include "history/ChartSettings.h"
 #include "platform/backend/RemoteBackend.h"
 #include "platform/browser/DesktopBrowser.h"
 #include "platform/browser/RecordingBrowser.h"
@@ -25,6 +27,7 @@
 #include "screens/LoginScreen.h"
 #include "screens/MainScreen.h"
 #include "screens/ScorePanel.h"
+#include "vehicle/Endpoints.h"
 #include "vehicle/GPSManager.h"
 
 namespace vornik::app {
@@ -199,10 +202,10 @@ App::App(Settings settings)
   services.preferences = preferences_.get();
   services.credentials = credentials_.get();
   services.history = history_.get();
-  services.historyGapMs = history::GapLimitMs(settings_.carDataInterval);
   services.stateFolder = StateFolder();
-  services.endpoints = {settings_.carDataUrl, settings_.fuelSiteUrl, settings_.mapServiceUrl};
-  services.carDataInterval = static_cast<float>(settings_.carDataInterval);
+  services.settings.Provide(vehicle::Endpoints{settings_.carDataUrl, settings_.fuelSiteUrl, settings_.mapServiceUrl});
+  services.settings.Provide(dashboard::CarDataSchedule{static_cast<float>(settings_.carDataInterval)});
+  services.settings.Provide(history::ChartSettings{history::GapLimitMs(settings_.carDataInterval)});
   runtime_.SetTextScale(settings_.textScale);
   theme_ = std::make_unique<ThemeFollower>(runtime_, settings_.theme);
   runtime_.AddPoller([this] { theme_->Poll(); });

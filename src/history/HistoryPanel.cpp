@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "common/UserFolders.h"
+#include "history/ChartSettings.h"
 #include "platform/clock/WallClock.h"
 #include "platform/history/HistoryCsv.h"
 #include "platform/log/Log.h"
@@ -230,7 +231,7 @@ void HistoryPanel::ShowLine(const ChartParts& chart, const std::vector<HistoryRo
   const ui::Rect rect = chart.plotArea->LocalRect();
   const int columns = std::max(1, static_cast<int>(rect.width));
   const std::vector<PlotColumn> values =
-      DownsampleSeries(rows, channel, window, columns, GetRuntime().GetServices().historyGapMs);
+      DownsampleSeries(rows, channel, window, columns, GetRuntime().GetServices().settings.Get<ChartSettings>().gapMs);
   float highest = 0;
   for (const PlotColumn& c : values) {
     if (c.present) highest = std::max(highest, c.max);
