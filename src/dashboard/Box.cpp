@@ -12,10 +12,12 @@
 #include "platform/ui/Element.h"
 #include "platform/ui/ElementTweens.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/LongPress.h"
 #include "platform/ui/Parts.h"
 #include "platform/ui/Runtime.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
+#include "screens/parts/TileTemplateParts.h"
 
 namespace vornik::dashboard {
 
@@ -25,15 +27,6 @@ constexpr float FuelSliderSeconds = 5;
 
 // Car values hold whole numbers and print without decimals.
 std::string Whole(float value) { return std::to_string(static_cast<long long>(value)); }
-
-template <class T>
-T* At(const std::vector<T*>& list, std::size_t index) {
-  return index < list.size() ? list[index] : nullptr;
-}
-
-void SetText(ui::Text* text, std::string value) {
-  if (text != nullptr) text->SetText(std::move(value));
-}
 
 // The shown texts below `element` that belong to no control of their own, depth first.
 void CollectShownTexts(const ui::Element& element, const ui::Element* skip, std::vector<std::string>& out) {
@@ -51,8 +44,8 @@ std::string TileTitle(const std::string& boxName, int kind) {
   return title.empty() ? std::string(TileKindName(kind)) : title;
 }
 
-void SetIcon(ui::Image* image, const std::vector<ui::Sprite>& sprites, std::size_t index) {
-  if (image != nullptr && index < sprites.size()) image->SetSprite(sprites[index]);
+void SetIcon(ui::Image& image, const std::vector<ui::Sprite>& sprites, std::size_t index) {
+  if (index < sprites.size()) image.SetSprite(sprites[index]);
 }
 
 // The text of a slot showing `channel` (0..7) from the car values.
@@ -80,79 +73,83 @@ std::string ChannelText(int32_t channel, const vehicle::CarValues& car) {
 
 }  // namespace
 
-Box::Parts Box::FindParts(const ui::Element& tile) {
+Box::Parts Box::FindParts(ui::PartFinder& find) {
+  namespace names = screens::tile_parts;
+  auto numbered = [](const char* prefix, int i) { return prefix + std::to_string(i); };
   Parts found;
-  found.nextArrow = ui::FindPart<ui::Element>(tile, "nextArrow");
-  found.boxEdit = ui::FindPart<ui::Element>(tile, "boxEdit");
-  found.SpriteIcon = ui::FindPart<ui::Image>(tile, "SpriteIcon");
-  found.boxName_Txt = ui::FindPart<ui::Text>(tile, "boxName_Txt");
-  found.backgroundImage = ui::FindPart<ui::Image>(tile, "backgroundImage");
-  for (int kind = 0; kind < KindCount; ++kind) {
-    found.types.push_back(ui::FindPart<ui::Element>(tile, "type_" + std::to_string(kind)));
-  }
+  found.nextArrow = find.Find<ui::Element>(names::NextArrow);
+  found.nextArrowImage = find.Find<ui::Image>(names::NextArrow);
+  found.boxEdit = find.Find<ui::Element>(names::BoxEdit);
+  found.deleteButton = find.Find<ui::Element>(found.boxEdit, names::DeleteButton);
+  found.deleteAction = find.Find<ui::Button>(found.boxEdit, names::DeleteButton);
+  found.SpriteIcon = find.Find<ui::Image>(names::SpriteIcon);
+  found.boxName_Txt = find.Find<ui::Text>(names::BoxNameTxt);
+  found.backgroundImage = find.Find<ui::Image>(names::BackgroundImage);
+  for (int kind = 0; kind < KindCount; ++kind) found.types.push_back(find.Find<ui::Element>(numbered(names::TypePrefix, kind)));
   for (int i = 0; i < SlotCount; ++i) {
-    ui::Element* slot = ui::FindPart<ui::Element>(tile, "dataImage_" + std::to_string(i));
+    ui::Element* slot = find.Find<ui::Element>(numbered(names::DataImagePrefix, i));
     found.dataImages.push_back(slot);
-    found.dataImagesIcons.push_back(slot != nullptr ? ui::FindPart<ui::Image>(*slot, "dataImagesIcon") : nullptr);
-    found.dataTexts.push_back(slot != nullptr ? ui::FindPart<ui::Text>(*slot, "dataText") : nullptr);
+    found.dataImageBackgrounds.push_back(find.Find<ui::Image>(numbered(names::DataImagePrefix, i)));
+    found.dataImagesIcons.push_back(find.Find<ui::Image>(slot, names::DataImagesIcon));
+    found.dataTexts.push_back(find.Find<ui::Text>(slot, names::DataText));
   }
-  found.generellButton = ui::FindPart<ui::Button>(tile, "generellButton");
+  found.generellButton = find.Find<ui::Button>(names::GenerellButton);
   // The faces hold parts of the same role; each is looked up on its own face.
   const ui::Element* largeFuel = found.types[KindFuelLarge];
   const ui::Element* smallFuel = found.types[KindFuelSmall];
-  if (largeFuel != nullptr) {
-    found.fuelSlider = ui::FindPart<ui::Slider>(*largeFuel, "fuelSlider");
-    found.fuelAmountText = ui::FindPart<ui::Text>(*largeFuel, "fuelAmountText");
-    found.fuelButton = ui::FindPart<ui::Button>(*largeFuel, "fuelButton");
+  found.fuelSlider = find.Find<ui::Slider>(largeFuel, names::FuelSlider);
+  found.fuelAmountText = find.Find<ui::Text>(largeFuel, names::FuelAmountText);
+  found.fuelButton = find.Find<ui::Button>(largeFuel, names::FuelButton);
+  found.fuelSlider_Small = find.Find<ui::Slider>(smallFuel, names::FuelSliderSmall);
+  found.fuelAmountText_Small = find.Find<ui::Text>(smallFuel, names::FuelAmountTextSmall);
+  found.fuelButton_small = find.Find<ui::Button>(smallFuel, names::FuelButtonSmall);
+  found.scoreText = find.Find<ui::Text>(names::ScoreText);
+  found.mapButton = find.Find<ui::Button>(names::MapButton);
+  found.appointmentButton = find.Find<ui::Button>(names::AppointmentButton);
+  found.efuelButton_small = find.Find<ui::Button>(names::EFuelButtonSmall);
+  const ui::Element* entertainment = found.types[KindEntertainment];
+  for (int i = 0; i < EntertainButtons; ++i) {
+    found.entertainButtons.push_back(find.Find<ui::Button>(entertainment, numbered(names::EntertainButtonPrefix, i)));
   }
-  if (smallFuel != nullptr) {
-    found.fuelSlider_Small = ui::FindPart<ui::Slider>(*smallFuel, "fuelSlider_Small");
-    found.fuelAmountText_Small = ui::FindPart<ui::Text>(*smallFuel, "fuelAmountText_Small");
-    found.fuelButton_small = ui::FindPart<ui::Button>(*smallFuel, "fuelButton_small");
+  for (int i = 0; i < EntertainButtonsBig; ++i) {
+    found.entertainButtonsBig.push_back(
+        find.Find<ui::Button>(entertainment, numbered(names::EntertainButtonBigPrefix, i)));
   }
-  found.scoreText = ui::FindPart<ui::Text>(tile, "scoreText");
-  found.mapButton = ui::FindPart<ui::Button>(tile, "mapButton");
-  found.appointmentButton = ui::FindPart<ui::Button>(tile, "appointmentButton");
-  found.efuelButton_small = ui::FindPart<ui::Button>(tile, "efuelButton_small");
-  // The entertainment face has as many buttons of each size as the template gives it.
-  for (int i = 0; const ui::Element* e = tile.FindDescendant("entertainButton_" + std::to_string(i)); ++i) {
-    found.entertainButtons.push_back(e->GetButton());
-  }
-  for (int i = 0; const ui::Element* e = tile.FindDescendant("entertainButtonBig_" + std::to_string(i)); ++i) {
-    found.entertainButtonsBig.push_back(e->GetButton());
-  }
-  found.staleMark = ui::FindPart<ui::Element>(tile, "staleMark");
+  found.staleMark = find.Find<ui::Element>(names::StaleMark);
   return found;
 }
 
-Box::Box(Parts withParts)
-    : parts(std::move(withParts)), boxData(std::make_shared<std::vector<int32_t>>(SlotCount, ChannelNone)) {}
-
-Box::Box() : Box(Parts{}) {}
+Box::Box(Parts withParts, Looks withLooks, ui::LongPress& hold)
+    : parts(std::move(withParts)),
+      looks(std::move(withLooks)),
+      boxData(std::make_shared<std::vector<int32_t>>(SlotCount, ChannelNone)) {
+  parts.deleteAction->AddAction([this] { RemoveBox(); });
+  hold.OnLongPress.Add([this](ui::Vec2) {
+    if (boxManager != nullptr && !edit) boxManager->EnableBoxEditor();
+  });
+}
 
 void Box::Awake() { boxTransform = &GetElement(); }
 
 void Box::Start() { EditableBoxes(); }
 
 void Box::InitBox(ui::Vec2 size) {
-  if (parts.generellButton != nullptr) parts.generellButton->GetElement().SetActive(false);
-  if (parts.boxName_Txt != nullptr) parts.boxName_Txt->GetElement().SetActive(size.x > 400);
+  parts.generellButton->GetElement().SetActive(false);
+  parts.boxName_Txt->GetElement().SetActive(size.x > 400);
   width = size.x;
   height = size.y;
-  if (parts.layOut) parts.layOut(size);
-  if (parts.SpriteIcon != nullptr) parts.SpriteIcon->SetSprite(GetRuntime().LoadSprite("Sprites/" + spritePath));
-  SetText(parts.boxName_Txt, boxName);
+  if (looks.layOut) looks.layOut(size);
+  parts.SpriteIcon->SetSprite(GetRuntime().LoadSprite("Sprites/" + spritePath));
+  parts.boxName_Txt->SetText(boxName);
   std::sort(boxData->begin(), boxData->end());
   std::reverse(boxData->begin(), boxData->end());
   for (ui::Element* face : parts.types) {
-    if (face != nullptr) face->SetActive(false);
+    face->SetActive(false);
   }
-  if (parts.backgroundImage != nullptr) {
-    parts.backgroundImage->ClearSprite();
-    const auto& colors = BoxData::AColors();
-    if (colorInt >= 0 && static_cast<std::size_t>(colorInt) < colors.size()) {
-      parts.backgroundImage->SetColor(colors[colorInt]);
-    }
+  parts.backgroundImage->ClearSprite();
+  const auto& colors = BoxData::AColors();
+  if (colorInt >= 0 && static_cast<std::size_t>(colorInt) < colors.size()) {
+    parts.backgroundImage->SetColor(colors[colorInt]);
   }
   if (HasOwnColour()) KeepLightLook();
   RefreshBoxData();
@@ -166,15 +163,15 @@ bool Box::HasOwnColour() const {
 // keeps the look it has in the light theme: the colours without their roles, the
 // pictures in their own colours.
 void Box::KeepLightLook() {
-  if (parts.boxName_Txt != nullptr) parts.boxName_Txt->SetColor(parts.boxName_Txt->GetColor().InRole(0));
-  for (ui::Element* slot : parts.dataImages) {
-    if (slot != nullptr && slot->GetImage() != nullptr) slot->GetImage()->SetColor(slot->GetImage()->GetColor().InRole(0));
+  parts.boxName_Txt->SetColor(parts.boxName_Txt->GetColor().InRole(0));
+  for (ui::Image* slot : parts.dataImageBackgrounds) {
+    slot->SetColor(slot->GetColor().InRole(0));
   }
   for (ui::Image* icon : parts.dataImagesIcons) {
-    if (icon != nullptr) icon->SetThemedPicture(false);
+    icon->SetThemedPicture(false);
   }
-  if (parts.SpriteIcon != nullptr) parts.SpriteIcon->SetThemedPicture(false);
-  if (parts.nextArrow != nullptr && parts.nextArrow->GetImage() != nullptr) parts.nextArrow->GetImage()->SetThemedPicture(false);
+  parts.SpriteIcon->SetThemedPicture(false);
+  parts.nextArrowImage->SetThemedPicture(false);
 }
 
 TileValues Box::OwnerValues() const { return boxManager != nullptr ? boxManager->ValuesForTiles() : TileValues{}; }
@@ -182,7 +179,7 @@ TileValues Box::OwnerValues() const { return boxManager != nullptr ? boxManager-
 void Box::RefreshBoxData() { Draw(OwnerValues()); }
 
 void Box::Draw(const TileValues& values) {
-  if (parts.nextArrow != nullptr) parts.nextArrow->SetActive(false);
+  parts.nextArrow->SetActive(false);
   if (typeInt != KindData) DrawKind(values);
   for (std::size_t slot = 0; slot < boxData->size() && slot < static_cast<std::size_t>(SlotCount); ++slot) {
     DrawSlot(slot, (*boxData)[slot], values.car);
@@ -193,7 +190,7 @@ void Box::Draw(const TileValues& values) {
 std::string Box::AccessibleTileName() const {
   std::string name = TileTitle(boxName, typeInt);
   std::vector<std::string> values;
-  const ui::Element* title = parts.boxName_Txt != nullptr ? &parts.boxName_Txt->GetElement() : nullptr;
+  const ui::Element* title = &parts.boxName_Txt->GetElement();
   const ui::Element& tile = GetElement();
   for (std::size_t i = 0; i < tile.ChildCount(); ++i) {
     const ui::Element& child = tile.Child(i);
@@ -216,15 +213,15 @@ void Box::ShowValuesAge() { ShowValuesAge(OwnerValues()); }
 void Box::ShowValuesAge(const TileValues& values) {
   staleShown = values.stale && ShowsCarValues();
   staleText = staleShown ? StaleValuesText(values.age) : std::string();
-  if (parts.staleMark != nullptr) parts.staleMark->SetActive(staleShown);
-  ui::Color color = staleShown ? parts.staleValueColor : parts.valueColor;
+  parts.staleMark->SetActive(staleShown);
+  ui::Color color = staleShown ? looks.staleValueColor : looks.valueColor;
   if (HasOwnColour()) color = color.InRole(0);
   for (std::size_t slot = 0; slot < boxData->size() && slot < parts.dataTexts.size(); ++slot) {
     const int32_t channel = (*boxData)[slot];
-    if (parts.dataTexts[slot] != nullptr && channel != ChannelFixed120) parts.dataTexts[slot]->SetColor(color);
+    if (channel != ChannelFixed120) parts.dataTexts[slot]->SetColor(color);
   }
   for (ui::Text* text : {parts.fuelAmountText, parts.fuelAmountText_Small}) {
-    if (text != nullptr) text->SetColor(color);
+    text->SetColor(color);
   }
   UpdateAccessibleName();
 }
@@ -232,34 +229,30 @@ void Box::ShowValuesAge(const TileValues& values) {
 void Box::UpdateAccessibleName() {
   if (boxManager != nullptr && boxManager->AccessibleNamesHeld()) return;  // made when the page is loaded
   GetElement().SetAccessibleName(AccessibleTileName());
-  if (parts.boxEdit != nullptr) {
-    if (ui::Element* remove = parts.boxEdit->FindDescendant("deleteButton")) {
-      remove->SetAccessibleName("Kachel löschen: " + TileTitle(boxName, typeInt));
-    }
-  }
+  parts.deleteButton->SetAccessibleName("Kachel löschen: " + TileTitle(boxName, typeInt));
 }
 
 void Box::DrawKind(const TileValues& values) {
-  const bool compact = width < parts.compactBelowWidth;
+  const bool compact = width < looks.compactBelowWidth;
   // Kinds 0..7 paint their background in the face colour; the entertainment tile fully
   // transparent.
-  if (parts.backgroundImage != nullptr) parts.backgroundImage->SetColor(parts.faceColor.WithAlpha(1));
-  if (typeInt >= 0 && static_cast<std::size_t>(typeInt) < parts.types.size() && parts.types[typeInt] != nullptr) {
+  parts.backgroundImage->SetColor(looks.faceColor.WithAlpha(1));
+  if (typeInt >= 0 && static_cast<std::size_t>(typeInt) < parts.types.size()) {
     parts.types[typeInt]->SetActive(true);
   }
   switch (typeInt) {
     case KindNavigation:
       ShowArrow();
-      if (parts.backgroundImage != nullptr && !parts.typeSprites.empty()) {
-        parts.backgroundImage->SetSprite(parts.typeSprites[0]);
+      if (!looks.typeSprites.empty()) {
+        parts.backgroundImage->SetSprite(looks.typeSprites[0]);
         parts.backgroundImage->SetNativeSize();
-        if (parts.mapTint) parts.backgroundImage->SetColor(*parts.mapTint);
+        if (looks.mapTint) parts.backgroundImage->SetColor(*looks.mapTint);
       }
       WireMain(TileAction::MapsView);
       break;
     case KindEntertainment:
-      if (parts.backgroundImage != nullptr) parts.backgroundImage->SetColor(parts.faceColor.WithAlpha(0));
-      if (parts.SpriteIcon != nullptr) parts.SpriteIcon->SetSprite(GetRuntime().LoadSprite("Sprites/icon_0"));
+      parts.backgroundImage->SetColor(looks.faceColor.WithAlpha(0));
+      parts.SpriteIcon->SetSprite(GetRuntime().LoadSprite("Sprites/icon_0"));
       for (ui::Button* button : parts.entertainButtons) Wire(button, TileAction::Sync);
       for (ui::Button* button : parts.entertainButtonsBig) Wire(button, TileAction::EntertainmentView);
       if (compact) WireMain(TileAction::EntertainmentView);
@@ -268,7 +261,7 @@ void Box::DrawKind(const TileValues& values) {
       DrawFuel(parts.fuelButton, parts.fuelAmountText, parts.fuelSlider, values.car.FuelAmount_01);
       break;
     case KindScore:
-      SetText(parts.scoreText, std::to_string(values.totalScore));
+      parts.scoreText->SetText(std::to_string(values.totalScore));
       ShowArrow();
       WireMain(TileAction::ScoreView);
       break;
@@ -292,35 +285,30 @@ void Box::DrawKind(const TileValues& values) {
 void Box::DrawFuel(ui::Button* button, ui::Text* text, ui::Slider* slider, float fuel) {
   Wire(button, TileAction::FuelView);
   // Compact, the tile itself is the way to the stations, its button being hidden.
-  WireMain(width < parts.compactBelowWidth ? TileAction::FuelView : TileAction::CarView);
+  WireMain(width < looks.compactBelowWidth ? TileAction::FuelView : TileAction::CarView);
   ShowFuel(text, slider, fuel);
 }
 
 void Box::ShowFuel(ui::Text* text, ui::Slider* slider, float fuel) {
-  SetText(text, Whole(fuel) + "/750 km");
-  if (slider != nullptr) {
-    GetRuntime().Tweens().Kill(slider);
-    ui::ValueTo(*slider, fuel, FuelSliderSeconds);
-  }
+  text->SetText(Whole(fuel) + "/750 km");
+  GetRuntime().Tweens().Kill(slider);
+  ui::ValueTo(*slider, fuel, FuelSliderSeconds);
 }
 
 void Box::DrawSlot(std::size_t slot, int32_t channel, const vehicle::CarValues& car) {
-  ui::Element* slotBox = At(parts.dataImages, slot);
-  if (slotBox != nullptr) slotBox->SetActive(true);
-  if (channel == ChannelNone) {
-    if (slotBox != nullptr) slotBox->SetActive(false);
-    return;
-  }
+  ui::Element& slotBox = *parts.dataImages[slot];
+  slotBox.SetActive(channel != ChannelNone);
+  if (channel == ChannelNone) return;
   if (channel < ChannelFuel || channel >= ChannelCount) {
     Log::Write("No box data selected");
     return;
   }
-  SetText(At(parts.dataTexts, slot), ChannelText(channel, car));
+  parts.dataTexts[slot]->SetText(ChannelText(channel, car));
   if (channel == ChannelFuel || channel == ChannelTemperature) {
     ShowArrow();
     WireMain(TileAction::CarView);
   }
-  SetIcon(At(parts.dataImagesIcons, slot), parts.dataImagesSprites, static_cast<std::size_t>(channel));
+  SetIcon(*parts.dataImagesIcons[slot], looks.dataImagesSprites, static_cast<std::size_t>(channel));
 }
 
 // Only what shows car values: the slots' texts and the fuel faces' text and gauge. The
@@ -334,14 +322,13 @@ void Box::RefreshCarValues() {
 void Box::ShowCarValues(const vehicle::CarValues& car) {
   for (std::size_t slot = 0; slot < boxData->size() && slot < static_cast<std::size_t>(SlotCount); ++slot) {
     const int32_t channel = (*boxData)[slot];
-    if (channel >= ChannelFuel && channel < ChannelCount) SetText(At(parts.dataTexts, slot), ChannelText(channel, car));
+    if (channel >= ChannelFuel && channel < ChannelCount) parts.dataTexts[slot]->SetText(ChannelText(channel, car));
   }
   if (typeInt == KindFuelLarge) ShowFuel(parts.fuelAmountText, parts.fuelSlider, car.FuelAmount_01);
   if (typeInt == KindFuelSmall) ShowFuel(parts.fuelAmountText_Small, parts.fuelSlider_Small, car.FuelAmount_01);
 }
 
 void Box::Wire(ui::Button* button, TileAction action) {
-  if (button == nullptr) return;
   button->RemoveAllActions();
   // The owner is read when the control is pressed, through a plain pointer to this tile.
   Box* tile = this;
@@ -351,14 +338,13 @@ void Box::Wire(ui::Button* button, TileAction action) {
 }
 
 void Box::WireMain(TileAction action) {
-  if (parts.generellButton == nullptr) return;
   parts.generellButton->GetElement().SetActive(true);
   Wire(parts.generellButton, action);
 }
 
 void Box::ShowArrow() {
-  if (width < parts.arrowMinSize.x || height < parts.arrowMinSize.y) return;
-  if (parts.nextArrow != nullptr) parts.nextArrow->SetActive(true);
+  if (width < looks.arrowMinSize.x || height < looks.arrowMinSize.y) return;
+  parts.nextArrow->SetActive(true);
 }
 
 void Box::RemoveBox() {
@@ -372,7 +358,7 @@ void Box::RemoveBox() {
 }
 
 void Box::EditableBoxes() {
-  if (parts.boxEdit != nullptr) parts.boxEdit->SetActive(edit);
+  parts.boxEdit->SetActive(edit);
 }
 
 }  // namespace vornik::dashboard

@@ -238,6 +238,7 @@ void BoxManager::SaveBoxManagerLayout() {
     saving_.savingAnnounced = true;
     GetRuntime().Announce(SavingText);
   }
+  OnSaveArmed.Raise(*this);
   tweens.Kill(parts.saveSymbolFade);
   ui::FadeTo(*parts.saveSymbolFade, 1, SaveFadeSeconds);
   tweens.Kill(parts.saveSymbol);

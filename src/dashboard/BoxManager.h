@@ -53,6 +53,8 @@ class Box;
 //
 //   event               | raised when                           | subscriber
 //   --------------------|---------------------------------------|--------------------------
+//   OnSaveArmed         | a change (re)starts the save symbol's | cloud storage: keeps the
+//                       | spin                                  | layout until it is saved
 //   OnSaveWanted        | the save symbol's 10 s spin completes | cloud storage: store the
 //                       | (before the symbol fades out)         | layout document now
 //   OnSwipeEnded        | DragEnd, with posX_Start - posX_End   | page navigation: slide on
@@ -246,7 +248,7 @@ class BoxManager : public ui::Component {
   // ---- tiles and layout ----
   // Makes a tile view for the record (its values copied), sets it up and lays out again.
   void AddLoadedBox(std::shared_ptr<BoxLoaded> loadedBox);
-  // The tiles of a loaded page, each added as AddLoadedBox does (its layout run and its
+  // The tiles of a loaded page, each added as AddLoadedBox does (its re-flow and its
   // car-data request included); every tile's accessible name is made once at the end
   // instead of in each of the runs, which at 64 tiles redo every tile 64 times.
   void AddLoadedBoxes(const std::vector<std::shared_ptr<BoxLoaded>>& loadedBoxes);
@@ -274,6 +276,7 @@ class BoxManager : public ui::Component {
   void RunTileAction(TileAction action);
 
   // ---- events ----
+  ui::HandlerList<BoxManager&> OnSaveArmed;
   ui::HandlerList<BoxManager&> OnSaveWanted;
   ui::HandlerList<BoxManager&, float> OnSwipeEnded;
   ui::HandlerList<const std::vector<backend::StoreEntry>&> OnPageRemovalWanted;
@@ -334,6 +337,7 @@ class BoxManager : public ui::Component {
   //   the custom creator's data choice        | "Fertig" of the choice
   //   the custom tile creator                 | its "X"
   //   the tile creator sheet                  | its "X"
+  //   the notice of another device's change   | its "X" (decide later)
   //   edit mode                               | "Fertig": edit mode ends as by the button
   // With none of them open it answers false and the next handler is asked (in the end the
   // app quits).

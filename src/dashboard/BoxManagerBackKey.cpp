@@ -61,6 +61,11 @@ bool BoxManager::CloseTopmost() {
   }
   if (editor_.isCreatorPanel) return Press(runtime, editor.closeCreatorButton);
   if (editor_.isBoxCreatorOpen) return Press(runtime, editor.closeSheetButton);
+  // The notice of another device's change, beneath the panels (cloud storage opens it;
+  // pages/PageNotice.h).
+  if (ui::Element* notice = GetElement().Find("pageNotice"); notice != nullptr && notice->ActiveSelf()) {
+    return Press(runtime, CloseControlOf(notice));
+  }
   if (Box::edit && editor.doneButton != nullptr && editor.doneButton->ActiveInHierarchy()) {
     return Press(runtime, editor.doneButton->GetButton());
   }

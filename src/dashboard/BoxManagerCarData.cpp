@@ -27,7 +27,7 @@ void BoxManager::AdvanceCarDataInterval(float deltaTime) {
 
 // A reply that gave values is drawn at once on this page's tiles, so a page never shows
 // the values of the reply before; one that gave none, or only the values the tiles show
-// already, leaves them as they were (every layout run asks the car, and a page of 64
+// already, leaves them as they were (every re-flow asks the car, and a page of 64
 // tiles gets 66 replies while it loads, mostly the same).
 void BoxManager::ShowArrivedCarValues(int valuesRead, bool changed) {
   if (valuesRead > 0 && changed) {

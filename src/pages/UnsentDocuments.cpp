@@ -12,11 +12,11 @@ namespace {
 using Json = nlohmann::json;
 
 std::string Hex(const std::string& bytes) {
-  static constexpr char Digits[] = "0123456789abcdef";
+  static constexpr char digits[] = "0123456789abcdef";
   std::string hex;
   for (unsigned char c : bytes) {
-    hex += Digits[c >> 4];
-    hex += Digits[c & 0xF];
+    hex += digits[c >> 4];
+    hex += digits[c & 0xF];
   }
   return hex;
 }
@@ -39,7 +39,11 @@ Expected<void> UnsentDocuments::Keep(const std::string& entityId,
     return {};
   }
   Json list = Json::array();
-  for (const auto& document : documents) list.push_back({{"name", document.name}, {"data", document.data}});
+  for (const auto& document : documents) {
+    Json item{{"name", document.name}, {"data", document.data}};
+    if (document.baseVersion) item["baseVersion"] = *document.baseVersion;
+    list.push_back(std::move(item));
+  }
   TRY(files::CreatePrivateFolders(folder_));
   return files::WritePrivateFileAtomically(file, list.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
@@ -60,7 +64,15 @@ Expected<std::vector<PendingSaves::Document>> UnsentDocuments::Read(const std::s
         problem = file.string() + " holds an entry that is not a document";
         break;
       }
-      documents.push_back({entityId, item["name"].get<std::string>(), item["data"].get<std::string>()});
+      std::optional<std::int64_t> base;
+      if (auto found = item.find("baseVersion"); found != item.end()) {
+        if (!found->is_number_integer()) {
+          problem = file.string() + " holds a base version that is not a whole number";
+          break;
+        }
+        base = found->get<std::int64_t>();
+      }
+      documents.push_back({entityId, item["name"].get<std::string>(), item["data"].get<std::string>(), base});
     }
   }
   if (!problem.empty()) {

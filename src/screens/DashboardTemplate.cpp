@@ -11,6 +11,7 @@
 #include "screens/CarPanels.h"
 #include "screens/CustomTileCreatorPanel.h"
 #include "screens/EditControls.h"
+#include "screens/PageNoticeView.h"
 #include "screens/ScreenBuilder.h"
 #include "screens/Theme.h"
 #include "screens/TileCreatorSheet.h"
@@ -137,6 +138,8 @@ void BuildDashboard(Element& root) {
   const EditControls editControls = BuildEditControls(root);
   BuildCarDataAge(root);
   BuildSaveSymbol(root);
+  BuildSaveState(*root.Find("headerRow"));
+  BuildPageNotice(root);
   BuildSyncOverlay(root);
   BuildPanelScrim(root);
   const TileCreatorSheet sheet = BuildTileCreatorSheet(root);

@@ -59,14 +59,14 @@ ui::Element& ScrollingBody(ui::Element& panel, std::initializer_list<std::string
   view.SetContent(&body);
   // The body's top edge lies `top` below the panel's: every child moves up by as much
   // within it. The body ends a margin below its lowest child (hidden ones included).
-  constexpr float Margin = 24;
+  constexpr float margin = 24;
   float depth = 0;
   for (ui::Element* child : moving) {
     child->SetParent(body);
     child->SetAnchoredY(child->AnchoredPosition().y + top);
     depth = std::max(depth, -child->OffsetMin().y);
   }
-  body.SetSizeDelta({0, depth + Margin});
+  body.SetSizeDelta({0, depth + margin});
   return body;
 }
 
@@ -99,6 +99,10 @@ ui::Button& TextButton(ui::Element& element, std::string caption, ui::Color fill
   label.Stretch(captionInset, 0, captionInset, 0);
   Label(label, std::move(caption), style);
   return button;
+}
+
+ui::Button& BoldButton(ui::Element& element, std::string caption, ui::Color fill, float size) {
+  return TextButton(element, std::move(caption), fill, {.size = size, .color = theme::OnFill, .bold = true});
 }
 
 void ScrimAbove(ui::Element& panel) {

@@ -5,6 +5,7 @@
 
 #include "common/UserFolders.h"
 #include "platform/storage/StorageTestSupport.h"
+#include "support/CaseName.h"
 
 namespace vornik {
 namespace {
@@ -57,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
         FolderCase{"variable_without_home", UserFolder::State, "/x/state", std::nullopt, "/x/state/vornik"},
         FolderCase{"no_home", UserFolder::Config, std::nullopt, std::nullopt, ""},
         FolderCase{"relative_home", UserFolder::Data, std::nullopt, "home/u", ""}),
-    [](const auto& testCase) { return testCase.param.name; });
+    vornik::testing::ByName{});
 
 // Where "Als CSV speichern" puts the file: the variable, the desktop's user-dirs.dirs, the
 // Downloads folder when there is one, else home.

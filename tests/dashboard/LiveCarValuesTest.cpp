@@ -354,10 +354,11 @@ TEST(LiveCarValuesTest, OldValuesAreMarkedUntilTheNextReplyGivesValues) {
   auto look = [](const NetworkScene& scene) {
     const Box& tile = scene.Tile(0);
     const Box::Parts& p = tile.GetParts();
+    const Box::Looks& looks = tile.GetLooks();
     const bool mark = p.staleMark->ActiveSelf();
     EXPECT_EQ(mark, tile.ShowsStaleValues());
-    EXPECT_EQ(p.dataTexts[0]->GetColor(), mark ? p.staleValueColor : p.valueColor);
-    EXPECT_EQ(p.fuelAmountText->GetColor(), mark ? p.staleValueColor : p.valueColor);
+    EXPECT_EQ(p.dataTexts[0]->GetColor(), mark ? looks.staleValueColor : looks.valueColor);
+    EXPECT_EQ(p.fuelAmountText->GetColor(), mark ? looks.staleValueColor : looks.valueColor);
     for (std::size_t i = 1; i < 3; ++i) {
       EXPECT_FALSE(scene.Tile(i).GetParts().staleMark->ActiveSelf()) << "tile " << i << " shows no car values";
       EXPECT_EQ(ui::AccessibleName(scene.Tile(i).GetElement()).find("veraltet"), std::string::npos);

@@ -3,9 +3,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "StorageTestSupport.h"
 #include "platform/log/Log.h"
 #include "platform/storage/JsonFilePreferences.h"
+#include "StorageTestSupport.h"
+#include "support/CaseName.h"
 
 namespace vornik::storage {
 namespace {
@@ -133,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DamagedCase{"boolean", "{\"agb\":true}"}, DamagedCase{"null", "{\"agb\":null}"},
                       DamagedCase{"beyond_32_bits", "{\"agb\":2147483648}"},
                       DamagedCase{"below_32_bits", "{\"agb\":-2147483649}"}, DamagedCase{"oversized", Oversized()}),
-    [](const auto& testCase) { return testCase.param.name; });
+    vornik::testing::ByName{});
 
 TEST(JsonFilePreferences, AnOlderBadFileIsReplacedByTheNewOne) {
   TempFolder home;
