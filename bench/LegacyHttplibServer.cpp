@@ -56,9 +56,13 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
   const ServiceLog log = StderrLog();
-  auto store = OpenStore(ParseStoreLocation(options.database), options.store, log);
+  auto store = OpenStore(ParseStoreLocation(options.database).Value(), options.store, log);
+  if (!store) {
+    std::cerr << "legacy server: " << store.Error().message << "\n";
+    return 1;
+  }
   SystemClock clock;
-  CloudService service(*store, clock, options.service, log);
+  CloudService service(**store, clock, options.service, log);
   HttpApi api(service);
   httplib::Server server;
   const auto threads = static_cast<std::size_t>(options.threads);

@@ -17,6 +17,9 @@
 // (say, of the commit before a change) on its own copy of the database, with the same
 // flags; with --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true the
 // two builds take turns in one run, so that the machine's load weighs on both alike.
+// StoreOnBase/connections:64 is Store with each store based on the version the previous
+// one answered, as the app stores; cpu_to_store is its server CPU per store as a ratio
+// to Store/event_driven/connections:64 of the same run.
 // Scrape/connections:64 reads GET /metrics again and again over one kept-alive connection
 // while 64 connections read: the CPU time of the server's metrics thread (its own
 // listener, --metrics-listen) per scrape, and as a ratio to the server's CPU per read
@@ -288,10 +291,12 @@ struct Account {
 
 std::string ObjectData() { return json{{"pad", std::string(590, 'x')}}.dump(); }
 
-std::string StoreBody(const Account& account, int objects) {
+// `baseVersion` 0: entries without a base version.
+std::string StoreBody(const Account& account, int objects, std::int64_t baseVersion = 0) {
   json entries = json::array();
   for (int k = 0; k < objects; ++k) {
     entries.push_back({{"name", "SN" + std::to_string(k)}, {"data", ObjectData()}});
+    if (baseVersion > 0) entries.back()["baseVersion"] = baseVersion;
   }
   return json{{"entity", account.entity}, {"entries", entries}}.dump();
 }
@@ -411,7 +416,16 @@ Servers& TheServers() {
   return servers;
 }
 
-enum class Load { Read, Store };
+// StoreOnBase: the Store load with each store based on the version the previous one
+// answered (the connection's first store has none), as the app stores.
+enum class Load { Read, Store, StoreOnBase };
+
+// The server CPU per store of Store/event_driven by connection count, for the ratio of
+// StoreOnBase to it in the same run.
+std::map<int, double>& StoreCpuPerRequest() {
+  static std::map<int, double> figures;
+  return figures;
+}
 enum class FrontEnd { EventDriven, Legacy, Baseline };
 
 double Quantile(const std::vector<double>& sorted, double q) {
@@ -437,12 +451,18 @@ void RunLoad(benchmark::State& state, Load load, FrontEnd frontEnd) {
                                    ? JsonPost("/v1/objects/store", StoreBody(account, 1), account.token)
                                    : JsonPost("/v1/objects/read", json{{"entity", account.entity}}.dump(), account.token);
       latencies[static_cast<std::size_t>(c)].reserve(200'000);
+      auto base = std::make_shared<std::int64_t>(0);
       run.Add(
-          [prepared](Request& request) {
-            request = prepared;
+          [prepared, load, base, &account](Request& request) {
+            request = load == Load::StoreOnBase
+                          ? JsonPost("/v1/objects/store", StoreBody(account, 1, *base), account.token)
+                          : prepared;
             return true;
           },
-          [&, c](const Response& response, double ms) {
+          [&, c, base](const Response& response, double ms) {
+            if (load == Load::StoreOnBase && response.result_int() == 200) {
+              *base = json::parse(response.body())["results"][0]["version"].get<std::int64_t>();
+            }
             if (response.result_int() != 200) {
               ++failures;
               std::lock_guard lock(statusMutex);
@@ -475,6 +495,13 @@ void RunLoad(benchmark::State& state, Load load, FrontEnd frontEnd) {
     state.counters["p99_ms"] = Quantile(all, 0.99);
     state.counters["max_ms"] = all.empty() ? 0.0 : all.back();
     state.counters["cpu_us_per_req"] = total > 0 ? cpu / total : 0.0;
+    if (load == Load::Store && frontEnd == FrontEnd::EventDriven) {
+      StoreCpuPerRequest()[connections] = state.counters["cpu_us_per_req"];
+    }
+    if (load == Load::StoreOnBase) {
+      const double without = StoreCpuPerRequest()[connections];
+      state.counters["cpu_to_store"] = without > 0 ? state.counters["cpu_us_per_req"] / without : 0.0;
+    }
     state.counters["failures"] = failures.load();
     std::string label;
     for (const auto& [status, count] : failedStatuses) {
@@ -657,6 +684,14 @@ int main(int argc, char** argv) {
           ->Unit(benchmark::kMillisecond);
     }
   }
+  benchmark::RegisterBenchmark(
+      "StoreOnBase/event_driven",
+      [](benchmark::State& state) { RunLoad(state, Load::StoreOnBase, FrontEnd::EventDriven); })
+      ->ArgName("connections")
+      ->Arg(64)
+      ->Iterations(1)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("Scrape", RunScrapes)
       ->ArgName("connections")
       ->Arg(64)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <type_traits>
 
 #include <sodium.h>
 
@@ -50,6 +51,19 @@ ServiceError HashingBusy(int retryAfterSeconds) {
   return {503, "busy", "too many sign-ins at once; try again shortly", retryAfterSeconds};
 }
 
+// 409 for stale bases: `version_conflict` when any object has moved on, else `deleted`.
+ServiceError Conflict(std::vector<ObjectConflict> conflicts) {
+  const auto moved = std::find_if(conflicts.begin(), conflicts.end(),
+                                  [](const ObjectConflict& c) { return c.code == "version_conflict"; });
+  const ObjectConflict& first = moved != conflicts.end() ? *moved : conflicts.front();
+  std::string message = first.code == "version_conflict"
+                            ? first.name + " is at version " + std::to_string(first.version) + ", not at the base"
+                            : first.name + " was deleted after the base version";
+  ServiceError error{409, first.code, std::move(message), 0};
+  error.conflicts = std::move(conflicts);
+  return error;
+}
+
 std::optional<ServiceError> CheckEntries(const std::vector<ObjectEntry>& entries) {
   if (entries.empty()) {
     return BadRequest("entries is empty");
@@ -72,6 +86,9 @@ std::optional<ServiceError> CheckEntries(const std::vector<ObjectEntry>& entries
     }
     if (!entry.deleteFlag && !entry.data) {
       return BadRequest(where + "data is missing");
+    }
+    if (entry.baseVersion && (*entry.baseVersion < 1 || *entry.baseVersion > limits::kVersionMax)) {
+      return BadRequest(where + "baseVersion must be a version, 1 to " + std::to_string(limits::kVersionMax));
     }
     if (entry.data) {
       if (auto refusal = CheckObjectData(*entry.data)) {
@@ -100,21 +117,26 @@ void CloudService::WriteLog(std::string_view line) const {
   }
 }
 
-template <class T, class Work>
-Result<T> CloudService::Guarded(Work&& work) {
-  try {
-    return work();
-  } catch (const StoreOutcomeUnknown& failure) {
-    WriteLog(std::string("store outcome unknown: ") + failure.what());
-    return Result<T>::Fail(OutcomeUnknown(settings_.busyRetryAfterSeconds));
-  } catch (const StoreFull& failure) {
-    WriteLog(std::string("store unavailable: ") + failure.what());
-    ServiceError error = Unavailable("the database is not available; try again later", settings_.busyRetryAfterSeconds);
-    error.storageFull = true;
-    return Result<T>::Fail(error);
-  } catch (const StoreUnavailable& failure) {
-    WriteLog(std::string("store unavailable: ") + failure.what());
-    return Result<T>::Fail(Unavailable("the database is not available; try again later", settings_.busyRetryAfterSeconds));
+ServiceError CloudService::StoreFailed(const StoreError& failure) const {
+  if (failure.kind == StoreError::Kind::OutcomeUnknown) {
+    WriteLog("store outcome unknown: " + failure.message);
+    return OutcomeUnknown(settings_.busyRetryAfterSeconds);
+  }
+  WriteLog("store unavailable: " + failure.message);
+  ServiceError error = Unavailable("the database is not available; try again later", settings_.busyRetryAfterSeconds);
+  error.storageFull = failure.kind == StoreError::Kind::Full;
+  return error;
+}
+
+template <class T>
+ServiceResult<T> CloudService::Stored(StoreResult<T> result) const {
+  if (!result.Ok()) {
+    return Unexpected(StoreFailed(result.Error()));
+  }
+  if constexpr (std::is_void_v<T>) {
+    return {};
+  } else {
+    return std::move(result).Value();
   }
 }
 
@@ -126,47 +148,45 @@ std::vector<AttemptLimit> CloudService::RegisterLimits(const std::string& client
   return limits;
 }
 
-Result<Nothing> CloudService::Register(const std::string& email, const std::string& password,
-                                       bool requireBothUserNameAndEmail, const std::string& clientId) {
+ServiceResult<void> CloudService::Register(const std::string& email, const std::string& password,
+                                           bool requireBothUserNameAndEmail, const std::string& clientId) {
   if (requireBothUserNameAndEmail) {
-    return Result<Nothing>::Fail(BadRequest("accounts have no user name; requireBothUserNameAndEmail must be false"));
+    return Unexpected(BadRequest("accounts have no user name; requireBothUserNameAndEmail must be false"));
   }
   if (auto refusal = CheckEmail(email)) {
-    return Result<Nothing>::Fail(BadRequest(*refusal));
+    return Unexpected(BadRequest(*refusal));
   }
   if (auto refusal = CheckPassword(password)) {
-    return Result<Nothing>::Fail(BadRequest(*refusal));
+    return Unexpected(BadRequest(*refusal));
   }
-  return Guarded<Nothing>([&]() -> Result<Nothing> {
-    const std::string normal = NormaliseEmail(email);
-    const ServiceError exists{409, "account_exists", "an account with this e-mail address exists", 0};
-    // Every registration counts, made or not, so that nobody learns more addresses or
-    // makes more accounts per minute than the limits allow.
-    const auto limits = RegisterLimits(clientId);
-    const std::int64_t now = clock_.NowMs();
-    const AttemptVerdict reserved = store_.ReserveAttempt(limits, now, settings_.registerWindowMs);
-    if (!reserved.granted) {
-      return Result<Nothing>::Fail({429, "too_many_attempts", "too many registrations; try again later",
-                                    static_cast<int>(std::max<std::int64_t>(1, (reserved.retryAfterMs + 999) / 1000))});
+  const std::string normal = NormaliseEmail(email);
+  const ServiceError exists{409, "account_exists", "an account with this e-mail address exists", 0};
+  // Every registration counts, made or not, so that nobody learns more addresses or
+  // makes more accounts per minute than the limits allow.
+  const auto limits = RegisterLimits(clientId);
+  const std::int64_t now = clock_.NowMs();
+  const AttemptVerdict reserved = TRY(Stored(store_.ReserveAttempt(limits, now, settings_.registerWindowMs)));
+  if (!reserved.granted) {
+    return Unexpected(ServiceError{429, "too_many_attempts", "too many registrations; try again later",
+                                   static_cast<int>(std::max<std::int64_t>(1, (reserved.retryAfterMs + 999) / 1000))});
+  }
+  if (TRY(Stored(store_.FindAccount(normal)))) {
+    return Unexpected(exists);
+  }
+  auto hash = registerHasher_.Hash(password);
+  if (!hash) {
+    std::vector<std::string> keys;
+    for (const auto& limit : limits) {
+      keys.push_back(limit.key);
     }
-    if (store_.FindAccount(normal)) {
-      return Result<Nothing>::Fail(exists);
-    }
-    auto hash = registerHasher_.Hash(password);
-    if (!hash) {
-      std::vector<std::string> keys;
-      for (const auto& limit : limits) {
-        keys.push_back(limit.key);
-      }
-      store_.ReleaseAttempt(keys, now, settings_.registerWindowMs);
-      return Result<Nothing>::Fail(HashingBusy(settings_.busyRetryAfterSeconds));
-    }
-    const NewAccount account{normal, *hash, NewEntityId(), kAccountEntityType, clock_.NowMs()};
-    if (store_.CreateAccount(account) == CreateAccountOutcome::Duplicate) {
-      return Result<Nothing>::Fail(exists);
-    }
-    return Result<Nothing>::Success({});
-  });
+    TRY(Stored(store_.ReleaseAttempt(keys, now, settings_.registerWindowMs)));
+    return Unexpected(HashingBusy(settings_.busyRetryAfterSeconds));
+  }
+  const NewAccount account{normal, *hash, NewEntityId(), kAccountEntityType, clock_.NowMs()};
+  if (TRY(Stored(store_.CreateAccount(account))) == CreateAccountOutcome::Duplicate) {
+    return Unexpected(exists);
+  }
+  return {};
 }
 
 std::vector<AttemptLimit> CloudService::AttemptLimits(const std::string& normalEmail, const std::string& clientId,
@@ -187,12 +207,13 @@ std::vector<AttemptLimit> CloudService::AttemptLimits(const std::string& normalE
   return limits;
 }
 
-std::string CloudService::TrustedMarkHash(const std::optional<AccountRecord>& account, const std::string& deviceMark) {
+ServiceResult<std::string> CloudService::TrustedMarkHash(const std::optional<AccountRecord>& account,
+                                                         const std::string& deviceMark) {
   if (!account || !LooksLikeSessionToken(deviceMark)) {
-    return {};
+    return std::string();
   }
   std::string hash = HashSessionToken(deviceMark);
-  return store_.FindDeviceMark(hash) == account->entityId ? hash : std::string();
+  return TRY(Stored(store_.FindDeviceMark(hash))) == account->entityId ? hash : std::string();
 }
 
 int CloudService::RetryAfterSeconds(const AttemptVerdict& verdict) const {
@@ -204,208 +225,251 @@ int CloudService::RetryAfterSeconds(const AttemptVerdict& verdict) const {
   return static_cast<int>(std::min(longest, seconds + randombytes_uniform(seconds + 1)));
 }
 
-Result<SignInResult> CloudService::SignIn(const std::string& email, const std::string& password,
-                                          const std::string& clientId, const std::string& deviceMark) {
+ServiceResult<SignInResult> CloudService::SignIn(const std::string& email, const std::string& password,
+                                                 const std::string& clientId, const std::string& deviceMark) {
   if (auto refusal = CheckEmail(email)) {
-    return Result<SignInResult>::Fail(BadRequest(*refusal));
+    return Unexpected(BadRequest(*refusal));
   }
   if (password.size() > limits::kPasswordMaxBytes) {
-    return Result<SignInResult>::Fail(
-        BadRequest("password is longer than " + std::to_string(limits::kPasswordMaxBytes) + " bytes"));
+    return Unexpected(BadRequest("password is longer than " + std::to_string(limits::kPasswordMaxBytes) + " bytes"));
   }
-  return Guarded<SignInResult>([&]() -> Result<SignInResult> {
-    const std::string normal = NormaliseEmail(email);
-    const std::int64_t now = clock_.NowMs();
-    const auto account = store_.FindAccount(normal);
-    const std::string markHash = TrustedMarkHash(account, deviceMark);
-    const auto limits = AttemptLimits(normal, clientId, markHash);
-    std::vector<std::string> keys;
-    for (const auto& limit : limits) {
-      keys.push_back(limit.key);
-    }
-    // The attempt is counted as a failure before the password is checked, in the same
-    // step as the check of the counters; a check that does not fail gives it back.
-    const AttemptVerdict reserved = store_.ReserveAttempt(limits, now, settings_.failureWindowMs);
-    if (!reserved.granted) {
-      return Result<SignInResult>::Fail(
-          {429, "too_many_attempts", "too many failed sign-in attempts; try again later", RetryAfterSeconds(reserved)});
-    }
-    const auto verdict = account ? hasher_.Verify(account->passwordHash, password) : hasher_.VerifyDummy(password);
-    if (verdict == PasswordHasher::Verdict::Busy) {
-      store_.ReleaseAttempt(keys, now, settings_.failureWindowMs);
-      return Result<SignInResult>::Fail(HashingBusy(settings_.busyRetryAfterSeconds));
-    }
-    if (verdict != PasswordHasher::Verdict::Match) {
-      return Result<SignInResult>::Fail(WrongCredentials());
-    }
-    // A success clears what counts against the one who succeeded (this client's failures
-    // for the address, the mark's) and takes back its own reservation elsewhere; the
-    // failures of everyone else for the address keep counting.
-    store_.ClearFailures(limits[0].key);
-    if (!markHash.empty()) {
-      store_.ClearFailures(limits[1].key);
-    }
-    store_.ReleaseAttempt({keys.begin() + (markHash.empty() ? 1 : 2), keys.end()}, now, settings_.failureWindowMs);
-    StrengthenHash(*account, password);
-    store_.DeleteExpiredSessions(now);
-    SignInResult result{{account->entityId, account->entityType}, NewSessionToken(), now + settings_.sessionLifetimeMs,
-                        markHash.empty() ? NewSessionToken() : deviceMark};
-    store_.CreateSession(HashSessionToken(result.sessionToken), account->entityId, result.expiresAtMs,
-                         settings_.maxSessionsPerAccount);
-    if (markHash.empty()) {
-      store_.CreateDeviceMark(HashSessionToken(result.deviceMark), account->entityId,
-                              settings_.maxDeviceMarksPerAccount);
-    }
-    return Result<SignInResult>::Success(std::move(result));
-  });
+  const std::string normal = NormaliseEmail(email);
+  const std::int64_t now = clock_.NowMs();
+  const auto account = TRY(Stored(store_.FindAccount(normal)));
+  const std::string markHash = TRY(TrustedMarkHash(account, deviceMark));
+  const auto limits = AttemptLimits(normal, clientId, markHash);
+  std::vector<std::string> keys;
+  for (const auto& limit : limits) {
+    keys.push_back(limit.key);
+  }
+  // The attempt is counted as a failure before the password is checked, in the same
+  // step as the check of the counters; a check that does not fail gives it back.
+  const AttemptVerdict reserved = TRY(Stored(store_.ReserveAttempt(limits, now, settings_.failureWindowMs)));
+  if (!reserved.granted) {
+    return Unexpected(ServiceError{429, "too_many_attempts", "too many failed sign-in attempts; try again later",
+                                   RetryAfterSeconds(reserved)});
+  }
+  const auto verdict = account ? hasher_.Verify(account->passwordHash, password) : hasher_.VerifyDummy(password);
+  if (verdict == PasswordHasher::Verdict::Busy) {
+    TRY(Stored(store_.ReleaseAttempt(keys, now, settings_.failureWindowMs)));
+    return Unexpected(HashingBusy(settings_.busyRetryAfterSeconds));
+  }
+  if (verdict != PasswordHasher::Verdict::Match) {
+    return Unexpected(WrongCredentials());
+  }
+  // A success clears what counts against the one who succeeded (this client's failures
+  // for the address, the mark's) and takes back its own reservation elsewhere; the
+  // failures of everyone else for the address keep counting.
+  TRY(Stored(store_.ClearFailures(limits[0].key)));
+  if (!markHash.empty()) {
+    TRY(Stored(store_.ClearFailures(limits[1].key)));
+  }
+  TRY(Stored(
+      store_.ReleaseAttempt({keys.begin() + (markHash.empty() ? 1 : 2), keys.end()}, now, settings_.failureWindowMs)));
+  TRY(StrengthenHash(*account, password));
+  TRY(Stored(store_.DeleteExpiredSessions(now)));
+  TRY(Stored(store_.PurgeTombstones(now - settings_.tombstoneLifetimeMs)));
+  SignInResult result{{account->entityId, account->entityType},
+                      NewSessionToken(),
+                      now + settings_.sessionLifetimeMs,
+                      markHash.empty() ? NewSessionToken() : deviceMark};
+  TRY(Stored(store_.CreateSession(HashSessionToken(result.sessionToken), account->entityId, result.expiresAtMs,
+                                  settings_.maxSessionsPerAccount)));
+  if (markHash.empty()) {
+    TRY(Stored(store_.CreateDeviceMark(HashSessionToken(result.deviceMark), account->entityId,
+                                       settings_.maxDeviceMarksPerAccount)));
+  }
+  return result;
 }
 
-void CloudService::StrengthenHash(const AccountRecord& account, const std::string& password) {
+ServiceResult<void> CloudService::StrengthenHash(const AccountRecord& account, const std::string& password) {
   if (!hasher_.WeakerThanLimits(account.passwordHash)) {
-    return;
+    return {};
   }
   // With every hashing turn taken the sign-in goes on; a later one makes the hash.
   if (auto stronger = hasher_.Hash(password)) {
-    store_.ReplacePasswordHash(account.entityId, account.passwordHash, *stronger);
+    return Stored(store_.ReplacePasswordHash(account.entityId, account.passwordHash, *stronger));
   }
+  return {};
 }
 
-Result<std::string> CloudService::Authenticate(const std::string& token) {
+ServiceResult<std::string> CloudService::Authenticate(const std::string& token) {
   if (auto refusal = CheckTokenShape(token)) {
-    return Result<std::string>::Fail(*refusal);
+    return Unexpected(*refusal);
   }
-  return Guarded<std::string>([&]() -> Result<std::string> {
-    auto entity = store_.FindSession(HashSessionToken(token), clock_.NowMs());
-    if (!entity) {
-      return Result<std::string>::Fail(SessionNotFound());
-    }
-    return Result<std::string>::Success(*entity);
-  });
+  auto entity = TRY(Stored(store_.FindSession(HashSessionToken(token), clock_.NowMs())));
+  if (!entity) {
+    return Unexpected(SessionNotFound());
+  }
+  return std::move(*entity);
 }
 
-Result<std::string> CloudService::Owner(const std::string& token, const EntityKey& entity) {
-  auto caller = Authenticate(token);
-  if (!caller.Ok()) {
-    return caller;
-  }
+ServiceResult<std::string> CloudService::Owner(const std::string& token, const EntityKey& entity) {
+  std::string caller = TRY(Authenticate(token));
   if (auto refusal = CheckEntityId(entity.id)) {
-    return Result<std::string>::Fail(BadRequest(*refusal));
+    return Unexpected(BadRequest(*refusal));
   }
-  if (entity.id != caller.value || entity.type != kAccountEntityType) {
-    return Result<std::string>::Fail(NotTheAccount());
+  if (entity.id != caller || entity.type != kAccountEntityType) {
+    return Unexpected(NotTheAccount());
   }
   return caller;
 }
 
-Result<std::vector<ObjectEntryResult>> CloudService::StoreObjects(const std::string& token, const EntityKey& entity,
-                                                                  const std::vector<ObjectEntry>& entries) {
-  using R = Result<std::vector<ObjectEntryResult>>;
-  auto owner = Owner(token, entity);
-  if (!owner.Ok()) {
-    return R::Fail(*owner.error);
-  }
+ServiceResult<std::vector<ObjectEntryResult>> CloudService::StoreObjects(const std::string& token,
+                                                                         const EntityKey& entity,
+                                                                         const std::vector<ObjectEntry>& entries) {
+  const std::string owner = TRY(Owner(token, entity));
   if (auto refusal = CheckEntries(entries)) {
-    return R::Fail(*refusal);
+    return Unexpected(*refusal);
   }
-  return Guarded<std::vector<ObjectEntryResult>>([&]() -> R {
-    auto outcome = store_.StoreObjects(owner.value, entries, settings_.maxObjectsPerEntity, clock_.NowMs());
-    if (outcome.overLimit) {
-      return R::Fail({409, "object_limit",
-                      "an entity holds at most " + std::to_string(settings_.maxObjectsPerEntity) + " objects", 0});
-    }
-    return R::Success(std::move(outcome.results));
-  });
+  const std::int64_t now = clock_.NowMs();
+  return StoredResult(TRY(Stored(
+      store_.StoreObjects(owner, entries, settings_.maxObjectsPerEntity, now, now - settings_.tombstoneLifetimeMs))));
 }
 
-Result<std::vector<StoredObject>> CloudService::ReadObjects(const std::string& token, const EntityKey& entity) {
-  using R = Result<std::vector<StoredObject>>;
+ServiceResult<std::vector<ObjectEntryResult>> CloudService::StoredResult(StoreObjectsOutcome outcome) const {
+  if (!outcome.conflicts.empty()) {
+    return Unexpected(Conflict(std::move(outcome.conflicts)));
+  }
+  if (outcome.overLimit) {
+    return Unexpected(
+        ServiceError{409, "object_limit",
+                     "an entity holds at most " + std::to_string(settings_.maxObjectsPerEntity) + " objects", 0});
+  }
+  return std::move(outcome.results);
+}
+
+void CloudService::StoreObjects(const std::string& token, const EntityKey& entity, std::vector<ObjectEntry> entries,
+                                std::function<void(ServiceResult<std::vector<ObjectEntryResult>>)> done) {
+  // A request refused for its shape gets the blocking form's answer, whose order (the
+  // session before the entity and the entries) needs the database first.
+  if (CheckTokenShape(token) || CheckEntityId(entity.id) || entity.type != kAccountEntityType ||
+      CheckEntries(entries)) {
+    return done(StoreObjects(token, entity, entries));
+  }
+  const std::int64_t now = clock_.NowMs();
+  store_.StoreSessionObjects(
+      {HashSessionToken(token), now}, entity.id, std::move(entries), settings_.maxObjectsPerEntity,
+      now - settings_.tombstoneLifetimeMs,
+      [this, entityId = entity.id, done = std::move(done)](StoreResult<SessionStoreOutcome> result) {
+        done([&]() -> ServiceResult<std::vector<ObjectEntryResult>> {
+          SessionStoreOutcome outcome = TRY(Stored(std::move(result)));
+          if (!outcome.sessionEntity) {
+            return Unexpected(SessionNotFound());
+          }
+          if (*outcome.sessionEntity != entityId) {
+            return Unexpected(NotTheAccount());
+          }
+          return StoredResult(std::move(outcome.stored));
+        }());
+      });
+}
+
+ServiceResult<std::vector<StoredObject>> CloudService::ReadObjects(const std::string& token, const EntityKey& entity) {
   if (auto refusal = CheckTokenShape(token)) {
-    return R::Fail(*refusal);
+    return Unexpected(*refusal);
   }
   // The session and the objects in one read; the answers and their order are Owner's.
-  return Guarded<std::vector<StoredObject>>([&]() -> R {
-    auto read = store_.ReadSessionObjects(HashSessionToken(token), clock_.NowMs(), entity.id);
-    if (!read.sessionEntity) {
-      return R::Fail(SessionNotFound());
-    }
-    if (auto refusal = CheckEntityId(entity.id)) {
-      return R::Fail(BadRequest(*refusal));
-    }
-    if (entity.id != *read.sessionEntity || entity.type != kAccountEntityType) {
-      return R::Fail(NotTheAccount());
-    }
-    return R::Success(std::move(read.objects));
-  });
+  auto read = TRY(Stored(store_.ReadSessionObjects(HashSessionToken(token), clock_.NowMs(), entity.id)));
+  if (!read.sessionEntity) {
+    return Unexpected(SessionNotFound());
+  }
+  if (auto refusal = CheckEntityId(entity.id)) {
+    return Unexpected(BadRequest(*refusal));
+  }
+  if (entity.id != *read.sessionEntity || entity.type != kAccountEntityType) {
+    return Unexpected(NotTheAccount());
+  }
+  return std::move(read.objects);
 }
 
-Result<std::vector<LeaderboardRow>> CloudService::ReadLeaderboard(const std::string& token,
-                                                                  const std::string& statistic, int startPosition,
-                                                                  int maxCount) {
-  using R = Result<std::vector<LeaderboardRow>>;
-  auto caller = Authenticate(token);
-  if (!caller.Ok()) {
-    return R::Fail(*caller.error);
-  }
+ServiceResult<std::vector<LeaderboardRow>> CloudService::ReadLeaderboard(const std::string& token,
+                                                                         const std::string& statistic,
+                                                                         int startPosition, int maxCount) {
+  TRY(Authenticate(token));
   if (auto refusal = CheckStatisticName(statistic)) {
-    return R::Fail(BadRequest(*refusal));
+    return Unexpected(BadRequest(*refusal));
   }
   if (startPosition < 0 || startPosition > settings_.leaderboardMaxStart) {
-    return R::Fail(BadRequest("startPosition must be between 0 and " + std::to_string(settings_.leaderboardMaxStart)));
+    return Unexpected(
+        BadRequest("startPosition must be between 0 and " + std::to_string(settings_.leaderboardMaxStart)));
   }
   if (maxCount < 1) {
-    return R::Fail(BadRequest("maxCount must be at least 1"));
+    return Unexpected(BadRequest("maxCount must be at least 1"));
   }
   const int count = std::min(maxCount, settings_.leaderboardMaxCount);
-  return Guarded<std::vector<LeaderboardRow>>(
-      [&]() { return R::Success(store_.ReadLeaderboard(statistic, startPosition, count)); });
+  return Stored(store_.ReadLeaderboard(statistic, startPosition, count));
 }
 
-Result<Nothing> CloudService::UpdateStatistics(const std::string& token, const std::string& characterId,
-                                               const StatisticValues& statistics) {
-  auto caller = Authenticate(token);
-  if (!caller.Ok()) {
-    return Result<Nothing>::Fail(*caller.error);
-  }
+std::optional<ServiceError> CloudService::CheckStatistics(const std::string& characterId,
+                                                          const StatisticValues& statistics) {
   if (auto refusal = CheckCharacterId(characterId)) {
-    return Result<Nothing>::Fail(BadRequest(*refusal));
+    return BadRequest(*refusal);
   }
   if (statistics.empty() || statistics.size() > limits::kStatisticsPerUpdateMax) {
-    return Result<Nothing>::Fail(
-        BadRequest("statistics must hold 1 to " + std::to_string(limits::kStatisticsPerUpdateMax) + " values"));
+    return BadRequest("statistics must hold 1 to " + std::to_string(limits::kStatisticsPerUpdateMax) + " values");
   }
   for (const auto& [name, value] : statistics) {
     if (auto refusal = CheckStatisticName(name)) {
-      return Result<Nothing>::Fail(BadRequest(*refusal));
+      return BadRequest(*refusal);
     }
   }
-  return Guarded<Nothing>([&]() -> Result<Nothing> {
-    const PerAccountLimits limits{settings_.maxCharactersPerAccount, settings_.maxStatisticNamesPerAccount};
-    switch (store_.UpdateStatistics(caller.value, characterId, statistics, clock_.NowMs(), limits)) {
-      case UpdateStatisticsOutcome::NotOwner:
-        return Result<Nothing>::Fail(
-            Forbidden("the character belongs to another entity (ids differing only in letter case are the same)"));
-      case UpdateStatisticsOutcome::CharacterLimit:
-        return Result<Nothing>::Fail({409, "character_limit",
-                                      "an account owns at most " + std::to_string(limits.characters) +
-                                          " character ids (its own included)",
-                                      0});
-      case UpdateStatisticsOutcome::StatisticLimit:
-        return Result<Nothing>::Fail({409, "statistic_limit",
-                                      "an account's characters hold at most " + std::to_string(limits.statisticNames) +
-                                          " statistic names",
-                                      0});
-      case UpdateStatisticsOutcome::Updated:
-        break;
-    }
-    return Result<Nothing>::Success({});
-  });
+  return std::nullopt;
 }
 
-Result<Nothing> CloudService::Health() {
-  return Guarded<Nothing>([&]() {
-    store_.Ping();
-    return Result<Nothing>::Success({});
-  });
+PerAccountLimits CloudService::AccountLimits() const {
+  return {settings_.maxCharactersPerAccount, settings_.maxStatisticNamesPerAccount};
 }
+
+ServiceResult<void> CloudService::UpdateStatistics(const std::string& token, const std::string& characterId,
+                                                   const StatisticValues& statistics) {
+  const std::string caller = TRY(Authenticate(token));
+  if (auto refusal = CheckStatistics(characterId, statistics)) {
+    return Unexpected(*refusal);
+  }
+  return StatisticsResult(
+      TRY(Stored(store_.UpdateStatistics(caller, characterId, statistics, clock_.NowMs(), AccountLimits()))));
+}
+
+ServiceResult<void> CloudService::StatisticsResult(UpdateStatisticsOutcome outcome) const {
+  const PerAccountLimits limits = AccountLimits();
+  switch (outcome) {
+    case UpdateStatisticsOutcome::NotOwner:
+      return Unexpected(
+          Forbidden("the character belongs to another entity (ids differing only in letter case are the same)"));
+    case UpdateStatisticsOutcome::CharacterLimit:
+      return Unexpected(ServiceError{
+          409, "character_limit",
+          "an account owns at most " + std::to_string(limits.characters) + " character ids (its own included)", 0});
+    case UpdateStatisticsOutcome::StatisticLimit:
+      return Unexpected(ServiceError{
+          409, "statistic_limit",
+          "an account's characters hold at most " + std::to_string(limits.statisticNames) + " statistic names", 0});
+    case UpdateStatisticsOutcome::Updated:
+      break;
+  }
+  return {};
+}
+
+void CloudService::UpdateStatistics(const std::string& token, const std::string& characterId,
+                                    StatisticValues statistics, std::function<void(ServiceResult<void>)> done) {
+  // As in StoreObjects: a refusal for its shape gets the blocking form's answer.
+  if (CheckTokenShape(token) || CheckStatistics(characterId, statistics)) {
+    return done(UpdateStatistics(token, characterId, statistics));
+  }
+  store_.UpdateSessionStatistics(
+      {HashSessionToken(token), clock_.NowMs()}, characterId, std::move(statistics), AccountLimits(),
+      [this, done = std::move(done)](StoreResult<SessionStatisticsOutcome> result) {
+        done([&]() -> ServiceResult<void> {
+          SessionStatisticsOutcome outcome = TRY(Stored(std::move(result)));
+          if (!outcome.sessionEntity) {
+            return Unexpected(SessionNotFound());
+          }
+          return StatisticsResult(outcome.updated);
+        }());
+      });
+}
+
+ServiceResult<void> CloudService::Health() { return Stored(store_.Ping()); }
 
 }  // namespace vornik::cloud

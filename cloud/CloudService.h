@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,29 +27,38 @@ class CloudService {
 
   // `clientId` names the caller for the registration limits; empty: only the limit of
   // all clients applies.
-  Result<Nothing> Register(const std::string& email, const std::string& password, bool requireBothUserNameAndEmail,
-                           const std::string& clientId = "");
+  ServiceResult<void> Register(const std::string& email, const std::string& password, bool requireBothUserNameAndEmail,
+                               const std::string& clientId = "");
   // `clientId` names the caller for rate limiting (the peer address); empty for none.
   // `deviceMark` is the mark an earlier success gave this device, if any: a mark that
   // the account's own sign-in issued exempts the attempt from the slow-down that all
   // clients' failures for the address cause, and counts the attempt's failure against
   // the mark instead (a lock-out, as for one client). Every success answers a mark (the
   // one presented when it is good, else a new one).
-  Result<SignInResult> SignIn(const std::string& email, const std::string& password, const std::string& clientId,
-                              const std::string& deviceMark = "");
+  ServiceResult<SignInResult> SignIn(const std::string& email, const std::string& password, const std::string& clientId,
+                                     const std::string& deviceMark = "");
   // The entity id of the session the token belongs to.
-  Result<std::string> Authenticate(const std::string& token);
+  ServiceResult<std::string> Authenticate(const std::string& token);
 
-  Result<std::vector<ObjectEntryResult>> StoreObjects(const std::string& token, const EntityKey& entity,
-                                                      const std::vector<ObjectEntry>& entries);
-  Result<std::vector<StoredObject>> ReadObjects(const std::string& token, const EntityKey& entity);
-  Result<std::vector<LeaderboardRow>> ReadLeaderboard(const std::string& token, const std::string& statistic,
-                                                      int startPosition, int maxCount);
-  Result<Nothing> UpdateStatistics(const std::string& token, const std::string& characterId,
-                                   const StatisticValues& statistics);
+  ServiceResult<std::vector<ObjectEntryResult>> StoreObjects(const std::string& token, const EntityKey& entity,
+                                                             const std::vector<ObjectEntry>& entries);
+  ServiceResult<std::vector<StoredObject>> ReadObjects(const std::string& token, const EntityKey& entity);
+  ServiceResult<std::vector<LeaderboardRow>> ReadLeaderboard(const std::string& token, const std::string& statistic,
+                                                             int startPosition, int maxCount);
+  ServiceResult<void> UpdateStatistics(const std::string& token, const std::string& characterId,
+                                       const StatisticValues& statistics);
+  // StoreObjects and UpdateStatistics handed on to the store: the session is checked in
+  // the write's own step (Store::StoreSessionObjects), and `done` is called once with the
+  // blocking form's answer, from the thread the store completes on (with a writer thread
+  // of its own, after the commit), or before this returns when the request is refused
+  // for its shape. Nothing waits for the commit meanwhile.
+  void StoreObjects(const std::string& token, const EntityKey& entity, std::vector<ObjectEntry> entries,
+                    std::function<void(ServiceResult<std::vector<ObjectEntryResult>>)> done);
+  void UpdateStatistics(const std::string& token, const std::string& characterId, StatisticValues statistics,
+                        std::function<void(ServiceResult<void>)> done);
 
   // Answers 503 when the database does not answer.
-  Result<Nothing> Health();
+  ServiceResult<void> Health();
 
   const ServiceSettings& Settings() const { return settings_; }
   HashingGate& Gate() { return gate_; }
@@ -57,15 +67,23 @@ class CloudService {
   void WriteLog(std::string_view line) const;
 
  private:
-  template <class T, class Work>
-  Result<T> Guarded(Work&& work);
-  Result<std::string> Owner(const std::string& token, const EntityKey& entity);
+  // The error answer to a failed store operation, with its log line.
+  ServiceError StoreFailed(const StoreError& failure) const;
+  template <class T>
+  ServiceResult<T> Stored(StoreResult<T> result) const;
+  ServiceResult<std::string> Owner(const std::string& token, const EntityKey& entity);
+  ServiceResult<std::vector<ObjectEntryResult>> StoredResult(StoreObjectsOutcome outcome) const;
+  // Why statistics are refused before the database is asked, or nothing.
+  static std::optional<ServiceError> CheckStatistics(const std::string& characterId, const StatisticValues& statistics);
+  PerAccountLimits AccountLimits() const;
+  ServiceResult<void> StatisticsResult(UpdateStatisticsOutcome outcome) const;
   // The counters a sign-in for `normalEmail` from `clientId` is held to (see ServiceSettings).
   // With `markHash` (a good device mark's), the mark's lock-out takes the slow-down's place.
   std::vector<AttemptLimit> AttemptLimits(const std::string& normalEmail, const std::string& clientId,
                                           const std::string& markHash) const;
   // The hash of `deviceMark` when it is a mark issued for `account`, else empty.
-  std::string TrustedMarkHash(const std::optional<AccountRecord>& account, const std::string& deviceMark);
+  ServiceResult<std::string> TrustedMarkHash(const std::optional<AccountRecord>& account,
+                                             const std::string& deviceMark);
   // Retry-After of a refused sign-in; a slow-down's is drawn at random past its real end,
   // so that an attacker cannot time the next attempt to the moment it opens.
   int RetryAfterSeconds(const AttemptVerdict& verdict) const;
@@ -74,7 +92,7 @@ class CloudService {
   // After a matching sign-in: a hash made with a lower cost than the settings' is made
   // anew from the password and stored, so raising --hash-limits reaches every account
   // that signs in.
-  void StrengthenHash(const AccountRecord& account, const std::string& password);
+  ServiceResult<void> StrengthenHash(const AccountRecord& account, const std::string& password);
 
   Store& store_;
   const Clock& clock_;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "common/Expected.h"
+
 namespace vornik::cloud {
 
 // The one entity type this service knows: an account that signed up with e-mail.
@@ -15,6 +17,18 @@ struct EntityKey {
   std::string id;
   std::string type;
   bool operator==(const EntityKey&) const = default;
+};
+
+// A store entry refused because its base is not the object's current version: the
+// object has moved on (`version_conflict`: its current version, time and data) or was
+// deleted (`deleted`: the deletion's version and time, no data).
+struct ObjectConflict {
+  std::string name;
+  std::string code;  // "version_conflict" or "deleted"
+  std::int64_t version = 0;
+  std::int64_t changedAtMs = 0;
+  std::optional<std::string> data;
+  bool operator==(const ObjectConflict&) const = default;
 };
 
 // An error answer of the service: an HTTP-like status, a short machine-readable code
@@ -27,20 +41,14 @@ struct ServiceError {
   // The store failed for want of room on its disk. Not part of the wire answer (a remote
   // client cannot make room on the server's disk); the embedded backend tells the user.
   bool storageFull = false;
+  // A 409 of a store whose base versions are stale: every refused entry (nothing applied).
+  std::vector<ObjectConflict> conflicts = {};
 };
 
-// The outcome of one service operation: either a value or an error.
+// The outcome of one service operation: either a value (nothing for ServiceResult<void>)
+// or the error answer.
 template <class T>
-struct Result {
-  std::optional<ServiceError> error;
-  T value{};
-
-  bool Ok() const { return !error.has_value(); }
-  static Result Fail(ServiceError e) { return Result{std::move(e), T{}}; }
-  static Result Success(T v) { return Result{std::nullopt, std::move(v)}; }
-};
-
-struct Nothing {};
+using ServiceResult = Expected<T, ServiceError>;
 
 struct SignInResult {
   EntityKey entity;
@@ -50,22 +58,32 @@ struct SignInResult {
   std::string deviceMark;
 };
 
-// One entry of a store request: store `data` under `name`, or delete `name`.
+// One entry of a store request: store `data` under `name`, or delete `name`. With a
+// base version the entry applies only while the object is still at that version (or,
+// storing, while its tombstone is); without one, whatever the object holds.
 struct ObjectEntry {
   std::string name;
   std::optional<std::string> data;
   bool deleteFlag = false;
+  std::optional<std::int64_t> baseVersion = std::nullopt;
 };
 
 struct ObjectEntryResult {
   std::string name;
   bool ok = false;
   std::string message;  // "created", "replaced", "deleted", "not found"
+  // The object's version after the entry: the stored one's, or the deletion's (its
+  // tombstone's); 0 for an object that never existed or whose tombstone is gone.
+  std::int64_t version = 0;
 };
 
+// Every change of an object (store or delete) gives it the next version; versions of
+// one name keep growing across a deletion and a new store.
 struct StoredObject {
   std::string name;
   std::string data;
+  std::int64_t version = 0;
+  std::int64_t changedAtMs = 0;
 };
 
 struct LeaderboardRow {

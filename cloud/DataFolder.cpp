@@ -3,13 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <stdexcept>
 
 #include "cloud/PrivateFiles.h"
 
 namespace vornik::cloud {
 
-std::string UserDataFolder(const ServiceLog& log) {
+Expected<std::string> UserDataFolder(const ServiceLog& log) {
   namespace fs = std::filesystem;
   fs::path base;
   const char* xdg = std::getenv("XDG_DATA_HOME");
@@ -18,12 +17,12 @@ std::string UserDataFolder(const ServiceLog& log) {
   } else {
     const char* home = std::getenv("HOME");
     if (home == nullptr || home[0] != '/') {
-      throw std::runtime_error("neither XDG_DATA_HOME nor HOME names an absolute folder");
+      return Fail("neither XDG_DATA_HOME nor HOME names an absolute folder");
     }
     base = fs::path(home) / ".local" / "share";
   }
   const std::string folder = (base / "vornik").string();
-  CreatePrivateFolders(folder);
+  TRY(CreatePrivateFolders(folder));
   if (const unsigned mode = ReadableByOthers(folder); mode != 0 && log) {
     char octal[16];
     std::snprintf(octal, sizeof octal, "%04o", mode);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "common/AccountLimits.h"
 #include "common/LayoutLimits.h"
@@ -24,6 +25,8 @@ inline constexpr std::size_t kCharacterIdMaxBytes = 64;
 inline constexpr std::size_t kStatisticNameMaxBytes = 64;
 inline constexpr std::size_t kStatisticsPerUpdateMax = 32;
 inline constexpr std::size_t kTokenMaxBytes = 128;
+// Object versions count from 1; the highest one a JSON number carries exactly (2^53 - 1).
+inline constexpr std::int64_t kVersionMax = (std::int64_t{1} << 53) - 1;
 // A store request with every entry at the data limit, every byte of it escaped, and room
 // for the rest of it.
 inline constexpr std::size_t kRequestBodyMaxBytes = account_limits::MaxStoreBodyBytes;

@@ -3,7 +3,7 @@
 #include <libpq-fe.h>
 #include <poll.h>
 
-#include "cloud/Store.h"
+#include "cloud/StoreFailure.h"
 
 namespace vornik::cloud {
 namespace {
@@ -38,7 +38,7 @@ PostgresConnection::PostgresConnection(std::string uri) : uri_(std::move(uri)) {
 PostgresConnection::~PostgresConnection() { PQfinish(connection_); }
 
 void PostgresConnection::Fail(const std::string& what, const std::string& detail) {
-  throw StoreUnavailable("PostgreSQL " + what + " failed: " + detail);
+  throw StoreFailure(StoreError::Kind::Unavailable, "PostgreSQL " + what + " failed: " + detail);
 }
 
 void PostgresConnection::Open() {
@@ -141,8 +141,8 @@ void PostgresConnection::Commit() {
   if (PQstatus(connection_) != CONNECTION_OK) {
     // The COMMIT may have reached the server and been carried out before the connection
     // went; the answer that would tell is lost.
-    throw StoreOutcomeUnknown("PostgreSQL COMMIT: the connection broke before the answer: " +
-                              OneLine(PQerrorMessage(connection_)));
+    throw StoreFailure(StoreError::Kind::OutcomeUnknown, "PostgreSQL COMMIT: the connection broke before the answer: " +
+                                                             OneLine(PQerrorMessage(connection_)));
   }
   Fail("COMMIT", OneLine(PQerrorMessage(connection_)));
 }

@@ -11,7 +11,7 @@ struct pg_conn;
 namespace vornik::cloud {
 
 // One libpq connection. Statements are prepared once per connection and always run with
-// their values as parameters. A failure throws StoreUnavailable; a broken connection is
+// their values as parameters. A failure throws a StoreFailure; a broken connection is
 // noticed and re-opened by the next Ensure().
 class PostgresConnection {
  public:
@@ -38,8 +38,8 @@ class PostgresConnection {
   // Runs parameterless text, possibly several statements (transaction control, schema).
   void Simple(const std::string& sql);
   // Commits the open transaction on this very connection (never a re-opened one). Throws
-  // StoreOutcomeUnknown when the connection breaks before the server's answer arrives,
-  // StoreUnavailable when the server refused the commit (then nothing was applied).
+  // a StoreFailure of kind OutcomeUnknown when the connection breaks before the server's
+  // answer arrives, Unavailable when the server refused the commit (then nothing was applied).
   void Commit();
   void Rollback() noexcept;
 

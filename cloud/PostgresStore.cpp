@@ -1,8 +1,11 @@
 #include "cloud/PostgresStore.h"
 
 #include <algorithm>
+#include <variant>
 
 #include "cloud/FailureCounter.h"
+#include "cloud/ObjectVersions.h"
+#include "cloud/StoreFailure.h"
 #include "cloud/Validation.h"
 
 namespace vornik::cloud {
@@ -84,6 +87,19 @@ CREATE TABLE device_marks (
 );
 CREATE INDEX device_marks_entity ON device_marks(entity_id, seq);
 )sql",
+      // Object versions (every change counts one up; the objects stored so far are at 1)
+      // and the tombstones deletions leave, by entity and name, purged by their age.
+      R"sql(
+ALTER TABLE objects ADD COLUMN version BIGINT NOT NULL DEFAULT 1;
+CREATE TABLE tombstones (
+  entity_id     TEXT NOT NULL REFERENCES accounts(entity_id),
+  name          TEXT NOT NULL,
+  version       BIGINT NOT NULL,
+  deleted_at_ms BIGINT NOT NULL,
+  PRIMARY KEY (entity_id, name)
+);
+CREATE INDEX tombstones_age ON tombstones(deleted_at_ms);
+)sql",
   };
   return migrations;
 }
@@ -122,7 +138,12 @@ PostgresStore::PostgresStore(PostgresStoreOptions options) : options_(std::move(
   for (std::size_t i = 0; i < count; ++i) {
     idle_.push_back(std::make_unique<PostgresConnection>(options_.uri));
   }
-  Migrate();
+}
+
+StoreResult<std::unique_ptr<PostgresStore>> PostgresStore::Open(PostgresStoreOptions options) {
+  std::unique_ptr<PostgresStore> store(new PostgresStore(std::move(options)));
+  TRY(store->Migrate());
+  return store;
 }
 
 PostgresStore::~PostgresStore() = default;
@@ -130,52 +151,61 @@ PostgresStore::~PostgresStore() = default;
 int PostgresStore::SchemaVersion() { return static_cast<int>(PostgresMigrations().size()); }
 
 template <class Work>
-auto PostgresStore::WithConnection(Work&& work) {
-  Lease lease(*this);
-  return work(lease.Connection());
+auto PostgresStore::WithConnection(Work&& work) -> WorkResult<Work> {
+  return CatchStoreFailure([&] {
+    Lease lease(*this);
+    return work(lease.Connection());
+  });
 }
 
 template <class Work>
-auto PostgresStore::Transaction(Work&& work) {
-  Lease lease(*this);
-  PostgresConnection& db = lease.Connection();
-  db.Simple("BEGIN");
-  try {
-    auto result = work(db);
-    if (result) {
-      db.Commit();
-    } else {
+auto PostgresStore::Transaction(Work&& work) -> WorkResult<Work> {
+  return CatchStoreFailure([&] {
+    Lease lease(*this);
+    PostgresConnection& db = lease.Connection();
+    db.Simple("BEGIN");
+    try {
+      auto result = work(db);
+      if (result) {
+        db.Commit();
+      } else {
+        db.Rollback();
+      }
+      return result;
+    } catch (...) {
       db.Rollback();
+      throw;
     }
-    return result;
-  } catch (...) {
-    db.Rollback();
-    throw;
-  }
+  });
 }
 
-void PostgresStore::Migrate() {
-  Transaction([](PostgresConnection& db) -> std::optional<int> {
+StoreResult<void> PostgresStore::Migrate() {
+  const int known = static_cast<int>(PostgresMigrations().size());
+  int found = 0;
+  const auto migrated = TRY(Transaction([&found](PostgresConnection& db) -> std::optional<int> {
     db.Run(kMigrationLock);
     db.Simple("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
     const auto rows = db.Run("SELECT version FROM schema_version").rows;
-    const int current = rows.empty() ? 0 : std::stoi(rows[0][0]);
+    found = rows.empty() ? 0 : std::stoi(rows[0][0]);
     const auto& migrations = PostgresMigrations();
-    if (current > static_cast<int>(migrations.size())) {
-      throw StoreIncompatible("the database has schema version " + std::to_string(current) +
-                             ", newer than this program knows (" + std::to_string(migrations.size()) + ")");
+    if (found > static_cast<int>(migrations.size())) {
+      return std::nullopt;  // rolled back: a newer schema is left as it is
     }
-    for (std::size_t k = static_cast<std::size_t>(current); k < migrations.size(); ++k) {
+    for (std::size_t k = static_cast<std::size_t>(found); k < migrations.size(); ++k) {
       db.Simple(migrations[k]);
     }
     db.Run("DELETE FROM schema_version");
     db.Run("INSERT INTO schema_version (version) VALUES ($1)", {Number(static_cast<std::int64_t>(migrations.size()))});
     return 0;
-  });
+  }));
+  if (!migrated) {
+    return Unexpected(NewerSchema(found, known));
+  }
+  return {};
 }
 
-CreateAccountOutcome PostgresStore::CreateAccount(const NewAccount& account) {
-  auto outcome = Transaction([&](PostgresConnection& db) -> std::optional<CreateAccountOutcome> {
+StoreResult<CreateAccountOutcome> PostgresStore::CreateAccount(const NewAccount& account) {
+  auto outcome = TRY(Transaction([&](PostgresConnection& db) -> std::optional<CreateAccountOutcome> {
     const auto inserted = db.Run(
         "INSERT INTO accounts (entity_id, entity_type, email, password_hash, created_at_ms) "
         "VALUES ($1, $2, $3, $4, $5)",
@@ -188,11 +218,11 @@ CreateAccountOutcome PostgresStore::CreateAccount(const NewAccount& account) {
     db.Run("INSERT INTO characters (character_id, entity_id, folded_id) VALUES ($1, $2, $3)",
            {account.entityId, account.entityId, FoldCharacterId(account.entityId)});
     return CreateAccountOutcome::Created;
-  });
+  }));
   return outcome ? *outcome : CreateAccountOutcome::Duplicate;
 }
 
-std::optional<AccountRecord> PostgresStore::FindAccount(const std::string& normalisedEmail) {
+StoreResult<std::optional<AccountRecord>> PostgresStore::FindAccount(const std::string& normalisedEmail) {
   return WithConnection([&](PostgresConnection& db) -> std::optional<AccountRecord> {
     const auto rows =
         db.Run("SELECT entity_id, entity_type, password_hash FROM accounts WHERE email = $1", {normalisedEmail}).rows;
@@ -203,17 +233,18 @@ std::optional<AccountRecord> PostgresStore::FindAccount(const std::string& norma
   });
 }
 
-void PostgresStore::ReplacePasswordHash(const std::string& entityId, const std::string& oldHash,
-                                        const std::string& newHash) {
-  WithConnection([&](PostgresConnection& db) {
+StoreResult<void> PostgresStore::ReplacePasswordHash(const std::string& entityId, const std::string& oldHash,
+                                                     const std::string& newHash) {
+  TRY(WithConnection([&](PostgresConnection& db) {
     return db.Run("UPDATE accounts SET password_hash = $1 WHERE entity_id = $2 AND password_hash = $3",
                   {newHash, entityId, oldHash});
-  });
+  }));
+  return {};
 }
 
-void PostgresStore::CreateSession(const std::string& tokenHash, const std::string& entityId,
-                                  std::int64_t expiresAtMs, std::size_t maxSessions) {
-  Transaction([&](PostgresConnection& db) -> std::optional<int> {
+StoreResult<void> PostgresStore::CreateSession(const std::string& tokenHash, const std::string& entityId,
+                                               std::int64_t expiresAtMs, std::size_t maxSessions) {
+  TRY(Transaction([&](PostgresConnection& db) -> std::optional<int> {
     db.Run("INSERT INTO sessions (token_hash, entity_id, expires_at_ms) VALUES ($1, $2, $3)",
            {tokenHash, entityId, Number(expiresAtMs)});
     db.Run(
@@ -221,10 +252,11 @@ void PostgresStore::CreateSession(const std::string& tokenHash, const std::strin
         "(SELECT seq FROM sessions WHERE entity_id = $1 ORDER BY seq DESC LIMIT $2)",
         {entityId, Number(static_cast<std::int64_t>(maxSessions))});
     return 0;
-  });
+  }));
+  return {};
 }
 
-std::optional<std::string> PostgresStore::FindSession(const std::string& tokenHash, std::int64_t nowMs) {
+StoreResult<std::optional<std::string>> PostgresStore::FindSession(const std::string& tokenHash, std::int64_t nowMs) {
   return WithConnection([&](PostgresConnection& db) -> std::optional<std::string> {
     const auto rows =
         db.Run("SELECT entity_id FROM sessions WHERE token_hash = $1 AND expires_at_ms > $2", {tokenHash, Number(nowMs)})
@@ -236,8 +268,9 @@ std::optional<std::string> PostgresStore::FindSession(const std::string& tokenHa
   });
 }
 
-void PostgresStore::CreateDeviceMark(const std::string& markHash, const std::string& entityId, std::size_t maxMarks) {
-  Transaction([&](PostgresConnection& db) -> std::optional<int> {
+StoreResult<void> PostgresStore::CreateDeviceMark(const std::string& markHash, const std::string& entityId,
+                                                  std::size_t maxMarks) {
+  TRY(Transaction([&](PostgresConnection& db) -> std::optional<int> {
     db.Run("INSERT INTO device_marks (mark_hash, entity_id) VALUES ($1, $2) ON CONFLICT (mark_hash) DO NOTHING",
            {markHash, entityId});
     db.Run(
@@ -245,10 +278,11 @@ void PostgresStore::CreateDeviceMark(const std::string& markHash, const std::str
         "(SELECT seq FROM device_marks WHERE entity_id = $1 ORDER BY seq DESC LIMIT $2)",
         {entityId, Number(static_cast<std::int64_t>(maxMarks))});
     return 0;
-  });
+  }));
+  return {};
 }
 
-std::optional<std::string> PostgresStore::FindDeviceMark(const std::string& markHash) {
+StoreResult<std::optional<std::string>> PostgresStore::FindDeviceMark(const std::string& markHash) {
   return WithConnection([&](PostgresConnection& db) -> std::optional<std::string> {
     const auto rows = db.Run("SELECT entity_id FROM device_marks WHERE mark_hash = $1", {markHash}).rows;
     if (rows.empty()) {
@@ -258,9 +292,11 @@ std::optional<std::string> PostgresStore::FindDeviceMark(const std::string& mark
   });
 }
 
-void PostgresStore::DeleteExpiredSessions(std::int64_t nowMs) {
-  WithConnection(
-      [&](PostgresConnection& db) { return db.Run("DELETE FROM sessions WHERE expires_at_ms <= $1", {Number(nowMs)}); });
+StoreResult<void> PostgresStore::DeleteExpiredSessions(std::int64_t nowMs) {
+  TRY(WithConnection([&](PostgresConnection& db) {
+    return db.Run("DELETE FROM sessions WHERE expires_at_ms <= $1", {Number(nowMs)});
+  }));
+  return {};
 }
 
 namespace {
@@ -285,9 +321,9 @@ void WriteCounter(PostgresConnection& db, const std::string& key, const FailureC
 
 }  // namespace
 
-AttemptVerdict PostgresStore::ReserveAttempt(const std::vector<AttemptLimit>& limits, std::int64_t nowMs,
-                                             std::int64_t windowMs) {
-  auto verdict = Transaction([&](PostgresConnection& db) -> std::optional<AttemptVerdict> {
+StoreResult<AttemptVerdict> PostgresStore::ReserveAttempt(const std::vector<AttemptLimit>& limits, std::int64_t nowMs,
+                                                          std::int64_t windowMs) {
+  auto verdict = TRY(Transaction([&](PostgresConnection& db) -> std::optional<AttemptVerdict> {
     db.Run("DELETE FROM sign_in_failures WHERE window_start_ms <= $1 AND next_allowed_ms <= $2",
            {Number(nowMs - windowMs), Number(nowMs)});
     // Every counter's row exists and is locked, always in key order, before any is read:
@@ -311,51 +347,123 @@ AttemptVerdict PostgresStore::ReserveAttempt(const std::vector<AttemptLimit>& li
       }
     }
     return decided;
-  });
+  }));
   return *verdict;
 }
 
-void PostgresStore::ReleaseAttempt(const std::vector<std::string>& keys, std::int64_t nowMs, std::int64_t windowMs) {
+StoreResult<void> PostgresStore::ReleaseAttempt(const std::vector<std::string>& keys, std::int64_t nowMs,
+                                                std::int64_t windowMs) {
   std::vector<std::string> sorted = keys;
   std::sort(sorted.begin(), sorted.end());
-  Transaction([&](PostgresConnection& db) -> std::optional<int> {
+  TRY(Transaction([&](PostgresConnection& db) -> std::optional<int> {
     for (const auto& key : sorted) {
       if (auto counter = LockCounter(db, key)) {
         WriteCounter(db, key, WithoutFailure(*counter, nowMs, windowMs));
       }
     }
     return 0;
-  });
+  }));
+  return {};
 }
 
-void PostgresStore::ClearFailures(const std::string& key) {
-  WithConnection([&](PostgresConnection& db) { return db.Run("DELETE FROM sign_in_failures WHERE key = $1", {key}); });
+StoreResult<void> PostgresStore::ClearFailures(const std::string& key) {
+  TRY(WithConnection(
+      [&](PostgresConnection& db) { return db.Run("DELETE FROM sign_in_failures WHERE key = $1", {key}); }));
+  return {};
 }
 
-StoreObjectsOutcome PostgresStore::StoreObjects(const std::string& entityId, const std::vector<ObjectEntry>& entries,
-                                                std::size_t maxObjects, std::int64_t nowMs) {
-  auto applied = Transaction([&](PostgresConnection& db) -> std::optional<StoreObjectsOutcome> {
-    // One store request of an entity at a time, so that created/replaced and the object
-    // limit are decided on what the entity really holds.
+namespace {
+
+Param BaseOf(const ObjectEntry& entry) { return entry.baseVersion ? Number(*entry.baseVersion) : Param(); }
+
+// The object's state once the entry's first attempt missed; an expired tombstone is
+// purged and counts as none.
+ObjectState ReadObjectState(PostgresConnection& db, const std::string& entityId, const std::string& name,
+                            std::int64_t tombstonesSinceMs) {
+  const auto live =
+      db.Run("SELECT version, updated_at_ms, data FROM objects WHERE entity_id = $1 AND name = $2", {entityId, name})
+          .rows;
+  if (!live.empty()) {
+    return {ObjectState::Kind::Live, std::stoll(live[0][0]), std::stoll(live[0][1]), live[0][2]};
+  }
+  const auto tomb =
+      db.Run("SELECT version, deleted_at_ms FROM tombstones WHERE entity_id = $1 AND name = $2", {entityId, name}).rows;
+  if (tomb.empty()) return {};
+  if (std::stoll(tomb[0][1]) < tombstonesSinceMs) {
+    db.Run("DELETE FROM tombstones WHERE entity_id = $1 AND name = $2", {entityId, name});
+    return {};
+  }
+  return {ObjectState::Kind::Tombstone, std::stoll(tomb[0][0]), std::stoll(tomb[0][1]), {}};
+}
+
+// One entry inside the store's transaction: its result, or the conflict that refuses it.
+std::variant<ObjectEntryResult, ObjectConflict> ApplyEntry(PostgresConnection& db, const std::string& entityId,
+                                                           const ObjectEntry& entry, std::int64_t nowMs,
+                                                           std::int64_t tombstonesSinceMs, bool& created) {
+  // The usual case first, one statement: the object is at the base (or no base is named).
+  if (entry.deleteFlag) {
+    const auto gone = db.Run(
+                            "DELETE FROM objects WHERE entity_id = $1 AND name = $2 "
+                            "AND ($3::BIGINT IS NULL OR version = $3::BIGINT) RETURNING version",
+                            {entityId, entry.name, BaseOf(entry)})
+                          .rows;
+    if (!gone.empty()) {
+      const std::int64_t version = std::stoll(gone[0][0]) + 1;
+      db.Run(
+          "INSERT INTO tombstones (entity_id, name, version, deleted_at_ms) VALUES ($1, $2, $3, $4) "
+          "ON CONFLICT (entity_id, name) DO UPDATE SET version = $3, deleted_at_ms = $4",
+          {entityId, entry.name, Number(version), Number(nowMs)});
+      return ObjectEntryResult{entry.name, true, "deleted", version};
+    }
+  } else {
+    const auto replaced = db.Run(
+                                "UPDATE objects SET data = $1, updated_at_ms = $2, version = version + 1 "
+                                "WHERE entity_id = $3 AND name = $4 AND ($5::BIGINT IS NULL OR version = $5::BIGINT) "
+                                "RETURNING version",
+                                {entry.data.value_or(""), Number(nowMs), entityId, entry.name, BaseOf(entry)})
+                              .rows;
+    if (!replaced.empty()) return ObjectEntryResult{entry.name, true, "replaced", std::stoll(replaced[0][0])};
+  }
+  const EntryDecision decision = DecideMissedEntry(entry, ReadObjectState(db, entityId, entry.name, tombstonesSinceMs));
+  switch (decision.action) {
+    case EntryDecision::Action::Refuse:
+      return decision.conflict;
+    case EntryDecision::Action::Create:
+      db.Run("DELETE FROM tombstones WHERE entity_id = $1 AND name = $2", {entityId, entry.name});
+      db.Run("INSERT INTO objects (entity_id, name, data, updated_at_ms, version) VALUES ($1, $2, $3, $4, $5)",
+             {entityId, entry.name, entry.data.value_or(""), Number(nowMs), Number(decision.version)});
+      created = true;
+      break;
+    case EntryDecision::Action::Keep:
+      break;
+  }
+  return ObjectEntryResult{entry.name, true, decision.message, decision.version};
+}
+
+}  // namespace
+
+StoreResult<StoreObjectsOutcome> PostgresStore::StoreObjects(const std::string& entityId,
+                                                             const std::vector<ObjectEntry>& entries,
+                                                             std::size_t maxObjects, std::int64_t nowMs,
+                                                             std::int64_t tombstonesSinceMs) {
+  StoreObjectsOutcome refused{true, {}, {}};
+  auto applied = TRY(Transaction([&](PostgresConnection& db) -> std::optional<StoreObjectsOutcome> {
+    // One store request of an entity at a time, so that created/replaced, the versions
+    // and the object limit are decided on what the entity really holds.
     db.Run("SELECT 1 FROM accounts WHERE entity_id = $1 FOR UPDATE", {entityId});
     StoreObjectsOutcome outcome;
     bool created = false;
     for (const auto& entry : entries) {
-      if (entry.deleteFlag) {
-        const auto deleted = db.Run("DELETE FROM objects WHERE entity_id = $1 AND name = $2", {entityId, entry.name});
-        outcome.results.push_back({entry.name, true, deleted.changed > 0 ? "deleted" : "not found"});
-        continue;
+      auto one = ApplyEntry(db, entityId, entry, nowMs, tombstonesSinceMs, created);
+      if (auto* conflict = std::get_if<ObjectConflict>(&one)) {
+        outcome.conflicts.push_back(std::move(*conflict));
+      } else {
+        outcome.results.push_back(std::get<ObjectEntryResult>(std::move(one)));
       }
-      const auto updated = db.Run("UPDATE objects SET data = $1, updated_at_ms = $2 WHERE entity_id = $3 AND name = $4",
-                                  {entry.data.value_or(""), Number(nowMs), entityId, entry.name});
-      if (updated.changed > 0) {
-        outcome.results.push_back({entry.name, true, "replaced"});
-        continue;
-      }
-      db.Run("INSERT INTO objects (entity_id, name, data, updated_at_ms) VALUES ($1, $2, $3, $4)",
-             {entityId, entry.name, entry.data.value_or(""), Number(nowMs)});
-      outcome.results.push_back({entry.name, true, "created"});
-      created = true;
+    }
+    if (!outcome.conflicts.empty()) {
+      refused = {false, {}, std::move(outcome.conflicts)};
+      return std::nullopt;
     }
     if (created) {
       const auto rows = db.Run("SELECT COUNT(*) FROM objects WHERE entity_id = $1", {entityId}).rows;
@@ -364,48 +472,58 @@ StoreObjectsOutcome PostgresStore::StoreObjects(const std::string& entityId, con
       }
     }
     return outcome;
-  });
-  return applied ? *applied : StoreObjectsOutcome{true, {}};
+  }));
+  return applied ? *applied : refused;
 }
 
-std::vector<StoredObject> PostgresStore::ReadObjects(const std::string& entityId) {
+StoreResult<void> PostgresStore::PurgeTombstones(std::int64_t beforeMs) {
+  TRY(WithConnection([&](PostgresConnection& db) {
+    return db.Run("DELETE FROM tombstones WHERE deleted_at_ms < $1", {Number(beforeMs)});
+  }));
+  return {};
+}
+
+StoreResult<std::vector<StoredObject>> PostgresStore::ReadObjects(const std::string& entityId) {
   return WithConnection([&](PostgresConnection& db) {
     std::vector<StoredObject> objects;
-    for (auto& row : db.Run("SELECT name, data FROM objects WHERE entity_id = $1 ORDER BY seq", {entityId}).rows) {
-      objects.push_back({std::move(row[0]), std::move(row[1])});
+    for (auto& row :
+         db.Run("SELECT name, data, version, updated_at_ms FROM objects WHERE entity_id = $1 ORDER BY seq", {entityId})
+             .rows) {
+      objects.push_back({std::move(row[0]), std::move(row[1]), std::stoll(row[2]), std::stoll(row[3])});
     }
     return objects;
   });
 }
 
-SessionObjects PostgresStore::ReadSessionObjects(const std::string& tokenHash, std::int64_t nowMs,
-                                                 const std::string& entityId) {
+StoreResult<SessionObjects> PostgresStore::ReadSessionObjects(const std::string& tokenHash, std::int64_t nowMs,
+                                                              const std::string& entityId) {
   // One statement, one snapshot and one round trip. The session's row comes once without
   // objects (its entity is another, or holds none) or once per object; object names are
   // never empty.
   return WithConnection([&](PostgresConnection& db) {
     SessionObjects read;
-    for (auto& row : db.Run("SELECT s.entity_id, o.name, o.data FROM sessions s "
+    for (auto& row : db.Run("SELECT s.entity_id, o.name, o.data, o.version, o.updated_at_ms FROM sessions s "
                             "LEFT JOIN objects o ON o.entity_id = s.entity_id AND s.entity_id = $3 "
                             "WHERE s.token_hash = $1 AND s.expires_at_ms > $2 ORDER BY o.seq",
                             {tokenHash, Number(nowMs), entityId})
-                          .rows) {
+                         .rows) {
       if (!read.sessionEntity) {
         read.sessionEntity = row[0];
       }
       if (!row[1].empty()) {
-        read.objects.push_back({std::move(row[1]), std::move(row[2])});
+        read.objects.push_back({std::move(row[1]), std::move(row[2]), std::stoll(row[3]), std::stoll(row[4])});
       }
     }
     return read;
   });
 }
 
-UpdateStatisticsOutcome PostgresStore::UpdateStatistics(const std::string& entityId, const std::string& characterId,
-                                                        const StatisticValues& values, std::int64_t nowMs,
-                                                        const PerAccountLimits& limits) {
+StoreResult<UpdateStatisticsOutcome> PostgresStore::UpdateStatistics(const std::string& entityId,
+                                                                     const std::string& characterId,
+                                                                     const StatisticValues& values, std::int64_t nowMs,
+                                                                     const PerAccountLimits& limits) {
   UpdateStatisticsOutcome outcome = UpdateStatisticsOutcome::Updated;
-  Transaction([&](PostgresConnection& db) -> std::optional<int> {
+  TRY(Transaction([&](PostgresConnection& db) -> std::optional<int> {
     // One update of an entity's characters at a time, so that the caps count what the
     // entity really holds.
     db.Run("SELECT 1 FROM accounts WHERE entity_id = $1 FOR UPDATE", {entityId});
@@ -445,12 +563,12 @@ UpdateStatisticsOutcome PostgresStore::UpdateStatistics(const std::string& entit
       return std::nullopt;
     }
     return 0;
-  });
+  }));
   return outcome;
 }
 
-std::vector<LeaderboardRow> PostgresStore::ReadLeaderboard(const std::string& statistic, int startPosition,
-                                                           int maxCount) {
+StoreResult<std::vector<LeaderboardRow>> PostgresStore::ReadLeaderboard(const std::string& statistic, int startPosition,
+                                                                        int maxCount) {
   return WithConnection([&](PostgresConnection& db) {
     std::vector<LeaderboardRow> board;
     const auto rows = db.Run(
@@ -466,11 +584,12 @@ std::vector<LeaderboardRow> PostgresStore::ReadLeaderboard(const std::string& st
   });
 }
 
-void PostgresStore::Ping() {
-  WithConnection([](PostgresConnection& db) { return db.Run("SELECT 1"); });
+StoreResult<void> PostgresStore::Ping() {
+  TRY(WithConnection([](PostgresConnection& db) { return db.Run("SELECT 1"); }));
+  return {};
 }
 
-std::string PostgresStore::CheckIntegrity() {
+StoreResult<std::string> PostgresStore::CheckIntegrity() {
   // PostgreSQL guards its own pages; what this store can check is that its tables agree.
   return WithConnection([](PostgresConnection& db) {
     const auto rows = db.Run(

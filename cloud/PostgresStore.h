@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "cloud/PostgresConnection.h"
@@ -21,47 +22,55 @@ struct PostgresStoreOptions {
 // migrations run under an advisory lock so that several servers may start at once.
 class PostgresStore final : public Store {
  public:
-  explicit PostgresStore(PostgresStoreOptions options);
+  // Connects and migrates the schema.
+  static StoreResult<std::unique_ptr<PostgresStore>> Open(PostgresStoreOptions options);
   ~PostgresStore() override;
 
   static int SchemaVersion();
 
-  CreateAccountOutcome CreateAccount(const NewAccount& account) override;
-  std::optional<AccountRecord> FindAccount(const std::string& normalisedEmail) override;
-  void ReplacePasswordHash(const std::string& entityId, const std::string& oldHash,
-                           const std::string& newHash) override;
-  void CreateSession(const std::string& tokenHash, const std::string& entityId, std::int64_t expiresAtMs,
-                     std::size_t maxSessions) override;
-  std::optional<std::string> FindSession(const std::string& tokenHash, std::int64_t nowMs) override;
-  void DeleteExpiredSessions(std::int64_t nowMs) override;
-  void CreateDeviceMark(const std::string& markHash, const std::string& entityId, std::size_t maxMarks) override;
-  std::optional<std::string> FindDeviceMark(const std::string& markHash) override;
-  AttemptVerdict ReserveAttempt(const std::vector<AttemptLimit>& limits, std::int64_t nowMs,
-                                std::int64_t windowMs) override;
-  void ReleaseAttempt(const std::vector<std::string>& keys, std::int64_t nowMs, std::int64_t windowMs) override;
-  void ClearFailures(const std::string& key) override;
-  StoreObjectsOutcome StoreObjects(const std::string& entityId, const std::vector<ObjectEntry>& entries,
-                                   std::size_t maxObjects, std::int64_t nowMs) override;
-  std::vector<StoredObject> ReadObjects(const std::string& entityId) override;
-  SessionObjects ReadSessionObjects(const std::string& tokenHash, std::int64_t nowMs,
-                                    const std::string& entityId) override;
-  UpdateStatisticsOutcome UpdateStatistics(const std::string& entityId, const std::string& characterId,
-                                           const StatisticValues& values, std::int64_t nowMs,
-                                           const PerAccountLimits& limits) override;
-  std::vector<LeaderboardRow> ReadLeaderboard(const std::string& statistic, int startPosition,
-                                              int maxCount) override;
-  void Ping() override;
-  std::string CheckIntegrity() override;
+  StoreResult<CreateAccountOutcome> CreateAccount(const NewAccount& account) override;
+  StoreResult<std::optional<AccountRecord>> FindAccount(const std::string& normalisedEmail) override;
+  StoreResult<void> ReplacePasswordHash(const std::string& entityId, const std::string& oldHash,
+                                        const std::string& newHash) override;
+  StoreResult<void> CreateSession(const std::string& tokenHash, const std::string& entityId, std::int64_t expiresAtMs,
+                                  std::size_t maxSessions) override;
+  StoreResult<std::optional<std::string>> FindSession(const std::string& tokenHash, std::int64_t nowMs) override;
+  StoreResult<void> DeleteExpiredSessions(std::int64_t nowMs) override;
+  StoreResult<void> CreateDeviceMark(const std::string& markHash, const std::string& entityId,
+                                     std::size_t maxMarks) override;
+  StoreResult<std::optional<std::string>> FindDeviceMark(const std::string& markHash) override;
+  StoreResult<AttemptVerdict> ReserveAttempt(const std::vector<AttemptLimit>& limits, std::int64_t nowMs,
+                                             std::int64_t windowMs) override;
+  StoreResult<void> ReleaseAttempt(const std::vector<std::string>& keys, std::int64_t nowMs,
+                                   std::int64_t windowMs) override;
+  StoreResult<void> ClearFailures(const std::string& key) override;
+  StoreResult<StoreObjectsOutcome> StoreObjects(const std::string& entityId, const std::vector<ObjectEntry>& entries,
+                                                std::size_t maxObjects, std::int64_t nowMs,
+                                                std::int64_t tombstonesSinceMs) override;
+  StoreResult<void> PurgeTombstones(std::int64_t beforeMs) override;
+  StoreResult<std::vector<StoredObject>> ReadObjects(const std::string& entityId) override;
+  StoreResult<SessionObjects> ReadSessionObjects(const std::string& tokenHash, std::int64_t nowMs,
+                                                 const std::string& entityId) override;
+  StoreResult<UpdateStatisticsOutcome> UpdateStatistics(const std::string& entityId, const std::string& characterId,
+                                                        const StatisticValues& values, std::int64_t nowMs,
+                                                        const PerAccountLimits& limits) override;
+  StoreResult<std::vector<LeaderboardRow>> ReadLeaderboard(const std::string& statistic, int startPosition,
+                                                           int maxCount) override;
+  StoreResult<void> Ping() override;
+  StoreResult<std::string> CheckIntegrity() override;
 
  private:
   class Lease;
-  void Migrate();
+  explicit PostgresStore(PostgresStoreOptions options);
+  StoreResult<void> Migrate();
+  template <class Work>
+  using WorkResult = StoreResult<std::invoke_result_t<Work&, PostgresConnection&>>;
   // Runs `work` on a pooled connection; outside a transaction (single statements).
   template <class Work>
-  auto WithConnection(Work&& work);
+  auto WithConnection(Work&& work) -> WorkResult<Work>;
   // Runs `work` inside BEGIN ... COMMIT; an empty optional from `work` rolls back.
   template <class Work>
-  auto Transaction(Work&& work);
+  auto Transaction(Work&& work) -> WorkResult<Work>;
 
   PostgresStoreOptions options_;
   std::mutex mutex_;

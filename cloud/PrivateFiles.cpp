@@ -7,13 +7,12 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <stdexcept>
 
 namespace vornik::cloud {
 namespace {
 
-[[noreturn]] void Fail(const std::string& what, const std::string& path, int error) {
-  throw std::runtime_error("cannot " + what + " " + path + ": " + std::strerror(error));
+Unexpected<Error> Refuse(const std::string& what, const std::string& path, int error) {
+  return Fail("cannot " + what + " " + path + ": " + std::strerror(error), error);
 }
 
 bool IsFolder(const std::string& path) {
@@ -23,7 +22,7 @@ bool IsFolder(const std::string& path) {
 
 }  // namespace
 
-void CreatePrivateFolders(const std::string& folder) {
+Expected<void> CreatePrivateFolders(const std::string& folder) {
   std::filesystem::path prefix;
   for (const auto& part : std::filesystem::path(folder)) {
     prefix /= part;
@@ -39,29 +38,30 @@ void CreatePrivateFolders(const std::string& folder) {
       if (error == EEXIST && IsFolder(path)) {
         continue;  // made by another process meanwhile
       }
-      Fail("create the folder", path, error);
+      return Refuse("create the folder", path, error);
     }
     // mkdir's mode went through the umask; set it exactly.
     if (::chmod(path.c_str(), 0700) != 0) {
-      Fail("set the mode of", path, errno);
+      return Refuse("set the mode of", path, errno);
     }
   }
+  return {};
 }
 
-bool CreatePrivateFileIfMissing(const std::string& path) {
+Expected<bool> CreatePrivateFileIfMissing(const std::string& path) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) {
     if (errno == EEXIST) {
       return false;
     }
-    Fail("create", path, errno);
+    return Refuse("create", path, errno);
   }
   const bool exact = ::fchmod(fd, 0600) == 0;
   const int error = errno;
   ::close(fd);
   if (!exact) {
     ::unlink(path.c_str());
-    Fail("set the mode of", path, error);
+    return Refuse("set the mode of", path, error);
   }
   return true;
 }

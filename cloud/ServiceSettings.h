@@ -41,6 +41,8 @@ struct ServiceSettings {
   std::int64_t failureWindowMs = 15LL * 60 * 1000;
 
   std::size_t maxObjectsPerEntity = account_limits::MaxObjectsPerAccount;
+  // How long a deleted object's tombstone refuses stores based on a version before it.
+  std::int64_t tombstoneLifetimeMs = 30LL * 24 * 60 * 60 * 1000;
   std::size_t maxCharactersPerAccount = 16;
   std::size_t maxStatisticNamesPerAccount = 32;
   // A new session past this many revokes the account's oldest.

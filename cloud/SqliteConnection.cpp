@@ -2,7 +2,7 @@
 
 #include <sqlite3.h>
 
-#include "cloud/Store.h"
+#include "cloud/StoreFailure.h"
 
 namespace vornik::cloud {
 namespace {
@@ -21,7 +21,7 @@ SqliteConnection::SqliteConnection(const std::string& path, int busyTimeoutMs) {
     std::string message = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
     sqlite3_close(db_);
     db_ = nullptr;
-    throw StoreUnavailable("cannot open SQLite database " + path + ": " + message);
+    throw StoreFailure(StoreError::Kind::Unavailable, "cannot open SQLite database " + path + ": " + message);
   }
   sqlite3_extended_result_codes(db_, 1);
   // The busy timeout comes first so that the journal-mode switch below already waits for
@@ -47,8 +47,8 @@ SqliteConnection::~SqliteConnection() {
 
 void SqliteConnection::Fail(const std::string& what, int code) const {
   const std::string message = "SQLite " + what + " failed: " + sqlite3_errstr(code) + " (" + sqlite3_errmsg(db_) + ")";
-  if ((code & 0xFF) == SQLITE_FULL) throw StoreFull(message);
-  throw StoreUnavailable(message);
+  if ((code & 0xFF) == SQLITE_FULL) throw StoreFailure(StoreError::Kind::Full, message);
+  throw StoreFailure(StoreError::Kind::Unavailable, message);
 }
 
 sqlite3_stmt* SqliteConnection::Prepare(std::string_view sql) {
@@ -185,7 +185,7 @@ void SqliteConnection::ExecuteScript(const std::string& sql) {
   if (code != SQLITE_OK) {
     std::string message = error != nullptr ? error : sqlite3_errstr(code);
     sqlite3_free(error);
-    throw StoreUnavailable("SQLite script failed: " + message);
+    throw StoreFailure(StoreError::Kind::Unavailable, "SQLite script failed: " + message);
   }
 }
 

@@ -16,7 +16,7 @@ struct sqlite3_stmt;
 namespace vornik::cloud {
 
 // One SQLite connection with its prepared statements. Values always go in as bound
-// parameters. Every failure throws StoreUnavailable with SQLite's message, except a
+// parameters. Every failure throws a StoreFailure with SQLite's message, except a
 // broken UNIQUE constraint, which Run reports to the caller.
 class SqliteConnection {
  public:

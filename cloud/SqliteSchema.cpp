@@ -75,6 +75,19 @@ CREATE TABLE device_marks (
 );
 CREATE INDEX device_marks_entity ON device_marks(entity_id);
 )sql",
+      // Object versions (every change counts one up; the objects stored so far are at 1)
+      // and the tombstones deletions leave, by entity and name, purged by their age.
+      R"sql(
+ALTER TABLE objects ADD COLUMN version INTEGER NOT NULL DEFAULT 1;
+CREATE TABLE tombstones (
+  entity_id     TEXT NOT NULL REFERENCES accounts(entity_id),
+  name          TEXT NOT NULL,
+  version       INTEGER NOT NULL,
+  deleted_at_ms INTEGER NOT NULL,
+  PRIMARY KEY (entity_id, name)
+);
+CREATE INDEX tombstones_age ON tombstones(deleted_at_ms);
+)sql",
   };
   return migrations;
 }

@@ -3,10 +3,13 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <variant>
 
-#include "cloud/PrivateFiles.h"
 #include "cloud/FailureCounter.h"
+#include "cloud/ObjectVersions.h"
+#include "cloud/PrivateFiles.h"
 #include "cloud/SqliteSchema.h"
+#include "cloud/StoreFailure.h"
 #include "cloud/Validation.h"
 
 namespace vornik::cloud {
@@ -18,12 +21,12 @@ namespace {
 // SQLite makes a new database file with mode 0644 less the umask, and gives its -wal,
 // -shm and journal files the mode of the database file. So the file is made here first,
 // owner-only, and SQLite takes it up as an empty database. Answers whether it was made.
-bool PrepareDatabaseFile(const std::string& path) {
-  try {
-    return CreatePrivateFileIfMissing(path);
-  } catch (const std::exception& failure) {
-    throw StoreUnavailable(std::string("SQLite: ") + failure.what());
+StoreResult<bool> PrepareDatabaseFile(const std::string& path) {
+  auto made = CreatePrivateFileIfMissing(path);
+  if (!made) {
+    return Unexpected(StoreError{StoreError::Kind::Unavailable, "SQLite: " + made.Error().message});
   }
+  return made.Value();
 }
 
 // A database file that others can read is the user's choice and stays as it is; it is
@@ -57,12 +60,22 @@ int ReadSchemaVersion(const std::string& path) {
   return version;
 }
 
-void RefuseNewerSchema(int version) {
+StoreResult<void> RefuseNewerSchema(int version) {
   const auto known = static_cast<int>(SqliteMigrations().size());
   if (version > known) {
-    throw StoreIncompatible("the database has schema version " + std::to_string(version) +
-                            ", newer than this program knows (" + std::to_string(known) + ")");
+    return Unexpected(NewerSchema(version, known));
   }
+  return {};
+}
+
+// The entity of an unexpired session, on any connection.
+std::optional<std::string> FindSessionOn(SqliteConnection& db, const SessionCheck& session) {
+  const auto rows = db.Query("SELECT entity_id FROM sessions WHERE token_hash = ? AND expires_at_ms > ?",
+                             {session.tokenHash, Value(session.nowMs)});
+  if (rows.empty()) {
+    return std::nullopt;
+  }
+  return AsText(rows[0], 0);
 }
 
 }  // namespace
@@ -92,214 +105,88 @@ class SqliteStore::ReaderLease {
   std::unique_ptr<SqliteConnection> connection_;
 };
 
-SqliteStore::SqliteStore(SqliteStoreOptions options) : options_(std::move(options)) {
-  const bool made = PrepareDatabaseFile(options_.path);
+SqliteStore::SqliteStore(SqliteStoreOptions options) : options_(std::move(options)) {}
+
+StoreResult<std::unique_ptr<SqliteStore>> SqliteStore::Open(SqliteStoreOptions options) {
+  std::unique_ptr<SqliteStore> store(new SqliteStore(std::move(options)));
+  TRY(store->Start());
+  return store;
+}
+
+StoreResult<void> SqliteStore::Start() {
+  const bool made = TRY(PrepareDatabaseFile(options_.path));
   const int version = ReadSchemaVersion(options_.path);
-  RefuseNewerSchema(version);
+  TRY(RefuseNewerSchema(version));
   if (!made && version >= 0) WarnIfOthersCanRead(options_.path, options_.log);
-  writer_ = std::make_unique<SqliteConnection>(options_.path, options_.busyTimeoutMs);
-  if (options_.maxPages > 0) {
-    // Only the writer grows the file; PRAGMA takes no bound parameters, the number is ours.
-    writer_->ExecuteScript("PRAGMA max_page_count = " + std::to_string(options_.maxPages));
-  }
-  Migrate();
-  const std::size_t readers = std::max<std::size_t>(1, options_.readers);
-  for (std::size_t i = 0; i < readers; ++i) {
-    idleReaders_.push_back(std::make_unique<SqliteConnection>(options_.path, options_.busyTimeoutMs));
-  }
+  TRY(CatchStoreFailure([this] {
+    auto writer = std::make_unique<SqliteConnection>(options_.path, options_.busyTimeoutMs);
+    if (options_.maxPages > 0) {
+      // Only the writer grows the file; PRAGMA takes no bound parameters, the number is ours.
+      writer->ExecuteScript("PRAGMA max_page_count = " + std::to_string(options_.maxPages));
+    }
+    writer_ = std::make_unique<SqliteWriter>(std::move(writer));
+  }));
+  TRY(Migrate());
+  return CatchStoreFailure([this] {
+    const std::size_t readers = std::max<std::size_t>(1, options_.readers);
+    for (std::size_t i = 0; i < readers; ++i) {
+      idleReaders_.push_back(std::make_unique<SqliteConnection>(options_.path, options_.busyTimeoutMs));
+    }
+  });
 }
 
 SqliteStore::~SqliteStore() = default;
 
 int SqliteStore::SchemaVersion() { return static_cast<int>(SqliteMigrations().size()); }
 
-namespace {
-
-// What a thread waiting for its write sleeps on: a flag under a mutex. A waiter sleeps in
-// the kernel at once; std::binary_semaphore would first spin with sched_yield, and with
-// dozens of store threads waiting on one commit those yields cost more CPU than the
-// writes themselves.
-class Wake {
- public:
-  void Release() {
-    {
-      std::lock_guard lock(mutex_);
-      set_ = true;
-    }
-    cv_.notify_one();
-  }
-  void Acquire() {
-    std::unique_lock lock(mutex_);
-    cv_.wait(lock, [this] { return set_; });
-    set_ = false;
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  bool set_ = false;
-};
-
-constexpr std::size_t kMaxBatch = 64;
-
-// It belongs to the thread, not to the job, so that the thread that wakes it never
-// touches memory of a job that has already returned.
-Wake& ThreadWake() {
-  static thread_local Wake wake;
-  return wake;
-}
-
-}  // namespace
-
-struct SqliteStore::WriteJob {
-  const std::function<bool(SqliteConnection&)>* run = nullptr;
-  std::exception_ptr failure;
-  bool done = false;  // set before `wake` is released: the job ran, or it leads the next batch
-  Wake* wake = nullptr;
-};
-
-void SqliteStore::RunBatch(std::vector<WriteJob*>& batch) {
-  SqliteConnection& db = *writer_;
-  try {
-    db.Begin(true);
-    for (std::size_t i = 0; i < batch.size(); ++i) {
-      WriteJob& job = *batch[i];
-      db.Execute("SAVEPOINT write_job");
-      try {
-        if ((*job.run)(db)) {
-          db.Execute("RELEASE write_job");
-        } else {
-          db.Execute("ROLLBACK TO write_job");
-          db.Execute("RELEASE write_job");
-        }
-      } catch (...) {
-        job.failure = std::current_exception();
-        if (!db.InTransaction()) {
-          // SQLite dropped the whole transaction (disk full, I/O error): the writes before
-          // this one are gone as well.
-          throw;
-        }
-        db.Execute("ROLLBACK TO write_job");
-        db.Execute("RELEASE write_job");
-      }
-    }
-    db.Commit();
-  } catch (...) {
-    db.Rollback();
-    const auto failure = std::current_exception();
-    for (WriteJob* job : batch) {
-      job->failure = failure;
-    }
-  }
-}
-
-void SqliteStore::RunWrite(const std::function<bool(SqliteConnection&)>& run) {
-  WriteJob job;
-  job.run = &run;
-  job.wake = &ThreadWake();
-  bool lead = false;
-  {
-    std::lock_guard lock(queueMutex_);
-    queue_.push_back(&job);
-    // The writer is free only while nobody waits: a leader hands it on to the first
-    // waiting job when its batch is done.
-    lead = !writerBusy_;
-    writerBusy_ = true;
-  }
-  if (!lead) {
-    job.wake->Acquire();
-    lead = !job.done;  // woken to lead the next batch, its own job first in it
-  }
-  if (lead) {
-    LeadBatch();
-  }
-  if (job.failure) {
-    std::rethrow_exception(job.failure);
-  }
-}
-
-// Runs the jobs at the front of the queue (the leader's own first) as one batch, then
-// hands the writer to the first job that came meanwhile and wakes the batch's jobs one
-// by one, each on its own thread's wake, so that no wake-up is spent on a thread
-// whose job is still waiting.
-void SqliteStore::LeadBatch() {
-  std::vector<WriteJob*> batch;
-  {
-    std::lock_guard lock(queueMutex_);
-    const std::size_t count = std::min(queue_.size(), kMaxBatch);
-    batch.assign(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(count));
-    queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(count));
-  }
-  RunBatch(batch);
-  WriteJob* next = nullptr;
-  {
-    std::lock_guard lock(queueMutex_);
-    if (queue_.empty()) {
-      writerBusy_ = false;
-    } else {
-      next = queue_.front();
-    }
-  }
-  if (next != nullptr) {
-    next->wake->Release();  // next->done stays false: it leads
-  }
-  // The leader's own job is batch[0]; it is not waiting.
-  batch.front()->done = true;
-  for (std::size_t i = 1; i < batch.size(); ++i) {
-    Wake* wake = batch[i]->wake;
-    batch[i]->done = true;  // the job may return as soon as it is woken: not touched after
-    wake->Release();
-  }
-}
-
 template <class Work>
-auto SqliteStore::Write(Work&& work) {
-  std::optional<decltype(work(*writer_))> result;
-  RunWrite([&](SqliteConnection& db) {
+auto SqliteStore::Write(Work&& work) -> WorkResult<Work> {
+  std::optional<std::invoke_result_t<Work&, SqliteConnection&>> result;
+  TRY(writer_->Run([&](SqliteConnection& db) {
     result.emplace(work(db));
     return true;
-  });
+  }));
   return std::move(*result);
 }
 
 template <class Work>
-auto SqliteStore::WriteOrAbort(Work&& work) {
-  decltype(work(*writer_)) result;
-  RunWrite([&](SqliteConnection& db) {
+auto SqliteStore::WriteOrAbort(Work&& work) -> WorkResult<Work> {
+  std::invoke_result_t<Work&, SqliteConnection&> result;
+  TRY(writer_->Run([&](SqliteConnection& db) {
     result = work(db);
     return result.has_value();
-  });
+  }));
   return result;
 }
 
 template <class Work>
-auto SqliteStore::Read(Work&& work) {
-  ReaderLease lease(*this);
-  return work(lease.Connection());
+auto SqliteStore::Read(Work&& work) -> WorkResult<Work> {
+  return CatchStoreFailure([&] {
+    ReaderLease lease(*this);
+    return work(lease.Connection());
+  });
 }
 
-void SqliteStore::Migrate() {
-  Write([](SqliteConnection& db) {
+StoreResult<void> SqliteStore::Migrate() {
+  // Answers the version found; one newer than this program knows is left as it is.
+  const int found = TRY(Write([](SqliteConnection& db) {
     const auto rows = db.Query("PRAGMA user_version");
     const int current = rows.empty() ? 0 : static_cast<int>(AsInt(rows.front(), 0));
     const auto& migrations = SqliteMigrations();
-    if (current > static_cast<int>(migrations.size())) {
-      throw StoreIncompatible("the database has schema version " + std::to_string(current) +
-                             ", newer than this program knows (" + std::to_string(migrations.size()) + ")");
-    }
     // A file that is up to date is not written: setting the version it already has would
     // still commit a page, and every start of the app would wait for its sync.
-    if (current == static_cast<int>(migrations.size())) return 0;
+    if (current >= static_cast<int>(migrations.size())) return current;
     for (std::size_t k = static_cast<std::size_t>(current); k < migrations.size(); ++k) {
       db.ExecuteScript(migrations[k]);
     }
     // PRAGMA takes no bound parameters; the version is this program's own constant.
     db.ExecuteScript("PRAGMA user_version = " + std::to_string(migrations.size()));
-    return 0;
-  });
+    return current;
+  }));
+  return RefuseNewerSchema(found);
 }
 
-CreateAccountOutcome SqliteStore::CreateAccount(const NewAccount& account) {
+StoreResult<CreateAccountOutcome> SqliteStore::CreateAccount(const NewAccount& account) {
   return Write([&](SqliteConnection& db) {
     bool duplicate = false;
     db.Query(
@@ -316,7 +203,7 @@ CreateAccountOutcome SqliteStore::CreateAccount(const NewAccount& account) {
   });
 }
 
-std::optional<AccountRecord> SqliteStore::FindAccount(const std::string& normalisedEmail) {
+StoreResult<std::optional<AccountRecord>> SqliteStore::FindAccount(const std::string& normalisedEmail) {
   return Read([&](SqliteConnection& db) -> std::optional<AccountRecord> {
     const auto rows =
         db.Query("SELECT entity_id, entity_type, password_hash FROM accounts WHERE email = ?", {normalisedEmail});
@@ -327,18 +214,19 @@ std::optional<AccountRecord> SqliteStore::FindAccount(const std::string& normali
   });
 }
 
-void SqliteStore::ReplacePasswordHash(const std::string& entityId, const std::string& oldHash,
-                                      const std::string& newHash) {
-  Write([&](SqliteConnection& db) {
+StoreResult<void> SqliteStore::ReplacePasswordHash(const std::string& entityId, const std::string& oldHash,
+                                                   const std::string& newHash) {
+  TRY(Write([&](SqliteConnection& db) {
     db.Execute("UPDATE accounts SET password_hash = ? WHERE entity_id = ? AND password_hash = ?",
                {newHash, entityId, oldHash});
     return 0;
-  });
+  }));
+  return {};
 }
 
-void SqliteStore::CreateSession(const std::string& tokenHash, const std::string& entityId, std::int64_t expiresAtMs,
-                                std::size_t maxSessions) {
-  Write([&](SqliteConnection& db) {
+StoreResult<void> SqliteStore::CreateSession(const std::string& tokenHash, const std::string& entityId,
+                                             std::int64_t expiresAtMs, std::size_t maxSessions) {
+  TRY(Write([&](SqliteConnection& db) {
     db.Execute("INSERT INTO sessions (token_hash, entity_id, expires_at_ms) VALUES (?, ?, ?)",
                {tokenHash, entityId, Value(expiresAtMs)});
     // The rowid grows with every session made, so the newest ones have the largest.
@@ -347,39 +235,36 @@ void SqliteStore::CreateSession(const std::string& tokenHash, const std::string&
         "(SELECT rowid FROM sessions WHERE entity_id = ?1 ORDER BY rowid DESC LIMIT ?2)",
         {entityId, Value(static_cast<std::int64_t>(maxSessions))});
     return 0;
-  });
+  }));
+  return {};
 }
 
-std::optional<std::string> SqliteStore::FindSession(const std::string& tokenHash, std::int64_t nowMs) {
-  return Read([&](SqliteConnection& db) -> std::optional<std::string> {
-    const auto rows =
-        db.Query("SELECT entity_id FROM sessions WHERE token_hash = ? AND expires_at_ms > ?", {tokenHash, Value(nowMs)});
-    if (rows.empty()) {
-      return std::nullopt;
-    }
-    return AsText(rows[0], 0);
-  });
+StoreResult<std::optional<std::string>> SqliteStore::FindSession(const std::string& tokenHash, std::int64_t nowMs) {
+  return Read([&](SqliteConnection& db) { return FindSessionOn(db, {tokenHash, nowMs}); });
 }
 
-void SqliteStore::DeleteExpiredSessions(std::int64_t nowMs) {
-  Write([&](SqliteConnection& db) {
+StoreResult<void> SqliteStore::DeleteExpiredSessions(std::int64_t nowMs) {
+  TRY(Write([&](SqliteConnection& db) {
     db.Execute("DELETE FROM sessions WHERE expires_at_ms <= ?", {Value(nowMs)});
     return 0;
-  });
+  }));
+  return {};
 }
 
-void SqliteStore::CreateDeviceMark(const std::string& markHash, const std::string& entityId, std::size_t maxMarks) {
-  Write([&](SqliteConnection& db) {
+StoreResult<void> SqliteStore::CreateDeviceMark(const std::string& markHash, const std::string& entityId,
+                                                std::size_t maxMarks) {
+  TRY(Write([&](SqliteConnection& db) {
     db.Execute("INSERT OR IGNORE INTO device_marks (mark_hash, entity_id) VALUES (?, ?)", {markHash, entityId});
     db.Execute(
         "DELETE FROM device_marks WHERE entity_id = ?1 AND rowid NOT IN "
         "(SELECT rowid FROM device_marks WHERE entity_id = ?1 ORDER BY rowid DESC LIMIT ?2)",
         {entityId, Value(static_cast<std::int64_t>(maxMarks))});
     return 0;
-  });
+  }));
+  return {};
 }
 
-std::optional<std::string> SqliteStore::FindDeviceMark(const std::string& markHash) {
+StoreResult<std::optional<std::string>> SqliteStore::FindDeviceMark(const std::string& markHash) {
   return Read([&](SqliteConnection& db) -> std::optional<std::string> {
     const auto rows = db.Query("SELECT entity_id FROM device_marks WHERE mark_hash = ?", {markHash});
     if (rows.empty()) {
@@ -408,8 +293,8 @@ void WriteCounter(SqliteConnection& db, const std::string& key, const FailureCou
 
 }  // namespace
 
-AttemptVerdict SqliteStore::ReserveAttempt(const std::vector<AttemptLimit>& limits, std::int64_t nowMs,
-                                           std::int64_t windowMs) {
+StoreResult<AttemptVerdict> SqliteStore::ReserveAttempt(const std::vector<AttemptLimit>& limits, std::int64_t nowMs,
+                                                        std::int64_t windowMs) {
   // A write job: the single writer runs it whole, so no other attempt reads the counters
   // between this check and this count.
   return Write([&](SqliteConnection& db) {
@@ -429,70 +314,190 @@ AttemptVerdict SqliteStore::ReserveAttempt(const std::vector<AttemptLimit>& limi
   });
 }
 
-void SqliteStore::ReleaseAttempt(const std::vector<std::string>& keys, std::int64_t nowMs, std::int64_t windowMs) {
-  Write([&](SqliteConnection& db) {
+StoreResult<void> SqliteStore::ReleaseAttempt(const std::vector<std::string>& keys, std::int64_t nowMs,
+                                              std::int64_t windowMs) {
+  TRY(Write([&](SqliteConnection& db) {
     for (const auto& key : keys) {
       if (auto counter = ReadCounter(db, key)) {
         WriteCounter(db, key, WithoutFailure(*counter, nowMs, windowMs));
       }
     }
     return 0;
-  });
+  }));
+  return {};
 }
 
-void SqliteStore::ClearFailures(const std::string& key) {
-  Write([&](SqliteConnection& db) {
+StoreResult<void> SqliteStore::ClearFailures(const std::string& key) {
+  TRY(Write([&](SqliteConnection& db) {
     db.Execute("DELETE FROM sign_in_failures WHERE key = ?", {key});
     return 0;
-  });
+  }));
+  return {};
 }
 
-StoreObjectsOutcome SqliteStore::StoreObjects(const std::string& entityId, const std::vector<ObjectEntry>& entries,
-                                              std::size_t maxObjects, std::int64_t nowMs) {
-  auto applied = WriteOrAbort([&](SqliteConnection& db) -> std::optional<StoreObjectsOutcome> {
-    StoreObjectsOutcome outcome;
-    bool created = false;
-    for (const auto& entry : entries) {
-      if (entry.deleteFlag) {
-        db.Execute("DELETE FROM objects WHERE entity_id = ? AND name = ?", {entityId, entry.name});
-        const bool deleted = db.Changes() > 0;
-        outcome.results.push_back({entry.name, true, deleted ? "deleted" : "not found"});
-        continue;
-      }
-      db.Execute("UPDATE objects SET data = ?, updated_at_ms = ? WHERE entity_id = ? AND name = ?",
-                 {entry.data.value_or(""), Value(nowMs), entityId, entry.name});
-      if (db.Changes() > 0) {
-        outcome.results.push_back({entry.name, true, "replaced"});
-        continue;
-      }
-      db.Execute("INSERT INTO objects (entity_id, name, data, updated_at_ms) VALUES (?, ?, ?, ?)",
-                 {entityId, entry.name, entry.data.value_or(""), Value(nowMs)});
-      outcome.results.push_back({entry.name, true, "created"});
+namespace {
+
+Value BaseOf(const ObjectEntry& entry) { return entry.baseVersion ? Value(*entry.baseVersion) : Value(); }
+
+// The object's state once the entry's first attempt missed; an expired tombstone is
+// purged and counts as none.
+ObjectState ReadObjectState(SqliteConnection& db, const std::string& entityId, const std::string& name,
+                            std::int64_t tombstonesSinceMs) {
+  const auto live =
+      db.Query("SELECT version, updated_at_ms, data FROM objects WHERE entity_id = ? AND name = ?", {entityId, name});
+  if (!live.empty()) {
+    return {ObjectState::Kind::Live, AsInt(live[0], 0), AsInt(live[0], 1), AsText(live[0], 2)};
+  }
+  const auto tomb =
+      db.Query("SELECT version, deleted_at_ms FROM tombstones WHERE entity_id = ? AND name = ?", {entityId, name});
+  if (tomb.empty()) return {};
+  if (AsInt(tomb[0], 1) < tombstonesSinceMs) {
+    db.Execute("DELETE FROM tombstones WHERE entity_id = ? AND name = ?", {entityId, name});
+    return {};
+  }
+  return {ObjectState::Kind::Tombstone, AsInt(tomb[0], 0), AsInt(tomb[0], 1), {}};
+}
+
+// One entry inside the store's transaction: its result, or the conflict that refuses it.
+std::variant<ObjectEntryResult, ObjectConflict> ApplyEntry(SqliteConnection& db, const std::string& entityId,
+                                                           const ObjectEntry& entry, std::int64_t nowMs,
+                                                           std::int64_t tombstonesSinceMs, bool& created) {
+  // The usual case first, one statement: the object is at the base (or no base is named).
+  if (entry.deleteFlag) {
+    const auto gone = db.Query(
+        "DELETE FROM objects WHERE entity_id = ?1 AND name = ?2 AND (?3 IS NULL OR version = ?3) RETURNING version",
+        {entityId, entry.name, BaseOf(entry)});
+    if (!gone.empty()) {
+      const std::int64_t version = AsInt(gone[0], 0) + 1;
+      db.Execute(
+          "INSERT INTO tombstones (entity_id, name, version, deleted_at_ms) VALUES (?1, ?2, ?3, ?4) "
+          "ON CONFLICT (entity_id, name) DO UPDATE SET version = ?3, deleted_at_ms = ?4",
+          {entityId, entry.name, Value(version), Value(nowMs)});
+      return ObjectEntryResult{entry.name, true, "deleted", version};
+    }
+  } else {
+    const auto replaced = db.Query(
+        "UPDATE objects SET data = ?1, updated_at_ms = ?2, version = version + 1 "
+        "WHERE entity_id = ?3 AND name = ?4 AND (?5 IS NULL OR version = ?5) RETURNING version",
+        {entry.data.value_or(""), Value(nowMs), entityId, entry.name, BaseOf(entry)});
+    if (!replaced.empty()) return ObjectEntryResult{entry.name, true, "replaced", AsInt(replaced[0], 0)};
+  }
+  const EntryDecision decision = DecideMissedEntry(entry, ReadObjectState(db, entityId, entry.name, tombstonesSinceMs));
+  switch (decision.action) {
+    case EntryDecision::Action::Refuse:
+      return decision.conflict;
+    case EntryDecision::Action::Create:
+      db.Execute("DELETE FROM tombstones WHERE entity_id = ? AND name = ?", {entityId, entry.name});
+      db.Execute("INSERT INTO objects (entity_id, name, data, updated_at_ms, version) VALUES (?, ?, ?, ?, ?)",
+                 {entityId, entry.name, entry.data.value_or(""), Value(nowMs), Value(decision.version)});
       created = true;
-    }
-    if (created) {
-      const auto rows = db.Query("SELECT COUNT(*) FROM objects WHERE entity_id = ?", {entityId});
-      if (static_cast<std::size_t>(AsInt(rows.at(0), 0)) > maxObjects) {
-        return std::nullopt;
-      }
-    }
-    return outcome;
-  });
-  return applied ? *applied : StoreObjectsOutcome{true, {}};
+      break;
+    case EntryDecision::Action::Keep:
+      break;
+  }
+  return ObjectEntryResult{entry.name, true, decision.message, decision.version};
 }
 
-std::vector<StoredObject> SqliteStore::ReadObjects(const std::string& entityId) {
+}  // namespace
+
+namespace {
+
+// The entries applied in order on the write connection, and whether the changes stay:
+// not when an entry conflicts or the entity would hold more than `maxObjects` (the
+// caller rolls them back).
+struct AppliedObjects {
+  StoreObjectsOutcome outcome;
+  bool keep = false;
+};
+
+AppliedObjects ApplyObjects(SqliteConnection& db, const std::string& entityId, const std::vector<ObjectEntry>& entries,
+                            std::size_t maxObjects, std::int64_t nowMs, std::int64_t tombstonesSinceMs) {
+  StoreObjectsOutcome outcome;
+  bool created = false;
+  for (const auto& entry : entries) {
+    auto one = ApplyEntry(db, entityId, entry, nowMs, tombstonesSinceMs, created);
+    if (auto* conflict = std::get_if<ObjectConflict>(&one)) {
+      outcome.conflicts.push_back(std::move(*conflict));
+    } else {
+      outcome.results.push_back(std::get<ObjectEntryResult>(std::move(one)));
+    }
+  }
+  if (!outcome.conflicts.empty()) {
+    return {{false, {}, std::move(outcome.conflicts)}, false};
+  }
+  if (created) {
+    const auto rows = db.Query("SELECT COUNT(*) FROM objects WHERE entity_id = ?", {entityId});
+    if (static_cast<std::size_t>(AsInt(rows.at(0), 0)) > maxObjects) {
+      return {{true, {}, {}}, false};
+    }
+  }
+  return {std::move(outcome), true};
+}
+
+// The completion of a session write: the job and it share what the job found, which
+// only the writer's thread touches, first in the job, then here.
+template <class Outcome>
+SqliteWriter::Done Completing(std::shared_ptr<Outcome> outcome, StoreCompletion<Outcome> done) {
+  return [outcome = std::move(outcome), done = std::move(done)](StoreResult<void> committed) {
+    if (!committed.Ok()) {
+      return done(Unexpected(std::move(committed).Error()));
+    }
+    done(std::move(*outcome));
+  };
+}
+
+}  // namespace
+
+StoreResult<StoreObjectsOutcome> SqliteStore::StoreObjects(const std::string& entityId,
+                                                           const std::vector<ObjectEntry>& entries,
+                                                           std::size_t maxObjects, std::int64_t nowMs,
+                                                           std::int64_t tombstonesSinceMs) {
+  AppliedObjects applied;
+  TRY(writer_->Run([&](SqliteConnection& db) {
+    applied = ApplyObjects(db, entityId, entries, maxObjects, nowMs, tombstonesSinceMs);
+    return applied.keep;
+  }));
+  return std::move(applied.outcome);
+}
+
+void SqliteStore::StoreSessionObjects(const SessionCheck& session, const std::string& entityId,
+                                      std::vector<ObjectEntry> entries, std::size_t maxObjects,
+                                      std::int64_t tombstonesSinceMs, StoreCompletion<SessionStoreOutcome> done) {
+  auto outcome = std::make_shared<SessionStoreOutcome>();
+  writer_->Submit(
+      [outcome, session, entityId, entries = std::move(entries), maxObjects, tombstonesSinceMs](SqliteConnection& db) {
+        outcome->sessionEntity = FindSessionOn(db, session);
+        if (outcome->sessionEntity != entityId) {
+          return true;  // nothing written
+        }
+        AppliedObjects applied = ApplyObjects(db, entityId, entries, maxObjects, session.nowMs, tombstonesSinceMs);
+        outcome->stored = std::move(applied.outcome);
+        return applied.keep;
+      },
+      Completing(outcome, std::move(done)));
+}
+
+StoreResult<void> SqliteStore::PurgeTombstones(std::int64_t beforeMs) {
+  TRY(Write([&](SqliteConnection& db) {
+    db.Execute("DELETE FROM tombstones WHERE deleted_at_ms < ?", {Value(beforeMs)});
+    return 0;
+  }));
+  return {};
+}
+
+StoreResult<std::vector<StoredObject>> SqliteStore::ReadObjects(const std::string& entityId) {
   return Read([&](SqliteConnection& db) {
     std::vector<StoredObject> objects;
-    for (const auto& row : db.Query("SELECT name, data FROM objects WHERE entity_id = ? ORDER BY seq", {entityId})) {
-      objects.push_back({AsText(row, 0), AsText(row, 1)});
+    for (const auto& row : db.Query(
+             "SELECT name, data, version, updated_at_ms FROM objects WHERE entity_id = ? ORDER BY seq", {entityId})) {
+      objects.push_back({AsText(row, 0), AsText(row, 1), AsInt(row, 2), AsInt(row, 3)});
     }
     return objects;
   });
 }
 
-SessionObjects SqliteStore::ReadSessionObjects(const std::string& tokenHash, std::int64_t nowMs,
-                                               const std::string& entityId) {
+StoreResult<SessionObjects> SqliteStore::ReadSessionObjects(const std::string& tokenHash, std::int64_t nowMs,
+                                                            const std::string& entityId) {
   // One statement is one read transaction: the session and the objects are of the same
   // snapshot. The session's row comes once with NULL object columns (its entity is
   // another, or holds none) or once per object.
@@ -500,7 +505,7 @@ SessionObjects SqliteStore::ReadSessionObjects(const std::string& tokenHash, std
     SessionObjects read;
     // The texts go straight from SQLite into the answer, copied once.
     db.ForEachRow(
-        "SELECT s.entity_id, o.name, o.data FROM sessions s "
+        "SELECT s.entity_id, o.name, o.data, o.version, o.updated_at_ms FROM sessions s "
         "LEFT JOIN objects o ON o.entity_id = s.entity_id AND s.entity_id = ?3 "
         "WHERE s.token_hash = ?1 AND s.expires_at_ms > ?2 ORDER BY o.seq",
         {std::string_view(tokenHash), nowMs, std::string_view(entityId)},
@@ -509,62 +514,88 @@ SessionObjects SqliteStore::ReadSessionObjects(const std::string& tokenHash, std
             read.sessionEntity.emplace(row.Text(0));
           }
           if (!row.IsNull(1)) {
-            read.objects.push_back({std::string(row.Text(1)), std::string(row.Text(2))});
+            read.objects.push_back({std::string(row.Text(1)), std::string(row.Text(2)), row.Int(3), row.Int(4)});
           }
         });
     return read;
   });
 }
 
-UpdateStatisticsOutcome SqliteStore::UpdateStatistics(const std::string& entityId, const std::string& characterId,
-                                                      const StatisticValues& values, std::int64_t nowMs,
-                                                      const PerAccountLimits& limits) {
+namespace {
+
+// Claims the character and sets the values on the write connection; anything but
+// Updated means the caller rolls the changes back.
+UpdateStatisticsOutcome ApplyStatistics(SqliteConnection& db, const std::string& entityId,
+                                        const std::string& characterId, const StatisticValues& values,
+                                        std::int64_t nowMs, const PerAccountLimits& limits) {
+  const auto owner = db.Query("SELECT entity_id FROM characters WHERE character_id = ?", {characterId});
+  if (owner.empty()) {
+    // A look-alike in another letter case holds the folded id: the insert does nothing.
+    db.Execute("INSERT INTO characters (character_id, entity_id, folded_id) VALUES (?, ?, ?) ON CONFLICT DO NOTHING",
+               {characterId, entityId, FoldCharacterId(characterId)});
+    if (db.Changes() == 0) {
+      return UpdateStatisticsOutcome::NotOwner;
+    }
+    const auto owned = db.Query("SELECT COUNT(*) FROM characters WHERE entity_id = ?", {entityId});
+    if (static_cast<std::size_t>(AsInt(owned.at(0), 0)) > limits.characters) {
+      return UpdateStatisticsOutcome::CharacterLimit;
+    }
+  } else if (AsText(owner[0], 0) != entityId) {
+    return UpdateStatisticsOutcome::NotOwner;
+  }
+  for (const auto& [name, value] : values) {
+    // The update sequence moves only when the value changes, so that posting the same
+    // value again keeps a character's place among equal values.
+    db.Execute(
+        "INSERT INTO statistics (character_id, name, value, update_seq, updated_at_ms) "
+        "VALUES (?1, ?2, ?3, (SELECT COALESCE(MAX(update_seq), 0) + 1 FROM statistics), ?4) "
+        "ON CONFLICT (character_id, name) DO UPDATE SET "
+        "update_seq = CASE WHEN value <> excluded.value THEN excluded.update_seq ELSE update_seq END, "
+        "value = excluded.value, updated_at_ms = excluded.updated_at_ms",
+        {characterId, name, Value(static_cast<std::int64_t>(value)), Value(nowMs)});
+  }
+  const auto names = db.Query(
+      "SELECT COUNT(DISTINCT s.name) FROM statistics s JOIN characters c ON c.character_id = s.character_id "
+      "WHERE c.entity_id = ?",
+      {entityId});
+  if (static_cast<std::size_t>(AsInt(names.at(0), 0)) > limits.statisticNames) {
+    return UpdateStatisticsOutcome::StatisticLimit;
+  }
+  return UpdateStatisticsOutcome::Updated;
+}
+
+}  // namespace
+
+StoreResult<UpdateStatisticsOutcome> SqliteStore::UpdateStatistics(const std::string& entityId,
+                                                                   const std::string& characterId,
+                                                                   const StatisticValues& values, std::int64_t nowMs,
+                                                                   const PerAccountLimits& limits) {
   UpdateStatisticsOutcome outcome = UpdateStatisticsOutcome::Updated;
-  RunWrite([&](SqliteConnection& db) {
-    const auto owner = db.Query("SELECT entity_id FROM characters WHERE character_id = ?", {characterId});
-    if (owner.empty()) {
-      // A look-alike in another letter case holds the folded id: the insert does nothing.
-      db.Execute("INSERT INTO characters (character_id, entity_id, folded_id) VALUES (?, ?, ?) ON CONFLICT DO NOTHING",
-                 {characterId, entityId, FoldCharacterId(characterId)});
-      if (db.Changes() == 0) {
-        outcome = UpdateStatisticsOutcome::NotOwner;
-        return false;
-      }
-      const auto owned = db.Query("SELECT COUNT(*) FROM characters WHERE entity_id = ?", {entityId});
-      if (static_cast<std::size_t>(AsInt(owned.at(0), 0)) > limits.characters) {
-        outcome = UpdateStatisticsOutcome::CharacterLimit;
-        return false;
-      }
-    } else if (AsText(owner[0], 0) != entityId) {
-      outcome = UpdateStatisticsOutcome::NotOwner;
-      return false;
-    }
-    for (const auto& [name, value] : values) {
-      // The update sequence moves only when the value changes, so that posting the same
-      // value again keeps a character's place among equal values.
-      db.Execute(
-          "INSERT INTO statistics (character_id, name, value, update_seq, updated_at_ms) "
-          "VALUES (?1, ?2, ?3, (SELECT COALESCE(MAX(update_seq), 0) + 1 FROM statistics), ?4) "
-          "ON CONFLICT (character_id, name) DO UPDATE SET "
-          "update_seq = CASE WHEN value <> excluded.value THEN excluded.update_seq ELSE update_seq END, "
-          "value = excluded.value, updated_at_ms = excluded.updated_at_ms",
-          {characterId, name, Value(static_cast<std::int64_t>(value)), Value(nowMs)});
-    }
-    const auto names = db.Query(
-        "SELECT COUNT(DISTINCT s.name) FROM statistics s JOIN characters c ON c.character_id = s.character_id "
-        "WHERE c.entity_id = ?",
-        {entityId});
-    if (static_cast<std::size_t>(AsInt(names.at(0), 0)) > limits.statisticNames) {
-      outcome = UpdateStatisticsOutcome::StatisticLimit;
-      return false;
-    }
-    return true;
-  });
+  TRY(writer_->Run([&](SqliteConnection& db) {
+    outcome = ApplyStatistics(db, entityId, characterId, values, nowMs, limits);
+    return outcome == UpdateStatisticsOutcome::Updated;
+  }));
   return outcome;
 }
 
-std::vector<LeaderboardRow> SqliteStore::ReadLeaderboard(const std::string& statistic, int startPosition,
-                                                         int maxCount) {
+void SqliteStore::UpdateSessionStatistics(const SessionCheck& session, const std::string& characterId,
+                                          StatisticValues values, const PerAccountLimits& limits,
+                                          StoreCompletion<SessionStatisticsOutcome> done) {
+  auto outcome = std::make_shared<SessionStatisticsOutcome>();
+  writer_->Submit(
+      [outcome, session, characterId, values = std::move(values), limits](SqliteConnection& db) {
+        outcome->sessionEntity = FindSessionOn(db, session);
+        if (!outcome->sessionEntity) {
+          return true;  // nothing written
+        }
+        outcome->updated = ApplyStatistics(db, *outcome->sessionEntity, characterId, values, session.nowMs, limits);
+        return outcome->updated == UpdateStatisticsOutcome::Updated;
+      },
+      Completing(outcome, std::move(done)));
+}
+
+StoreResult<std::vector<LeaderboardRow>> SqliteStore::ReadLeaderboard(const std::string& statistic, int startPosition,
+                                                                      int maxCount) {
   return Read([&](SqliteConnection& db) {
     std::vector<LeaderboardRow> board;
     const auto rows = db.Query(
@@ -579,11 +610,12 @@ std::vector<LeaderboardRow> SqliteStore::ReadLeaderboard(const std::string& stat
   });
 }
 
-void SqliteStore::Ping() {
-  Read([](SqliteConnection& db) { return db.Query("SELECT 1").size(); });
+StoreResult<void> SqliteStore::Ping() {
+  TRY(Read([](SqliteConnection& db) { return db.Query("SELECT 1").size(); }));
+  return {};
 }
 
-std::string SqliteStore::CheckIntegrity() {
+StoreResult<std::string> SqliteStore::CheckIntegrity() {
   return Read([](SqliteConnection& db) {
     std::string problems;
     for (const auto& row : db.Query("PRAGMA integrity_check")) {

@@ -15,9 +15,9 @@ struct StoreLocation {
   std::string target;  // file path or PostgreSQL connection URI
 };
 
-// Reads a database location: "sqlite:PATH" or "postgresql://..." / "postgres://...".
-// Throws std::invalid_argument with a clear message for anything else.
-StoreLocation ParseStoreLocation(const std::string& text);
+// Reads a database location: "sqlite:PATH" or "postgresql://..." / "postgres://...";
+// anything else is refused with a clear message.
+Expected<StoreLocation> ParseStoreLocation(const std::string& text);
 
 struct StoreTuning {
   std::size_t connections = 8;  // reader connections (SQLite) or pool size (PostgreSQL)
@@ -26,6 +26,7 @@ struct StoreTuning {
 };
 
 // `log` takes the store's warnings.
-std::unique_ptr<Store> OpenStore(const StoreLocation& location, const StoreTuning& tuning, ServiceLog log = {});
+StoreResult<std::unique_ptr<Store>> OpenStore(const StoreLocation& location, const StoreTuning& tuning,
+                                              ServiceLog log = {});
 
 }  // namespace vornik::cloud

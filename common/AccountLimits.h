@@ -47,19 +47,26 @@ inline constexpr std::size_t MaxEntriesPerStore = 16;
 // The widest text of one JSON string holding `bytes` bytes, quotes included.
 constexpr std::size_t LongestStringBytes(std::size_t bytes) { return 2 + 2 * bytes; }
 
+// The widest whole numbers an object carries: its version (at most 2^53 - 1, 16 digits)
+// and a time in milliseconds (a 64-bit integer, 20 characters with its sign).
+inline constexpr std::size_t LongestVersionBytes = 16;
+inline constexpr std::size_t LongestTimeBytes = 20;
+
 // The longest answer to a read of all objects:
-// {"objects":[{"data":"…","name":"…"},…]} with `objects` objects at the given sizes.
+// {"objects":[{"changedAtMs":…,"data":"…","name":"…","version":…},…]} with `objects`
+// objects at the given sizes.
 constexpr std::size_t LargestReadAnswerBytes(std::size_t objects, std::size_t nameBytes, std::size_t dataBytes) {
-  const std::size_t perObject = sizeof("{\"data\":,\"name\":},") - 1 + LongestStringBytes(dataBytes) +
-                                LongestStringBytes(nameBytes);
+  const std::size_t perObject = sizeof("{\"changedAtMs\":,\"data\":,\"name\":,\"version\":},") - 1 + LongestTimeBytes +
+                                LongestStringBytes(dataBytes) + LongestStringBytes(nameBytes) + LongestVersionBytes;
   return sizeof("{\"objects\":[]}") - 1 + objects * perObject;
 }
 
 // The longest store body with `entries` entries at the given sizes: each entry's
-// {"name":…,"data":…} and 64 KiB for the rest of the request (its entity, spacing).
+// {"name":…,"data":…,"baseVersion":…} and 64 KiB for the rest of the request (its
+// entity, spacing).
 constexpr std::size_t LargestStoreBodyBytes(std::size_t entries, std::size_t nameBytes, std::size_t dataBytes) {
-  const std::size_t perEntry = sizeof("{\"name\":,\"data\":},") - 1 + LongestStringBytes(dataBytes) +
-                               LongestStringBytes(nameBytes);
+  const std::size_t perEntry = sizeof("{\"name\":,\"data\":,\"baseVersion\":},") - 1 + LongestStringBytes(dataBytes) +
+                               LongestStringBytes(nameBytes) + LongestVersionBytes;
   return entries * perEntry + 64 * 1024;
 }
 

@@ -14,13 +14,12 @@ namespace vornik::cloud {
 namespace {
 
 int Copy(const std::string& database, const std::string& target, int busyTimeoutMs) {
-  StoreLocation location;
-  try {
-    location = ParseStoreLocation(database);
-  } catch (const std::invalid_argument& bad) {
-    std::cerr << "vornik-server backup: --db: " << bad.what() << "\n";
+  const auto parsed = ParseStoreLocation(database);
+  if (!parsed) {
+    std::cerr << "vornik-server backup: --db: " << parsed.Error().message << "\n";
     return kExitBadUsage;
   }
+  const StoreLocation& location = parsed.Value();
   if (location.kind != StoreLocation::Kind::Sqlite) {
     std::cerr << "vornik-server backup: a PostgreSQL database is backed up with pg_dump (see docs/api.md)\n";
     return kExitBadUsage;

@@ -53,12 +53,14 @@ std::optional<WaitDuration> NextPause(int failedTries, WaitDuration elapsed, Wai
 
 OpenedStore OpenWhenReachable(const StoreOpening& opening) {
   for (int failed = 1;; ++failed) {
-    std::string reason;
-    try {
-      return {opening.open(), false, ""};
-    } catch (const StoreUnavailable& failure) {
-      reason = OneLine(failure.what());
+    auto opened = opening.open();
+    if (opened.Ok()) {
+      return {std::move(opened).Value(), false, ""};
     }
+    if (opened.Error().kind == StoreError::Kind::Incompatible) {
+      return {nullptr, false, opened.Error().message};
+    }
+    const std::string reason = OneLine(opened.Error().message);
     const auto pause = NextPause(failed, opening.elapsed(), opening.limit);
     if (!pause) {
       if (opening.limit.count() == 0) {
@@ -81,7 +83,11 @@ OpenedStore OpenWhenReachable(const StoreOpening& opening) {
 OpenedStore OpenStoreAtStart(const StoreLocation& location, const StoreTuning& tuning, int waitSeconds,
                              const sigset_t& stopSignals, const ServiceLog& log) {
   if (location.kind != StoreLocation::Kind::Postgres) {
-    return {OpenStore(location, tuning, log), false, ""};
+    auto opened = OpenStore(location, tuning, log);
+    if (!opened.Ok()) {
+      return {nullptr, false, opened.Error().message};
+    }
+    return {std::move(opened).Value(), false, ""};
   }
   const auto start = std::chrono::steady_clock::now();
   StoreOpening opening{

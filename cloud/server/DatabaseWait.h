@@ -34,7 +34,7 @@ struct OpenedStore {
 };
 
 struct StoreOpening {
-  std::function<std::unique_ptr<Store>()> open;  // throws StoreUnavailable while unreachable
+  std::function<StoreResult<std::unique_ptr<Store>>()> open;  // fails while unreachable
   WaitDuration limit{0};
   std::function<WaitDuration()> elapsed;    // since the first try
   std::function<bool(WaitDuration)> pause;  // false: a stop was asked for
@@ -42,13 +42,12 @@ struct StoreOpening {
 };
 
 // Tries `opening.open` until it succeeds, the limit has passed or a pause is stopped.
-// Failures other than StoreUnavailable (a database of a newer schema, a bad path) are
-// not waited for: they propagate.
+// A database of a newer schema is not waited for: that failure is the answer.
 OpenedStore OpenWhenReachable(const StoreOpening& opening);
 
 // The server's start: the store at `location`, waiting up to `waitSeconds` for
-// PostgreSQL (a SQLite file is opened once; its failure propagates); a pause ends early when one of `stopSignals` (blocked in the caller)
-// arrives.
+// PostgreSQL (a SQLite file is opened once; its failure is the failure); a pause ends
+// early when one of `stopSignals` (blocked in the caller) arrives.
 OpenedStore OpenStoreAtStart(const StoreLocation& location, const StoreTuning& tuning, int waitSeconds,
                              const sigset_t& stopSignals, const ServiceLog& log);
 

@@ -26,17 +26,17 @@ std::string BearerToken(std::string_view header) {
 template <class Parsed, class Act>
 ApiResponse Answer(const Parsed& parsed, Act&& act) {
   if (!parsed.Ok()) {
-    return ErrorResponse(*parsed.error);
+    return ErrorResponse(parsed.Error());
   }
-  return act(parsed.value);
+  return act(parsed.Value());
 }
 
 template <class T, class Format>
-ApiResponse Reply(const Result<T>& result, int status, Format&& format) {
+ApiResponse Reply(const ServiceResult<T>& result, int status, Format&& format) {
   if (!result.Ok()) {
-    return ErrorResponse(*result.error);
+    return ErrorResponse(result.Error());
   }
-  auto body = format(result.value);
+  auto body = format(result.Value());
   if constexpr (std::is_same_v<decltype(body), std::string>) {
     return {status, std::move(body), 0};  // already JSON text
   } else {
@@ -44,7 +44,10 @@ ApiResponse Reply(const Result<T>& result, int status, Format&& format) {
   }
 }
 
-json Empty(const Nothing&) { return json::object(); }
+// An answer without a body of its own: an empty object.
+ApiResponse ReplyEmpty(const ServiceResult<void>& result, int status) {
+  return result.Ok() ? JsonResponse(status, json::object()) : ErrorResponse(result.Error());
+}
 
 }  // namespace
 
@@ -55,6 +58,8 @@ ApiResponse ErrorResponse(const ServiceError& error) {
 }
 
 ServiceError ServerBusy() { return {503, "busy", "the server is busy; try again shortly", 1}; }
+
+ServiceError InternalError() { return {500, "internal", "internal error", 0}; }
 
 void AppendLoggablePath(std::string& out, std::string_view path) {
   constexpr std::size_t kMax = 200;
@@ -116,11 +121,68 @@ bool HttpApi::NeedsToken(std::string_view method, std::string_view path) {
 std::optional<ServiceError> HttpApi::CheckToken(std::string_view authorization) {
   try {
     auto caller = service_.Authenticate(BearerToken(authorization));
-    return caller.Ok() ? std::nullopt : caller.error;
+    return caller.Ok() ? std::nullopt : std::optional<ServiceError>(caller.Error());
   } catch (const std::exception& e) {
     service_.WriteLog(std::string("internal error: ") + e.what());
   }
-  return ServiceError{500, "internal", "internal error", 0};
+  return InternalError();
+}
+
+namespace {
+
+// A completion's answer to the wire; formatting a reply throws nothing but a lack of
+// memory, which is answered as a fault.
+template <class T, class Format>
+std::function<void(ServiceResult<T>)> Replying(std::function<void(ApiResponse)> respond, Format format) {
+  return [respond = std::move(respond), format](const ServiceResult<T>& result) {
+    ApiResponse response;
+    try {
+      response = format(result);
+    } catch (const std::exception&) {
+      response = ErrorResponse(InternalError());
+    }
+    respond(std::move(response));
+  };
+}
+
+}  // namespace
+
+void HttpApi::Handle(const ApiRequest& request, std::function<void(ApiResponse)> respond) {
+  const bool store = request.path == "/v1/objects/store";
+  if ((!store && request.path != "/v1/characters/statistics") || request.method != "POST") {
+    return respond(Handle(request));
+  }
+  try {
+    const std::string token = BearerToken(request.authorization);
+    if (auto refusal = CheckTokenShape(token)) {
+      return respond(ErrorResponse(*refusal));
+    }
+    if (store) {
+      auto parsed = wire::ParseStore(request.body);
+      if (!parsed.Ok()) {
+        return respond(ErrorResponse(parsed.Error()));
+      }
+      wire::StoreBody body = std::move(parsed).Value();
+      return service_.StoreObjects(
+          token, body.entity, std::move(body.entries),
+          Replying<std::vector<ObjectEntryResult>>(std::move(respond), [](const auto& result) {
+            return Reply(result, 200, wire::StoreResultJson);
+          }));
+    }
+    auto parsed = wire::ParseStatistics(request.body);
+    if (!parsed.Ok()) {
+      return respond(ErrorResponse(parsed.Error()));
+    }
+    wire::StatisticsBody body = std::move(parsed).Value();
+    return service_.UpdateStatistics(
+        token, body.characterId, std::move(body.statistics),
+        Replying<void>(std::move(respond), [](const auto& result) { return ReplyEmpty(result, 200); }));
+  } catch (const std::exception& e) {
+    service_.WriteLog(std::string("internal error: ") + e.what());
+  }
+  if (respond) {  // not yet handed on
+    respond(ErrorResponse(InternalError()));
+  }
 }
 
 ApiResponse HttpApi::Handle(const ApiRequest& request) {
@@ -132,8 +194,8 @@ ApiResponse HttpApi::Handle(const ApiRequest& request) {
     }
     if (path == "/v1/health") {
       const auto health = service_.Health();
-      ApiResponse response = JsonResponse(health.Ok() ? 200 : health.error->status, wire::HealthJson(health));
-      response.retryAfterSeconds = health.Ok() ? 0 : health.error->retryAfterSeconds;
+      ApiResponse response = JsonResponse(health.Ok() ? 200 : health.Error().status, wire::HealthJson(health));
+      response.retryAfterSeconds = health.Ok() ? 0 : health.Error().retryAfterSeconds;
       return response;
     }
     const std::string token = BearerToken(request.authorization);
@@ -146,9 +208,9 @@ ApiResponse HttpApi::Handle(const ApiRequest& request) {
     const std::string_view text = body;
     if (path == "/v1/register") {
       return Answer(wire::ParseRegister(text), [&](const wire::RegisterBody& b) {
-        return Reply(service_.Register(b.email, b.password, b.requireBothUserNameAndEmail,
-                                       std::string(request.clientAddress)),
-                     201, Empty);
+        return ReplyEmpty(
+            service_.Register(b.email, b.password, b.requireBothUserNameAndEmail, std::string(request.clientAddress)),
+            201);
       });
     }
     if (path == "/v1/sign-in") {
@@ -174,14 +236,14 @@ ApiResponse HttpApi::Handle(const ApiRequest& request) {
       });
     }
     return Answer(wire::ParseStatistics(text), [&](const wire::StatisticsBody& b) {
-      return Reply(service_.UpdateStatistics(token, b.characterId, b.statistics), 200, Empty);
+      return ReplyEmpty(service_.UpdateStatistics(token, b.characterId, b.statistics), 200);
     });
   } catch (const std::exception& e) {
     service_.WriteLog(std::string("internal error: ") + e.what());
   } catch (...) {
     service_.WriteLog("internal error");
   }
-  return ErrorResponse({500, "internal", "internal error", 0});
+  return ErrorResponse(InternalError());
 }
 
 }  // namespace vornik::cloud

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,11 @@ class HttpApi {
   // Whether the route answers only callers with a session token.
   static bool NeedsToken(std::string_view method, std::string_view path);
   ApiResponse Handle(const ApiRequest& request);
+  // Handle for a server that does not wait for writes: storing objects and statistics are
+  // handed on to the store (CloudService's forms with a completion), and `respond` is
+  // called once with the answer, from whichever thread completes it; every other route is
+  // answered before this returns. The request is not looked at after this returns.
+  void Handle(const ApiRequest& request, std::function<void(ApiResponse)> respond);
   // Checks the session token in an Authorization header's value: nothing when it names
   // a live session, else the answer for the caller. Blocking (database).
   std::optional<ServiceError> CheckToken(std::string_view authorization);
@@ -54,6 +60,8 @@ class HttpApi {
 ApiResponse ErrorResponse(const ServiceError& error);
 // The answer when the worker pool for a route has no room left.
 ServiceError ServerBusy();
+// 500 `internal`: a fault of the server itself (logged where it was caught).
+ServiceError InternalError();
 
 // Makes a request path safe to write on one log line: control characters become '?'
 // and it is cut to a sane length. The second form appends it to `out`.

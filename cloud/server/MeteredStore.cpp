@@ -20,94 +20,140 @@ auto MeteredStore::Timed(Work work, Operation&& operation) -> decltype(operation
       metrics.CountDatabase(work, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
   } count{metrics_, work, start};
-  try {
-    return operation();
-  } catch (const StoreOutcomeUnknown&) {
-    metrics_.CountDatabaseError(MetricsRegistry::DatabaseError::OutcomeUnknown);
-    throw;
-  } catch (const StoreUnavailable&) {
-    metrics_.CountDatabaseError(MetricsRegistry::DatabaseError::Unavailable);
-    throw;
+  auto result = operation();
+  if (!result.Ok()) {
+    CountError(result.Error());
+  }
+  return result;
+}
+
+void MeteredStore::CountError(const StoreError& error) {
+  switch (error.kind) {
+    case StoreError::Kind::OutcomeUnknown:
+      metrics_.CountDatabaseError(MetricsRegistry::DatabaseError::OutcomeUnknown);
+      break;
+    case StoreError::Kind::Unavailable:
+    case StoreError::Kind::Full:
+      metrics_.CountDatabaseError(MetricsRegistry::DatabaseError::Unavailable);
+      break;
+    case StoreError::Kind::Incompatible:
+      break;
   }
 }
 
-CreateAccountOutcome MeteredStore::CreateAccount(const NewAccount& account) {
+// A write handed on is timed from here to its completion, which may come on another
+// thread.
+template <class T>
+StoreCompletion<T> MeteredStore::Counted(StoreCompletion<T> done) {
+  return [this, start = std::chrono::steady_clock::now(), done = std::move(done)](StoreResult<T> result) {
+    metrics_.CountDatabase(Work::Write, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    if (!result.Ok()) {
+      CountError(result.Error());
+    }
+    done(std::move(result));
+  };
+}
+
+void MeteredStore::StoreSessionObjects(const SessionCheck& session, const std::string& entityId,
+                                       std::vector<ObjectEntry> entries, std::size_t maxObjects,
+                                       std::int64_t tombstonesSinceMs, StoreCompletion<SessionStoreOutcome> done) {
+  inner_->StoreSessionObjects(session, entityId, std::move(entries), maxObjects, tombstonesSinceMs,
+                              Counted(std::move(done)));
+}
+
+void MeteredStore::UpdateSessionStatistics(const SessionCheck& session, const std::string& characterId,
+                                           StatisticValues values, const PerAccountLimits& limits,
+                                           StoreCompletion<SessionStatisticsOutcome> done) {
+  inner_->UpdateSessionStatistics(session, characterId, std::move(values), limits, Counted(std::move(done)));
+}
+
+StoreResult<CreateAccountOutcome> MeteredStore::CreateAccount(const NewAccount& account) {
   return Timed(Work::Write, [&] { return inner_->CreateAccount(account); });
 }
 
-std::optional<AccountRecord> MeteredStore::FindAccount(const std::string& normalisedEmail) {
+StoreResult<std::optional<AccountRecord>> MeteredStore::FindAccount(const std::string& normalisedEmail) {
   return Timed(Work::Read, [&] { return inner_->FindAccount(normalisedEmail); });
 }
 
-void MeteredStore::ReplacePasswordHash(const std::string& entityId, const std::string& oldHash,
-                                       const std::string& newHash) {
-  Timed(Work::Write, [&] { inner_->ReplacePasswordHash(entityId, oldHash, newHash); });
+StoreResult<void> MeteredStore::ReplacePasswordHash(const std::string& entityId, const std::string& oldHash,
+                                                    const std::string& newHash) {
+  return Timed(Work::Write, [&] { return inner_->ReplacePasswordHash(entityId, oldHash, newHash); });
 }
 
-void MeteredStore::CreateSession(const std::string& tokenHash, const std::string& entityId, std::int64_t expiresAtMs,
-                                 std::size_t maxSessions) {
-  Timed(Work::Write, [&] { inner_->CreateSession(tokenHash, entityId, expiresAtMs, maxSessions); });
+StoreResult<void> MeteredStore::CreateSession(const std::string& tokenHash, const std::string& entityId,
+                                              std::int64_t expiresAtMs, std::size_t maxSessions) {
+  return Timed(Work::Write, [&] { return inner_->CreateSession(tokenHash, entityId, expiresAtMs, maxSessions); });
 }
 
-std::optional<std::string> MeteredStore::FindSession(const std::string& tokenHash, std::int64_t nowMs) {
+StoreResult<std::optional<std::string>> MeteredStore::FindSession(const std::string& tokenHash, std::int64_t nowMs) {
   return Timed(Work::Read, [&] { return inner_->FindSession(tokenHash, nowMs); });
 }
 
-void MeteredStore::DeleteExpiredSessions(std::int64_t nowMs) {
-  Timed(Work::Write, [&] { inner_->DeleteExpiredSessions(nowMs); });
+StoreResult<void> MeteredStore::DeleteExpiredSessions(std::int64_t nowMs) {
+  return Timed(Work::Write, [&] { return inner_->DeleteExpiredSessions(nowMs); });
 }
 
-void MeteredStore::CreateDeviceMark(const std::string& markHash, const std::string& entityId, std::size_t maxMarks) {
-  Timed(Work::Write, [&] { inner_->CreateDeviceMark(markHash, entityId, maxMarks); });
+StoreResult<void> MeteredStore::CreateDeviceMark(const std::string& markHash, const std::string& entityId,
+                                                 std::size_t maxMarks) {
+  return Timed(Work::Write, [&] { return inner_->CreateDeviceMark(markHash, entityId, maxMarks); });
 }
 
-std::optional<std::string> MeteredStore::FindDeviceMark(const std::string& markHash) {
+StoreResult<std::optional<std::string>> MeteredStore::FindDeviceMark(const std::string& markHash) {
   return Timed(Work::Read, [&] { return inner_->FindDeviceMark(markHash); });
 }
 
-AttemptVerdict MeteredStore::ReserveAttempt(const std::vector<AttemptLimit>& limits, std::int64_t nowMs,
-                                            std::int64_t windowMs) {
+StoreResult<AttemptVerdict> MeteredStore::ReserveAttempt(const std::vector<AttemptLimit>& limits, std::int64_t nowMs,
+                                                         std::int64_t windowMs) {
   return Timed(Work::Write, [&] { return inner_->ReserveAttempt(limits, nowMs, windowMs); });
 }
 
-void MeteredStore::ReleaseAttempt(const std::vector<std::string>& keys, std::int64_t nowMs, std::int64_t windowMs) {
-  Timed(Work::Write, [&] { inner_->ReleaseAttempt(keys, nowMs, windowMs); });
+StoreResult<void> MeteredStore::ReleaseAttempt(const std::vector<std::string>& keys, std::int64_t nowMs,
+                                               std::int64_t windowMs) {
+  return Timed(Work::Write, [&] { return inner_->ReleaseAttempt(keys, nowMs, windowMs); });
 }
 
-void MeteredStore::ClearFailures(const std::string& key) {
-  Timed(Work::Write, [&] { inner_->ClearFailures(key); });
+StoreResult<void> MeteredStore::ClearFailures(const std::string& key) {
+  return Timed(Work::Write, [&] { return inner_->ClearFailures(key); });
 }
 
-StoreObjectsOutcome MeteredStore::StoreObjects(const std::string& entityId, const std::vector<ObjectEntry>& entries,
-                                               std::size_t maxObjects, std::int64_t nowMs) {
-  return Timed(Work::Write, [&] { return inner_->StoreObjects(entityId, entries, maxObjects, nowMs); });
+StoreResult<StoreObjectsOutcome> MeteredStore::StoreObjects(const std::string& entityId,
+                                                            const std::vector<ObjectEntry>& entries,
+                                                            std::size_t maxObjects, std::int64_t nowMs,
+                                                            std::int64_t tombstonesSinceMs) {
+  return Timed(Work::Write,
+               [&] { return inner_->StoreObjects(entityId, entries, maxObjects, nowMs, tombstonesSinceMs); });
 }
 
-std::vector<StoredObject> MeteredStore::ReadObjects(const std::string& entityId) {
+StoreResult<void> MeteredStore::PurgeTombstones(std::int64_t beforeMs) {
+  return Timed(Work::Write, [&] { return inner_->PurgeTombstones(beforeMs); });
+}
+
+StoreResult<std::vector<StoredObject>> MeteredStore::ReadObjects(const std::string& entityId) {
   return Timed(Work::Read, [&] { return inner_->ReadObjects(entityId); });
 }
 
-SessionObjects MeteredStore::ReadSessionObjects(const std::string& tokenHash, std::int64_t nowMs,
-                                                const std::string& entityId) {
+StoreResult<SessionObjects> MeteredStore::ReadSessionObjects(const std::string& tokenHash, std::int64_t nowMs,
+                                                             const std::string& entityId) {
   return Timed(Work::Read, [&] { return inner_->ReadSessionObjects(tokenHash, nowMs, entityId); });
 }
 
-UpdateStatisticsOutcome MeteredStore::UpdateStatistics(const std::string& entityId, const std::string& characterId,
-                                                       const StatisticValues& values, std::int64_t nowMs,
-                                                       const PerAccountLimits& limits) {
+StoreResult<UpdateStatisticsOutcome> MeteredStore::UpdateStatistics(const std::string& entityId,
+                                                                    const std::string& characterId,
+                                                                    const StatisticValues& values, std::int64_t nowMs,
+                                                                    const PerAccountLimits& limits) {
   return Timed(Work::Write, [&] { return inner_->UpdateStatistics(entityId, characterId, values, nowMs, limits); });
 }
 
-std::vector<LeaderboardRow> MeteredStore::ReadLeaderboard(const std::string& statistic, int startPosition,
-                                                          int maxCount) {
+StoreResult<std::vector<LeaderboardRow>> MeteredStore::ReadLeaderboard(const std::string& statistic, int startPosition,
+                                                                       int maxCount) {
   return Timed(Work::Read, [&] { return inner_->ReadLeaderboard(statistic, startPosition, maxCount); });
 }
 
-void MeteredStore::Ping() {
-  Timed(Work::Read, [&] { inner_->Ping(); });
+StoreResult<void> MeteredStore::Ping() {
+  return Timed(Work::Read, [&] { return inner_->Ping(); });
 }
 
-std::string MeteredStore::CheckIntegrity() {
+StoreResult<std::string> MeteredStore::CheckIntegrity() {
   return Timed(Work::Read, [&] { return inner_->CheckIntegrity(); });
 }
 

@@ -60,7 +60,16 @@ std::size_t ReadThreadsOf(const ServerOptions& options) {
   if (options.readThreads > 0) {
     return static_cast<std::size_t>(options.readThreads);
   }
-  return ParseStoreLocation(options.database).kind == StoreLocation::Kind::Sqlite ? 2 : options.store.connections;
+  const auto location = ParseStoreLocation(options.database);
+  return location && location->kind == StoreLocation::Kind::Sqlite ? 2 : options.store.connections;
+}
+
+std::size_t StoreThreadsOf(const ServerOptions& options) {
+  if (options.threads > 0) {
+    return static_cast<std::size_t>(options.threads);
+  }
+  const auto location = ParseStoreLocation(options.database);
+  return location && location->kind == StoreLocation::Kind::Sqlite ? 2 : 32;
 }
 
 namespace {
@@ -69,6 +78,7 @@ namespace {
 struct TypedSettings {
   std::string hashLevel = "interactive";
   int sessionHours = 24;
+  int tombstoneDays = 30;
   int windowSeconds = 15 * 60;
   int slowDownMaxSeconds = 60;
 };
@@ -86,7 +96,10 @@ void AddServingFlags(CLI::App& app, ServerOptions& options) {
       ->envname("VORNIK_SERVER_PORT")
       ->check(CLI::Range(0, 65535));
   AddRanged(app, "--io-threads", options.ioThreads, "threads that hold the connections", 1, 64);
-  AddRanged(app, "--threads", options.threads, "threads that run database work other than reads", 1, 1024);
+  AddRanged(app, "--threads", options.threads,
+            "threads that run database work other than reads: stores, statistics, health "
+            "(0: 2 with SQLite, 32 with PostgreSQL)",
+            0, 1024);
   AddRanged(app, "--read-threads", options.readThreads,
             "threads that read objects and leaderboards (0: 2 with SQLite, --db-connections with PostgreSQL)", 0,
             1024);
@@ -163,6 +176,8 @@ void AddPolicyFlags(CLI::App& app, ServiceSettings& service, TypedSettings& type
             "longest wait between sign-ins for an address past --slow-down-after", 1, 24 * 3600);
   AddRanged<std::size_t>(app, "--max-objects-per-entity", service.maxObjectsPerEntity, "objects one account may hold",
                          1, 1'000'000);
+  AddRanged(app, "--tombstone-days", typed.tombstoneDays,
+            "how long a deleted object's tombstone refuses stores based on a version before the deletion", 1, 10 * 365);
   AddRanged<std::size_t>(app, "--max-characters-per-account", service.maxCharactersPerAccount,
                          "character ids one account may own (its own id included)", 1, 100'000);
   AddRanged<std::size_t>(app, "--max-statistics-per-account", service.maxStatisticNamesPerAccount,
@@ -176,12 +191,14 @@ std::optional<std::string> CheckCombinations(ServerOptions& options) {
     return refusal;
   }
   if (options.database.empty()) {
-    options.database = "sqlite:" + UserDataFolder(StderrLog()) + "/server.sqlite";
+    const auto folder = UserDataFolder(StderrLog());
+    if (!folder) {
+      return "no data folder for the database: " + folder.Error().message;
+    }
+    options.database = "sqlite:" + folder.Value() + "/server.sqlite";
   }
-  try {
-    ParseStoreLocation(options.database);
-  } catch (const std::invalid_argument& bad) {
-    return std::string("--db: ") + bad.what();
+  if (auto location = ParseStoreLocation(options.database); !location) {
+    return "--db: " + location.Error().message;
   }
   if (options.store.sqliteMaxPages > 0 && options.database.rfind("sqlite:", 0) != 0) {
     return "--max-db-pages applies to SQLite databases only";
@@ -215,6 +232,7 @@ ParsedOptions ParseServerOptions(int argc, const char* const* argv) {
                                : typed.hashLevel == "moderate" ? PasswordHashLimits::Moderate()
                                                                : PasswordHashLimits::Interactive();
   options.service.sessionLifetimeMs = static_cast<std::int64_t>(typed.sessionHours) * 3600 * 1000;
+  options.service.tombstoneLifetimeMs = static_cast<std::int64_t>(typed.tombstoneDays) * 24 * 3600 * 1000;
   options.service.failureWindowMs = static_cast<std::int64_t>(typed.windowSeconds) * 1000;
   options.service.slowDownMaxMs = static_cast<std::int64_t>(typed.slowDownMaxSeconds) * 1000;
   options.logFormat = logFormat == "json" ? LogFormat::Json : LogFormat::Readable;

@@ -16,7 +16,7 @@ struct ServerOptions {
   std::string listen = "127.0.0.1";
   int port = 7380;
   int ioThreads = 2;        // threads that hold the connections
-  int threads = 32;         // threads that run database work other than reads
+  int threads = 0;          // threads that run database work other than reads; 0: StoreThreadsOf
   int readThreads = 0;      // threads that run reads; 0: chosen by the database (ReadThreadsOf)
   int maxConnections = 10'000;
   // Open connections of one peer address; 0: a tenth of maxConnections.
@@ -65,6 +65,10 @@ ParsedOptions ParseServerOptions(int argc, const char* const* argv);
 // Threads for reads: --read-threads, or when it is 0, 2 for SQLite, whose reads are short
 // work in this process, and one per connection for PostgreSQL, whose reads wait for it.
 std::size_t ReadThreadsOf(const ServerOptions& options);
+// Threads for stores, statistics and health: --threads, or when it is 0, 2 for SQLite,
+// whose writer thread commits the writes they hand on, and 32 for PostgreSQL, whose
+// writes wait for the database on the thread that makes them.
+std::size_t StoreThreadsOf(const ServerOptions& options);
 
 // Where the metrics are served:
 //

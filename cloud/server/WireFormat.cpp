@@ -244,27 +244,24 @@ class BoundedDocument {
   std::optional<std::string> refusal_;
 };
 
-Result<json> ParseObject(std::string_view body) {
+Parsed<json> ParseObject(std::string_view body) {
   BoundedDocument builder;
   const bool parsed = json::sax_parse(body.begin(), body.end(), &builder);
   if (!parsed || builder.Refusal()) {
-    return Result<json>::Fail(BadRequest(builder.Refusal().value_or("the body is not valid JSON")));
+    return Unexpected(BadRequest(builder.Refusal().value_or("the body is not valid JSON")));
   }
-  return Result<json>::Success(std::move(builder.Document()));
+  return std::move(builder.Document());
 }
 
 template <class T, class Fill>
 Parsed<T> ParseWith(std::string_view body, Fill&& fill) {
-  auto document = ParseObject(body);
-  if (!document.Ok()) {
-    return Parsed<T>::Fail(*document.error);
-  }
-  Reader reader(document.value);
+  const json document = TRY(ParseObject(body));
+  Reader reader(document);
   T value = fill(reader);
   if (reader.Failure()) {
-    return Parsed<T>::Fail(BadRequest(*reader.Failure()));
+    return Unexpected(BadRequest(*reader.Failure()));
   }
-  return Parsed<T>::Success(std::move(value));
+  return value;
 }
 
 ObjectEntry ReadEntry(const json& item, Reader& outer, std::size_t index) {
@@ -277,6 +274,14 @@ ObjectEntry ReadEntry(const json& item, Reader& outer, std::size_t index) {
   ObjectEntry entry;
   entry.name = reader.Text("name");
   entry.deleteFlag = reader.Flag("delete");
+  if (auto base = item.find("baseVersion"); base != item.end() && !base->is_null()) {
+    // The range is the service's to check; here only that it is a whole number.
+    if (base->is_number_integer() && !(base->is_number_unsigned() && base->get<std::uint64_t>() > INT64_MAX)) {
+      entry.baseVersion = base->get<std::int64_t>();
+    } else {
+      reader.Problem("baseVersion must be a whole number");
+    }
+  }
   if (auto data = item.find("data"); data != item.end() && !data->is_null()) {
     if (data->is_string()) {
       entry.data = data->get<std::string>();
@@ -338,13 +343,28 @@ Parsed<StatisticsBody> ParseStatistics(std::string_view body) {
   });
 }
 
-json ErrorJson(const ServiceError& error) { return json{{"code", error.code}, {"message", error.message}}; }
+json ErrorJson(const ServiceError& error) {
+  json body{{"code", error.code}, {"message", error.message}};
+  if (!error.conflicts.empty()) {
+    json list = json::array();
+    for (const auto& conflict : error.conflicts) {
+      json item{{"name", conflict.name},
+                {"code", conflict.code},
+                {"version", conflict.version},
+                {"changedAtMs", conflict.changedAtMs}};
+      if (conflict.data) item["data"] = *conflict.data;
+      list.push_back(std::move(item));
+    }
+    body["conflicts"] = std::move(list);
+  }
+  return body;
+}
 
-json HealthJson(const Result<Nothing>& health) {
+json HealthJson(const ServiceResult<void>& health) {
   if (health.Ok()) {
     return json{{"status", "ok"}};
   }
-  json body = ErrorJson(*health.error);
+  json body = ErrorJson(health.Error());
   body["status"] = "unavailable";
   body["missing"] = json::array({"database"});
   return body;
@@ -452,7 +472,10 @@ std::string StoreResultJson(const std::vector<ObjectEntryResult>& results) {
     AppendJsonString(out, result.message);
     out += ",\"name\":";
     AppendJsonString(out, result.name);
-    out += result.ok ? ",\"ok\":true}" : ",\"ok\":false}";
+    out += result.ok ? ",\"ok\":true" : ",\"ok\":false";
+    out += ",\"version\":";
+    out += std::to_string(result.version);
+    out += '}';
   }
   out += "]}";
   return out;
@@ -461,16 +484,20 @@ std::string StoreResultJson(const std::vector<ObjectEntryResult>& results) {
 std::string ObjectsJson(const std::vector<StoredObject>& objects) {
   std::size_t size = 16;
   for (const auto& object : objects) {
-    size += object.name.size() + object.data.size() + 32;
+    size += object.name.size() + object.data.size() + 80;
   }
   std::string out;
   out.reserve(size + size / 8);
   out += "{\"objects\":[";
   for (std::size_t i = 0; i < objects.size(); ++i) {
-    out += i == 0 ? "{\"data\":" : ",{\"data\":";
+    out += i == 0 ? "{\"changedAtMs\":" : ",{\"changedAtMs\":";
+    out += std::to_string(objects[i].changedAtMs);
+    out += ",\"data\":";
     AppendJsonString(out, objects[i].data);
     out += ",\"name\":";
     AppendJsonString(out, objects[i].name);
+    out += ",\"version\":";
+    out += std::to_string(objects[i].version);
     out += '}';
   }
   out += "]}";

@@ -15,7 +15,7 @@ namespace vornik::cloud::wire {
 // WireFormat.cpp), refusing a body past one before it builds the rest of it; a body of the
 // wrong shape gives a 400 error with a message that names the field.
 template <class T>
-using Parsed = Result<T>;
+using Parsed = ServiceResult<T>;
 
 struct RegisterBody {
   std::string email;
@@ -59,7 +59,7 @@ nlohmann::json ErrorJson(const ServiceError& error);
 // The health answer: {"status":"ok"}, or the error with the dependency that does not
 // answer, {"status":"unavailable","missing":["database"],"code":...,"message":...}. The
 // database is the one thing the service depends on.
-nlohmann::json HealthJson(const Result<Nothing>& health);
+nlohmann::json HealthJson(const ServiceResult<void>& health);
 nlohmann::json SignInJson(const SignInResult& result);
 // The two answers that carry the most text are written straight into their body, in the
 // same form as the library's compact dump (members in name order).

@@ -82,7 +82,7 @@ DispatchLimits PoolLimits(const ServerOptions& options) {
   DispatchLimits limits;
   limits.readThreads = ReadThreadsOf(options);
   limits.readQueue = static_cast<std::size_t>(options.maxConnections);
-  limits.storeThreads = static_cast<std::size_t>(options.threads);
+  limits.storeThreads = StoreThreadsOf(options);
   limits.storeQueue = static_cast<std::size_t>(options.maxConnections);
   limits.hashingThreads = options.service.hashRunning;
   // The hashing gates bound the hashes that run and wait; a pool's queue also holds the
@@ -208,7 +208,8 @@ int Serve(const ServerOptions& options) {
 
   const bool json = options.logFormat == LogFormat::Json;
   const ServiceLog storeLog = json ? JsonLines(StderrLog()) : StderrLog();
-  auto opened = OpenStoreAtStart(ParseStoreLocation(options.database), options.store, options.dbWaitSeconds,
+  // The options' check has read the location already.
+  auto opened = OpenStoreAtStart(ParseStoreLocation(options.database).Value(), options.store, options.dbWaitSeconds,
                                  stopSignals, storeLog);
   if (opened.stopped) {
     std::cerr << "vornik-server: stopped while waiting for the database\n";

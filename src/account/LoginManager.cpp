@@ -12,10 +12,12 @@
 #include "platform/ui/FadeGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputDispatcher.h"
+#include "platform/ui/Parts.h"
 #include "platform/ui/Runtime.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/TextInput.h"
 #include "platform/ui/Toggle.h"
+#include "screens/parts/LoginScreenParts.h"
 
 namespace vornik::account {
 namespace {
@@ -26,26 +28,10 @@ constexpr const char* RemKey = "rem";
 constexpr const char* MailKey = "mail";
 constexpr const char* PasswordKey = "password";
 
-// The facet of the named element of `root`'s subtree, or null (its name noted in
-// `missing`) when it is not there.
-template <class Facet>
-Facet* FindFacet(const ui::Element& root, const char* name, Facet* (ui::Element::*get)() const,
-                 std::string& missing) {
-  ui::Element* element = root.FindDescendant(name);
-  Facet* facet = element != nullptr ? (element->*get)() : nullptr;
-  if (facet == nullptr) missing += std::string(missing.empty() ? "" : ", ") + name;
-  return facet;
-}
-
-ui::Element* FindElement(const ui::Element& root, const char* name, std::string& missing) {
-  ui::Element* element = root.FindDescendant(name);
-  if (element == nullptr) missing += std::string(missing.empty() ? "" : ", ") + name;
-  return element;
-}
-
 }  // namespace
 
-LoginManager::LoginManager() {
+LoginManager::LoginManager(Parts parts) : parts_(parts) {
+  BindScreenControls();
   // Raising a list never meets an empty one.
   OnInputPw.Add([](const std::string&) {});
   OnInputMail.Add([](const std::string&) {});
@@ -58,35 +44,44 @@ LoginManager::~LoginManager() = default;
 
 void LoginManager::Awake() { saveManager = GetRuntime().FindComponent<CloudStorage>(); }
 
-bool LoginManager::FindParts() {
-  const ui::Element& root = GetElement();
-  std::string missing;
+LoginManager::Parts LoginManager::FindParts(ui::PartFinder& find) {
+  namespace names = screens::login_parts;
   Parts p;
-  p.password_Input = FindFacet(root, "password_Input", &ui::Element::GetTextInput, missing);
-  p.mail_Input = FindFacet(root, "mail_Input", &ui::Element::GetTextInput, missing);
-  p.login_text = FindFacet(root, "login_text", &ui::Element::GetText, missing);
-  p.feedback = FindFacet(root, "feedback", &ui::Element::GetText, missing);
-  p.login = FindElement(root, "login", missing);
-  p.loginButton = FindFacet(root, "loginButton", &ui::Element::GetImage, missing);
-  p.loginButton_b = FindFacet(root, "loginButton", &ui::Element::GetButton, missing);
-  p.startUpPage = FindElement(root, "startUpPage", missing);
-  p.agbPanel = FindElement(root, "agbPanel", missing);
-  p.dsgvoPanel = FindElement(root, "dsgvoPanel", missing);
-  if (p.agbPanel != nullptr) p.agbDecline = FindFacet(*p.agbPanel, "decline", &ui::Element::GetButton, missing);
-  if (p.dsgvoPanel != nullptr) p.dsgvoDecline = FindFacet(*p.dsgvoPanel, "decline", &ui::Element::GetButton, missing);
-  p.agbTog = FindFacet(root, "agbTog", &ui::Element::GetToggle, missing);
-  p.dsgvoTog = FindFacet(root, "dsgvoTog", &ui::Element::GetToggle, missing);
-  p.remTog = FindFacet(root, "remTog", &ui::Element::GetToggle, missing);
-  p.remNote = FindFacet(root, "remNote", &ui::Element::GetText, missing);
-  p.panelScrim = FindElement(root, "panelScrim", missing);
-  parts_ = p;
-  if (!missing.empty()) Log::Write("Sign-in screen without its parts " + missing);
-  return missing.empty();
+  p.password_Input = find.Find<ui::TextInput>(names::PasswordInput);
+  p.mail_Input = find.Find<ui::TextInput>(names::MailInput);
+  p.login_text = find.Find<ui::Text>(names::LoginText);
+  p.feedback = find.Find<ui::Text>(names::Feedback);
+  p.login = find.Find<ui::Element>(names::Login);
+  p.loginButton = find.Find<ui::Image>(names::LoginButton);
+  p.loginButton_b = find.Find<ui::Button>(names::LoginButton);
+  p.startUpPage = find.Find<ui::Element>(names::StartUpPage);
+  p.startUpFade = find.Find<ui::FadeGroup>(names::StartUpPage);
+  p.agbPanel = find.Find<ui::Element>(names::AgbPanel);
+  p.dsgvoPanel = find.Find<ui::Element>(names::DsgvoPanel);
+  p.agbDecline = find.Find<ui::Button>(p.agbPanel, names::Decline);
+  p.agbAccept = find.Find<ui::Button>(p.agbPanel, names::Accept);
+  p.dsgvoDecline = find.Find<ui::Button>(p.dsgvoPanel, names::Decline);
+  p.dsgvoAccept = find.Find<ui::Button>(p.dsgvoPanel, names::Accept);
+  p.agbTog = find.Find<ui::Toggle>(names::AgbTog);
+  p.dsgvoTog = find.Find<ui::Toggle>(names::DsgvoTog);
+  p.remTog = find.Find<ui::Toggle>(names::RemTog);
+  p.showPassword = find.Find<ui::Toggle>(names::ShowPassword);
+  p.remNote = find.Find<ui::Text>(names::RemNote);
+  p.panelScrim = find.Find<ui::Element>(names::PanelScrim);
+  return p;
+}
+
+// The controls that act from the first frame on, before the controller starts.
+void LoginManager::BindScreenControls() {
+  parts_.loginButton_b->AddAction([this] { LoginWithAccount(); });
+  parts_.agbDecline->AddAction([this] { AGB(false); });
+  parts_.agbAccept->AddAction([this] { AGB(true); });
+  parts_.dsgvoDecline->AddAction([this] { DSGVO(false); });
+  parts_.dsgvoAccept->AddAction([this] { DSGVO(true); });
+  parts_.showPassword->OnValueChanged.Add([this](bool visible) { ChangePasswordVisibility(visible); });
 }
 
 void LoginManager::Start() {
-  ready_ = FindParts();
-  if (!ready_) return;
   backHandler_ = GetRuntime().Input().AddBackHandler([this] { return CloseTopPanel(); });
   MoveLegacyPassword();  // 1
   RestoreValues();       // 2-4, before any handler of this controller is attached
@@ -115,7 +110,7 @@ void LoginManager::OnDestroy() { GetRuntime().Input().RemoveBackHandler(backHand
 // terms panel), as its "Ablehnen" does; nothing is accepted on the user's behalf. Only
 // while the sign-in form is on the screen.
 bool LoginManager::CloseTopPanel() {
-  if (!ready_ || !parts_.login->ActiveInHierarchy()) return false;
+  if (!parts_.login->ActiveInHierarchy()) return false;
   ui::Button* decline = dsgvoOpen ? parts_.dsgvoDecline : (agbOpen ? parts_.agbDecline : nullptr);
   if (decline == nullptr) return false;
   GetRuntime().Input().FocusControl(nullptr, false);
@@ -241,14 +236,12 @@ void LoginManager::OnPrivacyToggled(bool value) {
 }
 
 void LoginManager::AGB(bool accept) {
-  if (!ready_) return;
   parts_.agbTog->SetIsOn(accept);
   agbOpen = true;
   OpenPanelAGB();
 }
 
 void LoginManager::DSGVO(bool accept) {
-  if (!ready_) return;
   parts_.dsgvoTog->SetIsOn(accept);
   dsgvoOpen = true;
   OpenPanelDSGVO();
@@ -264,46 +257,31 @@ void LoginManager::SlidePanel(ui::Element& panel, bool& markedOpen) {
   ui::MoveY(panel, static_cast<float>(target), PanelSlideSeconds);
   GetRuntime().Input().SetDialogOpen(panel, !markedOpen);
   markedOpen = !markedOpen;
-  if (parts_.panelScrim != nullptr) parts_.panelScrim->SetActive(agbOpen || dsgvoOpen);
+  parts_.panelScrim->SetActive(agbOpen || dsgvoOpen);
 }
 
 void LoginManager::ChangePasswordVisibility(bool visible) {
-  if (!ready_) return;
   parts_.password_Input->SetContentType(visible ? ui::TextInput::ContentType::Standard
                                                 : ui::TextInput::ContentType::Password);
 }
 
 void LoginManager::StartLogin() {
-  if (!ready_) return;
   ui::Element* page = parts_.startUpPage;
-  ui::FadeGroup* fade = page->GetFadeGroup();
-  if (fade == nullptr) {
-    page->SetActive(false);
-    return;
-  }
-  ui::FadeTo(*fade, 0, StartUpFadeSeconds).OnComplete([page] { page->SetActive(false); });
+  ui::FadeTo(*parts_.startUpFade, 0, StartUpFadeSeconds).OnComplete([page] { page->SetActive(false); });
 }
 
 void LoginManager::LoginWithAccount() {
-  if (!ready_) return;
   backend::BackendClient* client = GetRuntime().GetServices().backend;
   if (client == nullptr) {
     Log::Write("No backend client; cannot sign in");
     return;
   }
-  std::weak_ptr<int> alive = lifetime_;
-  client->SignIn(
-      i_mail, i_password,
-      [this, alive](const backend::EntityKey& key) {
-        if (!alive.expired()) OnLoginSuccess(key);
-      },
-      [this, alive](const backend::BackendError& error) {
-        if (!alive.expired()) OnLoginFailed(error);
-      });
+  client->SignIn(i_mail, i_password,
+                 lifetime_.Guarded([this](const backend::EntityKey& key) { OnLoginSuccess(key); }),
+                 lifetime_.Guarded([this](const backend::BackendError& error) { OnLoginFailed(error); }));
 }
 
 void LoginManager::CreateAccount() {
-  if (!ready_) return;
   backend::BackendClient* client = GetRuntime().GetServices().backend;
   if (client == nullptr) {
     Log::Write("No backend client; cannot register");
@@ -313,15 +291,8 @@ void LoginManager::CreateAccount() {
   request.email = i_mail;
   request.password = i_password;
   request.requireBothUserNameAndEmail = false;
-  std::weak_ptr<int> alive = lifetime_;
-  client->Register(
-      request,
-      [this, alive] {
-        if (!alive.expired()) OnCreatedSuccess();
-      },
-      [this, alive](const backend::BackendError& error) {
-        if (!alive.expired()) OnCreateFailed(error);
-      });
+  client->Register(request, lifetime_.Guarded([this] { OnCreatedSuccess(); }),
+                   lifetime_.Guarded([this](const backend::BackendError& error) { OnCreateFailed(error); }));
 }
 
 void LoginManager::OnLoginSuccess(const backend::EntityKey& key) {

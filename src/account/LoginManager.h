@@ -6,11 +6,14 @@
 #include "platform/ui/Component.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/HandlerList.h"
+#include "platform/ui/Lifetime.h"
 
 namespace vornik::ui {
 class Button;
 class Element;
+class FadeGroup;
 class Image;
+class PartFinder;
 class Text;
 class TextInput;
 class Toggle;
@@ -31,12 +34,15 @@ class CloudStorage;
 // cloud storage for the user's pages. It also fades the start-up page out once the
 // intro has ended (StartUp).
 //
-// Its parts are the elements of its own subtree named after its fields ("mail_Input",
-// "password_Input", "login_text", "feedback", "login", "loginButton" with the image and
-// the button, "startUpPage" with a fade group, "agbPanel", "dsgvoPanel" (each with its
-// answer "decline", which the back key presses while the panel is open), "agbTog",
-// "dsgvoTog", "remTog", "remNote"); it looks them up when it starts. The screen binds the button's
-// first action (LoginWithAccount), the panels' answers and the show-password toggle.
+// Its parts are the elements of the sign-in screen named after its fields
+// (screens/parts/LoginScreenParts.h): "mail_Input", "password_Input", "login_text",
+// "feedback", "login", "loginButton" with the image and the button, "startUpPage",
+// "agbPanel", "dsgvoPanel" (each with its answers "decline", which the back key presses
+// while the panel is open, and "accept"), "agbTog", "dsgvoTog", "remTog", "remNote",
+// "showPassword" and "panelScrim". The screen attaches it with them (FindParts); it binds
+// every control of the screen itself: the button's first action (LoginWithAccount), the
+// panels' answers and the show-password toggle when it is made, the fields and the other
+// toggles when it starts.
 //
 // Button modes (ChangeListeners): the button always carries exactly one action.
 //   from          | event                 | to            | label
@@ -57,7 +63,32 @@ class LoginManager : public ui::Component {
   static constexpr float PanelSlideSeconds = 0.4f;
   static constexpr float StartUpFadeSeconds = 0.3f;
 
-  LoginManager();
+  struct Parts {
+    ui::TextInput* password_Input = nullptr;
+    ui::TextInput* mail_Input = nullptr;
+    ui::Text* login_text = nullptr;
+    ui::Text* feedback = nullptr;
+    ui::Element* login = nullptr;
+    ui::Image* loginButton = nullptr;
+    ui::Button* loginButton_b = nullptr;
+    ui::Element* startUpPage = nullptr;
+    ui::FadeGroup* startUpFade = nullptr;
+    ui::Element* agbPanel = nullptr;
+    ui::Element* dsgvoPanel = nullptr;
+    ui::Button* agbDecline = nullptr;  // each panel's "decline" and "accept"
+    ui::Button* agbAccept = nullptr;
+    ui::Button* dsgvoDecline = nullptr;
+    ui::Button* dsgvoAccept = nullptr;
+    ui::Toggle* agbTog = nullptr;
+    ui::Toggle* dsgvoTog = nullptr;
+    ui::Toggle* remTog = nullptr;
+    ui::Toggle* showPassword = nullptr;
+    ui::Text* remNote = nullptr;        // under the remember toggle: why it cannot keep
+    ui::Element* panelScrim = nullptr;  // dims and covers the form while a panel is open
+  };
+  static Parts FindParts(ui::PartFinder& find);
+
+  explicit LoginManager(Parts parts);
   ~LoginManager() override;
 
   void Awake() override;
@@ -91,27 +122,7 @@ class LoginManager : public ui::Component {
   inline static bool StartUp = false;
 
  private:
-  struct Parts {
-    ui::TextInput* password_Input = nullptr;
-    ui::TextInput* mail_Input = nullptr;
-    ui::Text* login_text = nullptr;
-    ui::Text* feedback = nullptr;
-    ui::Element* login = nullptr;
-    ui::Image* loginButton = nullptr;
-    ui::Button* loginButton_b = nullptr;
-    ui::Element* startUpPage = nullptr;
-    ui::Element* agbPanel = nullptr;
-    ui::Element* dsgvoPanel = nullptr;
-    ui::Button* agbDecline = nullptr;    // each panel's "decline"
-    ui::Button* dsgvoDecline = nullptr;
-    ui::Toggle* agbTog = nullptr;
-    ui::Toggle* dsgvoTog = nullptr;
-    ui::Toggle* remTog = nullptr;
-    ui::Text* remNote = nullptr;  // under the remember toggle: why it cannot keep
-    ui::Element* panelScrim = nullptr;  // dims and covers the form while a panel is open
-  };
-
-  bool FindParts();
+  void BindScreenControls();
   void MoveLegacyPassword();
   void RestoreValues();
   void ConnectToggles();
@@ -143,7 +154,6 @@ class LoginManager : public ui::Component {
   bool cannotRemember_ = false;
 
   Parts parts_;
-  bool ready_ = false;  // every part was found when the screen started
   std::string i_password;
   std::string i_mail;
   CloudStorage* saveManager = nullptr;
@@ -153,7 +163,7 @@ class LoginManager : public ui::Component {
   bool dsgvo = false;
   int backHandler_ = 0;
   // Backend replies may arrive after the controller is gone; they check this first.
-  std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
+  ui::Lifetime lifetime_;
 };
 
 }  // namespace vornik::account

@@ -65,11 +65,11 @@ std::unique_ptr<backend::BackendClient> MakeBackend(const Settings& settings,
   backend::EmbeddedBackendOptions options;
   options.databasePath = settings.EmbeddedDatabasePath();
   if (options.databasePath.empty()) {
-    try {
-      options.databasePath = backend::EmbeddedBackend::DefaultDatabasePath();
-    } catch (const std::exception& failure) {
-      throw StartFailure(std::string("no data folder for the embedded backend's database: ") + failure.what());
+    auto folder = backend::EmbeddedBackend::DefaultDatabasePath();
+    if (!folder) {
+      throw StartFailure("no data folder for the embedded backend's database: " + folder.Error().message);
     }
+    options.databasePath = std::move(folder).Value();
   }
   auto embedded = std::make_unique<backend::EmbeddedBackend>(options);
   if (std::string problem = embedded->WaitUntilOpen(); !problem.empty()) {

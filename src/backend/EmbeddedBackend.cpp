@@ -21,25 +21,26 @@ EmbeddedBackend::~EmbeddedBackend() {
   worker_.join();
 }
 
-std::string EmbeddedBackend::DefaultDatabasePath() {
+Expected<std::string> EmbeddedBackend::DefaultDatabasePath() {
   const cloud::ServiceLog warn = [](std::string_view line) { Log::Warning(line); };
-  return cloud::UserDataFolder(warn) + "/backend.sqlite";
+  return TRY(cloud::UserDataFolder(warn)) + "/backend.sqlite";
 }
 
 void EmbeddedBackend::OpenService() {
-  try {
-    clock_ = std::make_unique<cloud::SystemClock>();
-    // The service's own lines (a database failure, a warning) go to the app's debug log.
-    // A warning of the service (a database others can read) is one the user should see.
-    const cloud::ServiceLog log = [](std::string_view line) {
-      Log::Write(line.starts_with("warning:") ? LogLevel::Warning : LogLevel::Debug, line);
-    };
-    store_ = std::make_unique<cloud::SqliteStore>(cloud::SqliteStoreOptions{options_.databasePath, 5000, 2, options_.maxPages, log});
-    service_ = std::make_unique<cloud::CloudService>(*store_, *clock_, options_.settings, log);
-  } catch (const std::exception& failure) {
-    openFailure_ = failure.what();
+  clock_ = std::make_unique<cloud::SystemClock>();
+  // The service's own lines (a database failure, a warning) go to the app's debug log.
+  // A warning of the service (a database others can read) is one the user should see.
+  const cloud::ServiceLog log = [](std::string_view line) {
+    Log::Write(line.starts_with("warning:") ? LogLevel::Warning : LogLevel::Debug, line);
+  };
+  auto opened = cloud::SqliteStore::Open({options_.databasePath, 5000, 2, options_.maxPages, log});
+  if (!opened) {
+    openFailure_ = opened.Error().message;
     Log::Write("embedded backend: cannot open " + options_.databasePath + ": " + openFailure_);
+    return;
   }
+  store_ = std::move(opened).Value();
+  service_ = std::make_unique<cloud::CloudService>(*store_, *clock_, options_.settings, log);
 }
 
 std::string EmbeddedBackend::WaitUntilOpen() {
@@ -119,10 +120,10 @@ void EmbeddedBackend::SignIn(const std::string& email, const std::string& passwo
       [this, email, password, onSuccess, onError](cloud::CloudService& service) -> Reply {
         auto result = service.SignIn(email, password, "");
         if (!result.Ok()) {
-          return [onError, error = ToBackendError(*result.error)] { onError(error); };
+          return [onError, error = ToBackendError(result.Error())] { onError(error); };
         }
-        token_ = result.value.sessionToken;
-        return [onSuccess, key = ToBackendKey(result.value.entity)] {
+        token_ = result->sessionToken;
+        return [onSuccess, key = ToBackendKey(result->entity)] {
           if (onSuccess) {
             onSuccess(key);
           }
@@ -136,7 +137,7 @@ void EmbeddedBackend::Register(const RegisterRequest& request, std::function<voi
   Submit(
       [request, onSuccess, onError](cloud::CloudService& service) -> Reply {
         auto result = service.Register(request.email, request.password, request.requireBothUserNameAndEmail);
-        return Deliver(result, onError, [onSuccess](const cloud::Nothing&) { return onSuccess; });
+        return Deliver(result, onError, [onSuccess] { return onSuccess; });
       },
       onError);
 }
@@ -184,7 +185,7 @@ void EmbeddedBackend::UpdateCharacterStatistics(const std::string& characterId,
   Submit(
       [this, characterId, statistics, onSuccess, onError](cloud::CloudService& service) -> Reply {
         auto result = service.UpdateStatistics(token_, characterId, statistics);
-        return Deliver(result, onError, [onSuccess](const cloud::Nothing&) { return onSuccess; });
+        return Deliver(result, onError, [onSuccess] { return onSuccess; });
       },
       onError);
 }

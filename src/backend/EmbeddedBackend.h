@@ -1,8 +1,7 @@
 #pragma once
 
-#include <cstdint>
-
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "cloud/ServiceSettings.h"
+#include "common/Expected.h"
 #include "platform/backend/BackendClient.h"
 
 namespace vornik::cloud {
@@ -44,7 +44,7 @@ class EmbeddedBackend final : public BackendClient {
   EmbeddedBackend& operator=(const EmbeddedBackend&) = delete;
 
   // backend.sqlite in the user's data folder ($XDG_DATA_HOME/vornik).
-  static std::string DefaultDatabasePath();
+  static Expected<std::string> DefaultDatabasePath();
 
   // Waits until the worker has opened the database, or failed to; answers why it could
   // not (a folder, a file that is no database, one of a newer schema), empty when open.

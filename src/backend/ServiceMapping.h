@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <type_traits>
 #include <vector>
 
 #include "cloud/CloudTypes.h"
@@ -28,14 +29,18 @@ std::function<void()> BindSuccess(const std::function<void(const Value&)>& onSuc
 }
 
 // The reply for a service result: the error to `onError`, or what `success` makes of
-// the value.
+// the value (of nothing, for a result without one).
 template <class T, class Success>
-std::function<void()> Deliver(const cloud::Result<T>& result, const std::function<void(const BackendError&)>& onError,
-                              Success&& success) {
+std::function<void()> Deliver(const cloud::ServiceResult<T>& result,
+                              const std::function<void(const BackendError&)>& onError, Success&& success) {
   if (!result.Ok()) {
-    return [onError, error = ToBackendError(*result.error)] { onError(error); };
+    return [onError, error = ToBackendError(result.Error())] { onError(error); };
   }
-  return success(result.value);
+  if constexpr (std::is_void_v<T>) {
+    return success();
+  } else {
+    return success(result.Value());
+  }
 }
 
 }  // namespace vornik::backend

@@ -12,11 +12,12 @@
 #include "platform/ui/Element.h"
 #include "platform/ui/ElementTweens.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/LongPress.h"
 #include "platform/ui/Parts.h"
 #include "platform/ui/Runtime.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
-#include "score/Test.h"
+#include "screens/parts/TileTemplateParts.h"
 
 namespace vornik::dashboard {
 
@@ -26,15 +27,6 @@ constexpr float FuelSliderSeconds = 5;
 
 // Car values hold whole numbers and print without decimals.
 std::string Whole(float value) { return std::to_string(static_cast<long long>(value)); }
-
-template <class T>
-T* At(const std::vector<T*>& list, std::size_t index) {
-  return index < list.size() ? list[index] : nullptr;
-}
-
-void SetText(ui::Text* text, std::string value) {
-  if (text != nullptr) text->SetText(std::move(value));
-}
 
 // The shown texts below `element` that belong to no control of their own, depth first.
 void CollectShownTexts(const ui::Element& element, const ui::Element* skip, std::vector<std::string>& out) {
@@ -52,85 +44,112 @@ std::string TileTitle(const std::string& boxName, int kind) {
   return title.empty() ? std::string(TileKindName(kind)) : title;
 }
 
-void SetIcon(ui::Image* image, const std::vector<ui::Sprite>& sprites, std::size_t index) {
-  if (image != nullptr && index < sprites.size()) image->SetSprite(sprites[index]);
+void SetIcon(ui::Image& image, const std::vector<ui::Sprite>& sprites, std::size_t index) {
+  if (index < sprites.size()) image.SetSprite(sprites[index]);
+}
+
+// The text of a slot showing `channel` (0..7) from the car values.
+std::string ChannelText(int32_t channel, const vehicle::CarValues& car) {
+  switch (channel) {
+    case ChannelFuel:
+      return Whole(car.FuelAmount_01) + " l";
+    case ChannelSpeed:
+      return Whole(car.CurrentSpeed_02) + "<br> km/h";
+    case ChannelFixed120:
+      return "120";
+    case ChannelPosition:
+      return Whole(car.GPSLocation_03_1) + "lat.<br>" + Whole(car.GPSLocation_03_2) + "long.";
+    case ChannelTemperature:
+      return Whole(car.Temperature_04) + "<br> °C";
+    case ChannelDistance:
+      return Whole(car.KMOverall_05) + "<br> km";
+    case ChannelAverageSpeed:
+    case ChannelAverageSpeedAlt:
+      return Whole(car.AverageSpeed_06) + "<br> km/h";
+    default:
+      return {};
+  }
 }
 
 }  // namespace
 
-Box::Parts Box::FindParts(const ui::Element& tile) {
+Box::Parts Box::FindParts(ui::PartFinder& find) {
+  namespace names = screens::tile_parts;
+  auto numbered = [](const char* prefix, int i) { return prefix + std::to_string(i); };
   Parts found;
-  found.nextArrow = ui::FindPart<ui::Element>(tile, "nextArrow");
-  found.boxEdit = ui::FindPart<ui::Element>(tile, "boxEdit");
-  found.SpriteIcon = ui::FindPart<ui::Image>(tile, "SpriteIcon");
-  found.boxName_Txt = ui::FindPart<ui::Text>(tile, "boxName_Txt");
-  found.backgroundImage = ui::FindPart<ui::Image>(tile, "backgroundImage");
-  for (int kind = 0; kind < KindCount; ++kind) {
-    found.types.push_back(ui::FindPart<ui::Element>(tile, "type_" + std::to_string(kind)));
-  }
+  found.nextArrow = find.Find<ui::Element>(names::NextArrow);
+  found.nextArrowImage = find.Find<ui::Image>(names::NextArrow);
+  found.boxEdit = find.Find<ui::Element>(names::BoxEdit);
+  found.deleteButton = find.Find<ui::Element>(found.boxEdit, names::DeleteButton);
+  found.deleteAction = find.Find<ui::Button>(found.boxEdit, names::DeleteButton);
+  found.SpriteIcon = find.Find<ui::Image>(names::SpriteIcon);
+  found.boxName_Txt = find.Find<ui::Text>(names::BoxNameTxt);
+  found.backgroundImage = find.Find<ui::Image>(names::BackgroundImage);
+  for (int kind = 0; kind < KindCount; ++kind) found.types.push_back(find.Find<ui::Element>(numbered(names::TypePrefix, kind)));
   for (int i = 0; i < SlotCount; ++i) {
-    ui::Element* slot = ui::FindPart<ui::Element>(tile, "dataImage_" + std::to_string(i));
+    ui::Element* slot = find.Find<ui::Element>(numbered(names::DataImagePrefix, i));
     found.dataImages.push_back(slot);
-    found.dataImagesIcons.push_back(slot != nullptr ? ui::FindPart<ui::Image>(*slot, "dataImagesIcon") : nullptr);
-    found.dataTexts.push_back(slot != nullptr ? ui::FindPart<ui::Text>(*slot, "dataText") : nullptr);
+    found.dataImageBackgrounds.push_back(find.Find<ui::Image>(numbered(names::DataImagePrefix, i)));
+    found.dataImagesIcons.push_back(find.Find<ui::Image>(slot, names::DataImagesIcon));
+    found.dataTexts.push_back(find.Find<ui::Text>(slot, names::DataText));
   }
-  found.generellButton = ui::FindPart<ui::Button>(tile, "generellButton");
+  found.generellButton = find.Find<ui::Button>(names::GenerellButton);
   // The faces hold parts of the same role; each is looked up on its own face.
   const ui::Element* largeFuel = found.types[KindFuelLarge];
   const ui::Element* smallFuel = found.types[KindFuelSmall];
-  if (largeFuel != nullptr) {
-    found.fuelSlider = ui::FindPart<ui::Slider>(*largeFuel, "fuelSlider");
-    found.fuelAmountText = ui::FindPart<ui::Text>(*largeFuel, "fuelAmountText");
-    found.fuelButton = ui::FindPart<ui::Button>(*largeFuel, "fuelButton");
+  found.fuelSlider = find.Find<ui::Slider>(largeFuel, names::FuelSlider);
+  found.fuelAmountText = find.Find<ui::Text>(largeFuel, names::FuelAmountText);
+  found.fuelButton = find.Find<ui::Button>(largeFuel, names::FuelButton);
+  found.fuelSlider_Small = find.Find<ui::Slider>(smallFuel, names::FuelSliderSmall);
+  found.fuelAmountText_Small = find.Find<ui::Text>(smallFuel, names::FuelAmountTextSmall);
+  found.fuelButton_small = find.Find<ui::Button>(smallFuel, names::FuelButtonSmall);
+  found.scoreText = find.Find<ui::Text>(names::ScoreText);
+  found.mapButton = find.Find<ui::Button>(names::MapButton);
+  found.appointmentButton = find.Find<ui::Button>(names::AppointmentButton);
+  found.efuelButton_small = find.Find<ui::Button>(names::EFuelButtonSmall);
+  const ui::Element* entertainment = found.types[KindEntertainment];
+  for (int i = 0; i < EntertainButtons; ++i) {
+    found.entertainButtons.push_back(find.Find<ui::Button>(entertainment, numbered(names::EntertainButtonPrefix, i)));
   }
-  if (smallFuel != nullptr) {
-    found.fuelSlider_Small = ui::FindPart<ui::Slider>(*smallFuel, "fuelSlider_Small");
-    found.fuelAmountText_Small = ui::FindPart<ui::Text>(*smallFuel, "fuelAmountText_Small");
-    found.fuelButton_small = ui::FindPart<ui::Button>(*smallFuel, "fuelButton_small");
+  for (int i = 0; i < EntertainButtonsBig; ++i) {
+    found.entertainButtonsBig.push_back(
+        find.Find<ui::Button>(entertainment, numbered(names::EntertainButtonBigPrefix, i)));
   }
-  found.scoreText = ui::FindPart<ui::Text>(tile, "scoreText");
-  found.mapButton = ui::FindPart<ui::Button>(tile, "mapButton");
-  found.appointmentButton = ui::FindPart<ui::Button>(tile, "appointmentButton");
-  found.efuelButton_small = ui::FindPart<ui::Button>(tile, "efuelButton_small");
-  // The entertainment face has as many buttons of each size as the template gives it.
-  for (int i = 0; const ui::Element* e = tile.FindDescendant("entertainButton_" + std::to_string(i)); ++i) {
-    found.entertainButtons.push_back(e->GetButton());
-  }
-  for (int i = 0; const ui::Element* e = tile.FindDescendant("entertainButtonBig_" + std::to_string(i)); ++i) {
-    found.entertainButtonsBig.push_back(e->GetButton());
-  }
-  found.staleMark = ui::FindPart<ui::Element>(tile, "staleMark");
+  found.staleMark = find.Find<ui::Element>(names::StaleMark);
   return found;
 }
 
-Box::Box(Parts withParts)
-    : parts(std::move(withParts)), boxData(std::make_shared<std::vector<int32_t>>(SlotCount, ChannelNone)) {}
-
-Box::Box() : Box(Parts{}) {}
+Box::Box(Parts withParts, Looks withLooks, ui::LongPress& hold)
+    : parts(std::move(withParts)),
+      looks(std::move(withLooks)),
+      boxData(std::make_shared<std::vector<int32_t>>(SlotCount, ChannelNone)) {
+  parts.deleteAction->AddAction([this] { RemoveBox(); });
+  hold.OnLongPress.Add([this](ui::Vec2) {
+    if (boxManager != nullptr && !edit) boxManager->EnableBoxEditor();
+  });
+}
 
 void Box::Awake() { boxTransform = &GetElement(); }
 
 void Box::Start() { EditableBoxes(); }
 
 void Box::InitBox(ui::Vec2 size) {
-  if (parts.generellButton != nullptr) parts.generellButton->GetElement().SetActive(false);
-  if (parts.boxName_Txt != nullptr) parts.boxName_Txt->GetElement().SetActive(size.x > 400);
+  parts.generellButton->GetElement().SetActive(false);
+  parts.boxName_Txt->GetElement().SetActive(size.x > 400);
   width = size.x;
   height = size.y;
-  if (parts.layOut) parts.layOut(size);
-  if (parts.SpriteIcon != nullptr) parts.SpriteIcon->SetSprite(GetRuntime().LoadSprite("Sprites/" + spritePath));
-  SetText(parts.boxName_Txt, boxName);
+  if (looks.layOut) looks.layOut(size);
+  parts.SpriteIcon->SetSprite(GetRuntime().LoadSprite("Sprites/" + spritePath));
+  parts.boxName_Txt->SetText(boxName);
   std::sort(boxData->begin(), boxData->end());
   std::reverse(boxData->begin(), boxData->end());
   for (ui::Element* face : parts.types) {
-    if (face != nullptr) face->SetActive(false);
+    face->SetActive(false);
   }
-  if (parts.backgroundImage != nullptr) {
-    parts.backgroundImage->ClearSprite();
-    const auto& colors = BoxData::AColors();
-    if (colorInt >= 0 && static_cast<std::size_t>(colorInt) < colors.size()) {
-      parts.backgroundImage->SetColor(colors[colorInt]);
-    }
+  parts.backgroundImage->ClearSprite();
+  const auto& colors = BoxData::AColors();
+  if (colorInt >= 0 && static_cast<std::size_t>(colorInt) < colors.size()) {
+    parts.backgroundImage->SetColor(colors[colorInt]);
   }
   if (HasOwnColour()) KeepLightLook();
   RefreshBoxData();
@@ -144,37 +163,41 @@ bool Box::HasOwnColour() const {
 // keeps the look it has in the light theme: the colours without their roles, the
 // pictures in their own colours.
 void Box::KeepLightLook() {
-  if (parts.boxName_Txt != nullptr) parts.boxName_Txt->SetColor(parts.boxName_Txt->GetColor().InRole(0));
-  for (ui::Element* slot : parts.dataImages) {
-    if (slot != nullptr && slot->GetImage() != nullptr) slot->GetImage()->SetColor(slot->GetImage()->GetColor().InRole(0));
+  parts.boxName_Txt->SetColor(parts.boxName_Txt->GetColor().InRole(0));
+  for (ui::Image* slot : parts.dataImageBackgrounds) {
+    slot->SetColor(slot->GetColor().InRole(0));
   }
   for (ui::Image* icon : parts.dataImagesIcons) {
-    if (icon != nullptr) icon->SetThemedPicture(false);
+    icon->SetThemedPicture(false);
   }
-  if (parts.SpriteIcon != nullptr) parts.SpriteIcon->SetThemedPicture(false);
-  if (parts.nextArrow != nullptr && parts.nextArrow->GetImage() != nullptr) parts.nextArrow->GetImage()->SetThemedPicture(false);
+  parts.SpriteIcon->SetThemedPicture(false);
+  parts.nextArrowImage->SetThemedPicture(false);
 }
 
-void Box::RefreshBoxData() {
-  if (parts.nextArrow != nullptr) parts.nextArrow->SetActive(false);
-  if (typeInt != KindData) DrawKind();
+TileValues Box::OwnerValues() const { return boxManager != nullptr ? boxManager->ValuesForTiles() : TileValues{}; }
+
+void Box::RefreshBoxData() { Draw(OwnerValues()); }
+
+void Box::Draw(const TileValues& values) {
+  parts.nextArrow->SetActive(false);
+  if (typeInt != KindData) DrawKind(values);
   for (std::size_t slot = 0; slot < boxData->size() && slot < static_cast<std::size_t>(SlotCount); ++slot) {
-    DrawSlot(slot, (*boxData)[slot]);
+    DrawSlot(slot, (*boxData)[slot], values.car);
   }
-  ShowValuesAge();
+  ShowValuesAge(values);
 }
 
 std::string Box::AccessibleTileName() const {
   std::string name = TileTitle(boxName, typeInt);
   std::vector<std::string> values;
-  const ui::Element* title = parts.boxName_Txt != nullptr ? &parts.boxName_Txt->GetElement() : nullptr;
+  const ui::Element* title = &parts.boxName_Txt->GetElement();
   const ui::Element& tile = GetElement();
   for (std::size_t i = 0; i < tile.ChildCount(); ++i) {
     const ui::Element& child = tile.Child(i);
     if (&child != parts.boxEdit) CollectShownTexts(child, title, values);
   }
   for (const std::string& value : values) name += ", " + value;
-  if (staleShown && boxManager != nullptr) name += ", " + StaleValuesText(boxManager->CarValuesAge());
+  if (staleShown) name += ", " + staleText;
   return name;
 }
 
@@ -185,17 +208,20 @@ bool Box::ShowsCarValues() const {
   });
 }
 
-void Box::ShowValuesAge() {
-  staleShown = boxManager != nullptr && boxManager->CarValuesMarkedStale() && ShowsCarValues();
-  if (parts.staleMark != nullptr) parts.staleMark->SetActive(staleShown);
-  ui::Color color = staleShown ? parts.staleValueColor : parts.valueColor;
+void Box::ShowValuesAge() { ShowValuesAge(OwnerValues()); }
+
+void Box::ShowValuesAge(const TileValues& values) {
+  staleShown = values.stale && ShowsCarValues();
+  staleText = staleShown ? StaleValuesText(values.age) : std::string();
+  parts.staleMark->SetActive(staleShown);
+  ui::Color color = staleShown ? looks.staleValueColor : looks.valueColor;
   if (HasOwnColour()) color = color.InRole(0);
   for (std::size_t slot = 0; slot < boxData->size() && slot < parts.dataTexts.size(); ++slot) {
     const int32_t channel = (*boxData)[slot];
-    if (parts.dataTexts[slot] != nullptr && channel != ChannelFixed120) parts.dataTexts[slot]->SetColor(color);
+    if (channel != ChannelFixed120) parts.dataTexts[slot]->SetColor(color);
   }
   for (ui::Text* text : {parts.fuelAmountText, parts.fuelAmountText_Small}) {
-    if (text != nullptr) text->SetColor(color);
+    text->SetColor(color);
   }
   UpdateAccessibleName();
 }
@@ -203,155 +229,122 @@ void Box::ShowValuesAge() {
 void Box::UpdateAccessibleName() {
   if (boxManager != nullptr && boxManager->AccessibleNamesHeld()) return;  // made when the page is loaded
   GetElement().SetAccessibleName(AccessibleTileName());
-  if (parts.boxEdit != nullptr) {
-    if (ui::Element* remove = parts.boxEdit->FindDescendant("deleteButton")) {
-      remove->SetAccessibleName("Kachel löschen: " + TileTitle(boxName, typeInt));
-    }
-  }
+  parts.deleteButton->SetAccessibleName("Kachel löschen: " + TileTitle(boxName, typeInt));
 }
 
-void Box::DrawKind() {
-  const bool compact = width < parts.compactBelowWidth;
+void Box::DrawKind(const TileValues& values) {
+  const bool compact = width < looks.compactBelowWidth;
   // Kinds 0..7 paint their background in the face colour; the entertainment tile fully
   // transparent.
-  if (parts.backgroundImage != nullptr) parts.backgroundImage->SetColor(parts.faceColor.WithAlpha(1));
-  if (typeInt >= 0 && static_cast<std::size_t>(typeInt) < parts.types.size() && parts.types[typeInt] != nullptr) {
+  parts.backgroundImage->SetColor(looks.faceColor.WithAlpha(1));
+  if (typeInt >= 0 && static_cast<std::size_t>(typeInt) < parts.types.size()) {
     parts.types[typeInt]->SetActive(true);
   }
   switch (typeInt) {
     case KindNavigation:
       ShowArrow();
-      if (parts.backgroundImage != nullptr && !parts.typeSprites.empty()) {
-        parts.backgroundImage->SetSprite(parts.typeSprites[0]);
+      if (!looks.typeSprites.empty()) {
+        parts.backgroundImage->SetSprite(looks.typeSprites[0]);
         parts.backgroundImage->SetNativeSize();
-        if (parts.mapTint) parts.backgroundImage->SetColor(*parts.mapTint);
+        if (looks.mapTint) parts.backgroundImage->SetColor(*looks.mapTint);
       }
-      WireMain(&BoxManager::ManageContentMapsView);
+      WireMain(TileAction::MapsView);
       break;
     case KindEntertainment:
-      if (parts.backgroundImage != nullptr) parts.backgroundImage->SetColor(parts.faceColor.WithAlpha(0));
-      if (parts.SpriteIcon != nullptr) parts.SpriteIcon->SetSprite(GetRuntime().LoadSprite("Sprites/icon_0"));
-      for (ui::Button* button : parts.entertainButtons) Wire(button, &BoxManager::ShowSync);
-      for (ui::Button* button : parts.entertainButtonsBig) Wire(button, &BoxManager::ManageContentEntertainmentView);
-      if (compact) WireMain(&BoxManager::ManageContentEntertainmentView);
+      parts.backgroundImage->SetColor(looks.faceColor.WithAlpha(0));
+      parts.SpriteIcon->SetSprite(GetRuntime().LoadSprite("Sprites/icon_0"));
+      for (ui::Button* button : parts.entertainButtons) Wire(button, TileAction::Sync);
+      for (ui::Button* button : parts.entertainButtonsBig) Wire(button, TileAction::EntertainmentView);
+      if (compact) WireMain(TileAction::EntertainmentView);
       break;
     case KindFuelLarge:
-      DrawFuel(parts.fuelButton, parts.fuelAmountText, parts.fuelSlider);
+      DrawFuel(parts.fuelButton, parts.fuelAmountText, parts.fuelSlider, values.car.FuelAmount_01);
       break;
     case KindScore:
-      SetText(parts.scoreText, std::to_string(score::Test::totalScore));
+      parts.scoreText->SetText(std::to_string(values.totalScore));
       ShowArrow();
-      WireMain(&BoxManager::ManageContentScoreView);
+      WireMain(TileAction::ScoreView);
       break;
     case KindMapAppointment:
-      Wire(parts.mapButton, &BoxManager::ManageContentMapView);
-      Wire(parts.appointmentButton, &BoxManager::ManageContentAppointmentView);
-      if (compact) WireMain(&BoxManager::ManageContentMapView);
+      Wire(parts.mapButton, TileAction::MapView);
+      Wire(parts.appointmentButton, TileAction::AppointmentView);
+      if (compact) WireMain(TileAction::MapView);
       break;
     case KindFuelSmall:
-      DrawFuel(parts.fuelButton_small, parts.fuelAmountText_Small, parts.fuelSlider_Small);
+      DrawFuel(parts.fuelButton_small, parts.fuelAmountText_Small, parts.fuelSlider_Small, values.car.FuelAmount_01);
       break;
     case KindEFuel:
-      Wire(parts.efuelButton_small, &BoxManager::ManageContentEFuelView);
-      if (compact) WireMain(&BoxManager::ManageContentEFuelView);
+      Wire(parts.efuelButton_small, TileAction::EFuelView);
+      if (compact) WireMain(TileAction::EFuelView);
       break;
     default:  // the static tile and anything else: its face only
       break;
   }
 }
 
-void Box::DrawFuel(ui::Button* button, ui::Text* text, ui::Slider* slider) {
-  Wire(button, &BoxManager::ManageContentFuelView);
+void Box::DrawFuel(ui::Button* button, ui::Text* text, ui::Slider* slider, float fuel) {
+  Wire(button, TileAction::FuelView);
   // Compact, the tile itself is the way to the stations, its button being hidden.
-  WireMain(width < parts.compactBelowWidth ? &BoxManager::ManageContentFuelView : &BoxManager::ManageContentCarView);
-  ShowFuel(text, slider);
+  WireMain(width < looks.compactBelowWidth ? TileAction::FuelView : TileAction::CarView);
+  ShowFuel(text, slider, fuel);
 }
 
-void Box::ShowFuel(ui::Text* text, ui::Slider* slider) {
-  float fuel = boxManager != nullptr ? boxManager->FuelAmount_01() : 0;
-  SetText(text, Whole(fuel) + "/750 km");
-  if (slider != nullptr) {
-    GetRuntime().Tweens().Kill(slider);
-    ui::ValueTo(*slider, fuel, FuelSliderSeconds);
-  }
+void Box::ShowFuel(ui::Text* text, ui::Slider* slider, float fuel) {
+  text->SetText(Whole(fuel) + "/750 km");
+  GetRuntime().Tweens().Kill(slider);
+  ui::ValueTo(*slider, fuel, FuelSliderSeconds);
 }
 
-std::string Box::ChannelText(int32_t channel) const {
-  const BoxManager* owner = boxManager;
-  auto value = [owner](float (BoxManager::*getter)() const) {
-    return Whole(owner != nullptr ? (owner->*getter)() : 0.0f);
-  };
-  switch (channel) {
-    case ChannelFuel:
-      return value(&BoxManager::FuelAmount_01) + " l";
-    case ChannelSpeed:
-      return value(&BoxManager::CurrentSpeed_02) + "<br> km/h";
-    case ChannelFixed120:
-      return "120";
-    case ChannelPosition:
-      return value(&BoxManager::GPSLocation_03_1) + "lat.<br>" + value(&BoxManager::GPSLocation_03_2) + "long.";
-    case ChannelTemperature:
-      return value(&BoxManager::Temperature_04) + "<br> °C";
-    case ChannelDistance:
-      return value(&BoxManager::KMOverall_05) + "<br> km";
-    case ChannelAverageSpeed:
-    case ChannelAverageSpeedAlt:
-      return value(&BoxManager::AverageSpeed_06) + "<br> km/h";
-    default:
-      return {};
-  }
-}
-
-void Box::DrawSlot(std::size_t slot, int32_t channel) {
-  ui::Element* slotBox = At(parts.dataImages, slot);
-  if (slotBox != nullptr) slotBox->SetActive(true);
-  if (channel == ChannelNone) {
-    if (slotBox != nullptr) slotBox->SetActive(false);
-    return;
-  }
+void Box::DrawSlot(std::size_t slot, int32_t channel, const vehicle::CarValues& car) {
+  ui::Element& slotBox = *parts.dataImages[slot];
+  slotBox.SetActive(channel != ChannelNone);
+  if (channel == ChannelNone) return;
   if (channel < ChannelFuel || channel >= ChannelCount) {
     Log::Write("No box data selected");
     return;
   }
-  SetText(At(parts.dataTexts, slot), ChannelText(channel));
+  parts.dataTexts[slot]->SetText(ChannelText(channel, car));
   if (channel == ChannelFuel || channel == ChannelTemperature) {
     ShowArrow();
-    WireMain(&BoxManager::ManageContentCarView);
+    WireMain(TileAction::CarView);
   }
-  SetIcon(At(parts.dataImagesIcons, slot), parts.dataImagesSprites, static_cast<std::size_t>(channel));
+  SetIcon(*parts.dataImagesIcons[slot], looks.dataImagesSprites, static_cast<std::size_t>(channel));
 }
 
 // Only what shows car values: the slots' texts and the fuel faces' text and gauge. The
 // faces, icons, arrow and buttons stay as the last drawing left them.
 void Box::RefreshCarValues() {
-  for (std::size_t slot = 0; slot < boxData->size() && slot < static_cast<std::size_t>(SlotCount); ++slot) {
-    const int32_t channel = (*boxData)[slot];
-    if (channel >= ChannelFuel && channel < ChannelCount) SetText(At(parts.dataTexts, slot), ChannelText(channel));
-  }
-  if (typeInt == KindFuelLarge) ShowFuel(parts.fuelAmountText, parts.fuelSlider);
-  if (typeInt == KindFuelSmall) ShowFuel(parts.fuelAmountText_Small, parts.fuelSlider_Small);
-  ShowValuesAge();
+  const TileValues values = OwnerValues();
+  ShowCarValues(values.car);
+  ShowValuesAge(values);
 }
 
-void Box::Wire(ui::Button* button, Operation operation) {
-  if (button == nullptr) return;
+void Box::ShowCarValues(const vehicle::CarValues& car) {
+  for (std::size_t slot = 0; slot < boxData->size() && slot < static_cast<std::size_t>(SlotCount); ++slot) {
+    const int32_t channel = (*boxData)[slot];
+    if (channel >= ChannelFuel && channel < ChannelCount) parts.dataTexts[slot]->SetText(ChannelText(channel, car));
+  }
+  if (typeInt == KindFuelLarge) ShowFuel(parts.fuelAmountText, parts.fuelSlider, car.FuelAmount_01);
+  if (typeInt == KindFuelSmall) ShowFuel(parts.fuelAmountText_Small, parts.fuelSlider_Small, car.FuelAmount_01);
+}
+
+void Box::Wire(ui::Button* button, TileAction action) {
   button->RemoveAllActions();
   // The owner is read when the control is pressed, through a plain pointer to this tile.
   Box* tile = this;
-  button->AddAction([tile, operation] {
-    if (BoxManager* owner = tile->boxManager) (owner->*operation)();
+  button->AddAction([tile, action] {
+    if (BoxManager* owner = tile->boxManager) owner->RunTileAction(action);
   });
 }
 
-void Box::WireMain(Operation operation) {
-  if (parts.generellButton == nullptr) return;
+void Box::WireMain(TileAction action) {
   parts.generellButton->GetElement().SetActive(true);
-  Wire(parts.generellButton, operation);
+  Wire(parts.generellButton, action);
 }
 
 void Box::ShowArrow() {
-  if (width < parts.arrowMinSize.x || height < parts.arrowMinSize.y) return;
-  if (parts.nextArrow != nullptr) parts.nextArrow->SetActive(true);
+  if (width < looks.arrowMinSize.x || height < looks.arrowMinSize.y) return;
+  parts.nextArrow->SetActive(true);
 }
 
 void Box::RemoveBox() {
@@ -365,7 +358,7 @@ void Box::RemoveBox() {
 }
 
 void Box::EditableBoxes() {
-  if (parts.boxEdit != nullptr) parts.boxEdit->SetActive(edit);
+  parts.boxEdit->SetActive(edit);
 }
 
 }  // namespace vornik::dashboard

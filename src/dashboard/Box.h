@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "dashboard/TileAction.h"
+#include "dashboard/TileValues.h"
 #include "platform/ui/Component.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/Sprite.h"
@@ -16,6 +18,8 @@ class Element;
 class Image;
 class Text;
 class Button;
+class LongPress;
+class PartFinder;
 class Slider;
 }  // namespace vornik::ui
 
@@ -25,29 +29,34 @@ class BoxManager;
 
 // The on-screen tile. Its owner copies a record's values in, then calls InitBox once;
 // every layout run of the page redraws it with RefreshBoxData. The tile template (see
-// screens/TileTemplate) builds the elements with the names of the members below;
-// FindParts looks them up, and the tile gets them, as one Parts, when it is made.
+// screens/TileTemplate) builds the elements with the names of the members below and
+// attaches the tile with them (FindParts) and its Looks; the tile binds every control of
+// its own.
 class Box : public ui::Component {
  public:
   // Process-wide edit mode: while true every tile shows its edit overlay.
   inline static bool edit = false;
+  // The entertainment face's buttons: small (the upper row) and big.
+  static constexpr int EntertainButtons = 3;
+  static constexpr int EntertainButtonsBig = 2;
 
-  using Operation = void (BoxManager::*)();
-
-  // The tile's elements, each named after its member (the slot lists by
-  // "dataImage_<i>" with their "dataImagesIcon" and "dataText", the faces by "type_<k>",
-  // the entertainment buttons by "entertainButton_<i>" and "entertainButtonBig_<i>").
+  // The tile's elements, each named after its member (screens/parts/TileTemplateParts.h:
+  // the slot lists by "dataImage_<i>" with their "dataImagesIcon" and "dataText", the
+  // faces by "type_<k>", the entertainment buttons by "entertainButton_<i>" and
+  // "entertainButtonBig_<i>").
   struct Parts {
     ui::Element* nextArrow = nullptr;
+    ui::Image* nextArrowImage = nullptr;
     ui::Element* boxEdit = nullptr;
+    ui::Element* deleteButton = nullptr;  // on the edit overlay; runs RemoveBox
+    ui::Button* deleteAction = nullptr;
     ui::Image* SpriteIcon = nullptr;
     ui::Text* boxName_Txt = nullptr;
     ui::Image* backgroundImage = nullptr;
     std::vector<ui::Element*> types;        // faces of kinds 0..7
-    std::vector<ui::Sprite> typeSprites;    // pictures, not elements; entry 0: the navigation background
     std::vector<ui::Element*> dataImages;   // slot boxes 0..3
+    std::vector<ui::Image*> dataImageBackgrounds;
     std::vector<ui::Image*> dataImagesIcons;
-    std::vector<ui::Sprite> dataImagesSprites;  // pictures, not elements: icons of channels 0..7
     std::vector<ui::Text*> dataTexts;
     ui::Button* generellButton = nullptr;
     ui::Slider* fuelSlider = nullptr;
@@ -63,7 +72,15 @@ class Box : public ui::Component {
     std::vector<ui::Button*> entertainButtons;
     std::vector<ui::Button*> entertainButtonsBig;
     ui::Element* staleMark = nullptr;  // the small clock shown while the car values are old
-    // The car values' text colour, fresh and old (dimmed); the tile template sets them.
+  };
+  static Parts FindParts(ui::PartFinder& find);
+
+  // What the tile template gives besides its elements: pictures, colours and the fitting
+  // of a narrow tile.
+  struct Looks {
+    std::vector<ui::Sprite> typeSprites;        // entry 0: the navigation background
+    std::vector<ui::Sprite> dataImagesSprites;  // icons of channels 0..7
+    // The car values' text colour, fresh and old (dimmed).
     ui::Color valueColor;
     ui::Color staleValueColor;
     // The light grey that kinds 0..7 paint their background (the template gives it its
@@ -81,12 +98,10 @@ class Box : public ui::Component {
     // give way (the screen hides them) and the whole tile takes the face's first action.
     float compactBelowWidth = 0;
   };
-  // Looks the elements up by name below a tile built by the tile template; the two
-  // picture lists stay empty for the template to fill.
-  static Parts FindParts(const ui::Element& tile);
 
-  explicit Box(Parts parts);
-  Box();
+  // Binds the delete control and the long press (`hold`, on the tile itself) that turns
+  // its owner's edit mode on; the face buttons it wires at every drawing.
+  Box(Parts parts, Looks looks, ui::LongPress& hold);
 
   void Awake() override;
   void Start() override;
@@ -95,6 +110,7 @@ class Box : public ui::Component {
   void InitBox(ui::Vec2 size);
   // Shows the kind's face, prints every slot's channel from the owner's car values and
   // wires the buttons to the owner's operations (each wiring replaces the old actions).
+  // The values come from the owner as one copy (BoxManager::ValuesForTiles).
   void RefreshBoxData();
   // Prints the owner's current car values again where the tile shows them (slot texts,
   // the fuel faces' text and gauge) and changes nothing else; for a reply that arrives
@@ -142,24 +158,30 @@ class Box : public ui::Component {
   ui::Element* BoxTransform() const { return boxTransform; }
   ui::Button* AppointmentButton() const { return parts.appointmentButton; }
 
-  // The elements it was made with; read-only.
+  // The elements and looks it was made with; read-only.
   const Parts& GetParts() const { return parts; }
+  const Looks& GetLooks() const { return looks; }
 
  private:
-  void DrawKind();
+  // The owner's values now; a tile without an owner shows zeros.
+  TileValues OwnerValues() const;
+  void Draw(const TileValues& values);
+  void DrawKind(const TileValues& values);
   // A data tile in a colour of the table, which keeps its light look in every theme.
   bool HasOwnColour() const;
   void KeepLightLook();
-  void DrawSlot(std::size_t slot, int32_t channel);
-  void DrawFuel(ui::Button* button, ui::Text* text, ui::Slider* slider);
-  void ShowFuel(ui::Text* text, ui::Slider* slider);
-  // The text of a slot showing `channel` (0..7) from the owner's car values.
-  std::string ChannelText(int32_t channel) const;
-  void Wire(ui::Button* button, Operation operation);
-  void WireMain(Operation operation);
+  void DrawSlot(std::size_t slot, int32_t channel, const vehicle::CarValues& car);
+  void DrawFuel(ui::Button* button, ui::Text* text, ui::Slider* slider, float fuel);
+  void ShowFuel(ui::Text* text, ui::Slider* slider, float fuel);
+  void ShowCarValues(const vehicle::CarValues& car);
+  void ShowValuesAge(const TileValues& values);
+  // Each wiring replaces the control's actions by one that runs the owner's operation.
+  void Wire(ui::Button* button, TileAction action);
+  void WireMain(TileAction action);
   void ShowArrow();
 
   Parts parts;
+  Looks looks;
   float width = 0;
   float height = 0;
   std::string spritePath = "icon_1";
@@ -170,6 +192,9 @@ class Box : public ui::Component {
   BoxManager* boxManager = nullptr;
   ui::Element* boxTransform = nullptr;
   bool staleShown = false;
+  // While the values are marked old: what a reader hears after the tile's name
+  // ("veraltet, Stand HH:MM"), from the age the owner handed in; empty otherwise.
+  std::string staleText;
 };
 
 }  // namespace vornik::dashboard

@@ -48,8 +48,9 @@ BoxManager::Parts BoxManager::FindParts(const ui::Element& view, ui::Template ti
 
 BoxManager::BoxManager(Parts withParts) : BoxManager() { parts = std::move(withParts); }
 
-BoxManager::BoxManager()
-    : currentCustomBox(CreatorSelection::NewWorkingRecord()), dataInts(CreatorSelection::EmptySlots()) {
+BoxManager::BoxManager() {
+  editor_.currentCustomBox = CreatorSelection::NewWorkingRecord();
+  editor_.dataInts = CreatorSelection::EmptySlots();
   // Raising a handler list always meets at least this one handler.
   OnDataToggle.Add([](ui::Toggle*, bool) {});
   OnInputName.Add([](const std::string&) {});
@@ -57,6 +58,12 @@ BoxManager::BoxManager()
 }
 
 BoxManager::~BoxManager() = default;
+
+void BoxManager::EraseFromRegistry(std::size_t index) {
+  if (index < dashboards_.size()) dashboards_.erase(dashboards_.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+void BoxManager::DropFromRegistry(const BoxManager* dashboard) { std::erase(dashboards_, dashboard); }
 
 // Start-up, in this order: the car header, the fuel prices, the car-content toggles wired,
 // car data requested and the refresh lock opened, the pull-up armed, the data-select
@@ -66,13 +73,13 @@ void BoxManager::Start() {
   SetCarHeader();
   LoadFuelData();
   WireCarContent();
-  StartRoutine(GetRequest(CarDataUrl()));
-  canRefresh = true;
-  isPanelUp = true;
+  RequestCarData();
+  carData_.canRefresh = true;
+  editor_.isPanelUp = true;
   StartEditorToggles();
   if (parts.saveSymbolFade != nullptr) parts.saveSymbolFade->SetAlpha(0);
   StartEditorTitle();
-  premadeBoxes = MakePremadeBoxes();
+  editor_.premadeBoxes = MakePremadeBoxes();
   backHandler_ = GetRuntime().Input().AddBackHandler([this] { return CloseTopmost(); });
 }
 
@@ -83,22 +90,22 @@ void BoxManager::Update(float deltaTime) {
   AdvanceRefreshLock(deltaTime);
   AdvanceCreatorRearm(deltaTime);
   AdvanceCarDataInterval(deltaTime);
-  carValuesAge = carValuesAge.After(deltaTime);
+  carData_.carValuesAge = carData_.carValuesAge.After(deltaTime);
   MarkStaleValues();
 }
 
 void BoxManager::AdvanceStartGuard(float deltaTime) {
-  if (!isStarted) return;
-  startTimer += deltaTime;
-  if (startTimer > StartGuardSeconds) isStarted = false;
+  if (!saving_.isStarted) return;
+  saving_.startTimer += deltaTime;
+  if (saving_.startTimer > StartGuardSeconds) saving_.isStarted = false;
 }
 
 void BoxManager::AdvanceRefreshLock(float deltaTime) {
-  if (canRefresh) return;
-  refreshTimer += deltaTime;
-  if (refreshTimer > RefreshLockSeconds) {
-    refreshTimer = 0;
-    canRefresh = true;
+  if (carData_.canRefresh) return;
+  carData_.refreshTimer += deltaTime;
+  if (carData_.refreshTimer > RefreshLockSeconds) {
+    carData_.refreshTimer = 0;
+    carData_.canRefresh = true;
   }
 }
 
@@ -126,10 +133,10 @@ void BoxManager::AddLoadedBox(std::shared_ptr<BoxLoaded> loadedBox) {
 }
 
 void BoxManager::AddLoadedBoxes(const std::vector<std::shared_ptr<BoxLoaded>>& loadedBoxes) {
-  accessibleNamesHeld = true;
+  layout_.accessibleNamesHeld = true;
   for (const auto& record : loadedBoxes) AddLoadedBox(record);
-  accessibleNamesHeld = false;
-  for (Box* box : allManagerBoxes) box->UpdateAccessibleName();
+  layout_.accessibleNamesHeld = false;
+  for (Box* box : layout_.allManagerBoxes) box->UpdateAccessibleName();
 }
 
 Box* BoxManager::CreateTileView(ui::Vec2 size) {
@@ -152,12 +159,21 @@ Box* BoxManager::CreateTileView(ui::Vec2 size) {
   return box;
 }
 
-void BoxManager::AddBox(Box* box) { allManagerBoxes.push_back(box); }
+void BoxManager::AddBox(Box* box) { layout_.allManagerBoxes.push_back(box); }
 
-void BoxManager::RemoveBox(Box* box) { std::erase(allManagerBoxes, box); }
+void BoxManager::RemoveBox(Box* box) { std::erase(layout_.allManagerBoxes, box); }
 
 float BoxManager::RowHeight(int tallCount) const {
   return tallCount >= 1 ? BoxData::YSize()[1] : BoxData::YSize()[0];
+}
+
+// The car is asked first, so the request is on its way while the tiles are drawn from
+// the values held now.
+void BoxManager::SortBoxes() {
+  if (parts.mainBoxContainer == nullptr) return;
+  RequestCarData();
+  LayOutBoxes();
+  SaveBoxManagerLayout();
 }
 
 // Row flow (W container width, p boxPadding, D startDistance, g RowGap):
@@ -172,25 +188,23 @@ float BoxManager::RowHeight(int tallCount) const {
 //   last tile                    | top += its own height
 //   after                        | x += width; the tile is redrawn
 //   end                          | container height = top + D + paddings
-void BoxManager::SortBoxes() {
-  if (parts.mainBoxContainer == nullptr) return;
-  paddings = 0;
+void BoxManager::LayOutBoxes() {
+  layout_.paddings = 0;
   const ui::Rect rect = parts.mainBoxContainer->LocalRect();
   parts.mainBoxContainer->SetSizeDelta({rect.x, 0});
-  StartRoutine(GetRequest(CarDataUrl()));
 
   const float containerWidth = rect.width;
-  const float p = boxPadding;
+  const float p = layout_.boxPadding;
   const float tallHeight = BoxData::YSize()[1];
   float x = 0;
-  float top = startDistance;
+  float top = layout_.startDistance;
   int breaks = 0;
   int tall = 0;
-  for (std::size_t i = 0; i < allManagerBoxes.size(); ++i) {
-    Box* box = allManagerBoxes[i];
+  for (std::size_t i = 0; i < layout_.allManagerBoxes.size(); ++i) {
+    Box* box = layout_.allManagerBoxes[i];
     if (x > 0) x += RowGap;
     if (containerWidth < x + box->Width() + 2 * p) {
-      paddings += p;
+      layout_.paddings += p;
       top += RowHeight(tall);
       tall = 0;
       ++breaks;
@@ -200,38 +214,39 @@ void BoxManager::SortBoxes() {
       view->SetAnchoredPosition({x + p, -(top + p * static_cast<float>(breaks))});
     }
     if (box->Height() == tallHeight) ++tall;
-    if (i + 1 == allManagerBoxes.size()) top += box->Height();
+    if (i + 1 == layout_.allManagerBoxes.size()) top += box->Height();
     x += box->Width();
     box->RefreshBoxData();
   }
-  parts.mainBoxContainer->SetSizeDelta({parts.mainBoxContainer->SizeDelta().x, top + startDistance + paddings});
+  const float height = top + layout_.startDistance + layout_.paddings;
+  parts.mainBoxContainer->SetSizeDelta({parts.mainBoxContainer->SizeDelta().x, height});
   UpdateTileLimit();
-  SaveBoxManagerLayout();
 }
 
 // The save waits for the spin of the save symbol: every call restarts the 10 s spin, so
 // only the last change within 10 s saves.
 void BoxManager::SaveBoxManagerLayout() {
-  if (isStarted) return;
+  if (saving_.isStarted) return;
   if (parts.saveSymbolFade == nullptr || parts.saveSymbol == nullptr) {
     Log::Write("Dashboard has no save symbol; layout not saved");
     return;
   }
   auto& tweens = GetRuntime().Tweens();
   // Said once per run of changes: a change within the spin restarts it silently.
-  if (!savingAnnounced) {
-    savingAnnounced = true;
+  if (!saving_.savingAnnounced) {
+    saving_.savingAnnounced = true;
     GetRuntime().Announce(SavingText);
   }
+  OnSaveArmed.Raise(*this);
   tweens.Kill(parts.saveSymbolFade);
   ui::FadeTo(*parts.saveSymbolFade, 1, SaveFadeSeconds);
   tweens.Kill(parts.saveSymbol);
   ui::RotateBy(*parts.saveSymbol, SaveSpinDegrees, SaveSpinSeconds).OnComplete([this] {
-    savingAnnounced = false;
+    saving_.savingAnnounced = false;
     if (OnSaveWanted.Count() > 0) {
       OnSaveWanted.Raise(*this);  // the storage announces the result when the backend answers
     } else {
-      Log::Write("No cloud storage; layout of " + boxManagerLayoutName + " not saved");
+      Log::Write("No cloud storage; layout of " + page_.boxManagerLayoutName + " not saved");
       GetRuntime().Announce(NotSavedText);
     }
     ui::FadeTo(*parts.saveSymbolFade, 0, SaveFadeSeconds);
@@ -242,31 +257,31 @@ void BoxManager::SaveBoxManagerLayout() {
 // past the bottom toggles the tile creator sheet (at most once per re-arm, never in edit
 // mode).
 void BoxManager::RefreshPage(ui::Vec2 pos) {
-  if (pos.y > 1 && canRefresh) {
-    canRefresh = false;
+  if (pos.y > 1 && carData_.canRefresh) {
+    carData_.canRefresh = false;
     SortBoxes();
   }
-  if (pos.y < -0.5f && !Box::edit && isPanelUp) {
-    isPanelUp = false;
+  if (pos.y < -0.5f && !Box::edit && editor_.isPanelUp) {
+    editor_.isPanelUp = false;
     Log::Write("OpenPanel");
     BoxCreator();
   }
 }
 
-void BoxManager::DragStart() { posX_Start = GetRuntime().Input().PointerPosition().x; }
+void BoxManager::DragStart() { page_.posX_Start = GetRuntime().Input().PointerPosition().x; }
 
 void BoxManager::DragEnd() {
-  posX_End = GetRuntime().Input().PointerPosition().x;
-  OnSwipeEnded.Raise(*this, posX_Start - posX_End);
+  page_.posX_End = GetRuntime().Input().PointerPosition().x;
+  OnSwipeEnded.Raise(*this, page_.posX_Start - page_.posX_End);
 }
 
 void BoxManager::RemovePage() {
   if (OnPageRemovalWanted.Count() == 0) {
-    Log::Write("No cloud storage; page " + boxManagerLayoutName + " not removed");
+    Log::Write("No cloud storage; page " + page_.boxManagerLayoutName + " not removed");
     return;
   }
   backend::StoreEntry entry;
-  entry.name = boxManagerLayoutName;
+  entry.name = page_.boxManagerLayoutName;
   entry.deleteFlag = true;
   OnPageRemovalWanted.Raise({std::move(entry)});
 }
@@ -274,6 +289,8 @@ void BoxManager::RemovePage() {
 // ---------------------------------------------------------------- car data
 
 std::string BoxManager::CarDataUrl() const { return GetRuntime().GetServices().endpoints.carData + "/zelvana"; }
+
+void BoxManager::RequestCarData() { StartRoutine(GetRequest(CarDataUrl())); }
 
 // A response with an HTTP error status or a failed transfer changes nothing; any other
 // response is kept in requestdata and read into the car values.
@@ -295,14 +312,14 @@ ui::Routine BoxManager::GetRequest(std::string uri) {
     ShowCarDataFailure();
     co_return;
   }
-  requestdata = response.body;
+  carData_.requestdata = response.body;
   SetCarDataFromRequest(response.body);
 }
 
 void BoxManager::SetCarDataFromRequest(std::string carData) {
-  vehicle::CarDataParse parse = vehicle::ParseCarData(carData, carValues);
-  const bool changed = !(parse.values == carValues);
-  carValues = parse.values;
+  vehicle::CarDataParse parse = vehicle::ParseCarData(carData, carData_.carValues);
+  const bool changed = !(parse.values == carData_.carValues);
+  carData_.carValues = parse.values;
   if (!parse.complete) Log::Write(parse.error);
   if (parse.valuesRead > 0) RecordCarValues();
   ShowArrivedCarValues(parse.valuesRead, changed);

@@ -9,11 +9,14 @@
 #include "dashboard/BoxLoaded.h"
 #include "dashboard/CarDataAge.h"
 #include "dashboard/CarPanels.h"
+#include "dashboard/TileAction.h"
+#include "dashboard/TileValues.h"
 #include "platform/backend/BackendClient.h"
 #include "platform/ui/Component.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/HandlerList.h"
 #include "platform/ui/InputDispatcher.h"
+#include "platform/ui/Lifetime.h"
 #include "platform/ui/Routine.h"
 #include "platform/ui/Sprite.h"
 #include "platform/ui/Template.h"
@@ -30,8 +33,8 @@ class TextInput;
 class Toggle;
 }  // namespace vornik::ui
 
-namespace vornik::pages {
-class PageStrip;
+namespace vornik::score {
+struct PublishedScore;
 }
 
 namespace vornik::dashboard {
@@ -50,6 +53,8 @@ class Box;
 //
 //   event               | raised when                           | subscriber
 //   --------------------|---------------------------------------|--------------------------
+//   OnSaveArmed         | a change (re)starts the save symbol's | cloud storage: keeps the
+//                       | spin                                  | layout until it is saved
 //   OnSaveWanted        | the save symbol's 10 s spin completes | cloud storage: store the
 //                       | (before the symbol fades out)         | layout document now
 //   OnSwipeEnded        | DragEnd, with posX_Start - posX_End   | page navigation: slide on
@@ -57,14 +62,18 @@ class Box;
 //   OnPageRemovalWanted | RemovePage, with the delete entry of  | cloud storage: delete the
 //                       | this page's document                  | object, then the page goes
 class BoxManager : public ui::Component {
-  // The storage behind allBoxManagers. The page strip, which adds and removes the pages,
-  // is the only code that writes it.
+  // The storage behind allBoxManagers, written only through the registry operations.
   inline static std::vector<BoxManager*> dashboards_;
-  friend class pages::PageStrip;
 
  public:
   // Every dashboard of the page strip, in page order; the position is the page index.
   inline static const std::vector<BoxManager*>& allBoxManagers = dashboards_;
+  // The registry's three changes. The page strip, which adds and removes the pages, is
+  // their one caller and keeps allBoxManagers aligned with its own lists (and renumbers
+  // PageIndex).
+  static void AppendToRegistry(BoxManager* dashboard) { dashboards_.push_back(dashboard); }
+  static void EraseFromRegistry(std::size_t index);
+  static void DropFromRegistry(const BoxManager* dashboard);
 
   // Keys of the car-data document, letter for letter.
   static constexpr std::string_view fuelStr = vehicle::fuelStr;
@@ -150,30 +159,104 @@ class BoxManager : public ui::Component {
   void Update(float deltaTime) override;
   void OnDestroy() override;
 
+  // ---- state, one private struct per concern (the fuel prices keep none: their rows
+  // are parts) ----
+
+  // The page the dashboard stands for, and the swipes on it.
+  struct PageState {
+    std::string boxManagerLayoutName;  // the serial number; the name of the layout document
+    std::string boxProductName;        // set empty by the page registry; nothing reads it
+    int pageIndex = 0;
+    float posX_Start = 0;  // the pointer's x at the start and at the end of a drag
+    float posX_End = 0;
+  };
+  // The tiles and their row flow.
+  struct LayoutState {
+    std::vector<Box*> allManagerBoxes;
+    float boxPadding = 50;  // scene-given
+    float startDistance = 680;
+    float paddings = 0;  // the row-break margins of the last layout run
+    // While a page is being loaded the tiles' accessible names wait for its end.
+    bool accessibleNamesHeld = false;
+  };
+  // The delayed save and the start guard.
+  struct SaveState {
+    bool isStarted = false;
+    float startTimer = 0;
+    bool savingAnnounced = false;  // whether "saving" was announced for the spin that runs now
+  };
+  // The car values of the car-data feed, their age and the refresh lock.
+  struct CarDataState {
+    vehicle::CarValues carValues;
+    std::string requestdata;  // the body of the last reply that was not an error
+    bool canRefresh = false;
+    float refreshTimer = 0;
+    CarDataAge carValuesAge;  // the age line shows it
+    float carDataTimer = 0;   // frame time since the last request of the car-data interval
+    bool carValuesStale = false;  // whether the tiles mark the car values as old (CarDataAge.h)
+  };
+  // The car panels: their open flags and the service history they show.
+  struct PanelState {
+    std::vector<std::vector<CarContentAppointments>> carContents = MakeServiceHistory();
+    bool isAppViewOpen = false;
+    bool isCarViewOpen = false;
+    bool isScoreViewOpen = false;
+    bool isMapViewOpen = false;
+    bool isEnterViewOpen = false;
+    bool isMapsViewOpen = false;
+    bool isFuelViewOpen = false;
+    bool isEFuelViewOpen = false;
+    bool isHistoryViewOpen = false;
+    bool panelOpen = false;  // what OnPanelOpenChanged said last
+  };
+  // The tile editor: the sheet, the custom creator's working record and the pull-up.
+  struct EditorState {
+    bool isBoxCreatorOpen = false;
+    ui::FadeGroup* creatorPanel = nullptr;  // looked up on the panel at start-up
+    bool isCreatorPanel = false;
+    std::shared_ptr<BoxLoaded> currentCustomBox;
+    std::shared_ptr<std::vector<int32_t>> dataInts;
+    ui::FadeGroup* customBoxNameInput = nullptr;  // looked up on the title input at start-up
+    bool isPanelUp = false;
+    float creatorTimer = 0;
+    std::vector<std::shared_ptr<BoxLoaded>> premadeBoxes;
+  };
+  // Every concern's state, read-only, for tests and tools.
+  struct View {
+    const PageState& page;
+    const LayoutState& layout;
+    const SaveState& saving;
+    const CarDataState& carData;
+    const PanelState& panels;
+    const EditorState& editor;
+  };
+  View Inspect() const { return {page_, layout_, saving_, carData_, panels_, editor_}; }
+
   // ---- properties ----
-  bool IsStarted() const { return isStarted; }
-  void SetIsStarted(bool value) { isStarted = value; }
-  const std::string& BoxManagerLayoutName() const { return boxManagerLayoutName; }
-  void SetBoxManagerLayoutName(std::string value) { boxManagerLayoutName = std::move(value); }
-  const std::string& BoxProductName() const { return boxProductName; }
-  void SetBoxProductName(std::string value) { boxProductName = std::move(value); }
-  int PageIndex() const { return pageIndex; }
-  void SetPageIndex(int value) { pageIndex = value; }
-  const std::vector<Box*>& AllManagerBoxes() const { return allManagerBoxes; }
+  bool IsStarted() const { return saving_.isStarted; }
+  void SetIsStarted(bool value) { saving_.isStarted = value; }
+  const std::string& BoxManagerLayoutName() const { return page_.boxManagerLayoutName; }
+  void SetBoxManagerLayoutName(std::string value) { page_.boxManagerLayoutName = std::move(value); }
+  const std::string& BoxProductName() const { return page_.boxProductName; }
+  void SetBoxProductName(std::string value) { page_.boxProductName = std::move(value); }
+  int PageIndex() const { return page_.pageIndex; }
+  void SetPageIndex(int value) { page_.pageIndex = value; }
+  const std::vector<Box*>& AllManagerBoxes() const { return layout_.allManagerBoxes; }
+  // Scene-given: the margin at the container's edges and the extra space per row break.
+  void SetBoxPadding(float value) { layout_.boxPadding = value; }
 
   // ---- tiles and layout ----
   // Makes a tile view for the record (its values copied), sets it up and lays out again.
   void AddLoadedBox(std::shared_ptr<BoxLoaded> loadedBox);
-  // The tiles of a loaded page, each added as AddLoadedBox does (its layout run and its
+  // The tiles of a loaded page, each added as AddLoadedBox does (its re-flow and its
   // car-data request included); every tile's accessible name is made once at the end
   // instead of in each of the runs, which at 64 tiles redo every tile 64 times.
   void AddLoadedBoxes(const std::vector<std::shared_ptr<BoxLoaded>>& loadedBoxes);
-  // While a page is being loaded the tiles' accessible names wait for its end.
-  bool AccessibleNamesHeld() const { return accessibleNamesHeld; }
+  bool AccessibleNamesHeld() const { return layout_.accessibleNamesHeld; }
   void AddBox(Box* box);
   void RemoveBox(Box* box);
-  // The row-flow layout of all tiles; starts one car-data request, redraws every tile
-  // and ends with the save trigger.
+  // A re-flow of the page after a change, in three steps: one car-data request, the
+  // layout run (LayOutBoxes), the save trigger.
   void SortBoxes();
   // The save trigger: the save happens when the save symbol's 10 s spin completes.
   void SaveBoxManagerLayout();
@@ -186,7 +269,14 @@ class BoxManager : public ui::Component {
   // dashboard itself changes nothing, the page goes once the deletion is confirmed.
   void RemovePage();
 
+  // ---- what the tiles show and run ----
+  // The values a tile draws, as they stand now.
+  TileValues ValuesForTiles() const;
+  // Runs the operation a tile's control was wired to.
+  void RunTileAction(TileAction action);
+
   // ---- events ----
+  ui::HandlerList<BoxManager&> OnSaveArmed;
   ui::HandlerList<BoxManager&> OnSaveWanted;
   ui::HandlerList<BoxManager&, float> OnSwipeEnded;
   ui::HandlerList<const std::vector<backend::StoreEntry>&> OnPageRemovalWanted;
@@ -194,7 +284,6 @@ class BoxManager : public ui::Component {
   // raised when that changes: the page indicators, drawn over the page by the main screen,
   // step aside while the scrim covers the page.
   ui::HandlerList<bool> OnPanelOpenChanged;
-  bool PanelOpen() const { return panelOpen_; }
   // Shows the scrim while a panel of the page is open and raises OnPanelOpenChanged; the
   // screen calls it too when it shows or hides the delete confirmation.
   void PanelsChanged();
@@ -206,25 +295,21 @@ class BoxManager : public ui::Component {
   void SetCarDataFromRequest(std::string carData);
   // The endpoint URL of the car data.
   std::string CarDataUrl() const;
-  // How old the car values are (BoxManagerCarData.cpp); the age line shows it.
-  const CarDataAge& CarValuesAge() const { return carValuesAge; }
-  // Whether the tiles mark the car values as old (the table in CarDataAge.h).
-  bool CarValuesMarkedStale() const { return carValuesStale; }
 
-  float FuelAmount_01() const { return carValues.FuelAmount_01; }
-  void SetFuelAmount_01(float value) { carValues.FuelAmount_01 = value; }
-  float CurrentSpeed_02() const { return carValues.CurrentSpeed_02; }
-  void SetCurrentSpeed_02(float value) { carValues.CurrentSpeed_02 = value; }
-  float GPSLocation_03_1() const { return carValues.GPSLocation_03_1; }
-  void SetGPSLocation_03_1(float value) { carValues.GPSLocation_03_1 = value; }
-  float GPSLocation_03_2() const { return carValues.GPSLocation_03_2; }
-  void SetGPSLocation_03_2(float value) { carValues.GPSLocation_03_2 = value; }
-  float Temperature_04() const { return carValues.Temperature_04; }
-  void SetTemperature_04(float value) { carValues.Temperature_04 = value; }
-  float KMOverall_05() const { return carValues.KMOverall_05; }
-  void SetKMOverall_05(float value) { carValues.KMOverall_05 = value; }
-  float AverageSpeed_06() const { return carValues.AverageSpeed_06; }
-  void SetAverageSpeed_06(float value) { carValues.AverageSpeed_06 = value; }
+  float FuelAmount_01() const { return carData_.carValues.FuelAmount_01; }
+  void SetFuelAmount_01(float value) { carData_.carValues.FuelAmount_01 = value; }
+  float CurrentSpeed_02() const { return carData_.carValues.CurrentSpeed_02; }
+  void SetCurrentSpeed_02(float value) { carData_.carValues.CurrentSpeed_02 = value; }
+  float GPSLocation_03_1() const { return carData_.carValues.GPSLocation_03_1; }
+  void SetGPSLocation_03_1(float value) { carData_.carValues.GPSLocation_03_1 = value; }
+  float GPSLocation_03_2() const { return carData_.carValues.GPSLocation_03_2; }
+  void SetGPSLocation_03_2(float value) { carData_.carValues.GPSLocation_03_2 = value; }
+  float Temperature_04() const { return carData_.carValues.Temperature_04; }
+  void SetTemperature_04(float value) { carData_.carValues.Temperature_04 = value; }
+  float KMOverall_05() const { return carData_.carValues.KMOverall_05; }
+  void SetKMOverall_05(float value) { carData_.carValues.KMOverall_05 = value; }
+  float AverageSpeed_06() const { return carData_.carValues.AverageSpeed_06; }
+  void SetAverageSpeed_06(float value) { carData_.carValues.AverageSpeed_06 = value; }
 
   // The sync overlay: a fade-in and a spin of 1..5 s, then EndSync fades it out.
   void ShowSync();
@@ -252,6 +337,7 @@ class BoxManager : public ui::Component {
   //   the custom creator's data choice        | "Fertig" of the choice
   //   the custom tile creator                 | its "X"
   //   the tile creator sheet                  | its "X"
+  //   the notice of another device's change   | its "X" (decide later)
   //   edit mode                               | "Fertig": edit mode ends as by the button
   // With none of them open it answers false and the next handler is asked (in the end the
   // app quits).
@@ -278,16 +364,6 @@ class BoxManager : public ui::Component {
   // The car header from the first character of the layout name.
   void SetCarHeader();
   ui::HandlerList<ui::Toggle*, bool> OnCarContentToggl;
-  std::vector<std::vector<CarContentAppointments>> carContents = MakeServiceHistory();
-  bool isAppViewOpen = false;
-  bool isCarViewOpen = false;
-  bool isScoreViewOpen = false;
-  bool isMapViewOpen = false;
-  bool isEnterViewOpen = false;
-  bool isMapsViewOpen = false;
-  bool isFuelViewOpen = false;
-  bool isEFuelViewOpen = false;
-  bool isHistoryViewOpen = false;
 
   // ---- fuel prices (BoxManagerFuel.cpp) ----
   // Requests the station list for the current position.
@@ -323,49 +399,26 @@ class BoxManager : public ui::Component {
   void AddRandomBox();
   // Whether the page holds as many tiles as one layout document may.
   bool AtTileLimit() const;
-
-  bool isBoxCreatorOpen = false;
-  ui::FadeGroup* creatorPanel = nullptr;  // looked up on the panel at start-up
-  bool isCreatorPanel = false;
-  std::shared_ptr<BoxLoaded> currentCustomBox;
-  std::shared_ptr<std::vector<int32_t>> dataInts;
   ui::HandlerList<ui::Toggle*, bool> OnDataToggle;
-  ui::FadeGroup* customBoxNameInput = nullptr;  // looked up on the title input at start-up
   ui::HandlerList<const std::string&> OnInputName;
-  bool isPanelUp = false;
-  float creatorTimer = 0;
 
   // The elements it was made with; read-only.
   const Parts& GetParts() const { return parts; }
 
-  // ---- scene-given settings ----
-  float boxPadding = 50;
-  float startDistance = 680;
-
-  // ---- state ----
-  float paddings = 0;
-  float startTimer = 0;
-  float posX_Start = 0;
-  float posX_End = 0;
-  std::string requestdata;
-  bool canRefresh = false;
-  float refreshTimer = 0;
-  std::vector<std::shared_ptr<BoxLoaded>> premadeBoxes;
-
  private:
-  bool panelOpen_ = false;
+  // The layout run itself: the row flow of all tiles, each redrawn where it lands, the
+  // container sized to them and the tile limit shown; no request, no save.
+  void LayOutBoxes();
   float RowHeight(int tallCount) const;
   // A fresh tile view under the container at (0, 0) with the size and scale 1.
   Box* CreateTileView(ui::Vec2 size);
+  // Starts one request of the car values through GetRequest.
+  void RequestCarData();
   void MovePanel(ui::Element* panel, bool& open, bool fuelPanel);
   // Whether this page view is the page on the screen (its centre within the screen).
   bool InView() const;
-  ui::InputDispatcher::BackHandlerId backHandler_ = 0;
   void WireCarContent();
-  void FillScorePanel(const ScorePanelParts& score);
-  // Lives as long as the dashboard: controls outside its page (the shared score panel's
-  // close control) call it only while this has not expired.
-  std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
+  void FillScorePanel(const ScorePanelParts& score, const score::PublishedScore& published);
   void AdvanceStartGuard(float deltaTime);
   void AdvanceRefreshLock(float deltaTime);
   // Car values on screen (BoxManagerCarData.cpp).
@@ -386,18 +439,16 @@ class BoxManager : public ui::Component {
   void UpdateTileLimit();
 
   Parts parts;
-  std::vector<Box*> allManagerBoxes;
-  std::string boxManagerLayoutName;
-  std::string boxProductName;
-  int pageIndex = 0;
-  bool isStarted = false;
-  // Whether "saving" was announced for the spin that runs now.
-  bool savingAnnounced = false;
-  vehicle::CarValues carValues;
-  CarDataAge carValuesAge;
-  float carDataTimer = 0;  // frame time since the last request of the car-data interval
-  bool carValuesStale = false;
-  bool accessibleNamesHeld = false;
+  PageState page_;
+  LayoutState layout_;
+  SaveState saving_;
+  CarDataState carData_;
+  PanelState panels_;
+  EditorState editor_;
+  ui::InputDispatcher::BackHandlerId backHandler_ = 0;
+  // Controls outside the page (the shared score panel's close control) call back only
+  // while the dashboard lives.
+  ui::Lifetime lifetime_;
 };
 
 }  // namespace vornik::dashboard

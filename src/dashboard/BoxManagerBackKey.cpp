@@ -37,7 +37,7 @@ bool BoxManager::InView() const {
 bool BoxManager::CloseTopmost() {
   ui::Runtime& runtime = GetRuntime();
   // The score panel is the app's one and lies over the whole main screen.
-  if (isScoreViewOpen) return Press(runtime, FindScorePanelParts(runtime.Root()).closeButton);
+  if (panels_.isScoreViewOpen) return Press(runtime, FindScorePanelParts(runtime.Root()).closeButton);
   if (!InView()) return false;
 
   const EditorParts& editor = parts.editor;
@@ -47,20 +47,25 @@ bool BoxManager::CloseTopmost() {
   const CarPanelParts& p = parts.panels;
   // The car panels in the order they are drawn, the last one on top.
   const std::pair<bool, ui::Element*> carPanels[] = {
-      {isHistoryViewOpen, p.history_content_view},
-      {isEFuelViewOpen, p.efuel_content_view}, {isFuelViewOpen, p.fuel_content_view},
-      {isCarViewOpen, p.car_content_view},     {isEnterViewOpen, p.ent_content_view},
-      {isMapsViewOpen, p.maps_content_view},   {isMapViewOpen, p.map_content_view},
-      {isAppViewOpen, p.app_content_view},
+      {panels_.isHistoryViewOpen, p.history_content_view},
+      {panels_.isEFuelViewOpen, p.efuel_content_view}, {panels_.isFuelViewOpen, p.fuel_content_view},
+      {panels_.isCarViewOpen, p.car_content_view},     {panels_.isEnterViewOpen, p.ent_content_view},
+      {panels_.isMapsViewOpen, p.maps_content_view},   {panels_.isMapViewOpen, p.map_content_view},
+      {panels_.isAppViewOpen, p.app_content_view},
   };
   for (const auto& [open, panel] : carPanels) {
     if (open) return Press(runtime, CloseControlOf(panel));
   }
-  if (isCreatorPanel && editor.dataSelectPanel != nullptr && editor.dataSelectPanel->ActiveSelf()) {
+  if (editor_.isCreatorPanel && editor.dataSelectPanel != nullptr && editor.dataSelectPanel->ActiveSelf()) {
     return Press(runtime, editor.dataDoneButton);
   }
-  if (isCreatorPanel) return Press(runtime, editor.closeCreatorButton);
-  if (isBoxCreatorOpen) return Press(runtime, editor.closeSheetButton);
+  if (editor_.isCreatorPanel) return Press(runtime, editor.closeCreatorButton);
+  if (editor_.isBoxCreatorOpen) return Press(runtime, editor.closeSheetButton);
+  // The notice of another device's change, beneath the panels (cloud storage opens it;
+  // pages/PageNotice.h).
+  if (ui::Element* notice = GetElement().Find("pageNotice"); notice != nullptr && notice->ActiveSelf()) {
+    return Press(runtime, CloseControlOf(notice));
+  }
   if (Box::edit && editor.doneButton != nullptr && editor.doneButton->ActiveInHierarchy()) {
     return Press(runtime, editor.doneButton->GetButton());
   }

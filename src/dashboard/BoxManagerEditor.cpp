@@ -106,19 +106,19 @@ void BoxManager::StartEditorToggles() {
 
 void BoxManager::StartEditorTitle() {
   OnInputName.Add([this](const std::string& text) { HandleInputName(text); });
-  if (parts.editor.customBoxCreatorPanel != nullptr) creatorPanel = parts.editor.customBoxCreatorPanel->GetFadeGroup();
+  if (ui::Element* panel = parts.editor.customBoxCreatorPanel) editor_.creatorPanel = panel->GetFadeGroup();
   if (ui::TextInput* title = parts.editor.customBoxNameInputField) {
-    customBoxNameInput = title->GetElement().GetFadeGroup();
+    editor_.customBoxNameInput = title->GetElement().GetFadeGroup();
   }
 }
 
 // While the pull-up is disarmed the frame time adds up; more than 1 s re-arms it.
 void BoxManager::AdvanceCreatorRearm(float deltaTime) {
-  if (isPanelUp) return;
-  creatorTimer += deltaTime;
-  if (creatorTimer > RearmSeconds) {
-    creatorTimer = 0;
-    isPanelUp = true;
+  if (editor_.isPanelUp) return;
+  editor_.creatorTimer += deltaTime;
+  if (editor_.creatorTimer > RearmSeconds) {
+    editor_.creatorTimer = 0;
+    editor_.isPanelUp = true;
   }
 }
 
@@ -129,7 +129,7 @@ void BoxManager::EnableBoxEditor() {
   SetShown(parts.editor.deleteButton, Box::edit);
   SetShown(parts.editor.addButton, Box::edit);
   SetShown(parts.editor.doneButton, Box::edit);
-  for (Box* box : allManagerBoxes) box->EditableBoxes();
+  for (Box* box : layout_.allManagerBoxes) box->EditableBoxes();
 }
 
 // The closed sheet below the screen is also inactive, so the frames and the hit tests do
@@ -141,20 +141,20 @@ void BoxManager::BoxCreator() {
     return;
   }
   const int h = GetRuntime().ScreenHeight();
-  if (isBoxCreatorOpen) {
+  if (editor_.isBoxCreatorOpen) {
     ui::MoveY(*parts.editor.boxCreator, static_cast<float>(-h - ClosedBelow), MoveSeconds).OnComplete([this] {
-      if (!isBoxCreatorOpen) parts.editor.boxCreator->SetActive(false);
+      if (!editor_.isBoxCreatorOpen) parts.editor.boxCreator->SetActive(false);
     });
   } else {
     parts.editor.boxCreator->SetActive(true);
     ui::MoveY(*parts.editor.boxCreator, static_cast<float>((-h) / SheetOpenDivisor), MoveSeconds);
   }
-  GetRuntime().Input().SetDialogOpen(*parts.editor.boxCreator, !isBoxCreatorOpen);
-  isBoxCreatorOpen = !isBoxCreatorOpen;
+  GetRuntime().Input().SetDialogOpen(*parts.editor.boxCreator, !editor_.isBoxCreatorOpen);
+  editor_.isBoxCreatorOpen = !editor_.isBoxCreatorOpen;
   PanelsChanged();
 }
 
-bool BoxManager::AtTileLimit() const { return allManagerBoxes.size() >= MaxTilesPerPage; }
+bool BoxManager::AtTileLimit() const { return layout_.allManagerBoxes.size() >= MaxTilesPerPage; }
 
 void BoxManager::UpdateTileLimit() {
   const bool full = AtTileLimit();
@@ -165,60 +165,60 @@ void BoxManager::UpdateTileLimit() {
 }
 
 void BoxManager::AddPremadeBox(int index) {
-  if (index < 0 || static_cast<std::size_t>(index) >= premadeBoxes.size()) {
+  if (index < 0 || static_cast<std::size_t>(index) >= editor_.premadeBoxes.size()) {
     Log::Write("No ready-made tile " + std::to_string(index));
     return;
   }
   if (AtTileLimit()) {
-    Log::Write("Page " + boxManagerLayoutName + " holds the most tiles a page may; tile not added");
+    Log::Write("Page " + page_.boxManagerLayoutName + " holds the most tiles a page may; tile not added");
     return;
   }
-  AddLoadedBox(premadeBoxes[static_cast<std::size_t>(index)]);
+  AddLoadedBox(editor_.premadeBoxes[static_cast<std::size_t>(index)]);
   BoxCreator();
 }
 
 // ---------------------------------------------------------------- custom tile creator
 
 void BoxManager::ManageCreatorPanel() {
-  if (parts.editor.customBoxCreatorPanel == nullptr || creatorPanel == nullptr) {
+  if (parts.editor.customBoxCreatorPanel == nullptr || editor_.creatorPanel == nullptr) {
     Log::Write("Dashboard has no custom tile creator");
     return;
   }
-  if (isCreatorPanel) {
-    ui::FadeTo(*creatorPanel, 0, MoveSeconds);
+  if (editor_.isCreatorPanel) {
+    ui::FadeTo(*editor_.creatorPanel, 0, MoveSeconds);
     const auto closed = static_cast<float>(-GetRuntime().ScreenHeight() - ClosedBelow);
     ui::MoveY(*parts.editor.customBoxCreatorPanel, closed, MoveSeconds);
   } else {
-    ui::FadeTo(*creatorPanel, 1, MoveSeconds);
+    ui::FadeTo(*editor_.creatorPanel, 1, MoveSeconds);
     ui::MoveY(*parts.editor.customBoxCreatorPanel, 0, MoveSeconds);
     UpdateVisualCustomBox();
   }
-  GetRuntime().Input().SetDialogOpen(*parts.editor.customBoxCreatorPanel, !isCreatorPanel);
-  isCreatorPanel = !isCreatorPanel;
+  GetRuntime().Input().SetDialogOpen(*parts.editor.customBoxCreatorPanel, !editor_.isCreatorPanel);
+  editor_.isCreatorPanel = !editor_.isCreatorPanel;
   PanelsChanged();
 }
 
 void BoxManager::SetCustomWidth(float width) {
-  currentCustomBox->width = width;
+  editor_.currentCustomBox->width = width;
   UpdateVisualCustomBox();
 }
 
 void BoxManager::SetCustomHeight(float height) {
-  currentCustomBox->height = height;
+  editor_.currentCustomBox->height = height;
   UpdateVisualCustomBox();
 }
 
 void BoxManager::SetCustomColor(int color) {
-  currentCustomBox->color = color;
+  editor_.currentCustomBox->color = color;
   UpdateVisualCustomBox();
 }
 
 void BoxManager::SetCustomIcon(std::string icon) {
-  currentCustomBox->spritePath = std::move(icon);
+  editor_.currentCustomBox->spritePath = std::move(icon);
   UpdateVisualCustomBox();
 }
 
-void BoxManager::SetCustomName(std::string name) { currentCustomBox->boxName = std::move(name); }
+void BoxManager::SetCustomName(std::string name) { editor_.currentCustomBox->boxName = std::move(name); }
 
 void BoxManager::ManageDataSelectPanel() {
   if (parts.editor.dataSelectPanel == nullptr) return;
@@ -230,9 +230,9 @@ void BoxManager::HandleDataToggle(ui::Toggle* toggle, bool isOn) {
   if (position == parts.editor.allDataToggles.end()) return;
   const auto channel = static_cast<int32_t>(position - parts.editor.allDataToggles.begin());
   if (isOn) {
-    CreatorSelection::SelectChannel(*dataInts, channel);
+    CreatorSelection::SelectChannel(*editor_.dataInts, channel);
   } else {
-    CreatorSelection::DeselectChannel(*dataInts, channel);
+    CreatorSelection::DeselectChannel(*editor_.dataInts, channel);
   }
   UpdateVisualCustomBox();
 }
@@ -242,7 +242,7 @@ void BoxManager::HandleInputName(const std::string& text) { SetCustomName(text);
 // The preview update. Step 6 may switch toggles off, whose notification runs this update
 // again inside itself; the nested run finds the same selection and leaves the same state.
 void BoxManager::UpdateVisualCustomBox() {
-  BoxLoaded& record = *currentCustomBox;
+  BoxLoaded& record = *editor_.currentCustomBox;
   const auto& widths = BoxData::XSize();
   const auto& heights = BoxData::YSize();
   auto& tweens = GetRuntime().Tweens();
@@ -256,11 +256,11 @@ void BoxManager::UpdateVisualCustomBox() {
   }
 
   // 2. A tile too narrow for a title fades the title input out.
-  if (customBoxNameInput != nullptr) {
+  if (editor_.customBoxNameInput != nullptr) {
     if (!CreatorSelection::ShowsTitle(record.width)) {
-      ui::FadeTo(*customBoxNameInput, 0, TitleFadeSeconds);
-    } else if (customBoxNameInput->Alpha() == 0) {
-      ui::FadeTo(*customBoxNameInput, 1, TitleFadeSeconds);
+      ui::FadeTo(*editor_.customBoxNameInput, 0, TitleFadeSeconds);
+    } else if (editor_.customBoxNameInput->Alpha() == 0) {
+      ui::FadeTo(*editor_.customBoxNameInput, 1, TitleFadeSeconds);
     }
   }
 
@@ -270,14 +270,14 @@ void BoxManager::UpdateVisualCustomBox() {
     if (ui::Image* image = At(parts.editor.previewDataImages, i)) image->GetElement().SetActive(i < shown);
     SetShown(At(parts.editor.previewDataImagesBackground, i), i < shown);
   }
-  CreatorSelection::LimitToSize(*dataInts, record.width, record.height);
+  CreatorSelection::LimitToSize(*editor_.dataInts, record.width, record.height);
 
   // 5. Empty pictures first, then the selected channels' icons in slot order.
   for (ui::Image* image : parts.editor.previewDataImages) {
     if (image != nullptr) image->SetSprite(parts.editor.emptySlotSprite);
   }
   std::size_t next = 0;
-  for (int32_t channel : CreatorSelection::PreviewChannels(*dataInts)) {
+  for (int32_t channel : CreatorSelection::PreviewChannels(*editor_.dataInts)) {
     ui::Image* image = At(parts.editor.previewDataImages, next++);
     if (image != nullptr && channel >= 0 && static_cast<std::size_t>(channel) < parts.editor.allDataSprites.size()) {
       image->SetSprite(parts.editor.allDataSprites[static_cast<std::size_t>(channel)]);
@@ -286,13 +286,13 @@ void BoxManager::UpdateVisualCustomBox() {
 
   // 6. Each toggle shows whether its channel is selected (switching one off notifies).
   for (std::size_t k = 0; k < parts.editor.allDataToggles.size(); ++k) {
-    if (parts.editor.allDataToggles[k] != nullptr) {
-      parts.editor.allDataToggles[k]->SetIsOn(CreatorSelection::HoldsChannel(*dataInts, static_cast<int32_t>(k)));
+    if (ui::Toggle* toggle = parts.editor.allDataToggles[k]) {
+      toggle->SetIsOn(CreatorSelection::HoldsChannel(*editor_.dataInts, static_cast<int32_t>(k)));
     }
   }
 
   // 7. The working record's slots are the selection itself.
-  record.boxData = dataInts;
+  record.boxData = editor_.dataInts;
 
   // 8. The preview takes the working size.
   if (ui::Element* preview = parts.editor.customBoxPreview) {
@@ -322,10 +322,10 @@ void BoxManager::UpdateVisualCustomBox() {
 
 void BoxManager::CreateCustomBox() {
   if (AtTileLimit()) {
-    Log::Write("Page " + boxManagerLayoutName + " holds the most tiles a page may; tile not added");
+    Log::Write("Page " + page_.boxManagerLayoutName + " holds the most tiles a page may; tile not added");
     return;
   }
-  BoxLoaded& working = *currentCustomBox;
+  BoxLoaded& working = *editor_.currentCustomBox;
   working.type = KindData;
   auto record = std::make_shared<BoxLoaded>(working.width, working.height, working.spritePath, working.boxName,
                                             working.boxData, working.type, working.color);
@@ -336,7 +336,7 @@ void BoxManager::CreateCustomBox() {
 }
 
 void BoxManager::ResetCreator() {
-  currentCustomBox = CreatorSelection::NewWorkingRecord();
+  editor_.currentCustomBox = CreatorSelection::NewWorkingRecord();
   for (ui::Toggle* toggle : parts.editor.allDataToggles) {
     if (toggle != nullptr) toggle->SetIsOn(false);
   }
@@ -354,7 +354,7 @@ void BoxManager::AddRandomBox() {
     return;
   }
   if (AtTileLimit()) {
-    Log::Write("Page " + boxManagerLayoutName + " holds the most tiles a page may; tile not added");
+    Log::Write("Page " + page_.boxManagerLayoutName + " holds the most tiles a page may; tile not added");
     return;
   }
   const auto& widths = BoxData::XSize();

@@ -50,55 +50,74 @@ void BoxManager::MovePanel(ui::Element* panel, bool& open, bool fuelPanel) {
   PanelsChanged();
 }
 
-void BoxManager::ManageContentAppointmentView() { MovePanel(parts.panels.app_content_view, isAppViewOpen, false); }
+void BoxManager::RunTileAction(TileAction action) {
+  switch (action) {
+    case TileAction::MapsView: return ManageContentMapsView();
+    case TileAction::Sync: return ShowSync();
+    case TileAction::EntertainmentView: return ManageContentEntertainmentView();
+    case TileAction::FuelView: return ManageContentFuelView();
+    case TileAction::CarView: return ManageContentCarView();
+    case TileAction::ScoreView: return ManageContentScoreView();
+    case TileAction::MapView: return ManageContentMapView();
+    case TileAction::AppointmentView: return ManageContentAppointmentView();
+    case TileAction::EFuelView: return ManageContentEFuelView();
+  }
+}
+
+void BoxManager::ManageContentAppointmentView() {
+  MovePanel(parts.panels.app_content_view, panels_.isAppViewOpen, false);
+}
 
 void BoxManager::ManageContentCarView() {
-  const bool opening = !isCarViewOpen;
-  MovePanel(parts.panels.car_content_view, isCarViewOpen, false);
+  const bool opening = !panels_.isCarViewOpen;
+  MovePanel(parts.panels.car_content_view, panels_.isCarViewOpen, false);
   if (opening) InitCarContent();
 }
 
 void BoxManager::ManageContentScoreView() {
-  const bool opening = !isScoreViewOpen;
+  const bool opening = !panels_.isScoreViewOpen;
   // The score panel is the app's one, shared by every dashboard.
   const ScorePanelParts score = FindScorePanelParts(GetRuntime().Root());
-  MovePanel(score.score_content_view, isScoreViewOpen, false);
+  MovePanel(score.score_content_view, panels_.isScoreViewOpen, false);
   if (!opening) return;
-  FillScorePanel(score);
+  FillScorePanel(score, score::Test::Published());
   // The panel's own close control closes it for this dashboard while the dashboard lives
   // (the panel outlives a removed page).
   if (score.closeButton != nullptr) {
     score.closeButton->RemoveAllActions();
-    std::weak_ptr<int> alive = lifetime_;
-    score.closeButton->AddAction([this, alive] {
-      if (!alive.expired() && isScoreViewOpen) ManageContentScoreView();
-    });
+    score.closeButton->AddAction(lifetime_.Guarded([this] {
+      if (panels_.isScoreViewOpen) ManageContentScoreView();
+    }));
   }
 }
 
-void BoxManager::ManageContentMapView() { MovePanel(parts.panels.map_content_view, isMapViewOpen, false); }
-void BoxManager::ManageContentEntertainmentView() { MovePanel(parts.panels.ent_content_view, isEnterViewOpen, false); }
-void BoxManager::ManageContentMapsView() { MovePanel(parts.panels.maps_content_view, isMapsViewOpen, false); }
-void BoxManager::ManageContentFuelView() { MovePanel(parts.panels.fuel_content_view, isFuelViewOpen, true); }
-void BoxManager::ManageContentEFuelView() { MovePanel(parts.panels.efuel_content_view, isEFuelViewOpen, true); }
+void BoxManager::ManageContentMapView() { MovePanel(parts.panels.map_content_view, panels_.isMapViewOpen, false); }
+void BoxManager::ManageContentEntertainmentView() {
+  MovePanel(parts.panels.ent_content_view, panels_.isEnterViewOpen, false);
+}
+void BoxManager::ManageContentMapsView() { MovePanel(parts.panels.maps_content_view, panels_.isMapsViewOpen, false); }
+void BoxManager::ManageContentFuelView() { MovePanel(parts.panels.fuel_content_view, panels_.isFuelViewOpen, true); }
+void BoxManager::ManageContentEFuelView() { MovePanel(parts.panels.efuel_content_view, panels_.isEFuelViewOpen, true); }
 
 void BoxManager::ManageContentHistoryView() {
-  const bool opening = !isHistoryViewOpen;
+  const bool opening = !panels_.isHistoryViewOpen;
   ui::Element* panel = parts.panels.history_content_view;
-  MovePanel(panel, isHistoryViewOpen, false);
+  MovePanel(panel, panels_.isHistoryViewOpen, false);
   if (!opening || panel == nullptr) return;
-  if (auto* history = panel->GetComponent<history::HistoryPanel>()) history->Show(boxManagerLayoutName);
+  if (auto* history = panel->GetComponent<history::HistoryPanel>()) history->Show(page_.boxManagerLayoutName);
 }
 
 void BoxManager::PanelsChanged() {
   const bool confirming = parts.editor.deleteConfirm != nullptr && parts.editor.deleteConfirm->ActiveSelf();
-  const bool panel = isBoxCreatorOpen || isCreatorPanel || isAppViewOpen || isCarViewOpen || isMapViewOpen ||
-                     isEnterViewOpen || isMapsViewOpen || isFuelViewOpen || isEFuelViewOpen || isHistoryViewOpen;
+  const PanelState& p = panels_;
+  const bool panel = editor_.isBoxCreatorOpen || editor_.isCreatorPanel || p.isAppViewOpen || p.isCarViewOpen ||
+                     p.isMapViewOpen || p.isEnterViewOpen || p.isMapsViewOpen || p.isFuelViewOpen ||
+                     p.isEFuelViewOpen || p.isHistoryViewOpen;
   // The confirmation brings its own shade.
   if (parts.panelScrim != nullptr) parts.panelScrim->SetActive(panel);
   const bool open = panel || confirming;
-  if (open == panelOpen_) return;
-  panelOpen_ = open;
+  if (open == panels_.panelOpen) return;
+  panels_.panelOpen = open;
   OnPanelOpenChanged.Raise(open);
 }
 
@@ -133,8 +152,8 @@ void BoxManager::CarContentToggled(ui::Toggle* toggle, bool on) {
   const auto& toggles = p.carContentToggles;
   const auto at = std::find(toggles.begin(), toggles.end(), toggle);
   const auto category = static_cast<std::size_t>(at - toggles.begin());
-  if (at != toggles.end() && category < carContents.size()) {
-    const std::vector<CarContentAppointments>& entries = carContents[category];
+  if (at != toggles.end() && category < panels_.carContents.size()) {
+    const std::vector<CarContentAppointments>& entries = panels_.carContents[category];
     for (std::size_t k = 0; k < p.contentHolders.size(); ++k) {
       vehicle::CarContents* row = p.contentHolders[k];
       if (row == nullptr) continue;
@@ -157,11 +176,10 @@ void BoxManager::CarContentToggled(ui::Toggle* toggle, bool on) {
 
 // The total in decimal and bar k filled to statistic k / 10, from the values the score
 // driver published.
-void BoxManager::FillScorePanel(const ScorePanelParts& score) {
-  SetText(score.scoreText, std::to_string(score::Test::totalScore));
-  const int values[] = {score::Test::score0, score::Test::score1, score::Test::score2, score::Test::score3,
-                        score::Test::score4};
-  for (std::size_t k = 0; k < score.scoreSlider.size() && k < std::size(values); ++k) {
+void BoxManager::FillScorePanel(const ScorePanelParts& score, const score::PublishedScore& published) {
+  SetText(score.scoreText, std::to_string(published.totalScore));
+  const auto& values = published.statistics;
+  for (std::size_t k = 0; k < score.scoreSlider.size() && k < values.size(); ++k) {
     if (score.scoreSlider[k] != nullptr) score.scoreSlider[k]->SetFillAmount(static_cast<float>(values[k]) / 10.0f);
   }
 }
@@ -170,7 +188,7 @@ void BoxManager::FillScorePanel(const ScorePanelParts& score) {
 // distance into carBJ); the picture follows, picture 0 for a name without a row.
 void BoxManager::SetCarHeader() {
   const CarPanelParts& p = parts.panels;
-  const std::optional<CarHeaderRow> row = CarHeaderFor(boxManagerLayoutName);
+  const std::optional<CarHeaderRow> row = CarHeaderFor(page_.boxManagerLayoutName);
   if (row) {
     SetText(p.carName, row->carName);
     SetText(p.carKM, row->carKM);

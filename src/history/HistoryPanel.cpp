@@ -18,6 +18,7 @@
 #include "platform/ui/Runtime.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
+#include "screens/parts/HistoryPanelParts.h"
 
 namespace vornik::history {
 namespace {
@@ -29,29 +30,22 @@ constexpr float SmallestDistanceTop = 20;
 constexpr float BarShare = 0.7f;     // of its bucket's width
 constexpr float LabelGap = 14;
 
-HistoryPanel::ChartParts FindChart(const ui::Element& panel, const char* name) {
+HistoryPanel::ChartParts FindChart(ui::PartFinder& find, const char* name) {
+  namespace names = screens::history_parts;
   HistoryPanel::ChartParts chart;
-  chart.chart = ui::FindPart<ui::Element>(panel, name);
-  if (chart.chart == nullptr) return chart;
-  chart.plotArea = ui::FindPart<ui::Element>(*chart.chart, "plotArea");
-  if (chart.plotArea == nullptr) return chart;
-  chart.series = ui::FindPart<ui::Plot>(*chart.plotArea, "series");
+  chart.chart = find.Find<ui::Element>(name);
+  chart.plotArea = find.Find<ui::Element>(chart.chart, names::PlotArea);
+  chart.series = find.Find<ui::Plot>(chart.plotArea, names::Series);
   for (int k = 0; k < HistoryPanel::ValueLabels; ++k) {
-    chart.grid.push_back(ui::FindPart<ui::Element>(*chart.plotArea, "grid_" + std::to_string(k)));
-    chart.valueLabels.push_back(ui::FindPart<ui::Text>(*chart.plotArea, "valueLabel_" + std::to_string(k)));
+    chart.grid.push_back(find.Find<ui::Element>(chart.plotArea, names::GridPrefix + std::to_string(k)));
+    chart.valueLabels.push_back(find.Find<ui::Text>(chart.plotArea, names::ValueLabelPrefix + std::to_string(k)));
   }
   for (int k = 0; k < HistoryPanel::TimeLabels; ++k) {
-    chart.timeLabels.push_back(ui::FindPart<ui::Text>(*chart.plotArea, "timeLabel_" + std::to_string(k)));
+    chart.timeLabels.push_back(find.Find<ui::Text>(chart.plotArea, names::TimeLabelPrefix + std::to_string(k)));
   }
-  chart.latestMark = ui::FindPart<ui::Element>(*chart.plotArea, "latestMark");
-  chart.latestLabel = ui::FindPart<ui::Text>(*chart.plotArea, "latestLabel");
+  chart.latestMark = find.Find<ui::Element>(chart.plotArea, names::LatestMark);
+  chart.latestLabel = find.Find<ui::Text>(chart.plotArea, names::LatestLabel);
   return chart;
-}
-
-bool Complete(const HistoryPanel::ChartParts& c) {
-  auto all = [](const auto& list) { return std::all_of(list.begin(), list.end(), [](auto* p) { return p != nullptr; }); };
-  return c.chart != nullptr && c.plotArea != nullptr && c.series != nullptr && all(c.grid) && all(c.valueLabels) &&
-         all(c.timeLabels) && c.latestMark != nullptr && c.latestLabel != nullptr;
 }
 
 float Fraction(std::int64_t ms, TimeWindow window) {
@@ -87,33 +81,30 @@ std::string ExportFileName(const std::string& folder, const std::string& serial,
   }
 }
 
-HistoryPanel::Parts HistoryPanel::FindParts(const ui::Element& panel) {
+HistoryPanel::Parts HistoryPanel::FindParts(ui::PartFinder& find) {
+  namespace names = screens::history_parts;
   Parts parts;
-  if (const ui::Element* toggles = ui::FindPart<ui::Element>(panel, "spanToggles")) {
-    for (std::size_t k = 0; k < toggles->ChildCount(); ++k) {
-      if (ui::Toggle* toggle = toggles->Child(k).GetToggle()) parts.spanToggles.push_back(toggle);
-    }
+  const ui::Element* toggles = find.Find<ui::Element>(names::SpanToggles);
+  for (const char* span : {names::Span24h, names::Span7d, names::Span30d}) {
+    parts.spanToggles.push_back(find.Find<ui::Toggle>(toggles, span));
   }
-  parts.status = ui::FindPart<ui::Text>(panel, "historyStatus");
-  parts.fuel = FindChart(panel, "fuelChart");
-  parts.speed = FindChart(panel, "speedChart");
-  parts.distance = FindChart(panel, "distanceChart");
-  parts.exportButton = ui::FindPart<ui::Element>(panel, "exportButton");
+  parts.status = find.Find<ui::Text>(names::HistoryStatus);
+  parts.fuel = FindChart(find, names::FuelChart);
+  parts.speed = FindChart(find, names::SpeedChart);
+  parts.distance = FindChart(find, names::DistanceChart);
+  parts.exportButton = find.Find<ui::Element>(names::ExportButton);
+  parts.exportAction = find.Find<ui::Button>(names::ExportButton);
   return parts;
 }
 
-HistoryPanel::HistoryPanel(Parts parts) : parts_(std::move(parts)) {}
-
-void HistoryPanel::Awake() {
-  for (std::size_t k = 0; k < parts_.spanToggles.size() && k < std::size(Spans); ++k) {
+HistoryPanel::HistoryPanel(Parts parts) : parts_(std::move(parts)) {
+  for (std::size_t k = 0; k < parts_.spanToggles.size(); ++k) {
     const ChartSpan span = Spans[k];
     parts_.spanToggles[k]->OnValueChanged.Add([this, span](bool on) {
       if (on) SetSpan(span);
     });
   }
-  if (parts_.exportButton != nullptr && parts_.exportButton->GetButton() != nullptr) {
-    parts_.exportButton->GetButton()->AddAction([this] { ExportCsv(); });
-  }
+  parts_.exportAction->AddAction([this] { ExportCsv(); });
 }
 
 std::int64_t HistoryPanel::NowMs() const {
@@ -142,39 +133,34 @@ void HistoryPanel::Load() {
     ShowEmpty(EmptyText);
     return;
   }
-  if (parts_.status != nullptr) {
-    parts_.status->GetElement().SetActive(true);
-    parts_.status->SetText(LoadingText);
-  }
+  parts_.status->GetElement().SetActive(true);
+  parts_.status->SetText(LoadingText);
   nowMs_ = NowMs();
   const TimeWindow window = WindowEnding(nowMs_, span_);
   const int load = ++loads_;
-  std::weak_ptr<int> alive = lifetime_;
-  history->Load(serial_, window.fromMs, window.toMs, [this, alive, load, window](HistoryLoad answer) {
-    if (alive.expired() || load != loads_) return;
+  history->Load(serial_, window.fromMs, window.toMs, lifetime_.Guarded([this, load, window](HistoryLoad answer) {
+    if (load != loads_) return;
     if (!answer.error.empty()) Log::Write("Car history of " + serial_ + " not read: " + answer.error);
     if (answer.rows.empty()) {
       ShowEmpty(EmptyText);
       return;
     }
     ShowRows(answer.rows, window);
-  });
+  }));
 }
 
 void HistoryPanel::ShowEmpty(const std::string& text) {
-  if (parts_.status != nullptr) {
-    parts_.status->GetElement().SetActive(true);
-    parts_.status->SetText(text);
-  }
+  parts_.status->GetElement().SetActive(true);
+  parts_.status->SetText(text);
   for (const ChartParts* chart : {&parts_.fuel, &parts_.speed, &parts_.distance}) {
-    if (chart->chart != nullptr) chart->chart->SetActive(false);
+    chart->chart->SetActive(false);
   }
-  if (parts_.exportButton != nullptr) parts_.exportButton->SetActive(false);
+  parts_.exportButton->SetActive(false);
 }
 
 void HistoryPanel::ShowRows(const std::vector<HistoryRow>& rows, TimeWindow window) {
-  if (parts_.status != nullptr) parts_.status->GetElement().SetActive(false);
-  if (parts_.exportButton != nullptr) parts_.exportButton->SetActive(true);
+  parts_.status->GetElement().SetActive(false);
+  parts_.exportButton->SetActive(true);
   ShowLine(parts_.fuel, rows, &CarReading::fuel, window, FuelRange, "Tankinhalt", "l");
   ShowLine(parts_.speed, rows, &CarReading::speed, window, SpeedRange, "Geschwindigkeit", "km/h");
   ShowDistance(rows, window, UtcOffset(window.toMs));
@@ -226,7 +212,6 @@ void HistoryPanel::PlaceLatest(const ChartParts& chart, TimeWindow window, Lates
 
 void HistoryPanel::ShowLine(const ChartParts& chart, const std::vector<HistoryRow>& rows, float CarReading::*channel,
                             TimeWindow window, float smallestTop, const std::string& name, const std::string& unit) {
-  if (!Complete(chart)) return;
   chart.chart->SetActive(true);
   const ui::Rect rect = chart.plotArea->LocalRect();
   const int columns = std::max(1, static_cast<int>(rect.width));
@@ -257,7 +242,6 @@ void HistoryPanel::ShowLine(const ChartParts& chart, const std::vector<HistoryRo
 
 void HistoryPanel::ShowDistance(const std::vector<HistoryRow>& rows, TimeWindow window, int utcOffset) {
   const ChartParts& chart = parts_.distance;
-  if (!Complete(chart)) return;
   chart.chart->SetActive(true);
   const std::vector<DistanceBucket> buckets = DistancePerBucket(rows, window, span_, utcOffset);
   float highest = 0;
@@ -294,17 +278,13 @@ void HistoryPanel::ExportCsv() {
   char date[16];
   std::snprintf(date, sizeof date, "%04d-%02d-%02d", today.year, today.month, today.day);
   const std::string path = ExportFileName(folder.string(), serial_, date);
-  std::weak_ptr<int> alive = lifetime_;
-  history->Export(serial_, path, [this, alive, path](const std::string& error) {
-    if (alive.expired()) return;
+  history->Export(serial_, path, lifetime_.Guarded([this, path](const std::string& error) {
     if (!error.empty()) Log::Write("Car history not exported to " + path + ": " + error);
     if (error.empty()) lastExport_ = path;
-    if (parts_.status != nullptr) {
-      parts_.status->GetElement().SetActive(true);
-      parts_.status->SetText(error.empty() ? "Verlauf gespeichert: " + ShortPath(path) : NotSavedText);
-    }
+    parts_.status->GetElement().SetActive(true);
+    parts_.status->SetText(error.empty() ? "Verlauf gespeichert: " + ShortPath(path) : NotSavedText);
     GetRuntime().Announce(error.empty() ? "Verlauf gespeichert: " + path : NotSavedText);
-  });
+  }));
 }
 
 }  // namespace vornik::history

@@ -7,10 +7,13 @@
 #include "history/ChartAxes.h"
 #include "platform/history/CarHistory.h"
 #include "platform/ui/Component.h"
+#include "platform/ui/Lifetime.h"
 
 namespace vornik::ui {
+class Button;
 class Element;
 class Image;
+class PartFinder;
 class Plot;
 class Text;
 class Toggle;
@@ -21,8 +24,10 @@ namespace vornik::history {
 // The "Verlauf" panel's controller: the car's history of one page as three charts (fuel
 // and speed as lines, the distance per hour or day as bars) over the last 24 h, 7 days or
 // 30 days, and its export as CSV. The screen (screens/HistoryPanel) builds the elements
-// with their names and colours; the controller finds them, loads the rows of the span
-// from Services::history when the panel opens or the span changes, and places what the
+// with their names (screens/parts/HistoryPanelParts.h) and colours and attaches the
+// controller with them. The controller binds the span toggles and the export button,
+// loads the rows of the span from Services::history when the panel opens or the span
+// changes, and places what the
 // rows say: the plot's columns, the ticks and their labels, the newest value's mark and
 // each chart's accessible summary. With no row in the span it says "Noch kein Verlauf".
 class HistoryPanel : public ui::Component {
@@ -47,17 +52,17 @@ class HistoryPanel : public ui::Component {
     ui::Text* latestLabel = nullptr;     // "plotArea/latestLabel"
   };
   struct Parts {
-    std::vector<ui::Toggle*> spanToggles;  // "spanToggles/<k>": 24 h, 7 days, 30 days
+    std::vector<ui::Toggle*> spanToggles;  // "spanToggles/span24h", "span7d", "span30d"
     ui::Text* status = nullptr;            // "historyStatus"
     ChartParts fuel;                       // "fuelChart"
     ChartParts speed;                      // "speedChart"
     ChartParts distance;                   // "distanceChart"
     ui::Element* exportButton = nullptr;   // "exportButton"
+    ui::Button* exportAction = nullptr;    // its button
   };
-  static Parts FindParts(const ui::Element& panel);
+  static Parts FindParts(ui::PartFinder& find);
 
   explicit HistoryPanel(Parts parts);
-  void Awake() override;
 
   // Shows the history of the page `serial` (the panel opens).
   void Show(std::string serial);
@@ -92,7 +97,8 @@ class HistoryPanel : public ui::Component {
   std::int64_t nowMs_ = 0;  // the end of the window shown
   int loads_ = 0;           // only the newest load's answer is shown
   std::string lastExport_;
-  std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
+  // Store answers may arrive after the panel is gone.
+  ui::Lifetime lifetime_;
 };
 
 // Where an export of the page goes: "Verlauf-SERIAL-YYYY-MM-DD.csv" in `folder`, with

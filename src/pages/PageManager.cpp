@@ -7,6 +7,7 @@
 #include "pages/Pages.h"
 #include "platform/log/Log.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Draggable.h"
 #include "platform/ui/Element.h"
 #include "platform/ui/ElementTweens.h"
 #include "platform/ui/FadeGroup.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/TextInput.h"
 #include "platform/ui/Toggle.h"
+#include "screens/parts/MainScreenParts.h"
 
 namespace vornik::pages {
 
@@ -33,40 +35,53 @@ ui::Toggle* ToggleOf(ui::Element& indicator) {
 
 }  // namespace
 
-PageManager::Parts PageManager::FindParts(const ui::Element& screen) {
+PageManager::Parts PageManager::FindParts(ui::PartFinder& find) {
+  namespace names = screens::main_parts;
   Parts found;
-  found.pageParent = ui::FindPart<ui::Element>(screen, "pageParent");
-  found.pageCreatorPanel = ui::FindPart<ui::Element>(screen, "pageCreatorPanel");
-  found.pageCreatorPanelAlpha = ui::FindPart<ui::FadeGroup>(screen, "pageCreatorPanel");
-  found.serialInput = ui::FindPart<ui::TextInput>(screen, "serialInput");
-  found.createButton = ui::FindPart<ui::Button>(screen, "createButton");
-  found.checkButton = ui::FindPart<ui::Button>(screen, "checkButton");
-  found.agbToggle = ui::FindPart<ui::Toggle>(screen, "agbToggle");
-  found.addSlide = ui::FindPart<ui::Element>(screen, "addSlide");
-  found.checkImage = ui::FindPart<ui::Image>(screen, "checkImage");
-  found.checkImageInner = ui::FindPart<ui::Image>(screen, "checkImageInner");
-  found.toggleGroup = ui::FindPart<ui::ToggleGroup>(screen, "toggleGroup");
-  found.toggleParent = ui::FindPart<ui::Element>(screen, "toggleParent");
-  found.addPage_Toggle = ui::FindPart<ui::Toggle>(screen, "addPage_Toggle");
-  found.check_feedback = ui::FindPart<ui::Text>(screen, "check_feedback");
-  found.addPageButton = ui::FindPart<ui::Button>(screen, "addPageButton");
-  found.pageMaxInfo = ui::FindPart<ui::Text>(screen, "pageMaxInfo");
+  found.pageParent = find.Find<ui::Element>(names::PageParent);
+  found.pageCreatorPanel = find.Find<ui::Element>(names::PageCreatorPanel);
+  found.pageCreatorPanelAlpha = find.Find<ui::FadeGroup>(names::PageCreatorPanel);
+  found.closeButton = find.Find<ui::Button>(found.pageCreatorPanel, names::CloseButton);
+  found.serialInput = find.Find<ui::TextInput>(names::SerialInput);
+  found.createButton = find.Find<ui::Button>(names::CreateButton);
+  found.checkButton = find.Find<ui::Button>(names::CheckButton);
+  found.agbToggle = find.Find<ui::Toggle>(names::AgbToggle);
+  found.addSlide = find.Find<ui::Element>(names::AddSlide);
+  found.addSlideDrag = find.Find<ui::Draggable>(names::AddSlide);
+  found.checkImage = find.Find<ui::Image>(names::CheckImage);
+  found.checkImageInner = find.Find<ui::Image>(names::CheckImageInner);
+  found.toggleGroup = find.Find<ui::ToggleGroup>(names::ToggleGroup);
+  found.toggleParent = find.Find<ui::Element>(names::ToggleParent);
+  found.addPage_Toggle = find.Find<ui::Toggle>(names::AddPageToggle);
+  found.check_feedback = find.Find<ui::Text>(names::CheckFeedback);
+  found.addPageButton = find.Find<ui::Button>(names::AddPageButton);
+  found.pageMaxInfo = find.Find<ui::Text>(names::PageMaxInfo);
   return found;
 }
 
-PageManager::PageManager(Setup given) : readData(dashboard::StandardLayout), setup(std::move(given)) {
+PageManager::PageManager(Parts found, Setup given)
+    : readData(dashboard::StandardLayout), setup(std::move(given)), parts(found) {
   OnInputSN.Add([](std::string) {});
   OnTogglePage.Add([](ui::Toggle*, bool) {});
   OnToggleAddPage.Add([](bool) {});
+  BindPanelControls();
 }
-
-PageManager::PageManager() : PageManager(Setup{}) {}
 
 PageManager::~PageManager() = default;
 
+// The controls that act from the first frame on, before the manager starts: the add
+// slide's swipe and plus, and the add-product panel's buttons and terms.
+void PageManager::BindPanelControls() {
+  parts.addSlideDrag->OnBeginDrag.Add([this](ui::Vec2) { DragStart(); });
+  parts.addSlideDrag->OnEndDrag.Add([this](ui::Vec2) { DragEnd(); });
+  parts.addPageButton->AddAction([this] { ManagePageCreator(); });
+  parts.closeButton->AddAction([this] { ManagePageCreator(); });
+  parts.checkButton->AddAction([this] { Check(); });
+  parts.agbToggle->OnValueChanged.Add([this](bool) { SimpleCheck(); });
+  parts.createButton->AddAction([this] { CreatePage(); });
+}
+
 void PageManager::Start() {
-  const ui::Element& own = GetElement();
-  parts = FindParts(own.Parent() != nullptr ? *own.Parent() : own);
   // The back key closes the open add-product panel as a tap on its "X" does.
   backHandler = GetRuntime().Input().AddBackHandler([this] {
     if (!isOpen) return false;
@@ -75,7 +90,7 @@ void PageManager::Start() {
     return true;
   });
   pageKeyHandler = GetRuntime().Input().AddPageKeyHandler([this](int step) { return HandlePageKey(step); });
-  if (parts.checkButton != nullptr) parts.checkButton->SetInteractable(true);
+  parts.checkButton->SetInteractable(true);
   dashboard::CloudBoxParse parsed = dashboard::ParseCloudBox(readData);
   if (parsed.document) {
     standardLayout = std::move(*parsed.document);
@@ -84,13 +99,9 @@ void PageManager::Start() {
   }
   OnTogglePage.Add([this](ui::Toggle* toggle, bool isOn) { HandleTogglePage(toggle, isOn); });
   OnToggleAddPage.Add([this](bool isOn) { HandleToggleAddPage(isOn); });
-  if (parts.addPage_Toggle != nullptr) {
-    parts.addPage_Toggle->OnValueChanged.Add([this](bool isOn) { OnToggleAddPage.Raise(isOn); });
-  }
+  parts.addPage_Toggle->OnValueChanged.Add([this](bool isOn) { OnToggleAddPage.Raise(isOn); });
   OnInputSN.Add([this](std::string text) { HandleSerialInput(text); });
-  if (parts.serialInput != nullptr) {
-    parts.serialInput->OnValueChanged.Add([this](const std::string& text) { OnInputSN.Raise(text); });
-  }
+  parts.serialInput->OnValueChanged.Add([this](const std::string& text) { OnInputSN.Raise(text); });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -98,13 +109,8 @@ void PageManager::Start() {
 
 void PageManager::AddPage(std::shared_ptr<Page> page, bool loadState) {
   if (page == nullptr) return;
-  if (parts.pageParent == nullptr || parts.toggleParent == nullptr) {
-    Log::Write("No page parent for page " + page->LayoutName);
-    strip.DropPendingSerialNumber(page->LayoutName);
-    return;
-  }
-  ui::Element& view =
-      GetRuntime().Instantiate(setup.dashboardTemplate, *parts.pageParent, "Page_" + page->LayoutName);
+  ui::Element& view = GetRuntime().Instantiate(setup.dashboardTemplate, *parts.pageParent,
+                                               screens::main_parts::PagePrefix + page->LayoutName);
   view.SetScale({1, 1});
   view.SetAnchoredPosition({0, 0});
   view.SetRotationZ(0);
@@ -127,7 +133,7 @@ void PageManager::AddPage(std::shared_ptr<Page> page, bool loadState) {
   // The indicator row is drawn over the pages: it steps aside while a page's scrim dims
   // and covers everything beneath that page's panel.
   boxManager->OnPanelOpenChanged.Add([this](bool open) {
-    if (parts.toggleGroup != nullptr) parts.toggleGroup->GetElement().SetActive(!open);
+    parts.toggleGroup->GetElement().SetActive(!open);
   });
   boxManager->AddLoadedBoxes(page->AllPageBoxes);
 
@@ -174,15 +180,15 @@ void PageManager::CheckPageCount() {
 
 void PageManager::ShowLimitDisplay() {
   bool canAdd = DashboardCount() < MaxPages;
-  if (parts.addPageButton != nullptr) parts.addPageButton->SetInteractable(canAdd);
-  if (parts.pageMaxInfo != nullptr) parts.pageMaxInfo->SetText(canAdd ? InviteText : LimitText);
+  parts.addPageButton->SetInteractable(canAdd);
+  parts.pageMaxInfo->SetText(canAdd ? InviteText : LimitText);
 }
 
 // ---------------------------------------------------------------------------------------
 // Navigation
 
 float PageManager::SlideWidth() const {
-  return parts.addSlide != nullptr ? parts.addSlide->LocalRect().width : 0.0f;
+  return parts.addSlide->LocalRect().width;
 }
 
 void PageManager::SlideTo(ui::Element& element, float x) { ui::MoveX(element, x, SlideSeconds); }
@@ -203,10 +209,10 @@ void PageManager::SlidePageOutRight(int index) {
 
 void PageManager::SlidePageIn(int index) {
   if (index == -1) {
-    if (parts.addSlide != nullptr) SlideTo(*parts.addSlide, 0);
+    SlideTo(*parts.addSlide, 0);
     // Switching it on runs the add-slide indicator handler, which calls this once more;
     // that inner call finds the indicator on already, so the nesting stops there.
-    if (parts.addPage_Toggle != nullptr) parts.addPage_Toggle->SetIsOn(true);
+    parts.addPage_Toggle->SetIsOn(true);
     ShowLimitDisplay();
     return;
   }
@@ -239,7 +245,7 @@ void PageManager::SlidePageLeft(int index) {
 void PageManager::SlidePageRight(int index) {
   if (index == 0) return;
   if (index == -1) {
-    if (parts.addSlide != nullptr) SlideTo(*parts.addSlide, SlideWidth());
+    SlideTo(*parts.addSlide, SlideWidth());
     // Leaving the add slide always ends with the panel closed.
     isOpen = true;
     ManagePageCreator();
@@ -277,7 +283,7 @@ void PageManager::HandleToggleAddPage(bool isOn) {
 ui::Toggle* PageManager::AddToggle() {
   auto before = static_cast<float>(allToggles.size());
   ui::Element& indicator =
-      GetRuntime().Instantiate(setup.indicatorTemplate, *parts.toggleParent, "PageIndicator");
+      GetRuntime().Instantiate(setup.indicatorTemplate, *parts.toggleParent, screens::main_parts::PageIndicator);
   indicator.SetAnchoredPosition({(togglePadding + IndicatorWidth) * (before - 1), 0});
   indicator.SetScale({1, 1});
   indicator.SetRotationZ(0);
@@ -329,7 +335,7 @@ bool PageManager::Swipe(int index, int step) {
 }
 
 int PageManager::SlideInView() const {
-  if (parts.addPage_Toggle != nullptr && parts.addPage_Toggle->IsOn()) return -1;
+  if (parts.addPage_Toggle->IsOn()) return -1;
   return IsPageIndex(currentActivePageIndex) ? currentActivePageIndex : -1;
 }
 
@@ -361,52 +367,46 @@ void PageManager::OnDestroy() {
 void PageManager::ManagePageCreator() {
   int height = GetRuntime().ScreenHeight();
   if (!isOpen) {
-    if (parts.pageCreatorPanelAlpha != nullptr) ui::FadeTo(*parts.pageCreatorPanelAlpha, 1, PanelSeconds);
+    ui::FadeTo(*parts.pageCreatorPanelAlpha, 1, PanelSeconds);
     // Integer division: truncates toward zero, as the panel positions are whole numbers.
-    if (parts.pageCreatorPanel != nullptr) {
-      ui::MoveY(*parts.pageCreatorPanel, static_cast<float>(height / -20), PanelSeconds);
-    }
-    if (parts.check_feedback != nullptr) parts.check_feedback->SetText(" ");
-    if (parts.serialInput != nullptr) parts.serialInput->SetText("");
+    ui::MoveY(*parts.pageCreatorPanel, static_cast<float>(height / -20), PanelSeconds);
+    parts.check_feedback->SetText(" ");
+    parts.serialInput->SetText("");
   } else {
-    if (parts.pageCreatorPanelAlpha != nullptr) ui::FadeTo(*parts.pageCreatorPanelAlpha, 0, PanelSeconds);
-    if (parts.pageCreatorPanel != nullptr) {
-      ui::MoveY(*parts.pageCreatorPanel, static_cast<float>(-height - 350), PanelSeconds)
-          .OnComplete([this] { HandlePageCreatorClosed(); });
-    }
+    ui::FadeTo(*parts.pageCreatorPanelAlpha, 0, PanelSeconds);
+    ui::MoveY(*parts.pageCreatorPanel, static_cast<float>(-height - 350), PanelSeconds)
+        .OnComplete([this] { HandlePageCreatorClosed(); });
   }
-  if (parts.pageCreatorPanel != nullptr) GetRuntime().Input().SetDialogOpen(*parts.pageCreatorPanel, !isOpen);
+  GetRuntime().Input().SetDialogOpen(*parts.pageCreatorPanel, !isOpen);
   isOpen = !isOpen;
 }
 
 void PageManager::HandlePageCreatorClosed() {
   if (!isClose) return;
   isClose = false;
-  if (parts.checkImage != nullptr) parts.checkImage->SetFillAmount(0);
-  if (parts.checkImageInner != nullptr) parts.checkImageInner->GetElement().SetScale({0, 0});
+  parts.checkImage->SetFillAmount(0);
+  parts.checkImageInner->GetElement().SetScale({0, 0});
   SlidePageRight(-1);
-  if (parts.check_feedback != nullptr) parts.check_feedback->SetText(" ");
-  if (parts.serialInput != nullptr) parts.serialInput->SetText("");
+  parts.check_feedback->SetText(" ");
+  parts.serialInput->SetText("");
 }
 
 void PageManager::HandleSerialInput(const std::string& text) {
   currentSerialNumber = text;
-  if (parts.checkButton != nullptr) parts.checkButton->SetInteractable(true);
-  if (parts.createButton != nullptr) parts.createButton->SetInteractable(false);
-  if (parts.check_feedback != nullptr) parts.check_feedback->SetText(" ");
+  parts.checkButton->SetInteractable(true);
+  parts.createButton->SetInteractable(false);
+  parts.check_feedback->SetText(" ");
   isSerialAccepted = false;
 }
 
 void PageManager::Check() {
-  currentSerialNumber = parts.serialInput != nullptr ? parts.serialInput->GetText() : std::string();
-  if (parts.check_feedback != nullptr) parts.check_feedback->SetText("Überprüfe " + currentSerialNumber + " ...");
+  currentSerialNumber = parts.serialInput->GetText();
+  parts.check_feedback->SetText("Überprüfe " + currentSerialNumber + " ...");
   isSerialAccepted = false;
-  if (parts.checkImageInner != nullptr) parts.checkImageInner->GetElement().SetScale({0, 0});
-  if (parts.checkImage != nullptr) {
-    parts.checkImage->SetFillAmount(0);
-    GetRuntime().Tweens().Kill(parts.checkImage);
-    ui::FillTo(*parts.checkImage, 1, CheckFillSeconds);
-  }
+  parts.checkImageInner->GetElement().SetScale({0, 0});
+  parts.checkImage->SetFillAmount(0);
+  GetRuntime().Tweens().Kill(parts.checkImage);
+  ui::FillTo(*parts.checkImage, 1, CheckFillSeconds);
   // A number that is part of a known one counts as taken (the empty text is part of any).
   isAvailible = true;
   for (const std::string& known : serialNumbers) {
@@ -428,31 +428,25 @@ void PageManager::CheckNetwork() {
                                   : "Du hast das Produkt mit dieser Seriennummer '" + currentSerialNumber +
                                         "' bereits hinzugefügt.";
   if (!accepted && currentSerialNumber.empty() && serialNumbers.empty()) feedback = EmptySerialText;
-  if (parts.check_feedback != nullptr) parts.check_feedback->SetText(feedback);
+  parts.check_feedback->SetText(feedback);
   // The result shows as a colour and a symbol; the announcement says it.
   GetRuntime().Announce(feedback);
-  if (parts.checkImageInner != nullptr) {
-    parts.checkImageInner->SetSprite(accepted ? setup.spriteAccepted : setup.spriteNotAvailible);
-    parts.checkImageInner->SetColor(color);
-  }
-  if (parts.checkImage != nullptr) {
-    parts.checkImage->SetColor(color);
-    tweens.Kill(parts.checkImage);
-    ui::FillTo(*parts.checkImage, 1, ResultSeconds);
-  }
-  if (parts.checkImageInner != nullptr) {
-    ui::Element& symbol = parts.checkImageInner->GetElement();
-    tweens.Kill(&symbol);
-    ui::ScaleTo(symbol, {1, 1}, ResultSeconds).SetEase(tween::Ease::OutBounce);
-  }
+  parts.checkImageInner->SetSprite(accepted ? setup.spriteAccepted : setup.spriteNotAvailible);
+  parts.checkImageInner->SetColor(color);
+  parts.checkImage->SetColor(color);
+  tweens.Kill(parts.checkImage);
+  ui::FillTo(*parts.checkImage, 1, ResultSeconds);
+  ui::Element& symbol = parts.checkImageInner->GetElement();
+  tweens.Kill(&symbol);
+  ui::ScaleTo(symbol, {1, 1}, ResultSeconds).SetEase(tween::Ease::OutBounce);
   UpdateCreateButton();
 }
 
 void PageManager::SimpleCheck() { UpdateCreateButton(); }
 
 void PageManager::UpdateCreateButton() {
-  bool termsAccepted = parts.agbToggle != nullptr && parts.agbToggle->IsOn();
-  if (parts.createButton != nullptr) parts.createButton->SetInteractable(isSerialAccepted && termsAccepted);
+  bool termsAccepted = parts.agbToggle->IsOn();
+  parts.createButton->SetInteractable(isSerialAccepted && termsAccepted);
 }
 
 }  // namespace vornik::pages

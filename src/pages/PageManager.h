@@ -15,9 +15,11 @@
 
 namespace vornik::ui {
 class Button;
+class Draggable;
 class Element;
 class FadeGroup;
 class Image;
+class PartFinder;
 class Text;
 class TextInput;
 class Toggle;
@@ -41,10 +43,9 @@ namespace vornik::pages {
 // page k, whose dashboard has PageIndex k. The page strip (PageStrip) owns them; this
 // controller builds a page's view and indicator and hands them to the strip.
 //
-// What the screen gives: the templates and pictures come with the manager when it is
-// made (Setup); the screen's elements, named after the fields they fill, the manager
-// looks up itself when it starts (Parts, found below the element its own element sits
-// in). Before its start the manager has no parts and its operations change nothing.
+// What the screen gives: the templates and pictures (Setup) and the screen's elements,
+// named after the fields they fill (Parts, screens/parts/MainScreenParts.h), come with the
+// manager when the screen attaches it. The manager binds the screen's controls itself.
 class PageManager : public ui::Component {
   // Declared first: the lists below refer to it.
   PageStrip strip;
@@ -87,10 +88,12 @@ class PageManager : public ui::Component {
     ui::Element* pageCreatorPanel = nullptr;
     ui::FadeGroup* pageCreatorPanelAlpha = nullptr;  // the panel's own fade group
     ui::TextInput* serialInput = nullptr;
+    ui::Button* closeButton = nullptr;  // the panel's "X"
     ui::Button* createButton = nullptr;
     ui::Button* checkButton = nullptr;
     ui::Toggle* agbToggle = nullptr;
     ui::Element* addSlide = nullptr;
+    ui::Draggable* addSlideDrag = nullptr;  // the swipe on the add slide
     ui::Image* checkImage = nullptr;
     ui::Image* checkImageInner = nullptr;
     ui::ToggleGroup* toggleGroup = nullptr;
@@ -100,19 +103,16 @@ class PageManager : public ui::Component {
     ui::Button* addPageButton = nullptr;
     ui::Text* pageMaxInfo = nullptr;
   };
-  // Looks the parts up below `screen` by name.
-  static Parts FindParts(const ui::Element& screen);
+  static Parts FindParts(ui::PartFinder& find);
 
-  explicit PageManager(Setup setup);
-  PageManager();
+  PageManager(Parts parts, Setup setup);
   ~PageManager() override;
 
-  // Finds the parts and connects the handlers.
+  // Connects the handlers.
   void Start() override;
   void OnDestroy() override;
 
-  const Setup& GetSetup() const { return setup; }
-  // The parts found at the start; read-only.
+  // The parts it was made with; read-only.
   const Parts& GetParts() const { return parts; }
 
   // ---- pages ----
@@ -172,6 +172,7 @@ class PageManager : public ui::Component {
   std::vector<std::shared_ptr<dashboard::BoxLoaded>> tempList;
 
  private:
+  void BindPanelControls();
   // Handlers connected when the manager starts.
   void HandleSerialInput(const std::string& text);
   void HandleTogglePage(ui::Toggle* toggle, bool isOn);

@@ -13,7 +13,7 @@ PageStrip::~PageStrip() {
   // The views and dashboards go with the screen; only the registry entries are ours.
   for (const PageSlot& slot : slots_) {
     std::erase(Pages::pages_, slot.page);
-    std::erase(dashboard::BoxManager::dashboards_, slot.dashboard);
+    dashboard::BoxManager::DropFromRegistry(slot.dashboard);
   }
 }
 
@@ -46,7 +46,7 @@ int PageStrip::Add(std::shared_ptr<Page> page, ui::Element* view, ui::Toggle* in
   allPageViews_.push_back(view);
   allToggles_.push_back(indicator);
   Pages::pages_.push_back(std::move(page));
-  dashboard::BoxManager::dashboards_.push_back(dashboard);
+  dashboard::BoxManager::AppendToRegistry(dashboard);
   CheckAgreement();
   OnPageAdded.Raise(slots_.back());
   return static_cast<int>(k);
@@ -61,8 +61,8 @@ PageSlot PageStrip::Erase(std::size_t index) {
   allToggles_.erase(allToggles_.begin() + at);
   serialNumbers_.erase(serialNumbers_.begin() + at);
   Pages::pages_.erase(Pages::pages_.begin() + at);
-  auto& dashboards = dashboard::BoxManager::dashboards_;
-  dashboards.erase(dashboards.begin() + at);
+  dashboard::BoxManager::EraseFromRegistry(index);
+  const auto& dashboards = dashboard::BoxManager::allBoxManagers;
   for (std::size_t k = 0; k < dashboards.size(); ++k) dashboards[k]->SetPageIndex(static_cast<int>(k));
   CheckAgreement();
   return removed;

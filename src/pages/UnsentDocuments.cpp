@@ -38,7 +38,11 @@ std::string UnsentDocuments::Keep(const std::string& entityId,
     return error ? "cannot remove " + file.string() + ": " + error.message() : std::string{};
   }
   Json list = Json::array();
-  for (const auto& document : documents) list.push_back({{"name", document.name}, {"data", document.data}});
+  for (const auto& document : documents) {
+    Json item{{"name", document.name}, {"data", document.data}};
+    if (document.baseVersion) item["baseVersion"] = *document.baseVersion;
+    list.push_back(std::move(item));
+  }
   if (std::string problem = storage::CreatePrivateFolders(folder_); !problem.empty()) return problem;
   return storage::WritePrivateFileAtomically(file, list.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
@@ -59,7 +63,15 @@ std::vector<PendingSaves::Document> UnsentDocuments::Read(const std::string& ent
         problem = file.string() + " holds an entry that is not a document";
         break;
       }
-      documents.push_back({entityId, item["name"].get<std::string>(), item["data"].get<std::string>()});
+      std::optional<std::int64_t> base;
+      if (auto found = item.find("baseVersion"); found != item.end()) {
+        if (!found->is_number_integer()) {
+          problem = file.string() + " holds a base version that is not a whole number";
+          break;
+        }
+        base = found->get<std::int64_t>();
+      }
+      documents.push_back({entityId, item["name"].get<std::string>(), item["data"].get<std::string>(), base});
     }
   }
   if (!problem.empty()) {

@@ -12,7 +12,7 @@ namespace vornik::pages {
 // Layout documents the backend had not confirmed when the app quit, kept on disk until
 // the same user signs in again. One file per user in the folder (normally
 // $XDG_STATE_HOME/vornik/unsent): "<entity id in hex>.json", a JSON array of
-// {"name": ..., "data": ...}, mode 0600 in a 0700 folder, replaced atomically. Another
+// {"name": ..., "data": ..., "baseVersion": ... (when known)}, mode 0600 in a 0700 folder, replaced atomically. Another
 // user's documents are never read for a sign-in, so they never reach a wrong account.
 class UnsentDocuments {
  public:

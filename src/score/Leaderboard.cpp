@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "platform/ui/Element.h"
+#include "platform/ui/Parts.h"
 #include "platform/ui/Runtime.h"
 #include "platform/ui/Text.h"
+#include "screens/parts/ScorePanelParts.h"
 
 namespace vornik::score {
 
@@ -12,21 +14,24 @@ std::string LeaderboardRowText(const LeaderboardRow& row) {
   return std::to_string(row.position + 1) + ".  " + std::to_string(row.value);
 }
 
+Leaderboard::Parts Leaderboard::FindParts(ui::PartFinder& find) {
+  namespace names = screens::score_parts;
+  Parts parts;
+  parts.status = find.Find<ui::Text>(names::Status);
+  for (int i = 0; i < RowCount; ++i) parts.rows.push_back(find.Find<ui::Text>(names::RowPrefix + std::to_string(i)));
+  return parts;
+}
+
 void Leaderboard::Show(const std::vector<LeaderboardRow>& rows) {
   shown_.assign(rows.begin(), rows.begin() + std::min<std::size_t>(rows.size(), RowCount));
-  for (int i = 0; i < RowCount; ++i) {
-    ui::Element* row = GetElement().FindDescendant("row" + std::to_string(i));
-    ui::Text* text = row != nullptr ? row->GetText() : nullptr;
-    if (text == nullptr) continue;
-    const auto index = static_cast<std::size_t>(i);
-    text->SetText(index < shown_.size() ? LeaderboardRowText(shown_[index]) : "");
+  for (std::size_t i = 0; i < parts_.rows.size(); ++i) {
+    parts_.rows[i]->SetText(i < shown_.size() ? LeaderboardRowText(shown_[i]) : "");
   }
   Tell(shown_.empty() ? EmptyText : "");
 }
 
 void Leaderboard::Tell(const std::string& text) {
-  ui::Element* status = GetElement().FindDescendant("status");
-  if (status != nullptr && status->GetText() != nullptr) status->GetText()->SetText(text);
+  parts_.status->SetText(text);
   if (!text.empty()) GetRuntime().Announce(text);
 }
 

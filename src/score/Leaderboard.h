@@ -1,9 +1,15 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/Component.h"
+
+namespace vornik::ui {
+class PartFinder;
+class Text;
+}  // namespace vornik::ui
 
 namespace vornik::score {
 
@@ -29,7 +35,7 @@ std::string LeaderboardRowText(const LeaderboardRow& row);
 
 // The score panel's list of the last leaderboard read: its rows are the texts named
 // "row0" … "row9" below its element, top to bottom, and the text "status" above them
-// says what the last press of a leaderboard button came to. Show fills one row per entry
+// says what the last press of a leaderboard button came to (screens/parts/ScorePanelParts.h). Show fills one row per entry
 // and empties the rest; entries past the last row are not shown.
 //
 //   outcome                  | status (also announced)
@@ -47,12 +53,21 @@ class Leaderboard : public ui::Component {
   static constexpr const char* PostedText = "Punkte gesendet";
   static constexpr const char* PostFailedText = "Punkte nicht gesendet. Bitte erneut versuchen.";
 
+  struct Parts {
+    ui::Text* status = nullptr;
+    std::vector<ui::Text*> rows;  // RowCount of them, top to bottom
+  };
+  static Parts FindParts(ui::PartFinder& find);
+
+  explicit Leaderboard(Parts parts) : parts_(std::move(parts)) {}
+
   void Show(const std::vector<LeaderboardRow>& rows);
   const std::vector<LeaderboardRow>& Shown() const { return shown_; }
   // Shows `text` as the status and announces it (an empty text only clears).
   void Tell(const std::string& text);
 
  private:
+  Parts parts_;
   std::vector<LeaderboardRow> shown_;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +12,12 @@
 namespace vornik::score {
 
 class StatsRadarChart;
+
+// The score values a driver published, as one value (Test::Published).
+struct PublishedScore {
+  int totalScore = 0;
+  std::array<int, 5> statistics{};  // score0 .. score4
+};
 
 // The total score: the product of the five statistics divided by 10 in integer
 // arithmetic, remainder dropped (24 for all at 3, 10000 for all at 10).
@@ -33,6 +40,10 @@ class Test : public ui::Component {
   inline static int score2 = 0;
   inline static int score3 = 0;
   inline static int score4 = 0;
+
+  // The published values, read here for every reader (the tiles, the score panel, the
+  // leaderboard post).
+  static PublishedScore Published() { return {totalScore, {score0, score1, score2, score3, score4}}; }
 
   Test() = default;
   // A driver that hands its statistics to `chart` when it starts.

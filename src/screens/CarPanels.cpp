@@ -8,6 +8,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Element.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Parts.h"
 #include "platform/ui/Runtime.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Slider.h"
@@ -17,6 +18,7 @@
 #include "screens/HistoryPanel.h"
 #include "screens/ScreenBuilder.h"
 #include "screens/Theme.h"
+#include "screens/parts/CarPanelsParts.h"
 #include "vehicle/CarContents.h"
 #include "vehicle/CarStatus.h"
 #include "vehicle/FuelInfo.h"
@@ -25,6 +27,7 @@ namespace vornik::screens {
 namespace {
 
 using ui::Element;
+namespace parts = car_panel_parts;
 using Operation = void (dashboard::BoxManager::*)();
 
 constexpr float ContentWidth = 960;
@@ -141,18 +144,18 @@ void BuildHistory(Element& panel) {
   build::Label(
       build::TopCentred(panel, "carDataHeader", 765, {ContentWidth, 80}), "Servicehistorie",
       {.size = theme::HeadingSize, .color = theme::TextPrimary, .bold = true, .horizontal = ui::Text::HAlign::Left});
-  Element& holder = build::TopCentred(panel, "contentHolders", 855, {ContentWidth, HistoryRows * 120.0f});
+  Element& holder = build::TopCentred(panel, parts::HistoryRows, 855, {ContentWidth, HistoryRows * 120.0f});
   for (int k = 0; k < HistoryRows; ++k) {
-    Element& row = TopLeft(holder, "row" + std::to_string(k), 0, static_cast<float>(k) * 120, {ContentWidth, 105});
+    Element& row = TopLeft(holder, parts::HistoryRowPrefix + std::to_string(k), 0, static_cast<float>(k) * 120, {ContentWidth, 105});
     row.AddImage().SetColor(theme::TileGrey);
-    Element& icon = TopLeft(row, "mainIcon", 20, 12, {80, 80});
+    Element& icon = TopLeft(row, parts::MainIcon, 20, 12, {80, 80});
     build::Picture(icon, "Sprites/check_ok");
-    build::Label(TopLeft(row, "date", 130, 0, {260, 105}), "",
+    build::Label(TopLeft(row, parts::Date, 130, 0, {260, 105}), "",
                  {.size = theme::BodySize, .color = theme::TextSecondary, .horizontal = ui::Text::HAlign::Left});
     build::Label(
-        TopLeft(row, "title", 400, 0, {540, 105}), "",
+        TopLeft(row, parts::Title, 400, 0, {540, 105}), "",
         {.size = theme::BodySize, .color = theme::TextPrimary, .bold = true, .horizontal = ui::Text::HAlign::Left});
-    row.AddComponent<vehicle::CarContents>(vehicle::CarContents::FindParts(row));
+    ui::AttachController<vehicle::CarContents>(row, row, "CarContents");
   }
 }
 
@@ -195,30 +198,26 @@ void BuildCarPanel(Element& pageView) {
 // ---------------------------------------------------------------- station panels
 
 void BuildStationRow(Element& list, int index) {
-  Element& row = TopLeft(list, "station" + std::to_string(index), 0, static_cast<float>(index) * StationRowHeight,
+  Element& row = TopLeft(list, parts::StationPrefix + std::to_string(index), 0, static_cast<float>(index) * StationRowHeight,
                          {ContentWidth, StationRowHeight - 20});
   row.AddImage().SetColor(theme::TileGrey);
   build::Label(
-      TopLeft(row, "price", 24, 10, {240, 110}), "-.--",
+      TopLeft(row, parts::Price, 24, 10, {240, 110}), "-.--",
       {.size = theme::TitleSize, .color = theme::TextPrimary, .bold = true, .horizontal = ui::Text::HAlign::Left});
   build::Label(
-      TopLeft(row, "serviceName", 270, 10, {470, 70}), "Tankstelle",
+      TopLeft(row, parts::ServiceName, 270, 10, {470, 70}), "Tankstelle",
       {.size = theme::BodySize, .color = theme::TextPrimary, .bold = true, .horizontal = ui::Text::HAlign::Left});
-  build::Label(TopLeft(row, "km", 740, 4, {200, 44}), "",
+  build::Label(TopLeft(row, parts::Km, 740, 4, {200, 44}), "",
                {.size = theme::SmallSize, .color = theme::TextSecondary, .horizontal = ui::Text::HAlign::Right});
-  build::Label(TopLeft(row, "street", 270, 80, {470, 45}), "",
+  build::Label(TopLeft(row, parts::Street, 270, 80, {470, 45}), "",
                {.size = theme::SmallSize, .color = theme::TextSecondary, .horizontal = ui::Text::HAlign::Left});
-  build::Label(TopLeft(row, "city", 270, 125, {470, 45}), "",
+  build::Label(TopLeft(row, parts::City, 270, 125, {470, 45}), "",
                {.size = theme::SmallSize, .color = theme::TextSecondary, .horizontal = ui::Text::HAlign::Left});
-  build::Label(TopLeft(row, "unit", 24, 120, {240, 50}), "\xe2\x82\xac/l",
+  build::Label(TopLeft(row, parts::Unit, 24, 120, {240, 50}), "\xe2\x82\xac/l",
                {.size = theme::SmallSize, .color = theme::TextSecondary, .horizontal = ui::Text::HAlign::Left});
-  auto& info = row.AddComponent<vehicle::FuelInfo>(vehicle::FuelInfo::FindParts(row));
-  Element& button = TopLeft(row, "mapButton", 760, 50, {180, theme::MinTarget + 2});
-  vehicle::FuelInfo* station = &info;
-  build::TextButton(button, "Karte", theme::AccentDark, {.color = theme::OnFill, .bold = true}).AddAction([station] {
-    station->OpenInMaps();
-  });
-  info.SetMapButton(&button);
+  Element& button = TopLeft(row, parts::MapButton, 760, 50, {180, theme::MinTarget + 2});
+  build::TextButton(button, "Karte", theme::AccentDark, {.color = theme::OnFill, .bold = true});
+  ui::AttachController<vehicle::FuelInfo>(row, row, "FuelInfo");
 }
 
 void BuildStationPanel(Element& pageView, const std::string& name, const std::string& title, const std::string& list,

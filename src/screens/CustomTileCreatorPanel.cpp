@@ -51,26 +51,14 @@ constexpr std::array<const char*, 2> HeightNames{"Niedrig", "Hoch"};
 using build::Picture;
 using build::Pinned;
 
-ui::Text& Caption(Element& e, std::string text, float size, ui::Color color,
-                  ui::Text::HAlign align = ui::Text::HAlign::Center) {
-  return build::Label(e, std::move(text), {.size = size, .color = color, .horizontal = align});
-}
-
-// A rounded button with a bold caption.
-ui::Button& TextButton(Element& e, std::string text, ui::Color fill, ui::Color textColor = theme::OnFill) {
-  ui::Button& button = build::TextButton(e, std::move(text), fill, {.size = theme::SmallSize, .color = textColor, .bold = true});
-  e.GetImage()->SetKind(ui::Image::Kind::Sliced);
-  return button;
-}
-
 // A child pinned to the top-left corner, `top` units below the parent's top edge.
 Element& AtTopLeft(Element& parent, std::string name, float left, float top, Vec2 size) {
   return Pinned(parent, std::move(name), {0, 1}, {left, -top}, size);
 }
 
 void SectionLabel(Element& panel, const std::string& name, const std::string& text, float top) {
-  Caption(AtTopLeft(panel, name, 60, top, {600, LabelHeight}), text, theme::SmallSize, theme::TextSecondary,
-          ui::Text::HAlign::Left);
+  build::Label(AtTopLeft(panel, name, 60, top, {600, LabelHeight}), text,
+               {.size = theme::SmallSize, .color = theme::TextSecondary, .horizontal = ui::Text::HAlign::Left});
 }
 
 // The slot pictures start empty; the editor takes that picture as its empty-slot picture.
@@ -124,7 +112,7 @@ void BuildSizeButtons(Element& panel, CustomTileCreatorPanel& built, float top) 
     Element& e = Pinned(panel, "xButton_" + std::to_string(i), {0.5f, 1}, RowPlace(i, widths.size(), 200, top + LabelHeight),
                         {200, RowHeight});
     e.SetPivot({0, 1});
-    built.xButtons.push_back(&TextButton(e, WidthNames[i], theme::AccentDark));
+    built.xButtons.push_back(&build::BoldButton(e, WidthNames[i], theme::AccentDark));
   }
   top += SectionGap;
   SectionLabel(panel, "heightLabel", "Höhe", top);
@@ -133,7 +121,7 @@ void BuildSizeButtons(Element& panel, CustomTileCreatorPanel& built, float top) 
     Element& e = Pinned(panel, "yButton_" + std::to_string(i), {0.5f, 1},
                         RowPlace(i, heights.size(), 420, top + LabelHeight), {420, RowHeight});
     e.SetPivot({0, 1});
-    built.yButtons.push_back(&TextButton(e, HeightNames[i], theme::AccentDark));
+    built.yButtons.push_back(&build::BoldButton(e, HeightNames[i], theme::AccentDark));
   }
 }
 
@@ -178,9 +166,8 @@ void BuildDataSelectPanel(Element& panel, CustomTileCreatorPanel& built, float t
   ui::Image& background = card.AddImage();
   background.SetColor(theme::Background);
   background.SetKind(ui::Image::Kind::Sliced);
-  Caption(Pinned(card, "title", {0.5f, 1}, {0, -24}, {900, 80}), "Daten wählen (bis zu vier)", theme::BodySize,
-          theme::TextPrimary)
-      .SetBold(true);
+  build::Label(Pinned(card, "title", {0.5f, 1}, {0, -24}, {900, 80}), "Daten wählen (bis zu vier)",
+               {.size = theme::BodySize, .color = theme::TextPrimary, .bold = true});
   for (int k = 0; k < dashboard::ChannelCount; ++k) {
     const auto column = static_cast<float>(k % 2);
     const auto row = static_cast<float>(k / 2);
@@ -194,8 +181,8 @@ void BuildDataSelectPanel(Element& panel, CustomTileCreatorPanel& built, float t
     Picture(icon, "Sprites/channel_" + std::to_string(k));
     Element& label = e.CreateChild("label");
     label.Stretch(104, 0, 12, 0);
-    Caption(label, ChannelNames[static_cast<std::size_t>(k)], theme::SmallSize, theme::TextPrimary,
-            ui::Text::HAlign::Left);
+    build::Label(label, ChannelNames[static_cast<std::size_t>(k)],
+                 {.size = theme::SmallSize, .color = theme::TextPrimary, .horizontal = ui::Text::HAlign::Left});
     ui::Toggle& toggle = e.AddToggle();
     ui::Image* shade = &box;
     ui::Text* caption = label.GetText();
@@ -207,7 +194,7 @@ void BuildDataSelectPanel(Element& panel, CustomTileCreatorPanel& built, float t
     built.dataToggles.push_back(&toggle);
   }
   Element& done = Pinned(card, "dataDoneButton", {0.5f, 0}, {0, 24}, {400, RowHeight});
-  built.dataDoneButton = &TextButton(done, "Fertig", theme::Success);
+  built.dataDoneButton = &build::BoldButton(done, "Fertig", theme::Success);
   card.SetActive(false);
 }
 
@@ -222,9 +209,8 @@ CustomTileCreatorPanel BuildCustomTileCreatorPanel(Element& page) {
   panel.AddImage().SetColor(theme::Background);  // the white preview stands out on it
   panel.AddFadeGroup().SetAlpha(0);
 
-  Caption(Pinned(panel, "title", {0.5f, 1}, {0, -80}, {800, 100}), "Eigene Kachel", theme::TitleSize,
-          theme::TextPrimary)
-      .SetBold(true);
+  build::Label(Pinned(panel, "title", {0.5f, 1}, {0, -80}, {800, 100}), "Eigene Kachel",
+               {.size = theme::TitleSize, .color = theme::TextPrimary, .bold = true});
   Element& close = Pinned(panel, "closeCreatorButton", {1, 1}, {-40, -64}, {theme::MinTarget + 6, theme::MinTarget + 6});
   built.closeCreatorButton = &build::CloseButton(close);
 
@@ -238,9 +224,9 @@ CustomTileCreatorPanel BuildCustomTileCreatorPanel(Element& page) {
   top += SectionGap + LabelHeight + 2 * IconSide + 10 + 20;
 
   Element& data = Pinned(panel, "dataButton", {0.5f, 1}, {-220, -top}, {420, RowHeight});
-  built.dataButton = &TextButton(data, "Daten wählen", theme::AccentDark);
+  built.dataButton = &build::BoldButton(data, "Daten wählen", theme::AccentDark);
   Element& create = Pinned(panel, "createCustomBoxButton", {0.5f, 1}, {220, -top}, {420, RowHeight});
-  built.createCustomBoxButton = &TextButton(create, "Erstellen", theme::Success);
+  built.createCustomBoxButton = &build::BoldButton(create, "Erstellen", theme::Success);
 
   BuildDataSelectPanel(panel, built, PreviewTop + PreviewSize.y + 180);
   // Below the title row everything scrolls, and ends above the indicator band: on a short

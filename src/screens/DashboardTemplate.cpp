@@ -11,10 +11,12 @@
 #include "screens/CarPanels.h"
 #include "screens/CustomTileCreatorPanel.h"
 #include "screens/EditControls.h"
+#include "screens/PageNoticeView.h"
 #include "screens/ScreenBuilder.h"
 #include "screens/Theme.h"
 #include "screens/TileCreatorSheet.h"
 #include "screens/TileTemplate.h"
+#include "screens/parts/DashboardTemplateParts.h"
 
 namespace vornik::screens {
 
@@ -22,6 +24,7 @@ namespace {
 
 using build::Picture;
 using ui::Element;
+namespace names = dashboard_parts;
 
 constexpr float SaveSymbolSize = 88;
 constexpr float SyncSpinnerSize = 220;
@@ -34,7 +37,7 @@ constexpr ui::Vec2 SaveSymbolCorner{-40, -41};
 
 // How old the car values are; the dashboard writes it as replies come in and fail.
 void BuildCarDataAge(Element& page) {
-  Element& line = build::Pinned(page, "carDataAge", {1, 1}, CarDataAgeCorner, CarDataAgeSize);
+  Element& line = build::Pinned(page, names::CarDataAge, {1, 1}, CarDataAgeCorner, CarDataAgeSize);
   build::Label(line, dashboard::CarDataAgeText({}),
                {.size = theme::SmallSize, .color = theme::TextSecondary, .horizontal = ui::Text::HAlign::Right});
 }
@@ -43,7 +46,7 @@ void BuildCarDataAge(Element& page) {
 // tiles inside the scroller: a press on it goes to no tile, a drag from it still moves
 // the page.
 void BuildIndicatorBand(Element& scroll) {
-  Element& band = scroll.CreateChild("indicatorBand");
+  Element& band = scroll.CreateChild(names::IndicatorBand);
   band.SetAnchors({0, 0}, {1, 0});
   band.SetPivot({0.5f, 0});
   band.SetSizeDelta({0, IndicatorBandHeight});
@@ -51,7 +54,7 @@ void BuildIndicatorBand(Element& scroll) {
 }
 
 ui::ScrollView& BuildScroll(Element& root) {
-  Element& scroll = root.CreateChild("pageScroll");
+  Element& scroll = root.CreateChild(names::PageScroll);
   scroll.Stretch();
   scroll.AddImage().SetColor(theme::Background);
   ui::ScrollView& view = scroll.AddScrollView();
@@ -62,7 +65,7 @@ ui::ScrollView& BuildScroll(Element& root) {
 
   // Spans the page's width with its reference point on the top-left corner, so its
   // rectangle's x is 0 and its width the page's width; the layout sets its height.
-  Element& container = scroll.CreateChild("mainBoxContainer");
+  Element& container = scroll.CreateChild(names::MainBoxContainer);
   container.SetAnchors({0, 1}, {1, 1});
   container.SetPivot({0, 1});
   container.SetAnchoredPosition({0, 0});
@@ -86,32 +89,32 @@ void BindScroll(ui::ScrollView& view, dashboard::BoxManager& manager) {
 }
 
 void BuildSaveSymbol(Element& root) {
-  Element& fade = root.CreateChild("saveSymbolFade");
+  Element& fade = root.CreateChild(names::SaveSymbolFade);
   fade.SetAnchors({1, 1}, {1, 1});
   fade.SetPivot({1, 1});
   fade.SetAnchoredPosition(SaveSymbolCorner);
   fade.SetSizeDelta({SaveSymbolSize, SaveSymbolSize});
   fade.AddFadeGroup().SetBlocksInput(false);
 
-  Element& symbol = fade.CreateChild("saveSymbol");
+  Element& symbol = fade.CreateChild(names::SaveSymbol);
   symbol.Stretch();
   Picture(symbol, "Sprites/save");
   symbol.SetAccessibleName("Layout wird gespeichert");
 }
 
 void BuildSyncOverlay(Element& root) {
-  Element& overlay = root.CreateChild("syncPage");
+  Element& overlay = root.CreateChild(names::SyncPage);
   overlay.Stretch(0, IndicatorBandHeight, 0, 0);
   overlay.AddImage().SetColor(theme::Scrim);
   overlay.AddFadeGroup().SetAlpha(0);
 
-  Element& spinner = overlay.CreateChild("syncLoad");
+  Element& spinner = overlay.CreateChild(names::SyncLoad);
   spinner.SetSizeDelta({SyncSpinnerSize, SyncSpinnerSize});
   Picture(spinner, "Sprites/sync");
   overlay.SetAccessibleRole(ui::Role::Dialog);
   overlay.SetAccessibleName("Synchronisiere mit dem Auto");
 
-  Element& caption = overlay.CreateChild("syncText");
+  Element& caption = overlay.CreateChild(names::SyncText);
   caption.SetAnchors({0, 0.5f}, {1, 0.5f});
   caption.SetAnchoredPosition({0, -SyncSpinnerSize});
   caption.SetSizeDelta({0, 80});
@@ -123,7 +126,7 @@ void BuildSyncOverlay(Element& root) {
 // Beneath the page's panels, over everything else of the page while one is open: it dims
 // the page and takes every press beneath the panel (BoxManager shows it).
 void BuildPanelScrim(Element& root) {
-  Element& scrim = root.CreateChild("panelScrim");
+  Element& scrim = root.CreateChild(names::PanelScrim);
   scrim.Stretch();
   scrim.AddImage().SetColor(theme::Scrim);
   scrim.SetActive(false);
@@ -135,6 +138,8 @@ void BuildDashboard(Element& root) {
   const EditControls editControls = BuildEditControls(root);
   BuildCarDataAge(root);
   BuildSaveSymbol(root);
+  BuildSaveState(*root.Find("headerRow"));
+  BuildPageNotice(root);
   BuildSyncOverlay(root);
   BuildPanelScrim(root);
   const TileCreatorSheet sheet = BuildTileCreatorSheet(root);

@@ -31,18 +31,6 @@ constexpr Vec2 ConfirmCardSize{900, 620};
 
 using build::Pinned;
 
-ui::Text& Caption(Element& e, std::string text, float size, ui::Color color, bool bold = false) {
-  return build::Label(e, std::move(text), {.size = size, .color = color, .bold = bold});
-}
-
-// A rounded button with a small bold caption.
-ui::Button& TextButton(Element& e, std::string text, ui::Color fill) {
-  ui::Button& button =
-      build::TextButton(e, std::move(text), fill, {.size = theme::SmallSize, .color = theme::OnFill, .bold = true});
-  e.GetImage()->SetKind(ui::Image::Kind::Sliced);
-  return button;
-}
-
 void BuildHeaderRow(Element& page, EditControls& built) {
   Element& row = page.CreateChild("headerRow");
   row.SetAnchors({0, 1}, {1, 1});
@@ -52,7 +40,7 @@ void BuildHeaderRow(Element& page, EditControls& built) {
   // through or is pressed through it.
   row.AddImage().SetColor(theme::Background);
   Element& edit = Pinned(row, "editButton", {0, 1}, {40, -(HeaderHeight - EditButtonSize.y) / 2}, EditButtonSize);
-  built.editButton = &TextButton(edit, "Bearbeiten", theme::AccentDark);
+  built.editButton = &build::BoldButton(edit, "Bearbeiten", theme::AccentDark);
 }
 
 // Asked by the delete button; the page goes only after "Löschen".
@@ -69,17 +57,18 @@ void BuildDeleteConfirm(Element& page, EditControls& built) {
   cardImage.SetKind(ui::Image::Kind::Sliced);
 
   Element& question = Pinned(card, "question", {0.5f, 1}, {0, -70}, {820, 100});
-  Caption(question, "Seite wirklich löschen?", theme::HeadingSize, theme::TextPrimary, true);
+  build::Label(question, "Seite wirklich löschen?",
+               {.size = theme::HeadingSize, .color = theme::TextPrimary, .bold = true});
   Element& serial = Pinned(card, "deleteConfirmSerial", {0.5f, 1}, {0, -190}, {820, 90});
-  built.deleteConfirmSerial = &Caption(serial, "", theme::BodySize, theme::TextSecondary);
+  built.deleteConfirmSerial = &build::Label(serial, "", {.size = theme::BodySize, .color = theme::TextSecondary});
   Element& note = Pinned(card, "note", {0.5f, 1}, {0, -280}, {820, 110});
-  Caption(note, "Die Kacheln dieser Seite werden aus deinem Konto entfernt.", theme::SmallSize,
-          theme::TextSecondary);
+  build::Label(note, "Die Kacheln dieser Seite werden aus deinem Konto entfernt.",
+               {.size = theme::SmallSize, .color = theme::TextSecondary});
 
   Element& confirm = Pinned(card, "confirmDeleteButton", {0, 0}, {50, 50}, {380, 130});
-  built.confirmDeleteButton = &TextButton(confirm, "Löschen", theme::Danger);
+  built.confirmDeleteButton = &build::BoldButton(confirm, "Löschen", theme::Danger);
   Element& cancel = Pinned(card, "cancelDeleteButton", {1, 0}, {-50, 50}, {380, 130});
-  built.cancelDeleteButton = &TextButton(cancel, "Abbrechen", theme::TextSecondary);
+  built.cancelDeleteButton = &build::BoldButton(cancel, "Abbrechen", theme::TextSecondary);
 
   overlay.SetActive(false);
   built.deleteConfirm = &overlay;
@@ -99,11 +88,11 @@ void BuildControlBar(Element& page, EditControls& built) {
   ground.AddImage().SetColor(theme::Background);
   ground.SetActive(false);
   Element& remove = Pinned(bar, "deleteButton", {0, 0.5f}, {40, 0}, ControlSize);
-  built.deleteButton = &TextButton(remove, "Seite löschen", theme::Danger);
+  built.deleteButton = &build::BoldButton(remove, "Seite löschen", theme::Danger);
   Element& add = Pinned(bar, "addButton", {0.5f, 0.5f}, {0, 0}, ControlSize);
-  built.addButton = &TextButton(add, "Kachel +", theme::AccentDark);
+  built.addButton = &build::BoldButton(add, "Kachel +", theme::AccentDark);
   Element& done = Pinned(bar, "doneButton", {1, 0.5f}, {-40, 0}, ControlSize);
-  built.doneButton = &TextButton(done, "Fertig", theme::Success);
+  built.doneButton = &build::BoldButton(done, "Fertig", theme::Success);
   for (Element* control : {&remove, &add, &done}) control->SetActive(false);
   bar.AddComponent<ShownWith>(ground, done);
 }

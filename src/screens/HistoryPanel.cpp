@@ -7,17 +7,20 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Element.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Parts.h"
 #include "platform/ui/Plot.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
 #include "screens/CarPanels.h"
 #include "screens/ScreenBuilder.h"
 #include "screens/Theme.h"
+#include "screens/parts/HistoryPanelParts.h"
 
 namespace vornik::screens {
 namespace {
 
 using ui::Element;
+namespace names = history_parts;
 
 constexpr float ContentWidth = 960;
 constexpr float AxisWidth = 130;  // the value labels left of the plot
@@ -40,17 +43,17 @@ Element& FromCorner(Element& plot, const std::string& name, ui::Vec2 pivot, ui::
 }
 
 void BuildSpanToggles(Element& panel) {
-  Element& holder = build::TopCentred(panel, "spanToggles", 230, {ContentWidth, theme::MinTarget + 6});
+  Element& holder = build::TopCentred(panel, names::SpanToggles, 230, {ContentWidth, theme::MinTarget + 6});
   ui::ToggleGroup& group = holder.AddToggleGroup();
-  const char* names[] = {"span24h", "span7d", "span30d"};
+  const char* toggles[] = {names::Span24h, names::Span7d, names::Span30d};
   const char* spans[] = {"24 h", "7 Tage", "30 Tage"};
   for (int k = 0; k < 3; ++k) {
-    Element& element = TopLeft(holder, names[k], static_cast<float>(k) * 330, 0, {300, theme::MinTarget + 6});
+    Element& element = TopLeft(holder, toggles[k], static_cast<float>(k) * 330, 0, {300, theme::MinTarget + 6});
     ui::Image& background = element.AddImage();
     ui::Toggle& toggle = element.AddToggle();
     toggle.SetIsOnWithoutNotify(k == 0);
     toggle.SetGroup(&group);
-    Element& label = element.CreateChild("label");
+    Element& label = element.CreateChild(names::SpanLabel);
     label.Stretch(10, 0, 10, 0);
     ui::Text& caption = build::Label(label, spans[k], {.size = theme::BodySize, .bold = true});
     // The chosen span stands out in the accent colour, as the car panel's categories do.
@@ -67,39 +70,39 @@ void BuildSpanToggles(Element& panel) {
 void BuildChart(Element& panel, const std::string& name, const std::string& caption, float top) {
   Element& chart = build::TopCentred(panel, name, top, {ContentWidth, ChartHeight});
   chart.SetAccessibleRole(ui::Role::Image);
-  build::Label(TopLeft(chart, "caption", 0, 0, {ContentWidth, 60}), caption,
+  build::Label(TopLeft(chart, names::Caption, 0, 0, {ContentWidth, 60}), caption,
                {.size = theme::SmallSize, .color = theme::TextPrimary, .bold = true,
                 .horizontal = ui::Text::HAlign::Left});
-  Element& plot = TopLeft(chart, "plotArea", AxisWidth, 80, PlotSize);
+  Element& plot = TopLeft(chart, names::PlotArea, AxisWidth, 80, PlotSize);
   for (int k = 0; k < history::HistoryPanel::ValueLabels; ++k) {
-    Element& line = plot.CreateChild("grid_" + std::to_string(k));
+    Element& line = plot.CreateChild(names::GridPrefix + std::to_string(k));
     line.SetAnchors({0, 0}, {1, 0});
     line.SetPivot({0, 0.5f});
     line.SetSizeDelta({0, 3});
     line.AddImage().SetColor(theme::ChartGrid);
     line.SetActive(false);
   }
-  Element& series = plot.CreateChild("series");
+  Element& series = plot.CreateChild(names::Series);
   series.Stretch();
   series.AddPlot().SetColor(theme::ChartLine);
   for (int k = 0; k < history::HistoryPanel::ValueLabels; ++k) {
-    Element& label = FromCorner(plot, "valueLabel_" + std::to_string(k), {1, 0.5f}, {AxisWidth - 20, 50});
+    Element& label = FromCorner(plot, names::ValueLabelPrefix + std::to_string(k), {1, 0.5f}, {AxisWidth - 20, 50});
     build::Label(label, "", {.size = theme::SmallSize, .color = theme::TextSecondary,
                              .horizontal = ui::Text::HAlign::Right});
     label.SetActive(false);
   }
   for (int k = 0; k < history::HistoryPanel::TimeLabels; ++k) {
-    Element& label = FromCorner(plot, "timeLabel_" + std::to_string(k), {0.5f, 1}, {150, 50});
+    Element& label = FromCorner(plot, names::TimeLabelPrefix + std::to_string(k), {0.5f, 1}, {150, 50});
     build::Label(label, "", {.size = theme::SmallSize, .color = theme::TextSecondary});
     label.SetActive(false);
   }
-  Element& mark = FromCorner(plot, "latestMark", {0.5f, 0.5f}, {MarkSize, MarkSize});
+  Element& mark = FromCorner(plot, names::LatestMark, {0.5f, 0.5f}, {MarkSize, MarkSize});
   ui::Image& dot = mark.AddImage();
   dot.SetKind(ui::Image::Kind::Sliced);
   dot.SetSprite(ui::Sprite{.path = "", .naturalSize = {MarkSize, MarkSize}, .sliceBorder = MarkSize / 2});
   dot.SetColor(theme::ChartMark);
   mark.SetActive(false);
-  Element& label = FromCorner(plot, "latestLabel", {1, 0}, {480, 50});
+  Element& label = FromCorner(plot, names::LatestLabel, {1, 0}, {480, 50});
   build::Label(label, "", {.size = theme::SmallSize, .color = theme::TextPrimary, .bold = true,
                            .horizontal = ui::Text::HAlign::Right});
   label.SetActive(false);
@@ -108,23 +111,25 @@ void BuildChart(Element& panel, const std::string& name, const std::string& capt
 }  // namespace
 
 void BuildHistoryPanel(Element& pageView) {
-  Element& panel = SlidePanel(pageView, "history_content_view", "Verlauf",
+  Element& panel = SlidePanel(pageView, names::Panel, "Verlauf",
                               &dashboard::BoxManager::ManageContentHistoryView);
   BuildSpanToggles(panel);
   // The state of the history or of an export: one or two lines.
-  build::Label(build::TopCentred(panel, "historyStatus", 385, {ContentWidth, 95}), history::HistoryPanel::EmptyText,
+  build::Label(build::TopCentred(panel, names::HistoryStatus, 385, {ContentWidth, 95}), history::HistoryPanel::EmptyText,
                {.size = theme::SmallSize, .color = theme::TextSecondary})
       .SetWrap(true);
-  BuildChart(panel, "fuelChart", "Tankinhalt (l)", 490);
-  BuildChart(panel, "speedChart", "Geschwindigkeit (km/h)", 490 + ChartHeight);
-  BuildChart(panel, "distanceChart", "Strecke (km)", 490 + 2 * ChartHeight);
-  Element& exportButton = build::TopCentred(panel, "exportButton", 490 + 3 * ChartHeight + 20,
+  BuildChart(panel, names::FuelChart, "Tankinhalt (l)", 490);
+  BuildChart(panel, names::SpeedChart, "Geschwindigkeit (km/h)", 490 + ChartHeight);
+  BuildChart(panel, names::DistanceChart, "Strecke (km)", 490 + 2 * ChartHeight);
+  Element& exportButton = build::TopCentred(panel, names::ExportButton, 490 + 3 * ChartHeight + 20,
                                             {ContentWidth, theme::MinTarget + 6});
   build::TextButton(exportButton, "Als CSV speichern", theme::AccentDark, {.color = theme::OnFill, .bold = true});
-  for (const char* chart : {"fuelChart", "speedChart", "distanceChart"}) panel.Find(chart)->SetActive(false);
+  for (const char* chart : {names::FuelChart, names::SpeedChart, names::DistanceChart}) {
+    panel.Find(chart)->SetActive(false);
+  }
   exportButton.SetActive(false);
   ScrollPanelBody(panel);
-  panel.AddComponent<history::HistoryPanel>(history::HistoryPanel::FindParts(panel));
+  ui::AttachController<history::HistoryPanel>(panel, panel, "HistoryPanel");
 }
 
 }  // namespace vornik::screens

@@ -14,12 +14,14 @@
 #include "platform/ui/Element.h"
 #include "platform/ui/FadeGroup.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Parts.h"
 #include "platform/ui/Runtime.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/TextInput.h"
 #include "platform/ui/Toggle.h"
 #include "screens/LegalTexts.h"
+#include "screens/parts/LoginScreenParts.h"
 #include "screens/ScreenBuilder.h"
 #include "screens/Theme.h"
 
@@ -27,6 +29,7 @@ namespace vornik::screens {
 namespace {
 
 using ui::Element;
+namespace names = login_parts;
 
 constexpr float FormWidth = 900;
 constexpr float FieldHeight = 130;
@@ -64,7 +67,7 @@ ui::Toggle& AddToggleRow(Element& form, const std::string& rowName, const std::s
   // Named by its label's words, as a reader says them.
   box.SetAccessibleName(ui::PlainText(text));
 
-  Element& label = build::Region(row, toggleName + "Label", {0, 0}, {1, 1}, {.left = ToggleSide + 30});
+  Element& label = build::Region(row, toggleName + names::LabelSuffix, {0, 0}, {1, 1}, {.left = ToggleSide + 30});
   build::Label(label, text, {.horizontal = ui::Text::HAlign::Left});
   return toggle;
 }
@@ -96,8 +99,7 @@ ui::Button& AnswerButton(Element& element, const std::string& caption, ui::Color
 
 // A panel that slides up from below the screen: a title, the scrolling text and the
 // two answers. It waits out of view (−H − 350); the controller slides it.
-void BuildPanel(Element& form, account::LoginManager& manager, const std::string& name, const std::string& title,
-                const char* text, void (account::LoginManager::*answer)(bool)) {
+void BuildPanel(Element& form, const std::string& name, const std::string& title, const char* text) {
   const float height = static_cast<float>(form.GetRuntime().ScreenHeight());
   Element& panel = form.CreateChild(name);
   panel.SetAccessibleRole(ui::Role::Dialog);
@@ -110,14 +112,14 @@ void BuildPanel(Element& form, account::LoginManager& manager, const std::string
   background.SetColor(theme::Surface);
   background.SetKind(ui::Image::Kind::Sliced);
 
-  build::Label(build::TopCentred(panel, "title", 50, {FormWidth, 110}), title,
+  build::Label(build::TopCentred(panel, names::Title, 50, {FormWidth, 110}), title,
                {.size = theme::HeadingSize, .bold = true});
 
-  Element& viewport = build::Region(panel, "text", {0, 0}, {1, 1},
+  Element& viewport = build::Region(panel, names::PanelText, {0, 0}, {1, 1},
                                     {.left = 50, .bottom = 60 + PanelButtonHeight + 40, .right = 50, .top = 190});
   ui::ScrollView& scroll = viewport.AddScrollView();
   scroll.SetVertical(true);
-  Element& content = viewport.CreateChild("content");
+  Element& content = viewport.CreateChild(names::PanelTextContent);
   content.SetAnchors({0, 1}, {1, 1});
   content.SetPivot({0.5f, 1});
   content.SetAnchoredPosition({0, 0});
@@ -128,96 +130,87 @@ void BuildPanel(Element& form, account::LoginManager& manager, const std::string
                 .vertical = ui::Text::VAlign::Top});
   scroll.SetContent(&content);
 
-  account::LoginManager* owner = &manager;
-  Element& decline = build::Region(panel, "decline", {0, 0}, {0.5f, 0}, {.left = 50, .right = 20});
-  AnswerButton(decline, "Ablehnen", theme::Surface, theme::TextPrimary).AddAction([owner, answer] {
-    (owner->*answer)(false);
-  });
+  Element& decline = build::Region(panel, names::Decline, {0, 0}, {0.5f, 0}, {.left = 50, .right = 20});
+  AnswerButton(decline, "Ablehnen", theme::Surface, theme::TextPrimary);
   build::Outlined(decline);
-  Element& accept = build::Region(panel, "accept", {0.5f, 0}, {1, 0}, {.left = 20, .right = 50});
-  AnswerButton(accept, "Akzeptieren", theme::AccentDark, theme::OnFill).AddAction([owner, answer] {
-    (owner->*answer)(true);
-  });
+  Element& accept = build::Region(panel, names::Accept, {0.5f, 0}, {1, 0}, {.left = 20, .right = 50});
+  AnswerButton(accept, "Akzeptieren", theme::AccentDark, theme::OnFill);
 }
 
-void BuildForm(Element& root, account::LoginManager& manager) {
-  Element& form = root.CreateChild("login");
+void BuildForm(Element& root) {
+  Element& form = root.CreateChild(names::Login);
   form.Stretch();
   form.AddImage().SetColor(theme::Background);
 
-  build::Label(build::TopCentred(form, "title", 230, {FormWidth, 120}), "Willkommen bei Vornik",
+  build::Label(build::TopCentred(form, names::Title, 230, {FormWidth, 120}), "Willkommen bei Vornik",
                {.size = theme::TitleSize, .bold = true});
-  build::Label(build::TopCentred(form, "subtitle", 360, {FormWidth, 90}), "Melde dich an oder lege ein neues Konto an.",
+  build::Label(build::TopCentred(form, names::Subtitle, 360, {FormWidth, 90}), "Melde dich an oder lege ein neues Konto an.",
                {.color = theme::TextSecondary});
 
   // Each field takes what the backend accepts, counted in bytes as it counts them.
-  ui::TextInput& mail = AddField(form, "mail_Input", 500, "E-Mail-Adresse");
+  ui::TextInput& mail = AddField(form, names::MailInput, 500, "E-Mail-Adresse");
   mail.SetCharacterLimit(0);
   mail.SetByteLimit(static_cast<int>(account_limits::MaxEmailBytes));
-  ui::TextInput& password = AddField(form, "password_Input", 660, "Passwort");
+  ui::TextInput& password = AddField(form, names::PasswordInput, 660, "Passwort");
   password.SetContentType(ui::TextInput::ContentType::Password);
   password.SetCharacterLimit(0);
   password.SetByteLimit(static_cast<int>(account_limits::MaxPasswordBytes));
 
-  account::LoginManager* owner = &manager;
-  AddToggleRow(form, "showPasswordRow", "showPassword", 810, "Passwort anzeigen")
-      .OnValueChanged.Add([owner](bool visible) { owner->ChangePasswordVisibility(visible); });
-  AddToggleRow(form, "agbRow", "agbTog", 810 + RowPitch, "Ich akzeptiere die <b>Nutzungsbedingungen</b>.");
-  AddToggleRow(form, "dsgvoRow", "dsgvoTog", 810 + 2 * RowPitch, "Ich akzeptiere die <b>Datenschutzhinweise</b>.");
-  AddToggleRow(form, "remRow", "remTog", 810 + 3 * RowPitch, "Angemeldet bleiben");
+  AddToggleRow(form, names::ShowPasswordRow, names::ShowPassword, 810, "Passwort anzeigen");
+  AddToggleRow(form, names::AgbRow, names::AgbTog, 810 + RowPitch, "Ich akzeptiere die <b>Nutzungsbedingungen</b>.");
+  AddToggleRow(form, names::DsgvoRow, names::DsgvoTog, 810 + 2 * RowPitch,
+               "Ich akzeptiere die <b>Datenschutzhinweise</b>.");
+  AddToggleRow(form, names::RemRow, names::RemTog, 810 + 3 * RowPitch, "Angemeldet bleiben");
   // Under the label, reaching into the gap above the button; empty unless this device
   // cannot keep a password.
-  Element& note = build::Region(*form.Find("remRow"), "remNote", {0, 0}, {1, 0},
+  Element& note = build::Region(*form.Find(names::RemRow), names::RemNote, {0, 0}, {1, 0},
                                 {.left = ToggleSide + 30, .bottom = -26, .top = -26});
   build::Label(note, "", {.size = theme::SmallSize, .color = theme::Danger, .horizontal = ui::Text::HAlign::Left});
 
-  Element& button = build::TopCentred(form, "loginButton", 1350, {FormWidth, 140});
+  Element& button = build::TopCentred(form, names::LoginButton, 1350, {FormWidth, 140});
   ui::Image& buttonImage = button.AddImage();
   buttonImage.SetColor(account::LoginManager::DisabledBackground);
   buttonImage.SetKind(ui::Image::Kind::Sliced);
-  Element& label = button.CreateChild("login_text");
+  Element& label = button.CreateChild(names::LoginText);
   label.Stretch();
   build::Label(label, account::LoginLabel, {.size = theme::HeadingSize, .color = account::LoginManager::DisabledLabel});
-  ui::Button& loginButton = button.AddButton();
-  loginButton.SetInteractable(false);
-  loginButton.AddAction([owner] { owner->LoginWithAccount(); });
+  button.AddButton().SetInteractable(false);
 
-  build::Label(build::TopCentred(form, "feedback", 1530, {FormWidth, 120}), "");
+  build::Label(build::TopCentred(form, names::Feedback, 1530, {FormWidth, 120}), "");
   // The form scrolls where the screen is shorter than it (from 800 units up every control
   // can be brought under a finger); while it fits, nothing moves. The panels, built next,
   // slide over it.
   build::ScrollingBody(form, {}, 0, 0);
   // Beneath the panels, over the form while one is open (the controller shows it).
-  Element& scrim = form.CreateChild("panelScrim");
+  Element& scrim = form.CreateChild(names::PanelScrim);
   scrim.Stretch();
   scrim.AddImage().SetColor(theme::Scrim);
   scrim.SetActive(false);
 
-  BuildPanel(form, manager, "agbPanel", legal::TermsTitle, legal::Terms, &account::LoginManager::AGB);
-  BuildPanel(form, manager, "dsgvoPanel", legal::PrivacyTitle, legal::Privacy, &account::LoginManager::DSGVO);
+  BuildPanel(form, names::AgbPanel, legal::TermsTitle, legal::Terms);
+  BuildPanel(form, names::DsgvoPanel, legal::PrivacyTitle, legal::Privacy);
 }
 
 // Over the sign-in screen until the intro has ended; the controller fades it out.
 void BuildStartUpPage(Element& root) {
-  Element& page = root.CreateChild("startUpPage");
+  Element& page = root.CreateChild(names::StartUpPage);
   page.Stretch();
   page.AddImage().SetColor(theme::Surface);
   page.AddFadeGroup();
 
-  Element& logo = page.CreateChild("logo");
+  Element& logo = page.CreateChild(names::Logo);
   logo.SetAnchoredPosition({0, 120});
   logo.SetSizeDelta({720, 240});
   logo.AddFadeGroup().SetBlocksInput(false);
   build::Picture(logo, "Sprites/logo");
 
-  Element& name = page.CreateChild("appName");
+  Element& name = page.CreateChild(names::AppName);
   name.SetAnchoredPosition({0, -90});
   name.SetSizeDelta({FormWidth, 120});
   name.AddFadeGroup().SetBlocksInput(false);
   build::Label(name, "Vornik Dashboard", {.size = theme::TitleSize, .bold = true});
 
   page.AddComponent<account::OnIntroComplete>();
-  page.AddComponent<account::IntroAnimation>();
 }
 
 }  // namespace
@@ -225,9 +218,10 @@ void BuildStartUpPage(Element& root) {
 ui::Template LoginScreen() {
   return [](Element& root) {
     root.Stretch();
-    auto& manager = root.AddComponent<account::LoginManager>();
-    BuildForm(root, manager);
+    BuildForm(root);
     BuildStartUpPage(root);
+    ui::AttachController<account::LoginManager>(root, root, "LoginManager");
+    ui::AttachController<account::IntroAnimation>(*root.Find(names::StartUpPage), root, "IntroAnimation");
   };
 }
 

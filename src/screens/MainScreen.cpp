@@ -9,6 +9,7 @@
 #include "platform/ui/Element.h"
 #include "platform/ui/FadeGroup.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Parts.h"
 #include "platform/ui/Runtime.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/TextInput.h"
@@ -17,6 +18,8 @@
 #include "screens/IndicatorRowLayout.h"
 #include "screens/ScreenBuilder.h"
 #include "screens/Theme.h"
+#include "screens/parts/MainScreenParts.h"
+#include "screens/parts/ScreenBuilderParts.h"
 
 namespace vornik::screens {
 
@@ -26,6 +29,7 @@ using build::Label;
 using build::TextButton;
 using build::TextStyle;
 using build::TopCentred;
+namespace names = main_parts;
 
 // One indicator's pressable area takes the whole pitch of the row (the indicators stand
 // 65 units apart) and a full finger's height; the dot drawn inside it is smaller.
@@ -47,25 +51,22 @@ constexpr const char* TermsOfUse =
     "Prüfung in der Werkstatt.";
 
 // The add slide: in view when no page is, or when the user swipes past the last page.
-void BuildAddSlide(ui::Element& root, pages::PageManager& manager) {
-  ui::Element& addSlide = root.CreateChild("addSlide");
+void BuildAddSlide(ui::Element& root) {
+  ui::Element& addSlide = root.CreateChild(names::AddSlide);
   addSlide.Stretch();
   addSlide.AddImage().SetColor(theme::Background);
-  ui::Draggable& swipe = addSlide.AddDraggable();
-  swipe.OnBeginDrag.Add([&manager](ui::Vec2) { manager.DragStart(); });
-  swipe.OnEndDrag.Add([&manager](ui::Vec2) { manager.DragEnd(); });
+  addSlide.AddDraggable();
 
-  ui::Element& plus = addSlide.CreateChild("addPageButton");
+  ui::Element& plus = addSlide.CreateChild(names::AddPageButton);
   plus.SetAnchoredPosition({0, 160});
   plus.SetSizeDelta({360, 360});
   ui::Image& plusImage = plus.AddImage();
   plusImage.SetSprite(root.GetRuntime().LoadSprite("Sprites/plus"));
   plusImage.SetColor(theme::AccentDark);
-  ui::Button& plusButton = plus.AddButton();
-  plusButton.AddAction([&manager] { manager.ManagePageCreator(); });
+  plus.AddButton();
   plus.SetAccessibleName("Produkt hinzufügen");
 
-  ui::Element& info = addSlide.CreateChild("pageMaxInfo");
+  ui::Element& info = addSlide.CreateChild(names::PageMaxInfo);
   info.SetAnchoredPosition({0, -200});
   info.SetSizeDelta({900, 260});
   Label(info, pages::PageManager::InviteText);
@@ -73,19 +74,19 @@ void BuildAddSlide(ui::Element& root, pages::PageManager& manager) {
 
 // The strip's pages; later children are drawn above the add slide, so a page in view
 // covers it.
-void BuildPageStrip(ui::Element& root) { root.CreateChild("pageParent").Stretch(); }
+void BuildPageStrip(ui::Element& root) { root.CreateChild(names::PageParent).Stretch(); }
 
 void BuildIndicatorRow(ui::Element& root) {
-  ui::Element& row = root.CreateChild("toggleGroup");
+  ui::Element& row = root.CreateChild(names::ToggleGroup);
   row.SetAnchors({0.5f, 0}, {0.5f, 0});
   row.SetAnchoredPosition({0, IndicatorRowY});
   row.SetSizeDelta({0, IndicatorArea.y});
   ui::ToggleGroup& group = row.AddToggleGroup();
 
-  ui::Element& toggleParent = row.CreateChild("toggleParent");
+  ui::Element& toggleParent = row.CreateChild(names::ToggleParent);
   toggleParent.SetSizeDelta({0, IndicatorArea.y});
 
-  ui::Element& addIndicator = root.GetRuntime().Instantiate(PageIndicatorTemplate(), row, "addPage_Toggle");
+  ui::Element& addIndicator = root.GetRuntime().Instantiate(PageIndicatorTemplate(), row, names::AddPageToggle);
   // The add slide's dot goes to a page, as the other dots do; the plus adds the product.
   addIndicator.SetAccessibleName("Seite: Produkt hinzufügen");
   ui::Toggle& addToggle = *addIndicator.GetToggle();
@@ -95,7 +96,7 @@ void BuildIndicatorRow(ui::Element& root) {
 
 void BuildCheckRing(ui::Element& panel) {
   ui::Runtime& runtime = panel.GetRuntime();
-  ui::Element& ring = TopCentred(panel, "checkImage", 570, {180, 180});
+  ui::Element& ring = TopCentred(panel, names::CheckImage, 570, {180, 180});
   ui::Image& ringImage = ring.AddImage();
   ringImage.SetSprite(runtime.LoadSprite("Sprites/check_ring"));
   ringImage.SetKind(ui::Image::Kind::Filled);
@@ -104,7 +105,7 @@ void BuildCheckRing(ui::Element& panel) {
   ringImage.SetColor(theme::Disabled);
   ringImage.SetRaycastTarget(false);
 
-  ui::Element& symbol = ring.CreateChild("checkImageInner");
+  ui::Element& symbol = ring.CreateChild(names::CheckImageInner);
   symbol.SetSizeDelta({106, 106});
   symbol.SetScale({0, 0});
   ui::Image& symbolImage = symbol.AddImage();
@@ -115,27 +116,26 @@ void BuildCheckRing(ui::Element& panel) {
 
 // The terms: a check box whose pressable row holds its label, and the text of the terms
 // below it, in a box tall enough for all its lines.
-void BuildTerms(ui::Element& panel, pages::PageManager& manager) {
+void BuildTerms(ui::Element& panel) {
   constexpr float RowHeight = theme::MinTarget + 4;
   constexpr float TextTop = RowHeight + 10;
-  ui::Element& terms = TopCentred(panel, "terms", 780, {900, 400});
-  ui::Element& toggleElement = terms.CreateChild("agbToggle");
+  ui::Element& terms = TopCentred(panel, names::Terms, 780, {900, 400});
+  ui::Element& toggleElement = terms.CreateChild(names::AgbToggle);
   toggleElement.SetAnchors({0, 1}, {1, 1});
   toggleElement.SetPivot({0, 1});
   toggleElement.SetSizeDelta({0, RowHeight});
-  ui::Toggle& agb = build::CheckBox(toggleElement, 80);
+  build::CheckBox(toggleElement, 80);
   toggleElement.SetAccessibleName("Ich akzeptiere die Nutzungsbedingungen.");
-  agb.OnValueChanged.Add([&manager](bool) { manager.SimpleCheck(); });
 
   // Laid over the toggle's row and taking no presses itself, so a press on it toggles.
-  ui::Element& label = terms.CreateChild("agbLabel");
+  ui::Element& label = terms.CreateChild(names::AgbLabel);
   label.SetAnchors({0, 1}, {1, 1});
   label.SetPivot({0, 1});
   label.SetOffsetMin({110, -RowHeight});
   label.SetOffsetMax({0, 0});
   Label(label, "Ich akzeptiere die <b>Nutzungsbedingungen</b>.", {.horizontal = ui::Text::HAlign::Left});
 
-  ui::Element& text = terms.CreateChild("agbText");
+  ui::Element& text = terms.CreateChild(names::AgbText);
   text.SetAnchors({0, 0}, {1, 1});
   text.SetOffsetMin({0, 0});
   text.SetOffsetMax({0, -TextTop});
@@ -145,16 +145,16 @@ void BuildTerms(ui::Element& panel, pages::PageManager& manager) {
 
 // Under the create button, while it cannot be pressed: what is still missing.
 void BuildCreateHint(ui::Element& panel, ui::Button& createButton) {
-  ui::Text& hint = Label(TopCentred(panel, "createHint", 1360, {900, 100}), CreateBlockedText,
+  ui::Text& hint = Label(TopCentred(panel, names::CreateHint, 1360, {900, 100}), CreateBlockedText,
                          {.size = theme::SmallSize, .color = theme::TextSecondary});
   createButton.OnInteractableChanged.Add(
       [&hint](bool interactable) { hint.SetText(interactable ? "" : CreateBlockedText); });
 }
 
 // The add-product panel; it starts closed, below the screen and transparent.
-void BuildPageCreatorPanel(ui::Element& root, pages::PageManager& manager) {
+void BuildPageCreatorPanel(ui::Element& root) {
   int height = root.GetRuntime().ScreenHeight();
-  ui::Element& panel = root.CreateChild("pageCreatorPanel");
+  ui::Element& panel = root.CreateChild(names::PageCreatorPanel);
   panel.Stretch();
   panel.SetAccessibleRole(ui::Role::Dialog);
   panel.SetAccessibleName("Produkt hinzufügen");
@@ -164,15 +164,15 @@ void BuildPageCreatorPanel(ui::Element& root, pages::PageManager& manager) {
   fade.SetAlpha(0);
   build::ScrimAbove(panel);  // over the add slide above the open panel
 
-  Label(TopCentred(panel, "title", 90, {900, 100}), "Produkt hinzufügen", {.size = theme::TitleSize});
-  ui::Element& close = panel.CreateChild("closeButton");
+  Label(TopCentred(panel, names::Title, 90, {900, 100}), "Produkt hinzufügen", {.size = theme::TitleSize});
+  ui::Element& close = panel.CreateChild(names::CloseButton);
   close.SetAnchors({1, 1}, {1, 1});
   close.SetPivot({1, 1});
   close.SetAnchoredPosition({-40, -74});
   close.SetSizeDelta({theme::MinTarget + 6, theme::MinTarget + 6});
-  build::CloseButton(close).AddAction([&manager] { manager.ManagePageCreator(); });
+  build::CloseButton(close);
 
-  ui::Element& entry = TopCentred(panel, "serialInput", 250, {800, 130});
+  ui::Element& entry = TopCentred(panel, names::SerialInput, 250, {800, 130});
   ui::Image& field = entry.AddImage();
   field.SetColor(theme::Surface);
   field.SetKind(ui::Image::Kind::Sliced);  // rounded, as every control
@@ -183,23 +183,20 @@ void BuildPageCreatorPanel(ui::Element& root, pages::PageManager& manager) {
   serialInput.SetTextColor(theme::TextPrimary);
   serialInput.SetPlaceholderColor(theme::TextSecondary);
 
-  ui::Button& checkButton =
-      TextButton(TopCentred(panel, "checkButton", 410, {500, theme::MinTarget + 6}), "Prüfen", theme::AccentDark);
-  checkButton.AddAction([&manager] { manager.Check(); });
+  TextButton(TopCentred(panel, names::CheckButton, 410, {500, theme::MinTarget + 6}), "Prüfen", theme::AccentDark);
 
   BuildCheckRing(panel);
-  BuildTerms(panel, manager);
+  BuildTerms(panel);
 
   ui::Button& createButton =
-      TextButton(TopCentred(panel, "createButton", 1210, {700, 140}), "Produkt anlegen", theme::AccentDark);
+      TextButton(TopCentred(panel, names::CreateButton, 1210, {700, 140}), "Produkt anlegen", theme::AccentDark);
   createButton.SetInteractable(false);
-  createButton.AddAction([&manager] { manager.CreatePage(); });
   BuildCreateHint(panel, createButton);
 
-  Label(TopCentred(panel, "check_feedback", 1470, {900, 200}), " ");
+  Label(TopCentred(panel, names::CheckFeedback, 1470, {900, 200}), " ");
   // Below the title row it scrolls, ending above the indicator band (the open panel
   // stands H / 20 lower than the screen): on a short screen nothing lies under the band.
-  build::ScrollingBody(panel, {"title", "closeButton", "scrimAbove"}, BodyTop,
+  build::ScrollingBody(panel, {names::Title, names::CloseButton, builder_parts::ScrimAbove}, BodyTop,
                        IndicatorBandHeight + static_cast<float>(height / 20));
 }
 
@@ -209,7 +206,7 @@ ui::Template PageIndicatorTemplate() {
   return [](ui::Element& root) {
     root.SetSizeDelta(IndicatorArea);
     root.SetAccessibleRole(ui::Role::PageIndicator);
-    ui::Element& dotElement = root.CreateChild("dot");
+    ui::Element& dotElement = root.CreateChild(names::Dot);
     dotElement.SetSizeDelta(DotSize);
     ui::Image& dot = dotElement.AddImage();
     dot.SetColor(theme::TextSecondary);
@@ -237,13 +234,15 @@ ui::Template MainScreen(ui::Template pageTemplate) {
     setup.spriteAccepted = runtime.LoadSprite("Sprites/check_ok");
     setup.spriteNotAvailible = runtime.LoadSprite("Sprites/check_taken");
     setup.acceptedColor = theme::Success;
-    auto& manager = root.CreateChild("PageManager").AddComponent<pages::PageManager>(std::move(setup));
-    root.CreateChild("SaveCloudManager").AddComponent<pages::SaveCloudManager>();
+    ui::Element& managerElement = root.CreateChild(names::PageManager);
+    ui::Element& cloudElement = root.CreateChild(names::SaveCloudManager);
 
-    BuildAddSlide(root, manager);
+    BuildAddSlide(root);
     BuildPageStrip(root);
     BuildIndicatorRow(root);
-    BuildPageCreatorPanel(root, manager);
+    BuildPageCreatorPanel(root);
+    ui::AttachController<pages::PageManager>(managerElement, root, "PageManager", std::move(setup));
+    cloudElement.AddComponent<pages::SaveCloudManager>();
   };
 }
 

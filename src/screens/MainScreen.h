@@ -10,12 +10,13 @@ namespace vornik::screens {
 // the one PageManager and the one SaveCloudManager of the app. Copy it with
 // Runtime::Instantiate so that the controllers wake once every reference is set.
 //
-// Elements are named after the PageManager fields they fill ("pageParent", "addSlide",
-// "addPageButton", "pageMaxInfo", "toggleGroup", "toggleParent", "addPage_Toggle",
-// "pageCreatorPanel", "serialInput", "checkButton", "checkImage", "checkImageInner",
-// "agbToggle", "createButton", "check_feedback"; "createHint" says why the create button
-// cannot be pressed): the page manager finds its parts by
-// these names when it starts, and scripts and tests find them by path too.
+// Elements are named after the PageManager fields they fill (the constants of
+// screens/parts/MainScreenParts.h: "pageParent", "addSlide", "addPageButton",
+// "pageMaxInfo", "toggleGroup", "toggleParent", "addPage_Toggle", "pageCreatorPanel",
+// "serialInput", "checkButton", "checkImage", "checkImageInner", "agbToggle",
+// "createButton", "check_feedback"; "createHint" says why the create button cannot be
+// pressed): the screen attaches the page manager with these parts, and scripts and
+// tests find them by path too.
 ui::Template MainScreen();
 // The same screen with another page view template (the default is DashboardTemplate).
 ui::Template MainScreen(ui::Template pageTemplate);

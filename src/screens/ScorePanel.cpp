@@ -8,6 +8,7 @@
 #include "platform/ui/Element.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/MeshRenderer.h"
+#include "platform/ui/Parts.h"
 #include "platform/ui/Runtime.h"
 #include "platform/ui/Text.h"
 #include "score/Leaderboard.h"
@@ -15,10 +16,14 @@
 #include "score/Test.h"
 #include "screens/ScreenBuilder.h"
 #include "screens/Theme.h"
+#include "screens/parts/ScorePanelParts.h"
+#include "screens/parts/ScreenBuilderParts.h"
 
 namespace vornik::screens {
 
 namespace {
+
+namespace names = score_parts;
 
 using build::TopCentred;
 
@@ -46,9 +51,9 @@ constexpr std::array<ui::Color, 3> GridColors{theme::TileGrey, theme::Surface, t
 constexpr ui::Color ChartColor = theme::Accent.WithAlpha(0.75f);
 
 void BuildGrid(ui::Element& panel) {
-  ui::Element& grid = TopCentred(panel, "radarGrid", ChartCentreY, {ChartSide, ChartSide}, {0.5f, 0.5f});
+  ui::Element& grid = TopCentred(panel, names::RadarGrid, ChartCentreY, {ChartSide, ChartSide}, {0.5f, 0.5f});
   for (std::size_t i = 0; i < GridRings.size(); ++i) {
-    ui::Element& ring = grid.CreateChild("ring" + std::to_string(i));
+    ui::Element& ring = grid.CreateChild(names::RingPrefix + std::to_string(i));
     ring.Stretch();
     ui::MeshRenderer& renderer = ring.AddMeshRenderer();
     float n = GridRings[i];
@@ -59,7 +64,7 @@ void BuildGrid(ui::Element& panel) {
 
 // The chart draws through its own element's mesh renderer.
 score::StatsRadarChart& BuildChart(ui::Element& panel) {
-  ui::Element& chartElement = TopCentred(panel, "radarChart", ChartCentreY, {ChartSide, ChartSide}, {0.5f, 0.5f});
+  ui::Element& chartElement = TopCentred(panel, names::RadarChart, ChartCentreY, {ChartSide, ChartSide}, {0.5f, 0.5f});
   chartElement.AddMeshRenderer();
   // Lighter at the centre, full colour at the rim: the chart's texture coordinates run
   // along the picture's diagonal from the centre (0, 0) to every tip (1, 1).
@@ -77,9 +82,9 @@ void BuildButtons(ui::Element& panel, score::Test& driver) {
   };
   // The signs say nothing to a reader: each button is named for what it does.
   const ButtonLayout buttons[] = {
-      {"statMinusButton", "\u2212", "Alle Werte senken", -ButtonSpacing, &score::Test::StatMinus},
-      {"statPlusButton", "+", "Alle Werte erhöhen", 0, &score::Test::StatPlus},
-      {"randomStatButton", "Zufall", "Zufallswerte", ButtonSpacing, &score::Test::RandomStat},
+      {names::StatMinusButton, "\u2212", "Alle Werte senken", -ButtonSpacing, &score::Test::StatMinus},
+      {names::StatPlusButton, "+", "Alle Werte erhöhen", 0, &score::Test::StatPlus},
+      {names::RandomStatButton, "Zufall", "Zufallswerte", ButtonSpacing, &score::Test::RandomStat},
   };
   for (const ButtonLayout& button : buttons) {
     ui::Element& element = TopCentred(panel, button.name, ButtonRowY, ButtonSize, {0.5f, 1});
@@ -95,20 +100,20 @@ void BuildButtons(ui::Element& panel, score::Test& driver) {
 // the panel: "scoreText", and under "scoreSlider" one horizontally filled image per
 // statistic, each over its grey track (under "scoreTracks") with its name beside it.
 void BuildScoreBars(ui::Element& panel) {
-  ui::Element& bars = TopCentred(panel, "scoreBars", ScoreBarsY, {900, 560});
-  build::Label(TopCentred(bars, "scoreText", 0, {900, 100}), "0",
+  ui::Element& bars = TopCentred(panel, names::ScoreBars, ScoreBarsY, {900, 560});
+  build::Label(TopCentred(bars, names::ScoreText, 0, {900, 100}), "0",
                {.size = theme::TitleSize, .color = theme::AccentDark, .bold = true});
 
-  const char* names[] = {"Beschleunigung", "Bremsen", "Kurven", "Tempo", "Effizienz"};
-  ui::Element& labels = TopCentred(bars, "scoreLabels", 130, {900, 420});
-  ui::Element& tracks = TopCentred(bars, "scoreTracks", 130, {900, 420});
-  ui::Element& fills = TopCentred(bars, "scoreSlider", 130, {900, 420});
+  const char* captions[] = {"Beschleunigung", "Bremsen", "Kurven", "Tempo", "Effizienz"};
+  ui::Element& labels = TopCentred(bars, names::ScoreLabels, 130, {900, 420});
+  ui::Element& tracks = TopCentred(bars, names::ScoreTracks, 130, {900, 420});
+  ui::Element& fills = TopCentred(bars, names::ScoreSlider, 130, {900, 420});
   for (int k = 0; k < 5; ++k) {
     const float y = static_cast<float>(k) * 84;
-    build::Label(TopCentred(labels, names[k], y, {900, 60}), names[k],
+    build::Label(TopCentred(labels, captions[k], y, {900, 60}), captions[k],
                  {.size = theme::SmallSize, .color = theme::TextSecondary, .horizontal = ui::Text::HAlign::Left});
     for (ui::Element* holder : {&tracks, &fills}) {
-      ui::Element& bar = holder->CreateChild("bar" + std::to_string(k));
+      ui::Element& bar = holder->CreateChild(names::BarPrefix + std::to_string(k));
       bar.SetAnchors({0, 1}, {0, 1});
       bar.SetPivot({0, 1});
       bar.SetAnchoredPosition({300, -y - 10});
@@ -138,8 +143,8 @@ void BuildLeaderboard(ui::Element& panel) {
     void (score::LeaderboardRequests::*operation)();
   };
   const ButtonLayout buttons[] = {
-      {"leaderboardButton", "Bestenliste", -LeaderboardButtonSpacing, &score::LeaderboardRequests::GetLeaderboard},
-      {"postScoreButton", "Punkte senden", LeaderboardButtonSpacing, &score::LeaderboardRequests::SetLeaderboard},
+      {names::LeaderboardButton, "Bestenliste", -LeaderboardButtonSpacing, &score::LeaderboardRequests::GetLeaderboard},
+      {names::PostScoreButton, "Punkte senden", LeaderboardButtonSpacing, &score::LeaderboardRequests::SetLeaderboard},
   };
   ui::Runtime& runtime = panel.GetRuntime();
   for (const ButtonLayout& button : buttons) {
@@ -155,16 +160,16 @@ void BuildLeaderboard(ui::Element& panel) {
     });
   }
   // The status line (what the last press came to), then the rows.
-  ui::Element& list = TopCentred(panel, "leaderboard", LeaderboardListY,
+  ui::Element& list = TopCentred(panel, names::Leaderboard, LeaderboardListY,
                                  {900, LeaderboardRowHeight * (score::Leaderboard::RowCount + 1)}, {0.5f, 1});
-  build::Label(TopCentred(list, "status", 0, {900, LeaderboardRowHeight}, {0.5f, 1}), "",
+  build::Label(TopCentred(list, names::Status, 0, {900, LeaderboardRowHeight}, {0.5f, 1}), "",
                {.size = theme::SmallSize, .color = theme::TextPrimary});
   for (int i = 0; i < score::Leaderboard::RowCount; ++i) {
-    ui::Element& row = TopCentred(list, "row" + std::to_string(i), LeaderboardRowHeight * static_cast<float>(i + 1),
+    ui::Element& row = TopCentred(list, names::RowPrefix + std::to_string(i), LeaderboardRowHeight * static_cast<float>(i + 1),
                                   {900, LeaderboardRowHeight}, {0.5f, 1});
     build::Label(row, "", {.color = theme::TextSecondary, .horizontal = ui::Text::HAlign::Left});
   }
-  list.AddComponent<score::Leaderboard>();
+  ui::AttachController<score::Leaderboard>(list, list, "Leaderboard");
 }
 
 }  // namespace
@@ -176,10 +181,10 @@ score::Test& BuildScorePanel(ui::Element& panel) {
   panel.AddImage().SetColor(theme::Surface);
   build::ScrimAbove(panel);  // over the page's header above the open panel
 
-  build::Label(TopCentred(panel, "title", 90, {900, 100}), "Fahrstil", {.size = theme::TitleSize});
+  build::Label(TopCentred(panel, names::Title, 90, {900, 100}), "Fahrstil", {.size = theme::TitleSize});
 
   // The panel is shared by the dashboards; the one that opens it binds the close control.
-  ui::Element& close = panel.CreateChild("closeButton");
+  ui::Element& close = panel.CreateChild(names::CloseButton);
   close.SetAnchors({1, 1}, {1, 1});
   close.SetPivot({1, 1});
   close.SetAnchoredPosition({-40, -75});
@@ -187,7 +192,7 @@ score::Test& BuildScorePanel(ui::Element& panel) {
   build::CloseButton(close);
 
   // The driver is made with the chart it draws on; its element comes first as before.
-  ui::Element& driverElement = panel.CreateChild("Test");
+  ui::Element& driverElement = panel.CreateChild(names::Driver);
   BuildGrid(panel);
   auto& driver = driverElement.AddComponent<score::Test>(&BuildChart(panel));
   BuildButtons(panel, driver);
@@ -196,7 +201,8 @@ score::Test& BuildScorePanel(ui::Element& panel) {
   // Below the title row it scrolls, ending where the open panel (H / 20 lower than the
   // screen) meets the screen's bottom edge, so that every control comes into reach from
   // the shortest screen up.
-  build::ScrollingBody(panel, {"title", "closeButton", "Test", "scrimAbove"}, BodyTop, static_cast<float>(height / 20));
+  build::ScrollingBody(panel, {names::Title, names::CloseButton, names::Driver, builder_parts::ScrimAbove}, BodyTop,
+                      static_cast<float>(height / 20));
   return driver;
 }
 

@@ -9,8 +9,11 @@
 #include "platform/ui/Runtime.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Toggle.h"
+#include "screens/parts/ScreenBuilderParts.h"
 
 namespace vornik::screens::build {
+
+namespace names = builder_parts;
 
 ui::Element& TopCentred(ui::Element& parent, std::string name, float y, ui::Vec2 size, ui::Vec2 pivot) {
   ui::Element& element = parent.CreateChild(std::move(name));
@@ -45,11 +48,11 @@ ui::Element& ScrollingBody(ui::Element& panel, std::initializer_list<std::string
     ui::Element& child = panel.Child(i);
     if (std::find(fixed.begin(), fixed.end(), child.Name()) == fixed.end()) moving.push_back(&child);
   }
-  ui::Element& viewport = panel.CreateChild("bodyScroll");
+  ui::Element& viewport = panel.CreateChild(names::BodyScroll);
   viewport.Stretch(0, bottom, 0, top);
   ui::ScrollView& view = viewport.AddScrollView();
   view.SetVertical(true);
-  ui::Element& body = viewport.CreateChild("body");
+  ui::Element& body = viewport.CreateChild(names::Body);
   body.SetAnchors({0, 1}, {1, 1});
   body.SetPivot({0, 1});
   body.SetAnchoredPosition({0, 0});
@@ -92,14 +95,18 @@ ui::Button& TextButton(ui::Element& element, std::string caption, ui::Color fill
   image.SetColor(fill);
   image.SetKind(ui::Image::Kind::Sliced);
   ui::Button& button = element.AddButton();
-  ui::Element& label = element.CreateChild("Label");
+  ui::Element& label = element.CreateChild(names::Label);
   label.Stretch(captionInset, 0, captionInset, 0);
   Label(label, std::move(caption), style);
   return button;
 }
 
+ui::Button& BoldButton(ui::Element& element, std::string caption, ui::Color fill, float size) {
+  return TextButton(element, std::move(caption), fill, {.size = size, .color = theme::OnFill, .bold = true});
+}
+
 void ScrimAbove(ui::Element& panel) {
-  ui::Element& scrim = panel.CreateChild("scrimAbove");
+  ui::Element& scrim = panel.CreateChild(names::ScrimAbove);
   scrim.SetAnchors({0, 1}, {1, 1});
   scrim.SetPivot({0.5f, 0});
   scrim.SetSizeDelta({0, static_cast<float>(panel.GetRuntime().ScreenHeight() / 20 + 2)});
@@ -115,7 +122,7 @@ ui::Button& CloseButton(ui::Element& element) {
 
 ui::Toggle& CheckBox(ui::Element& element, float boxSide) {
   ui::Toggle& toggle = element.AddToggle();
-  ui::Element& box = element.CreateChild("box");
+  ui::Element& box = element.CreateChild(names::CheckBoxBox);
   box.SetAnchors({0, 0.5f}, {0, 0.5f});
   box.SetPivot({0, 0.5f});
   box.SetSizeDelta({boxSide, boxSide});
@@ -123,7 +130,7 @@ ui::Toggle& CheckBox(ui::Element& element, float boxSide) {
   boxImage.SetColor(theme::Surface);
   boxImage.SetOutline(theme::Outline, theme::OutlineWidth);
   boxImage.SetRaycastTarget(false);
-  ui::Element& mark = box.CreateChild("check");
+  ui::Element& mark = box.CreateChild(names::CheckMark);
   mark.Stretch();
   Label(mark, "\xe2\x9c\x93", {.size = boxSide * 0.75f, .color = theme::OnFill, .bold = true});
   mark.SetActive(false);

@@ -75,6 +75,10 @@ ui::Image& Picture(ui::Element& element, const std::string& path);
 ui::Button& TextButton(ui::Element& element, std::string caption, ui::Color fill,
                        TextStyle style = {.color = theme::OnFill}, float captionInset = 0);
 
+// The tile editor's buttons (the edit controls, the tile creator sheet, the custom tile
+// creator): a TextButton whose caption is bold, of `size`, in the surface colour.
+ui::Button& BoldButton(ui::Element& element, std::string caption, ui::Color fill, float size = theme::SmallSize);
+
 // A panel that opens H / 20 below the screen's top (and waits 350 below the screen when
 // closed) dims and covers the band above it with this child, "scrimAbove", which moves
 // with it; closed, the band lies below the screen with the panel.

@@ -45,18 +45,6 @@ constexpr std::array<const char*, 9> PremadeCaptions{
 using build::Picture;
 using build::Pinned;
 
-ui::Text& Caption(Element& e, std::string text, float size, ui::Color color,
-                  ui::Text::HAlign align = ui::Text::HAlign::Center) {
-  return build::Label(e, std::move(text), {.size = size, .color = color, .horizontal = align});
-}
-
-// A rounded button with a bold caption.
-ui::Button& TextButton(Element& e, std::string text, ui::Color fill, ui::Color textColor = theme::OnFill) {
-  ui::Button& button = build::TextButton(e, std::move(text), fill, {.size = theme::BodySize, .color = textColor, .bold = true});
-  e.GetImage()->SetKind(ui::Image::Kind::Sliced);
-  return button;
-}
-
 // The real tile template with the record's values, scaled down. It takes no presses (the
 // cell's button gets them) and never shows the edit overlay.
 void DrawPreview(Element& cell, const dashboard::BoxLoaded& record) {
@@ -102,8 +90,8 @@ void BuildPremadeGrid(Element& sheet, TileCreatorSheet& built) {
 
     DrawPreview(cell, *records[i]);
     Element& caption = Pinned(cell, "caption", {0.5f, 0}, {0, 4}, {CellSize.x, CaptionHeight});
-    Caption(caption, i < PremadeCaptions.size() ? PremadeCaptions[i] : "", theme::SmallSize * 0.8f,
-            theme::TextPrimary);
+    build::Label(caption, i < PremadeCaptions.size() ? PremadeCaptions[i] : "",
+                 {.size = theme::SmallSize * 0.8f, .color = theme::TextPrimary});
     // Named by its caption, not by the first text of the preview inside it.
     if (i < PremadeCaptions.size()) cell.SetAccessibleName(PremadeCaptions[i]);
   }
@@ -121,9 +109,8 @@ TileCreatorSheet BuildTileCreatorSheet(Element& page) {
   background.SetColor(theme::Surface);
   background.SetKind(ui::Image::Kind::Sliced);
 
-  Caption(Pinned(sheet, "title", {0.5f, 1}, {0, -90}, {800, 100}), "Kachel hinzufügen", theme::TitleSize,
-          theme::TextPrimary)
-      .SetBold(true);
+  build::Label(Pinned(sheet, "title", {0.5f, 1}, {0, -90}, {800, 100}), "Kachel hinzufügen",
+               {.size = theme::TitleSize, .color = theme::TextPrimary, .bold = true});
   Element& close = Pinned(sheet, "closeSheetButton", {1, 1}, {-40, -74}, {theme::MinTarget + 6, theme::MinTarget + 6});
   built.closeSheetButton = &build::CloseButton(close);
 
@@ -132,15 +119,15 @@ TileCreatorSheet BuildTileCreatorSheet(Element& page) {
 
   const float actionsTop = GridTop + 3 * (CellSize.y + CellGap) + 30;
   Element& custom = Pinned(sheet, "customButton", {0.5f, 1}, {-250, -actionsTop}, {460, 140});
-  built.customButton = &TextButton(custom, "Eigene Kachel", theme::AccentDark);
+  built.customButton = &build::BoldButton(custom, "Eigene Kachel", theme::AccentDark, theme::BodySize);
   Element& random = Pinned(sheet, "randomButton", {0.5f, 1}, {250, -actionsTop}, {460, 140});
-  built.randomButton = &TextButton(random, "Zufällige Kachel", theme::AccentDark);
+  built.randomButton = &build::BoldButton(random, "Zufällige Kachel", theme::AccentDark, theme::BodySize);
 
   Element& limit = Pinned(sheet, "tileLimitInfo", {0.5f, 1}, {0, -(actionsTop + 170)}, {940, 150});
-  Caption(limit,
-          "Diese Seite hat die größte Zahl an Kacheln (" + std::to_string(dashboard::MaxTilesPerPage) +
-              "). Entferne eine Kachel, um eine neue hinzuzufügen.",
-          theme::SmallSize, theme::Danger);
+  build::Label(limit,
+               "Diese Seite hat die größte Zahl an Kacheln (" + std::to_string(dashboard::MaxTilesPerPage) +
+                   "). Entferne eine Kachel, um eine neue hinzuzufügen.",
+               {.size = theme::SmallSize, .color = theme::Danger});
   limit.SetActive(false);
   // The grid and the actions scroll below the title row, ending above the indicator band
   // (the open sheet stands H / 40 lower than the screen).

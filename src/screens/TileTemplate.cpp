@@ -12,11 +12,13 @@
 #include "platform/ui/FadeGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/LongPress.h"
+#include "platform/ui/Parts.h"
 #include "platform/ui/Runtime.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "screens/ScreenBuilder.h"
 #include "screens/Theme.h"
+#include "screens/parts/TileTemplateParts.h"
 #include "screens/TileMainButtonArea.h"
 
 namespace vornik::screens {
@@ -29,6 +31,7 @@ using build::Picture;
 using build::Region;
 using build::TextStyle;
 using ui::Element;
+namespace names = tile_parts;
 
 // Inner margin of a tile's parts; small enough for a 207.5 x 200 tile.
 constexpr float Inset = 32;
@@ -68,7 +71,7 @@ void FuelGauge(Element& e) {
 }
 
 Element& Face(Element& types, int kind) {
-  Element& face = types.CreateChild("type_" + std::to_string(kind));
+  Element& face = types.CreateChild(names::TypePrefix + std::to_string(kind));
   face.Stretch();
   face.SetActive(false);
   return face;
@@ -77,7 +80,7 @@ Element& Face(Element& types, int kind) {
 // The hint stands on a white plate of its own: the map picture under it is too busy for
 // a text to keep its contrast everywhere.
 void BuildNavigationFace(Element& face) {
-  Element& hint = build::Pinned(face, "hint", {1, 0}, {-Inset, Inset / 2}, {300, 72});
+  Element& hint = build::Pinned(face, names::Hint, {1, 0}, {-Inset, Inset / 2}, {300, 72});
   ui::Image& plate = hint.AddImage();
   plate.SetColor(theme::Surface);
   plate.SetKind(ui::Image::Kind::Sliced);
@@ -88,23 +91,23 @@ void BuildNavigationFace(Element& face) {
 // Two rows of buttons under the icon, each a finger high: on a 400-unit tile the large
 // row spans 128..256 units from the top and the small row 266..394.
 void BuildEntertainmentFace(Element& face) {
-  const char* big[] = {"Musik", "Podcasts"};
-  for (int i = 0; i < 2; ++i) {
-    Element& e = Region(face, "entertainButtonBig_" + std::to_string(i), {0.5f * i, 0.36f}, {0.5f * (i + 1), 0.68f},
+  const char* big[dashboard::Box::EntertainButtonsBig] = {"Musik", "Podcasts"};
+  for (int i = 0; i < dashboard::Box::EntertainButtonsBig; ++i) {
+    Element& e = Region(face, names::EntertainButtonBigPrefix + std::to_string(i), {0.5f * i, 0.36f}, {0.5f * (i + 1), 0.68f},
                         {i == 0 ? Inset : Inset / 2, 0, i == 0 ? Inset / 2 : Inset, 0});
     TileButton(e, big[i], theme::Surface, theme::TextPrimary);
     build::Outlined(e);
   }
-  const char* small[] = {"Bluetooth", "Handy", "Sync"};
-  for (int i = 0; i < 3; ++i) {
-    Element& e = Region(face, "entertainButton_" + std::to_string(i), {i / 3.0f, 0.015f}, {(i + 1) / 3.0f, 0.335f},
+  const char* small[dashboard::Box::EntertainButtons] = {"Bluetooth", "Handy", "Sync"};
+  for (int i = 0; i < dashboard::Box::EntertainButtons; ++i) {
+    Element& e = Region(face, names::EntertainButtonPrefix + std::to_string(i), {i / 3.0f, 0.015f}, {(i + 1) / 3.0f, 0.335f},
                         {i == 0 ? Inset : Inset / 2, 0, i == 2 ? Inset : Inset / 2, 0});
     TileButton(e, small[i], theme::AccentDark, theme::OnFill);
   }
 }
 
 void BuildStaticFace(Element& face) {
-  Element& text = Region(face, "statusText", {0, 0}, {1, 1}, {Inset + IconSize + Inset, Inset, Inset, Inset});
+  Element& text = Region(face, names::StatusText, {0, 0}, {1, 1}, {Inset + IconSize + Inset, Inset, Inset, Inset});
   // A greeting of its own: the tile says nothing about the car or the connection.
   Label(text, Greeting, {.horizontal = Left});
 }
@@ -113,61 +116,61 @@ void BuildStaticFace(Element& face) {
 // icon. The small face's parts carry the suffixes of their tile fields.
 void BuildFuelFace(Element& face, bool small) {
   float textLeft = small ? Inset + IconSize + Inset : Inset;
-  Element& amount = small ? Region(face, "fuelAmountText_Small", {0, 0.45f}, {0.62f, 1}, {textLeft, 0, 0, Inset / 2})
-                          : Region(face, "fuelAmountText", {0, 0.36f}, {0.62f, 0.68f}, {textLeft});
+  Element& amount = small ? Region(face, names::FuelAmountTextSmall, {0, 0.45f}, {0.62f, 1}, {textLeft, 0, 0, Inset / 2})
+                          : Region(face, names::FuelAmountText, {0, 0.36f}, {0.62f, 0.68f}, {textLeft});
   Label(amount, "0/750 km", {small ? theme::HeadingSize : theme::ValueSize, theme::TextPrimary, true, Left});
-  FuelGauge(small ? Region(face, "fuelSlider_Small", {0, 0.15f}, {0.62f, 0.33f}, {Inset})
-                  : Region(face, "fuelSlider", {0, 0.1f}, {1, 0.22f}, {Inset, 0, Inset}));
-  Element& button = small ? Region(face, "fuelButton_small", {0.65f, 0.17f}, {1, 0.83f}, {0, 0, Inset})
-                          : Region(face, "fuelButton", {0.65f, 0.34f}, {1, 0.675f}, {0, 0, Inset});
+  FuelGauge(small ? Region(face, names::FuelSliderSmall, {0, 0.15f}, {0.62f, 0.33f}, {Inset})
+                  : Region(face, names::FuelSlider, {0, 0.1f}, {1, 0.22f}, {Inset, 0, Inset}));
+  Element& button = small ? Region(face, names::FuelButtonSmall, {0.65f, 0.17f}, {1, 0.83f}, {0, 0, Inset})
+                          : Region(face, names::FuelButton, {0.65f, 0.34f}, {1, 0.675f}, {0, 0, Inset});
   TileButton(button, small ? "Tanken" : "Tankstellen", theme::AccentDark, theme::OnFill);
 }
 
 void BuildScoreFace(Element& face) {
-  Label(Region(face, "scoreText", {0, 0.22f}, {1, 0.7f}), "0", {140, theme::AccentDark, true, Centre});
-  Label(Region(face, "scoreCaption", {0, 0.04f}, {1, 0.22f}), "Punkte", {theme::SmallSize, theme::TextSecondary});
+  Label(Region(face, names::ScoreText, {0, 0.22f}, {1, 0.7f}), "0", {140, theme::AccentDark, true, Centre});
+  Label(Region(face, names::ScoreCaption, {0, 0.04f}, {1, 0.22f}), "Punkte", {theme::SmallSize, theme::TextSecondary});
 }
 
 void BuildMapAppointmentFace(Element& face) {
-  Element& map = Region(face, "mapButton", {0, 0.15f}, {0.57f, 0.85f}, {Inset + IconSize + Inset, 0, Inset / 2});
+  Element& map = Region(face, names::MapButton, {0, 0.15f}, {0.57f, 0.85f}, {Inset + IconSize + Inset, 0, Inset / 2});
   TileButton(map, "Karte", theme::AccentDark, theme::OnFill);
-  Element& appointment = Region(face, "appointmentButton", {0.57f, 0.15f}, {1, 0.85f}, {Inset / 2, 0, Inset});
+  Element& appointment = Region(face, names::AppointmentButton, {0.57f, 0.15f}, {1, 0.85f}, {Inset / 2, 0, Inset});
   TileButton(appointment, "Termine", theme::Surface, theme::TextPrimary);
   build::Outlined(appointment);
 }
 
 void BuildEFuelFace(Element& face) {
-  Element& button = Region(face, "efuelButton_small", {0, 0.17f}, {1, 0.83f}, {Inset + IconSize + Inset, 0, Inset});
+  Element& button = Region(face, names::EFuelButtonSmall, {0, 0.17f}, {1, 0.83f}, {Inset + IconSize + Inset, 0, Inset});
   TileButton(button, "E-Fuel laden", theme::Success, theme::OnFill);
 }
 
 // Four slot boxes in a 2 x 2 grid over the lower part of the tile.
 void BuildSlots(Element& root) {
-  Element& group = root.CreateChild("dataImages");
+  Element& group = root.CreateChild(names::DataImages);
   group.Stretch();
   for (int i = 0; i < dashboard::SlotCount; ++i) {
     float column = static_cast<float>(i % 2);
     float row = static_cast<float>(1 - i / 2);  // slots 0 and 1 on the upper line
-    Element& slot = Region(group, "dataImage_" + std::to_string(i), {0.5f * column, 0.04f + 0.31f * row},
+    Element& slot = Region(group, names::DataImagePrefix + std::to_string(i), {0.5f * column, 0.04f + 0.31f * row},
                            {0.5f * (column + 1), 0.04f + 0.31f * (row + 1)},
                            {column == 0 ? Inset : Inset / 4, 6, column == 0 ? Inset / 4 : Inset, 6});
     ui::Image& background = slot.AddImage();
     background.SetColor(SlotBackground);
     background.SetRaycastTarget(false);
-    Element& icon = slot.CreateChild("dataImagesIcon");
+    Element& icon = slot.CreateChild(names::DataImagesIcon);
     icon.SetAnchors({0, 0.5f}, {0, 0.5f});
     icon.SetPivot({0, 0.5f});
     icon.SetAnchoredPosition({12, 0});
     icon.SetSizeDelta({56, 56});
     Picture(icon, "Sprites/channel_" + std::to_string(i));
-    Label(Region(slot, "dataText", {0, 0}, {1, 1}, {SlotIconRoom, 2, 8, 2}), "",
+    Label(Region(slot, names::DataText, {0, 0}, {1, 1}, {SlotIconRoom, 2, 8, 2}), "",
           {theme::SmallSize, theme::TextPrimary, true, Left});
   }
 }
 
 // A small clock over the icon's lower right corner while the car values are old.
 void BuildStaleMark(Element& root) {
-  Element& mark = root.CreateChild("staleMark");
+  Element& mark = root.CreateChild(names::StaleMark);
   mark.SetAnchors({0, 1}, {0, 1});
   mark.SetPivot({0.5f, 0.5f});
   mark.SetAnchoredPosition({Inset + IconSize - 8, -(Inset + IconSize - 8)});
@@ -177,13 +180,13 @@ void BuildStaleMark(Element& root) {
 }
 
 void BuildEditOverlay(Element& root) {
-  Element& overlay = root.CreateChild("boxEdit");
+  Element& overlay = root.CreateChild(names::BoxEdit);
   overlay.Stretch();
   // Rounded as the tile beneath it, so that no shaded corner stands past the tile's.
   ui::Image& shade = overlay.AddImage();
   shade.SetColor(theme::Shade);
   shade.SetKind(ui::Image::Kind::Sliced);
-  Element& remove = overlay.CreateChild("deleteButton");
+  Element& remove = overlay.CreateChild(names::DeleteButton);
   remove.SetAnchors({1, 1}, {1, 1});
   remove.SetPivot({1, 1});
   remove.SetAnchoredPosition({-DeleteMargin, -DeleteMargin});
@@ -196,39 +199,49 @@ void BuildEditOverlay(Element& root) {
 
 // A text or gauge across the tile's inner width, between two heights (shares of the tile
 // from its bottom); the icon's row is above the top.
-void Across(Element* e, float bottom, float top, float margin = Inset) {
-  if (e == nullptr) return;
-  e->SetAnchors({0, bottom}, {1, top});
-  e->SetOffsetMin({margin, 0});
-  e->SetOffsetMax({-margin, 0});
+void Across(Element& e, float bottom, float top, float margin = Inset) {
+  e.SetAnchors({0, bottom}, {1, top});
+  e.SetOffsetMin({margin, 0});
+  e.SetOffsetMax({-margin, 0});
 }
+
+// The face of the kind, and an element the tile template built below it.
+Element& FaceOf(const Element& root, int kind) {
+  return *root.Find(std::string(names::Types) + "/" + names::TypePrefix + std::to_string(kind));
+}
+Element& On(const Element& parent, const std::string& name) { return *parent.Find(name); }
 
 // The compact face of a ready-made tile narrower than the faces are built for: no buttons
 // of its own (the whole tile takes the first action, Box), the greeting's name alone, the
 // fuel amount and gauge across the tile below the icon. `narrow` switches between the two.
 void FitFaces(Element& root, bool narrow) {
-  const char* buttons[] = {"type_1/entertainButtonBig_0", "type_1/entertainButtonBig_1", "type_1/entertainButton_0",
-                           "type_1/entertainButton_1",    "type_1/entertainButton_2",    "type_3/fuelButton",
-                           "type_5/mapButton",            "type_5/appointmentButton",    "type_6/fuelButton_small",
-                           "type_7/efuelButton_small"};
-  for (const char* path : buttons) {
-    if (Element* button = root.Find(std::string("types/") + path)) button->SetActive(!narrow);
-  }
-  if (Element* status = root.Find("types/type_2/statusText")) status->GetText()->SetText(narrow ? GreetingName : Greeting);
+  const Element& entertainment = FaceOf(root, dashboard::KindEntertainment);
+  const Element& mapAppointment = FaceOf(root, dashboard::KindMapAppointment);
+  Element* buttons[] = {&On(entertainment, names::EntertainButtonBigPrefix + std::string("0")),
+                        &On(entertainment, names::EntertainButtonBigPrefix + std::string("1")),
+                        &On(entertainment, names::EntertainButtonPrefix + std::string("0")),
+                        &On(entertainment, names::EntertainButtonPrefix + std::string("1")),
+                        &On(entertainment, names::EntertainButtonPrefix + std::string("2")),
+                        &On(FaceOf(root, dashboard::KindFuelLarge), names::FuelButton),
+                        &On(mapAppointment, names::MapButton),
+                        &On(mapAppointment, names::AppointmentButton),
+                        &On(FaceOf(root, dashboard::KindFuelSmall), names::FuelButtonSmall),
+                        &On(FaceOf(root, dashboard::KindEFuel), names::EFuelButtonSmall)};
+  for (Element* button : buttons) button->SetActive(!narrow);
+  Element& status = On(FaceOf(root, dashboard::KindStatic), names::StatusText);
+  status.GetText()->SetText(narrow ? GreetingName : Greeting);
   if (!narrow) return;
   // Below the icon's row: from the bottom up to the share of the tile the row leaves.
   const float below = 1 - (Inset + IconSize + 8) / dashboard::BoxData::YSize()[0];
-  for (const char* face : {"type_3", "type_6"}) {
-    Element* types = root.Find("types");
-    Element* f = types != nullptr ? types->Find(face) : nullptr;
-    if (f == nullptr) continue;
+  for (const bool large : {true, false}) {
+    const Element& face = FaceOf(root, large ? dashboard::KindFuelLarge : dashboard::KindFuelSmall);
     // The amount in the size of a caption, so that all of "750/750 km" holds on one line.
-    Element* amount = f->Find(face == std::string("type_3") ? "fuelAmountText" : "fuelAmountText_Small");
+    Element& amount = On(face, large ? names::FuelAmountText : names::FuelAmountTextSmall);
     Across(amount, 0.16f, below, Inset / 2);
-    if (amount != nullptr) amount->GetText()->SetFontSize(theme::SmallSize);
-    Across(f->Find(face == std::string("type_3") ? "fuelSlider" : "fuelSlider_Small"), 0.06f, 0.13f);
+    amount.GetText()->SetFontSize(theme::SmallSize);
+    Across(On(face, large ? names::FuelSlider : names::FuelSliderSmall), 0.06f, 0.13f);
   }
-  Across(root.Find("types/type_2/statusText"), 0.08f, below);
+  Across(status, 0.08f, below);
 }
 
 // What a narrow tile changes of its face: the map hint never wider than the tile's inner
@@ -236,25 +249,22 @@ void FitFaces(Element& root, bool narrow) {
 // and the compact faces of the ready-made kinds.
 void FitToWidth(Element& root, float width) {
   FitFaces(root, width < SlotIconMinTileWidth);
-  if (Element* hint = root.Find("types/type_0/hint")) {
-    hint->SetSizeDelta({std::min(HintWidth, width - 2 * Inset), hint->SizeDelta().y});
-  }
+  Element& hint = On(FaceOf(root, dashboard::KindNavigation), names::Hint);
+  hint.SetSizeDelta({std::min(HintWidth, width - 2 * Inset), hint.SizeDelta().y});
   const bool icons = width >= SlotIconMinTileWidth;
   for (int i = 0; i < dashboard::SlotCount; ++i) {
-    Element* slot = root.Find("dataImages/dataImage_" + std::to_string(i));
-    if (slot == nullptr) continue;
+    Element& slot = On(root, std::string(names::DataImages) + "/" + names::DataImagePrefix + std::to_string(i));
     // Narrow, the slots reach closer to the tile's sides.
     const float outer = icons ? Inset : Inset / 2;
     if (i % 2 == 0) {
-      slot->SetOffsetMin({outer, slot->OffsetMin().y});
+      slot.SetOffsetMin({outer, slot.OffsetMin().y});
     } else {
-      slot->SetOffsetMax({-outer, slot->OffsetMax().y});
+      slot.SetOffsetMax({-outer, slot.OffsetMax().y});
     }
-    if (Element* icon = slot->Find("dataImagesIcon")) icon->SetActive(icons);
-    if (Element* text = slot->Find("dataText")) {
-      text->SetOffsetMin({icons ? SlotIconRoom : 4, text->OffsetMin().y});
-      text->SetOffsetMax({icons ? -8.0f : -4.0f, text->OffsetMax().y});
-    }
+    On(slot, names::DataImagesIcon).SetActive(icons);
+    Element& text = On(slot, names::DataText);
+    text.SetOffsetMin({icons ? SlotIconRoom : 4, text.OffsetMin().y});
+    text.SetOffsetMax({icons ? -8.0f : -4.0f, text.OffsetMax().y});
   }
 }
 
@@ -265,7 +275,7 @@ void BuildTile(Element& root) {
   root.SetPivot({0, 1});
   ui::Runtime& runtime = root.GetRuntime();
 
-  Element& background = root.CreateChild("backgroundImage");
+  Element& background = root.CreateChild(names::BackgroundImage);
   background.Stretch();
   ui::Image& backgroundImage = background.AddImage();
   backgroundImage.SetColor(theme::Surface);
@@ -273,12 +283,12 @@ void BuildTile(Element& root) {
   backgroundImage.SetKind(ui::Image::Kind::Sliced);
   backgroundImage.SetRaycastTarget(false);
 
-  Element& main = root.CreateChild("generellButton");
+  Element& main = root.CreateChild(names::GenerellButton);
   main.Stretch();
   main.AddButton();
   main.SetActive(false);
 
-  Element& icon = root.CreateChild("SpriteIcon");
+  Element& icon = root.CreateChild(names::SpriteIcon);
   icon.SetAnchors({0, 1}, {0, 1});
   icon.SetPivot({0, 1});
   icon.SetAnchoredPosition({Inset, -Inset});
@@ -286,11 +296,11 @@ void BuildTile(Element& root) {
   Picture(icon, "Sprites/icon_1");
 
   // It ends left of the edit mode's delete control, which stands in the same corner.
-  Element& title = Region(root, "boxName_Txt", {0, 1}, {1, 1}, {Inset + IconSize + Inset, 0, DeleteCorner + 8, Inset});
+  Element& title = Region(root, names::BoxNameTxt, {0, 1}, {1, 1}, {Inset + IconSize + Inset, 0, DeleteCorner + 8, Inset});
   title.SetOffsetMin({title.OffsetMin().x, -(Inset + IconSize)});
   Label(title, "", {theme::HeadingSize, theme::TextPrimary, true, Left});
 
-  Element& types = root.CreateChild("types");
+  Element& types = root.CreateChild(names::Types);
   types.Stretch();
   BuildNavigationFace(Face(types, dashboard::KindNavigation));
   BuildEntertainmentFace(Face(types, dashboard::KindEntertainment));
@@ -303,7 +313,7 @@ void BuildTile(Element& root) {
 
   BuildSlots(root);
 
-  Element& arrow = root.CreateChild("nextArrow");
+  Element& arrow = root.CreateChild(names::NextArrow);
   arrow.SetAnchors({1, 1}, {1, 1});
   arrow.SetPivot({1, 1});
   arrow.SetAnchoredPosition({-Inset, -Inset});
@@ -314,36 +324,29 @@ void BuildTile(Element& root) {
   BuildStaleMark(root);
   BuildEditOverlay(root);
 
-  dashboard::Box::Parts parts = dashboard::Box::FindParts(root);
-  parts.valueColor = theme::TextPrimary;
-  parts.staleValueColor = theme::TextSecondary;
-  parts.faceColor = theme::TileGrey;
-  parts.mapTint = theme::MapTint;
+  dashboard::Box::Looks looks;
+  looks.valueColor = theme::TextPrimary;
+  looks.staleValueColor = theme::TextSecondary;
+  looks.faceColor = theme::TileGrey;
+  looks.mapTint = theme::MapTint;
   // The navigation background fills its tile: a natural size of zero under stretching
   // anchors is the tile's own size.
   ui::Sprite navigation = runtime.LoadSprite("Sprites/nav_background");
   navigation.naturalSize = {0, 0};
-  parts.typeSprites.push_back(navigation);
+  looks.typeSprites.push_back(navigation);
   for (int k = 0; k < dashboard::ChannelCount; ++k) {
-    parts.dataImagesSprites.push_back(runtime.LoadSprite("Sprites/channel_" + std::to_string(k)));
+    looks.dataImagesSprites.push_back(runtime.LoadSprite("Sprites/channel_" + std::to_string(k)));
   }
   // The arrow stands in the title row's right corner: a tile narrower than icon, arrow and
   // their margins, or too low to keep its upper slot row below the arrow, shows none.
-  parts.arrowMinSize = {Inset + IconSize + Inset + ArrowSize + Inset, dashboard::BoxData::YSize()[1]};
-  parts.layOut = [&root](ui::Vec2 size) { FitToWidth(root, size.x); };
-  parts.compactBelowWidth = SlotIconMinTileWidth;
-  auto& box = root.AddComponent<dashboard::Box>(std::move(parts));
-  root.Find("boxEdit/deleteButton")->GetButton()->AddAction([&box] { box.RemoveBox(); });
-
-  root.AddComponent<TileMainButtonArea>();
+  looks.arrowMinSize = {Inset + IconSize + Inset + ArrowSize + Inset, dashboard::BoxData::YSize()[1]};
+  looks.layOut = [&root](ui::Vec2 size) { FitToWidth(root, size.x); };
+  looks.compactBelowWidth = SlotIconMinTileWidth;
 
   ui::LongPress& hold = root.AddLongPress();
   hold.SetSeconds(EditHoldSeconds);
-  dashboard::Box* tile = &box;
-  hold.OnLongPress.Add([tile](ui::Vec2) {
-    dashboard::BoxManager* owner = tile->GetBoxManager();
-    if (owner != nullptr && !dashboard::Box::edit) owner->EnableBoxEditor();
-  });
+  ui::AttachController<dashboard::Box>(root, root, "Box", std::move(looks), hold);
+  root.AddComponent<TileMainButtonArea>();
 }
 
 }  // namespace

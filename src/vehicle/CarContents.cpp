@@ -4,14 +4,16 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Parts.h"
 #include "platform/ui/Text.h"
+#include "screens/parts/CarPanelsParts.h"
 
 namespace vornik::vehicle {
 
-CarContents::Parts CarContents::FindParts(const ui::Element& row) {
+CarContents::Parts CarContents::FindParts(ui::PartFinder& find) {
+  namespace names = screens::car_panel_parts;
   Parts found;
-  found.date = ui::FindPart<ui::Text>(row, "date");
-  found.title = ui::FindPart<ui::Text>(row, "title");
-  found.mainIcon = ui::FindPart<ui::Image>(row, "mainIcon");
+  found.date = find.Find<ui::Text>(names::Date);
+  found.title = find.Find<ui::Text>(names::Title);
+  found.mainIcon = find.Find<ui::Image>(names::MainIcon);
   return found;
 }
 

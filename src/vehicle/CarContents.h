@@ -5,13 +5,14 @@
 namespace vornik::ui {
 class Element;
 class Image;
+class PartFinder;
 class Text;
 }  // namespace vornik::ui
 
 namespace vornik::vehicle {
 
 // One row of the car panel's service history: a date, a title and an icon, elements
-// named "date", "title" and "mainIcon" below the row.
+// named "date", "title" and "mainIcon" below the row (screens/parts/CarPanelsParts.h).
 class CarContents : public ui::Component {
  public:
   struct Parts {
@@ -19,16 +20,13 @@ class CarContents : public ui::Component {
     ui::Text* title = nullptr;
     ui::Image* mainIcon = nullptr;
   };
-  static Parts FindParts(const ui::Element& row);
+  static Parts FindParts(ui::PartFinder& find);
 
   explicit CarContents(Parts parts) : parts_(parts) {}
 
   ui::Text* Date() const { return parts_.date; }
-  void SetDate(ui::Text* value) { parts_.date = value; }
   ui::Text* Title() const { return parts_.title; }
-  void SetTitle(ui::Text* value) { parts_.title = value; }
   ui::Image* MainIcon() const { return parts_.mainIcon; }
-  void SetMainIcon(ui::Image* value) { parts_.mainIcon = value; }
 
  private:
   Parts parts_;

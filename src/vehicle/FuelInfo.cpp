@@ -4,68 +4,63 @@
 #include "platform/browser/Browser.h"
 #include "platform/log/Log.h"
 #include "platform/ui/Accessible.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Element.h"
 #include "platform/ui/Parts.h"
 #include "platform/ui/Runtime.h"
 #include "platform/ui/Text.h"
+#include "screens/parts/CarPanelsParts.h"
 #include "vehicle/StationAddress.h"
 
 namespace vornik::vehicle {
-namespace {
 
-std::string Read(const ui::Text* text) { return text != nullptr ? text->GetText() : std::string(); }
-
-void Write(ui::Text* text, std::string value) {
-  if (text != nullptr) text->SetText(std::move(value));
-}
-
-}  // namespace
-
-FuelInfo::Parts FuelInfo::FindParts(const ui::Element& row) {
+FuelInfo::Parts FuelInfo::FindParts(ui::PartFinder& find) {
+  namespace names = screens::car_panel_parts;
   Parts found;
-  found.price = ui::FindPart<ui::Text>(row, "price");
-  found.serviceName = ui::FindPart<ui::Text>(row, "serviceName");
-  found.km = ui::FindPart<ui::Text>(row, "km");
-  found.street = ui::FindPart<ui::Text>(row, "street");
-  found.city = ui::FindPart<ui::Text>(row, "city");
+  found.price = find.Find<ui::Text>(names::Price);
+  found.serviceName = find.Find<ui::Text>(names::ServiceName);
+  found.km = find.Find<ui::Text>(names::Km);
+  found.street = find.Find<ui::Text>(names::Street);
+  found.city = find.Find<ui::Text>(names::City);
+  found.mapButton = find.Find<ui::Element>(names::MapButton);
+  found.mapAction = find.Find<ui::Button>(names::MapButton);
   return found;
 }
 
-void FuelInfo::SetMapButton(ui::Element* button) {
-  mapButton_ = button;
+FuelInfo::FuelInfo(Parts parts) : parts_(parts) {
+  parts_.mapAction->AddAction([this] { OpenInMaps(); });
   NameMapButton();
 }
 
 void FuelInfo::NameMapButton() {
-  if (mapButton_ == nullptr) return;
   std::string name = "Karte";
   const char* separator = ": ";
   for (const ui::Text* text : {parts_.serviceName, parts_.street, parts_.city}) {
-    std::string words = ui::PlainText(Read(text));
+    std::string words = ui::PlainText(text->GetText());
     if (words.empty()) continue;
     name += separator + words;
     separator = ", ";
   }
-  mapButton_->SetAccessibleName(std::move(name));
+  parts_.mapButton->SetAccessibleName(std::move(name));
 }
 
-std::string FuelInfo::Price() const { return Read(parts_.price); }
-void FuelInfo::SetPrice(std::string value) { Write(parts_.price, std::move(value)); }
-std::string FuelInfo::ServiceName() const { return Read(parts_.serviceName); }
+std::string FuelInfo::Price() const { return parts_.price->GetText(); }
+void FuelInfo::SetPrice(std::string value) { parts_.price->SetText(std::move(value)); }
+std::string FuelInfo::ServiceName() const { return parts_.serviceName->GetText(); }
 void FuelInfo::SetServiceName(std::string value) {
-  Write(parts_.serviceName, std::move(value));
+  parts_.serviceName->SetText(std::move(value));
   NameMapButton();
 }
-std::string FuelInfo::Km() const { return Read(parts_.km); }
-void FuelInfo::SetKm(std::string value) { Write(parts_.km, std::move(value)); }
-std::string FuelInfo::Street() const { return Read(parts_.street); }
+std::string FuelInfo::Km() const { return parts_.km->GetText(); }
+void FuelInfo::SetKm(std::string value) { parts_.km->SetText(std::move(value)); }
+std::string FuelInfo::Street() const { return parts_.street->GetText(); }
 void FuelInfo::SetStreet(std::string value) {
-  Write(parts_.street, std::move(value));
+  parts_.street->SetText(std::move(value));
   NameMapButton();
 }
-std::string FuelInfo::City() const { return Read(parts_.city); }
+std::string FuelInfo::City() const { return parts_.city->GetText(); }
 void FuelInfo::SetCity(std::string value) {
-  Write(parts_.city, std::move(value));
+  parts_.city->SetText(std::move(value));
   NameMapButton();
 }
 

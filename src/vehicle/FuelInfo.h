@@ -5,16 +5,19 @@
 #include "platform/ui/Component.h"
 
 namespace vornik::ui {
+class Button;
 class Element;
+class PartFinder;
 class Text;
 }  // namespace vornik::ui
 
 namespace vornik::vehicle {
 
 // One station row of the fuel and e-fuel panels. Its five texts are elements named
-// "price", "serviceName", "km", "street" and "city" below the row; the row's button
-// ("mapButton") calls OpenInMaps and is named after the station it opens ("Karte: Aral,
-// Hauptstraße 12, 85101 Lenting": the name, street and city that the row shows).
+// "price", "serviceName", "km", "street" and "city" below the row
+// (screens/parts/CarPanelsParts.h); the row's button ("mapButton") calls OpenInMaps and
+// is named after the station it opens ("Karte: Aral, Hauptstraße 12, 85101 Lenting": the
+// name, street and city that the row shows).
 class FuelInfo : public ui::Component {
  public:
   struct Parts {
@@ -23,14 +26,14 @@ class FuelInfo : public ui::Component {
     ui::Text* km = nullptr;
     ui::Text* street = nullptr;
     ui::Text* city = nullptr;
+    ui::Element* mapButton = nullptr;
+    ui::Button* mapAction = nullptr;  // its button
   };
-  static Parts FindParts(const ui::Element& row);
+  static Parts FindParts(ui::PartFinder& find);
 
-  explicit FuelInfo(Parts parts) : parts_(parts) {}
-  // The row's map button, named from now on after the station the row shows.
-  void SetMapButton(ui::Element* button);
+  explicit FuelInfo(Parts parts);
 
-  // The texts of the row (a missing text element reads as empty and ignores writes).
+  // The texts of the row.
   std::string Price() const;
   void SetPrice(std::string value);
   std::string ServiceName() const;
@@ -57,7 +60,6 @@ class FuelInfo : public ui::Component {
  private:
   void NameMapButton();
   Parts parts_;
-  ui::Element* mapButton_ = nullptr;
 };
 
 }  // namespace vornik::vehicle

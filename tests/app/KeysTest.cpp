@@ -178,18 +178,18 @@ class AppKeys : public MainScreenTest {
       case L::None: return false;
       case L::AddProductPanel: return manager->isOpen;
       case L::EditMode: return dashboard::Box::edit;
-      case L::TileCreatorSheet: return Dashboard().isBoxCreatorOpen;
-      case L::CustomTileCreator: return Dashboard().isCreatorPanel;
+      case L::TileCreatorSheet: return Dashboard().Inspect().editor.isBoxCreatorOpen;
+      case L::CustomTileCreator: return Dashboard().Inspect().editor.isCreatorPanel;
       case L::DataChoice: return OnPage("dataSelectPanel").ActiveSelf();
       case L::DeleteConfirm: return OnPage("deleteConfirm").ActiveSelf();
-      case L::AppointmentPanel: return Dashboard().isAppViewOpen;
-      case L::CarPanel: return Dashboard().isCarViewOpen;
-      case L::MapPanel: return Dashboard().isMapViewOpen;
-      case L::EntertainmentPanel: return Dashboard().isEnterViewOpen;
-      case L::NavigationPanel: return Dashboard().isMapsViewOpen;
-      case L::FuelPanel: return Dashboard().isFuelViewOpen;
-      case L::EFuelPanel: return Dashboard().isEFuelViewOpen;
-      case L::ScorePanel: return Dashboard().isScoreViewOpen;
+      case L::AppointmentPanel: return Dashboard().Inspect().panels.isAppViewOpen;
+      case L::CarPanel: return Dashboard().Inspect().panels.isCarViewOpen;
+      case L::MapPanel: return Dashboard().Inspect().panels.isMapViewOpen;
+      case L::EntertainmentPanel: return Dashboard().Inspect().panels.isEnterViewOpen;
+      case L::NavigationPanel: return Dashboard().Inspect().panels.isMapsViewOpen;
+      case L::FuelPanel: return Dashboard().Inspect().panels.isFuelViewOpen;
+      case L::EFuelPanel: return Dashboard().Inspect().panels.isEFuelViewOpen;
+      case L::ScorePanel: return Dashboard().Inspect().panels.isScoreViewOpen;
       // On the screen: open at -(H / 20), closed below it.
       case L::TermsPanel: return SignInPart("agbPanel").AnchoredPosition().y > -2400;
       case L::PrivacyPanel: return SignInPart("dsgvoPanel").AnchoredPosition().y > -2400;
@@ -424,12 +424,12 @@ TEST_F(AppKeys, APanelOnAPageOutOfViewIsNotClosedByEsc) {
   AddProduct("VX1001");
   Dashboard().ManageContentCarView();
   Settle();
-  ASSERT_TRUE(Dashboard().isCarViewOpen);
+  ASSERT_TRUE(Dashboard().Inspect().panels.isCarViewOpen);
   manager->GetParts().addPage_Toggle->SetIsOn(true);  // the add slide in view, as its dot does
   Settle();
   ASSERT_FLOAT_EQ(manager->allPageViews.at(0)->AnchoredPosition().x, -W);
   EXPECT_EQ(Feed(KeyDown(SDLK_ESCAPE)), Outcome::Quit);
-  EXPECT_TRUE(Dashboard().isCarViewOpen);
+  EXPECT_TRUE(Dashboard().Inspect().panels.isCarViewOpen);
 }
 
 class WindowKeys : public MainScreenTest {

@@ -100,7 +100,7 @@ TEST(EmbeddedBackend, UnopenableDatabaseAnswersEveryCallWithAnError) {
 TEST(EmbeddedBackend, DefaultDatabaseLivesInTheUserDataFolder) {
   TempDir dir;
   ASSERT_EQ(setenv("XDG_DATA_HOME", dir.Path().c_str(), 1), 0);
-  EXPECT_EQ(EmbeddedBackend::DefaultDatabasePath(), dir.File("vornik/backend.sqlite"));
+  EXPECT_EQ(EmbeddedBackend::DefaultDatabasePath().ValueOr(""), dir.File("vornik/backend.sqlite"));
   EXPECT_TRUE(std::filesystem::is_directory(dir.Path() / "vornik"));
 }
 
@@ -130,7 +130,8 @@ TEST(EmbeddedBackend, DataFolderKeepsTheModeOfOneThatExists) {
     }
     std::vector<std::string> lines;
     ASSERT_EQ(setenv("XDG_DATA_HOME", dir.Path().c_str(), 1), 0);
-    EXPECT_EQ(cloud::UserDataFolder([&lines](std::string_view line) { lines.emplace_back(line); }), folder.string());
+    EXPECT_EQ(cloud::UserDataFolder([&lines](std::string_view line) { lines.emplace_back(line); }).ValueOr(""),
+              folder.string());
     unsetenv("XDG_DATA_HOME");
     const auto mode = static_cast<unsigned>(std::filesystem::status(folder).permissions());
     EXPECT_EQ(mode, c.modeAfter) << c.name << ": 0" << std::oct << mode;

@@ -49,11 +49,12 @@ struct FakeDatabase {
   testing::TempDir dir;
 
   StoreOpening Opening(WaitDuration limit) {
-    return {[this]() -> std::unique_ptr<Store> {
+    return {[this]() -> StoreResult<std::unique_ptr<Store>> {
               if (failures < 0 || tries++ < failures) {
-                throw StoreUnavailable("PostgreSQL connect failed: no such socket\n\tIs the server running?");
+                return Unexpected(StoreError{StoreError::Kind::Unavailable,
+                                             "PostgreSQL connect failed: no such socket\n\tIs the server running?"});
               }
-              return std::make_unique<SqliteStore>(SqliteStoreOptions{dir.File("up.sqlite"), 1000, 1});
+              return TRY(SqliteStore::Open({dir.File("up.sqlite"), 1000, 1}));
             },
             limit, [this] { return now; },
             [this](WaitDuration pause) {
@@ -118,10 +119,14 @@ TEST(DatabaseWait, TriesAgainUntilTheDatabaseAnswersOrTheLimitPasses) {
 TEST(DatabaseWait, ADatabaseThatCannotBeUsedIsNotWaitedFor) {
   FakeDatabase database;
   StoreOpening opening = database.Opening(60s);
-  opening.open = []() -> std::unique_ptr<Store> {
-    throw StoreIncompatible("the database has schema version 9, newer than this program knows (1)");
+  opening.open = []() -> StoreResult<std::unique_ptr<Store>> {
+    return Unexpected(StoreError{StoreError::Kind::Incompatible,
+                                 "the database has schema version 9, newer than this program knows (1)"});
   };
-  EXPECT_THROW(OpenWhenReachable(opening), StoreIncompatible);
+  const OpenedStore opened = OpenWhenReachable(opening);
+  EXPECT_EQ(opened.store, nullptr);
+  EXPECT_FALSE(opened.stopped);
+  EXPECT_EQ(opened.failure, "the database has schema version 9, newer than this program knows (1)");
   EXPECT_TRUE(database.pauses.empty());
 }
 

@@ -132,9 +132,9 @@ TEST(PostgresUrl, RemoteHostsGetVerifiedTlsUnlessTheUrlSaysOtherwise) {
   for (const auto& [url, expected] : cases) {
     EXPECT_EQ(WithVerifiedTls(url), expected) << url;
   }
-  EXPECT_EQ(ParseStoreLocation("postgresql://db.internal/vornik").target,
+  EXPECT_EQ(ParseStoreLocation("postgresql://db.internal/vornik")->target,
             "postgresql://db.internal/vornik?sslmode=verify-full");
-  EXPECT_EQ(ParseStoreLocation("postgresql:///vornik").target, "postgresql:///vornik");
+  EXPECT_EQ(ParseStoreLocation("postgresql:///vornik")->target, "postgresql:///vornik");
 }
 
 // A trim when the count falls to half the most since the last trim, once per halving,

@@ -100,8 +100,10 @@ TEST_F(ServerTls, RegisterSignInAndObjectsOverHttpsWithTheAppsClient) {
   ASSERT_EQ(stored.status, 200) << stored.error << stored.body;
   const auto read = Exchange(client, Post(Url("https", "/v1/objects/read"), {{"entity", session["entity"]}}, token));
   ASSERT_EQ(read.status, 200) << read.error << read.body;
-  EXPECT_EQ(json::parse(read.body, nullptr, false)["objects"],
-            json::parse(R"([{"name":"T1","data":"{\"over\":\"tls\"}"}])"));
+  json objects = json::parse(read.body, nullptr, false)["objects"];
+  ASSERT_TRUE(objects.is_array() && objects.size() == 1 && objects[0].contains("changedAtMs")) << read.body;
+  objects[0].erase("changedAtMs");
+  EXPECT_EQ(objects, json::parse(R"([{"name":"T1","data":"{\"over\":\"tls\"}","version":1}])"));
 }
 
 TEST_F(ServerTls, UntrustedCertificateAndPlainHttpGetNoAnswer) {

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <set>
+#include <stdexcept>
 
 #include "cloud/Limits.h"
 #include "cloud/PostgresStore.h"
@@ -12,8 +13,8 @@ namespace {
 
 class SqliteUnderTest final : public StoreUnderTest {
  public:
-  std::unique_ptr<Store> Open() override {
-    return std::make_unique<SqliteStore>(SqliteStoreOptions{dir_.File("service.sqlite"), 2000, 2});
+  StoreResult<std::unique_ptr<Store>> Open() override {
+    return TRY(SqliteStore::Open({dir_.File("service.sqlite"), 2000, 2}));
   }
 
  private:
@@ -22,7 +23,7 @@ class SqliteUnderTest final : public StoreUnderTest {
 
 class PostgresUnderTest final : public StoreUnderTest {
  public:
-  std::unique_ptr<Store> Open() override { return std::make_unique<PostgresStore>(PostgresStoreOptions{db_.Url(), 2}); }
+  StoreResult<std::unique_ptr<Store>> Open() override { return TRY(PostgresStore::Open({db_.Url(), 2})); }
 
  private:
   PostgresTestDatabase db_;
@@ -31,11 +32,11 @@ class PostgresUnderTest final : public StoreUnderTest {
 const EntityKey kNobody{"0123456789abcdef0123456789abcdef", kAccountEntityType};
 
 template <class T>
-void ExpectError(const Result<T>& result, int status, const std::string& code) {
+void ExpectError(const ServiceResult<T>& result, int status, const std::string& code) {
   ASSERT_FALSE(result.Ok()) << "expected " << status << " " << code;
-  EXPECT_EQ(result.error->status, status) << result.error->message;
-  EXPECT_EQ(result.error->code, code) << result.error->message;
-  EXPECT_FALSE(result.error->message.empty());
+  EXPECT_EQ(result.Error().status, status) << result.Error().message;
+  EXPECT_EQ(result.Error().code, code) << result.Error().message;
+  EXPECT_FALSE(result.Error().message.empty());
 }
 
 std::vector<ObjectEntry> Put(const std::string& name, const std::string& data) { return {{name, data, false}}; }
@@ -71,16 +72,21 @@ void ServiceBehaviour::SetUp() {
 void ServiceBehaviour::Reopen() {
   service_.reset();
   store_.reset();
-  store_ = database_->Open();
+  auto opened = database_->Open();
+  if (!opened) {
+    // Thrown, not asserted: no case can go on without its store.
+    throw std::runtime_error("the store does not open: " + opened.Error().message);
+  }
+  store_ = std::move(opened).Value();
   service_ = std::make_unique<CloudService>(*store_, clock_, settings_);
 }
 
 SignInResult ServiceBehaviour::Account(const std::string& email, const std::string& password) {
   auto registered = service_->Register(email, password, false);
-  EXPECT_TRUE(registered.Ok()) << registered.error->message;
+  EXPECT_TRUE(registered.Ok()) << registered.Error().message;
   auto signedIn = service_->SignIn(email, password, "client-a");
-  EXPECT_TRUE(signedIn.Ok()) << signedIn.error->message;
-  return signedIn.value;
+  EXPECT_TRUE(signedIn.Ok()) << signedIn.Error().message;
+  return signedIn.Value();
 }
 
 TEST_P(ServiceBehaviour, RegisterSignInAndAddressCase) {
@@ -88,16 +94,16 @@ TEST_P(ServiceBehaviour, RegisterSignInAndAddressCase) {
   ExpectError(service_->Register("anna.berg@example.org", "another one", false), 409, "account_exists");
 
   auto signedIn = service_->SignIn("ANNA.BERG@example.org", "seven77", "c");
-  ASSERT_TRUE(signedIn.Ok()) << signedIn.error->message;
-  EXPECT_EQ(signedIn.value.entity.type, kAccountEntityType);
-  EXPECT_EQ(signedIn.value.entity.id.size(), 32u);
-  EXPECT_EQ(signedIn.value.sessionToken.size(), 64u);
-  EXPECT_EQ(signedIn.value.expiresAtMs, clock_.NowMs() + settings_.sessionLifetimeMs);
+  ASSERT_TRUE(signedIn.Ok()) << signedIn.Error().message;
+  EXPECT_EQ(signedIn.Value().entity.type, kAccountEntityType);
+  EXPECT_EQ(signedIn.Value().entity.id.size(), 32u);
+  EXPECT_EQ(signedIn.Value().sessionToken.size(), 64u);
+  EXPECT_EQ(signedIn.Value().expiresAtMs, clock_.NowMs() + settings_.sessionLifetimeMs);
 
   auto again = service_->SignIn("anna.berg@example.org", "seven77", "c");
   ASSERT_TRUE(again.Ok());
-  EXPECT_EQ(again.value.entity, signedIn.value.entity);
-  EXPECT_NE(again.value.sessionToken, signedIn.value.sessionToken);
+  EXPECT_EQ(again.Value().entity, signedIn.Value().entity);
+  EXPECT_NE(again.Value().sessionToken, signedIn.Value().sessionToken);
 }
 
 TEST_P(ServiceBehaviour, WrongPasswordAndUnknownAddressGetTheSameAnswer) {
@@ -106,7 +112,7 @@ TEST_P(ServiceBehaviour, WrongPasswordAndUnknownAddressGetTheSameAnswer) {
   auto unknown = service_->SignIn("unknown@example.org", "not the password", "c");
   ExpectError(wrong, 401, "wrong_credentials");
   ExpectError(unknown, 401, "wrong_credentials");
-  EXPECT_EQ(wrong.error->message, unknown.error->message);
+  EXPECT_EQ(wrong.Error().message, unknown.Error().message);
 }
 
 TEST_P(ServiceBehaviour, RegisterRefusesBadInput) {
@@ -144,7 +150,7 @@ TEST_P(ServiceBehaviour, RegisterRefusesBadInput) {
     auto result = service_->Register(c.email, c.password, c.requireBoth);
     EXPECT_EQ(result.Ok(), c.accepted) << c.email.substr(0, 40) << " / " << c.password.size();
     if (!result.Ok()) {
-      EXPECT_EQ(result.error->status, 400) << c.email.substr(0, 40);
+      EXPECT_EQ(result.Error().status, 400) << c.email.substr(0, 40);
     }
   }
 }
@@ -182,15 +188,15 @@ TEST_P(ServiceBehaviour, OneEntityCannotTouchAnothersObjectsOrCharacters) {
 
   auto annas = service_->ReadObjects(anna.sessionToken, anna.entity);
   ASSERT_TRUE(annas.Ok());
-  ASSERT_EQ(annas.value.size(), 1u);
-  EXPECT_EQ(annas.value[0].data, R"({"tiles":1})");
+  ASSERT_EQ(annas.Value().size(), 1u);
+  EXPECT_EQ(annas.Value()[0].data, R"({"tiles":1})");
   auto bens = service_->ReadObjects(ben.sessionToken, ben.entity);  // a session whose entity holds none
   ASSERT_TRUE(bens.Ok());
-  EXPECT_TRUE(bens.value.empty());
+  EXPECT_TRUE(bens.Value().empty());
   auto board = service_->ReadLeaderboard(ben.sessionToken, "Score", 0, 10);
   ASSERT_TRUE(board.Ok());
-  ASSERT_EQ(board.value.size(), 1u);
-  EXPECT_EQ(board.value[0].value, 100);
+  ASSERT_EQ(board.Value().size(), 1u);
+  EXPECT_EQ(board.Value()[0].value, 100);
   // The own default character and a fresh name are the caller's.
   EXPECT_TRUE(service_->UpdateStatistics(ben.sessionToken, ben.entity.id, {{"Score", 7}}).Ok());
   EXPECT_TRUE(service_->UpdateStatistics(ben.sessionToken, "bens-car", {{"Score", 8}}).Ok());
@@ -211,25 +217,25 @@ TEST_P(ServiceBehaviour, StoreIsAtomicAndAnswersPerEntry) {
   ExpectError(service_->StoreObjects(s.sessionToken, s.entity, tooMany), 409, "object_limit");
   auto unchanged = service_->ReadObjects(s.sessionToken, s.entity);
   ASSERT_TRUE(unchanged.Ok());
-  EXPECT_EQ(Names(unchanged.value), std::vector<std::string>{"KEEP"});
+  EXPECT_EQ(Names(unchanged.Value()), std::vector<std::string>{"KEEP"});
 
   auto mixed = service_->StoreObjects(
       s.sessionToken, s.entity,
       {{"KEEP", R"({"v":2})", false}, {"FRESH", "{}", false}, {"GONE", std::nullopt, true}, {"KEEP2", "3", false}});
-  ASSERT_TRUE(mixed.Ok()) << mixed.error->message;
+  ASSERT_TRUE(mixed.Ok()) << mixed.Error().message;
   std::vector<std::string> messages;
-  for (const auto& r : mixed.value) {
+  for (const auto& r : mixed.Value()) {
     EXPECT_TRUE(r.ok) << r.name;
     messages.push_back(r.name + "=" + r.message);
   }
   EXPECT_EQ(messages, (std::vector<std::string>{"KEEP=replaced", "FRESH=created", "GONE=not found", "KEEP2=created"}));
   auto deleted = service_->StoreObjects(s.sessionToken, s.entity, {{"FRESH", std::nullopt, true}});
   ASSERT_TRUE(deleted.Ok());
-  EXPECT_EQ(deleted.value.at(0).message, "deleted");
+  EXPECT_EQ(deleted.Value().at(0).message, "deleted");
   auto all = service_->ReadObjects(s.sessionToken, s.entity);
   ASSERT_TRUE(all.Ok());
-  EXPECT_EQ(Names(all.value), (std::vector<std::string>{"KEEP", "KEEP2"}));
-  EXPECT_EQ(all.value[0].data, R"({"v":2})");
+  EXPECT_EQ(Names(all.Value()), (std::vector<std::string>{"KEEP", "KEEP2"}));
+  EXPECT_EQ(all.Value()[0].data, R"({"v":2})");
 }
 
 TEST_P(ServiceBehaviour, ReadReturnsObjectsInFirstCreationOrder) {
@@ -240,20 +246,20 @@ TEST_P(ServiceBehaviour, ReadReturnsObjectsInFirstCreationOrder) {
   ASSERT_TRUE(service_->StoreObjects(s.sessionToken, s.entity, Put("AA1", R"({"edited":true})")).Ok());
   auto read = service_->ReadObjects(s.sessionToken, s.entity);
   ASSERT_TRUE(read.Ok());
-  EXPECT_EQ(Names(read.value), (std::vector<std::string>{"ZZ9", "AA1", "MM5"}));
-  EXPECT_EQ(read.value[1].data, R"({"edited":true})");
+  EXPECT_EQ(Names(read.Value()), (std::vector<std::string>{"ZZ9", "AA1", "MM5"}));
+  EXPECT_EQ(read.Value()[1].data, R"({"edited":true})");
 
   ASSERT_TRUE(service_->StoreObjects(s.sessionToken, s.entity, {{"ZZ9", std::nullopt, true}}).Ok());
   ASSERT_TRUE(service_->StoreObjects(s.sessionToken, s.entity, Put("ZZ9", "{}")).Ok());
   read = service_->ReadObjects(s.sessionToken, s.entity);
   ASSERT_TRUE(read.Ok());
-  EXPECT_EQ(Names(read.value), (std::vector<std::string>{"AA1", "MM5", "ZZ9"}));
+  EXPECT_EQ(Names(read.Value()), (std::vector<std::string>{"AA1", "MM5", "ZZ9"}));
 
   // Survives closing and opening the database.
   Reopen();
   read = service_->ReadObjects(s.sessionToken, s.entity);
   ASSERT_TRUE(read.Ok());
-  EXPECT_EQ(Names(read.value), (std::vector<std::string>{"AA1", "MM5", "ZZ9"}));
+  EXPECT_EQ(Names(read.Value()), (std::vector<std::string>{"AA1", "MM5", "ZZ9"}));
 }
 
 TEST_P(ServiceBehaviour, LeaderboardOrderTiesPagingAndCap) {
@@ -269,7 +275,7 @@ TEST_P(ServiceBehaviour, LeaderboardOrderTiesPagingAndCap) {
   auto board = service_->ReadLeaderboard(s.sessionToken, "Score", 0, 10);
   ASSERT_TRUE(board.Ok());
   std::vector<std::string> order;
-  for (const auto& row : board.value) {
+  for (const auto& row : board.Value()) {
     order.push_back(std::to_string(row.position) + ":" + row.characterId + "=" + std::to_string(row.value));
   }
   // maxCount is capped at the service's maximum (5 here).
@@ -277,21 +283,21 @@ TEST_P(ServiceBehaviour, LeaderboardOrderTiesPagingAndCap) {
 
   auto page = service_->ReadLeaderboard(s.sessionToken, "Score", 5, 10);
   ASSERT_TRUE(page.Ok());
-  ASSERT_EQ(page.value.size(), 2u);
-  EXPECT_EQ(page.value[0].characterId, "c6");
-  EXPECT_EQ(page.value[0].position, 5);
+  ASSERT_EQ(page.Value().size(), 2u);
+  EXPECT_EQ(page.Value()[0].characterId, "c6");
+  EXPECT_EQ(page.Value()[0].position, 5);
 
   // A changed value moves the character behind others of the same value.
   ASSERT_TRUE(service_->UpdateStatistics(s.sessionToken, "c2", {{"Score", 79}}).Ok());
   ASSERT_TRUE(service_->UpdateStatistics(s.sessionToken, "c2", {{"Score", 80}}).Ok());
   board = service_->ReadLeaderboard(s.sessionToken, "Score", 0, 2);
   ASSERT_TRUE(board.Ok());
-  EXPECT_EQ(board.value.at(0).characterId, "c5");
-  EXPECT_EQ(board.value.at(1).characterId, "c2");
+  EXPECT_EQ(board.Value().at(0).characterId, "c5");
+  EXPECT_EQ(board.Value().at(1).characterId, "c2");
 
   auto empty = service_->ReadLeaderboard(s.sessionToken, "Nobody", 0, 10);
   ASSERT_TRUE(empty.Ok());
-  EXPECT_TRUE(empty.value.empty());
+  EXPECT_TRUE(empty.Value().empty());
 }
 
 TEST_P(ServiceBehaviour, FailedSignInsAreLimitedPerAddressFromAClientAndPerClient) {
@@ -305,8 +311,8 @@ TEST_P(ServiceBehaviour, FailedSignInsAreLimitedPerAddressFromAClientAndPerClien
   // The guessing client is refused even the right password, in any case of the address.
   auto limited = service_->SignIn("LIMITED@example.org", "the right one", "client-1");
   ExpectError(limited, 429, "too_many_attempts");
-  EXPECT_GT(limited.error->retryAfterSeconds, 0);
-  EXPECT_LE(limited.error->retryAfterSeconds, settings_.failureWindowMs / 1000);
+  EXPECT_GT(limited.Error().retryAfterSeconds, 0);
+  EXPECT_LE(limited.Error().retryAfterSeconds, settings_.failureWindowMs / 1000);
   // The owner, from a client of their own, is not.
   ASSERT_TRUE(service_->SignIn("limited@example.org", "the right one", "client-2").Ok());
 
@@ -325,7 +331,7 @@ TEST_P(ServiceBehaviour, FailedSignInsAreLimitedPerAddressFromAClientAndPerClien
     SCOPED_TRACE("attempt " + std::to_string(i + 1));
     auto attempt = service_->SignIn("limited@example.org", attempts[i].password, "client-5");
     if (attempts[i].signsIn) {
-      EXPECT_TRUE(attempt.Ok()) << attempt.error->code;
+      EXPECT_TRUE(attempt.Ok()) << attempt.Error().code;
     } else {
       ExpectError(attempt, 401, "wrong_credentials");
     }
@@ -362,8 +368,8 @@ TEST_P(ServiceBehaviour, GuessesFromManyClientsSlowAnAddressDownWithoutLockingIt
   for (const int wait : {1, 2, 4, 8, 8}) {
     auto early = guess(client++);
     ExpectError(early, 429, "too_many_attempts");
-    EXPECT_GE(early.error->retryAfterSeconds, wait);
-    EXPECT_LE(early.error->retryAfterSeconds, std::min(2 * wait, 8));
+    EXPECT_GE(early.Error().retryAfterSeconds, wait);
+    EXPECT_LE(early.Error().retryAfterSeconds, std::min(2 * wait, 8));
     clock_.Advance(static_cast<std::int64_t>(wait) * 1000);
     ExpectError(guess(client++), 401, "wrong_credentials");
   }
@@ -371,8 +377,8 @@ TEST_P(ServiceBehaviour, GuessesFromManyClientsSlowAnAddressDownWithoutLockingIt
   // keep counting across it.
   auto owner = service_->SignIn("owner@example.org", "the right one", "home");
   ExpectError(owner, 429, "too_many_attempts");
-  EXPECT_LE(owner.error->retryAfterSeconds, 8);
-  clock_.Advance(static_cast<std::int64_t>(owner.error->retryAfterSeconds) * 1000);
+  EXPECT_LE(owner.Error().retryAfterSeconds, 8);
+  clock_.Advance(static_cast<std::int64_t>(owner.Error().retryAfterSeconds) * 1000);
   ASSERT_TRUE(service_->SignIn("owner@example.org", "the right one", "home").Ok());
   ExpectError(guess(client++), 429, "too_many_attempts");
 }
@@ -389,9 +395,9 @@ TEST_P(ServiceBehaviour, AnOwnersDeviceMarkPassesTheSlowDown) {
   auto ben = Account("ben@example.org");
   auto first = service_->SignIn("owner@example.org", "the right one", "phone");
   ASSERT_TRUE(first.Ok());
-  const std::string mark = first.value.deviceMark;
+  const std::string mark = first.Value().deviceMark;
   ASSERT_EQ(mark.size(), 64u);
-  EXPECT_NE(mark, first.value.sessionToken);
+  EXPECT_NE(mark, first.Value().sessionToken);
   const auto guess = [&](int client) { return service_->SignIn("owner@example.org", "nope", "bot-" + std::to_string(client)); };
   int client = 0;
   for (; client < 4; ++client) {
@@ -408,13 +414,13 @@ TEST_P(ServiceBehaviour, AnOwnersDeviceMarkPassesTheSlowDown) {
       {"no mark", "", false},
       {"another account's mark", ben.deviceMark, false},
       {"a mark of the wrong shape", "zz", false},
-      {"a session token as a mark", first.value.sessionToken, false},
+      {"a session token as a mark", first.Value().sessionToken, false},
   };
   for (const auto& c : cases) {
     auto attempt = service_->SignIn("owner@example.org", "the right one", "phone", c.mark);
     EXPECT_EQ(attempt.Ok(), c.passes) << c.label;
     if (attempt.Ok()) {
-      EXPECT_EQ(attempt.value.deviceMark, mark) << c.label << ": a good mark is kept";
+      EXPECT_EQ(attempt.Value().deviceMark, mark) << c.label << ": a good mark is kept";
     }
   }
   // The owner's success does not open the address to strangers.
@@ -440,7 +446,7 @@ TEST_P(ServiceBehaviour, AStrangerGetsAtMostTheStatedChecksPerHourOwnersSuccessO
   int ownerIn = 0;
   for (int second = 0; second < 3600; ++second) {
     auto guess = service_->SignIn("owner@example.org", "nope", "bot-" + std::to_string(second));
-    checks += guess.Ok() || guess.error->status != 429 ? 1 : 0;
+    checks += guess.Ok() || guess.Error().status != 429 ? 1 : 0;
     if (second % 10 == 5) {
       ownerIn += service_->SignIn("owner@example.org", "the right one", "fresh-" + std::to_string(second)).Ok() ? 1 : 0;
     }
@@ -472,12 +478,12 @@ TEST_P(ServiceBehaviour, AccountsOwnAtMostSoManyCharactersAndStatisticNames) {
               "statistic_limit");
   auto board = service_->ReadLeaderboard(anna.sessionToken, "Score", 0, 10);
   ASSERT_TRUE(board.Ok());
-  for (const auto& row : board.value) {
+  for (const auto& row : board.Value()) {
     EXPECT_NE(row.value, 7) << "a refused update was applied";
   }
   auto turns = service_->ReadLeaderboard(anna.sessionToken, "Turns", 0, 10);
   ASSERT_TRUE(turns.Ok());
-  EXPECT_TRUE(turns.value.empty());
+  EXPECT_TRUE(turns.Value().empty());
 }
 
 TEST_P(ServiceBehaviour, CharacterIdsAreReservedWhateverTheirLetterCase) {
@@ -501,8 +507,8 @@ TEST_P(ServiceBehaviour, CharacterIdsAreReservedWhateverTheirLetterCase) {
   ExpectError(service_->UpdateStatistics(anna.sessionToken, "//ToDO", {{"Score", 98}}), 403, "forbidden");
   auto board = service_->ReadLeaderboard(ben.sessionToken, "Score", 0, 10);
   ASSERT_TRUE(board.Ok());
-  ASSERT_EQ(board.value.size(), 1u);
-  EXPECT_EQ(board.value[0].characterId, "//todo");
+  ASSERT_EQ(board.Value().size(), 1u);
+  EXPECT_EQ(board.Value()[0].characterId, "//todo");
 }
 
 TEST_P(ServiceBehaviour, ANewSessionPastTheCapRevokesTheOldest) {
@@ -514,7 +520,7 @@ TEST_P(ServiceBehaviour, ANewSessionPastTheCapRevokesTheOldest) {
     clock_.Advance(1);
     auto next = service_->SignIn("sessions@example.org", "correct horse", "c");
     ASSERT_TRUE(next.Ok());
-    tokens.push_back(next.value.sessionToken);
+    tokens.push_back(next.Value().sessionToken);
   }
   // Five sessions were opened; the two oldest are gone, the three newest hold.
   for (std::size_t i = 0; i < tokens.size(); ++i) {
@@ -537,7 +543,7 @@ TEST_P(ServiceBehaviour, FullHashingGateAnswersBusy) {
   ASSERT_TRUE(turn.has_value());
   auto signIn = service_->SignIn("busy@example.org", "correct horse", "c");
   ExpectError(signIn, 503, "busy");
-  EXPECT_GT(signIn.error->retryAfterSeconds, 0);
+  EXPECT_GT(signIn.Error().retryAfterSeconds, 0);
   EXPECT_TRUE(service_->Register("new@example.org", "1234567", false).Ok()) << "registrations hash on a gate of their own";
   auto registerTurn = service_->RegisterGate().Enter();
   ASSERT_TRUE(registerTurn.has_value());
@@ -586,7 +592,7 @@ TEST_P(ServiceBehaviour, SizeAndShapeLimitsOfObjectsAndStatistics) {
     auto result = service_->StoreObjects(s.sessionToken, s.entity, c.entries);
     EXPECT_EQ(result.Ok(), c.accepted) << c.label;
     if (!result.Ok()) {
-      EXPECT_EQ(result.error->status, 400) << c.label;
+      EXPECT_EQ(result.Error().status, 400) << c.label;
     }
   }
 
@@ -617,8 +623,8 @@ TEST_P(ServiceBehaviour, SizeAndShapeLimitsOfObjectsAndStatistics) {
   }
   ExpectError(service_->ReadLeaderboard(s.sessionToken, "Score", -1, 10), 400, "invalid_request");
   auto farthest = service_->ReadLeaderboard(s.sessionToken, "Score", 1'000'000, 10);
-  ASSERT_TRUE(farthest.Ok()) << farthest.error->message;
-  EXPECT_TRUE(farthest.value.empty());
+  ASSERT_TRUE(farthest.Ok()) << farthest.Error().message;
+  EXPECT_TRUE(farthest.Value().empty());
   ExpectError(service_->ReadLeaderboard(s.sessionToken, "Score", 1'000'001, 10), 400, "invalid_request");
   ExpectError(service_->ReadLeaderboard(s.sessionToken, "Score", 0, 0), 400, "invalid_request");
   ExpectError(service_->ReadLeaderboard(s.sessionToken, "", 0, 10), 400, "invalid_request");
@@ -631,11 +637,11 @@ TEST_P(ServiceBehaviour, OpeningTwiceKeepsSchemaAndData) {
   Reopen();
   auto signedIn = service_->SignIn("reopen@example.org", "correct horse", "c");
   ASSERT_TRUE(signedIn.Ok());
-  EXPECT_EQ(signedIn.value.entity, s.entity);
+  EXPECT_EQ(signedIn.Value().entity, s.entity);
   auto read = service_->ReadObjects(s.sessionToken, s.entity);
   ASSERT_TRUE(read.Ok());
-  EXPECT_EQ(Names(read.value), std::vector<std::string>{"P1"});
-  EXPECT_EQ(store_->CheckIntegrity(), "");
+  EXPECT_EQ(Names(read.Value()), std::vector<std::string>{"P1"});
+  EXPECT_EQ(store_->CheckIntegrity().Value(), "");
   EXPECT_TRUE(service_->Health().Ok());
 }
 
@@ -667,13 +673,13 @@ TEST_P(ServiceBehaviour, SignInStrengthensAHashMadeWithALowerCost) {
     ServiceSettings before = settings_;
     before.hashLimits = c.madeWith;
     ASSERT_TRUE(CloudService(*store_, clock_, before).Register(email, "correct horse", false).Ok()) << c.label;
-    const std::string oldHash = store_->FindAccount(email)->passwordHash;
+    const std::string oldHash = store_->FindAccount(email).Value()->passwordHash;
 
     ServiceSettings after = settings_;
     after.hashLimits = c.signInWith;
     CloudService raised(*store_, clock_, after);
     EXPECT_EQ(raised.SignIn(email, c.password, "c").Ok(), c.password == "correct horse") << c.label;
-    const std::string newHash = store_->FindAccount(email)->passwordHash;
+    const std::string newHash = store_->FindAccount(email).Value()->passwordHash;
     if (!c.rehashed) {
       EXPECT_EQ(newHash, oldHash) << c.label;
       continue;
@@ -685,7 +691,7 @@ TEST_P(ServiceBehaviour, SignInStrengthensAHashMadeWithALowerCost) {
     EXPECT_EQ(cost->ops, c.signInWith.opsLimit) << c.label;
     // The new hash takes the same password, and only that one; it is not made again.
     EXPECT_TRUE(raised.SignIn(email, "correct horse", "c").Ok()) << c.label;
-    EXPECT_EQ(store_->FindAccount(email)->passwordHash, newHash) << c.label;
+    EXPECT_EQ(store_->FindAccount(email).Value()->passwordHash, newHash) << c.label;
     ExpectError(raised.SignIn(email, "wrong horse", "c"), 401, "wrong_credentials");
   }
 }

@@ -17,7 +17,7 @@ namespace vornik::cloud::testing {
 class StoreUnderTest {
  public:
   virtual ~StoreUnderTest() = default;
-  virtual std::unique_ptr<Store> Open() = 0;
+  virtual StoreResult<std::unique_ptr<Store>> Open() = 0;
 };
 
 std::unique_ptr<StoreUnderTest> MakeStoreUnderTest(const std::string& kind);

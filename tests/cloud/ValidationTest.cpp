@@ -85,22 +85,22 @@ TEST(WireFormat, RequestBodiesAreCheckedFieldByField) {
     auto parsed = wire::ParseStore(c.body);
     EXPECT_EQ(parsed.Ok(), c.complaint.empty()) << c.body;
     if (!parsed.Ok()) {
-      EXPECT_EQ(parsed.error->status, 400);
-      EXPECT_EQ(parsed.error->message, c.complaint) << c.body;
+      EXPECT_EQ(parsed.Error().status, 400);
+      EXPECT_EQ(parsed.Error().message, c.complaint) << c.body;
     }
   }
   auto board = wire::ParseLeaderboard(R"({"statistic":"Score","startPosition":0,"maxCount":4294967296})");
   ASSERT_FALSE(board.Ok());
-  EXPECT_EQ(board.error->message, "maxCount is out of the 32-bit range");
+  EXPECT_EQ(board.Error().message, "maxCount is out of the 32-bit range");
   auto stats = wire::ParseStatistics(R"({"characterId":"//TODO","statistics":{"Score":1.5}})");
   ASSERT_FALSE(stats.Ok());
-  EXPECT_EQ(stats.error->message, "statistics.Score must be a whole number");
+  EXPECT_EQ(stats.Error().message, "statistics.Score must be a whole number");
   auto good = wire::ParseStatistics(R"({"characterId":"//TODO","statistics":{"Score":100}})");
   ASSERT_TRUE(good.Ok());
-  EXPECT_EQ(good.value.statistics.at("Score"), 100);
+  EXPECT_EQ(good.Value().statistics.at("Score"), 100);
   auto registration = wire::ParseRegister(R"({"email":"a@b","password":"1234567"})");
   ASSERT_TRUE(registration.Ok());
-  EXPECT_FALSE(registration.value.requireBothUserNameAndEmail);
+  EXPECT_FALSE(registration.Value().requireBothUserNameAndEmail);
 }
 
 // Bodies are held to the bounds of a request while they are parsed; each case sits just
@@ -154,12 +154,12 @@ TEST(WireFormat, BodiesPastTheRequestBoundsAreRefusedWhileParsed) {
     // after and are not what this table is about.
     auto parsed = wire::ParseStatistics(c.body);
     if (c.refusal.empty()) {
-      EXPECT_TRUE(parsed.Ok() || parsed.error->message.find("body") == std::string::npos)
-          << c.name << ": " << parsed.error->message;
+      EXPECT_TRUE(parsed.Ok() || parsed.Error().message.find("body") == std::string::npos)
+          << c.name << ": " << parsed.Error().message;
     } else {
       ASSERT_FALSE(parsed.Ok()) << c.name;
-      EXPECT_EQ(parsed.error->status, 400) << c.name;
-      EXPECT_EQ(parsed.error->message, c.refusal) << c.name;
+      EXPECT_EQ(parsed.Error().status, 400) << c.name;
+      EXPECT_EQ(parsed.Error().message, c.refusal) << c.name;
     }
   }
 }
@@ -201,10 +201,15 @@ TEST(WireFormat, HandWrittenAnswersMatchTheLibrarysDump) {
   json resultsJson = {{"results", json::array()}};
   for (std::size_t i = 0; i < texts.size(); ++i) {
     const std::string name = "Object" + std::to_string(i);
-    objects.push_back({name, texts[i]});
-    objectsJson["objects"].push_back({{"name", name}, {"data", texts[i]}});
-    results.push_back({name, i % 2 == 0, texts[i]});
-    resultsJson["results"].push_back({{"name", name}, {"ok", i % 2 == 0}, {"message", texts[i]}});
+    // Versions and times from the smallest to the widest the wire carries.
+    const auto version = static_cast<std::int64_t>(i * i * i * 1'000'000'000'000) + 1;
+    const std::int64_t changedAtMs =
+        i % 3 == 0 ? -static_cast<std::int64_t>(i) : std::int64_t{1767225600000} * static_cast<std::int64_t>(i);
+    objects.push_back({name, texts[i], version, changedAtMs});
+    objectsJson["objects"].push_back(
+        {{"name", name}, {"data", texts[i]}, {"version", version}, {"changedAtMs", changedAtMs}});
+    results.push_back({name, i % 2 == 0, texts[i], version});
+    resultsJson["results"].push_back({{"name", name}, {"ok", i % 2 == 0}, {"message", texts[i]}, {"version", version}});
   }
   EXPECT_EQ(wire::ObjectsJson(objects), dump(objectsJson));
   EXPECT_EQ(wire::StoreResultJson(results), dump(resultsJson));
@@ -212,26 +217,30 @@ TEST(WireFormat, HandWrittenAnswersMatchTheLibrarysDump) {
   EXPECT_EQ(wire::StoreResultJson({}), R"({"results":[]})");
 }
 
-// Reads get threads by what the database makes them wait for: a SQLite read is work in
-// this process, a PostgreSQL read waits for one of the connections.
-TEST(ServerOptions, ReadThreadsFollowTheDatabaseUnlessGiven) {
+// Reads and stores get threads by what the database makes them wait for: a SQLite read
+// is work in this process and its writes are committed by the store's writer thread; a
+// PostgreSQL read waits for one of the connections, and a write for the database.
+TEST(ServerOptions, PoolThreadsFollowTheDatabaseUnlessGiven) {
   struct Case {
     std::string database;
-    int given;
+    int given;  // --read-threads and --threads
     std::size_t connections;
-    std::size_t threads;
+    std::size_t readThreads;
+    std::size_t storeThreads;
   };
-  for (const auto& c : std::vector<Case>{{"sqlite:/tmp/a.sqlite", 0, 8, 2},
-                                         {"sqlite:/tmp/a.sqlite", 0, 64, 2},
-                                         {"sqlite:/tmp/a.sqlite", 6, 8, 6},
-                                         {"postgresql://db.example.org/vornik", 0, 8, 8},
-                                         {"postgresql://db.example.org/vornik", 0, 20, 20},
-                                         {"postgresql://db.example.org/vornik", 3, 20, 3}}) {
+  for (const auto& c : std::vector<Case>{{"sqlite:/tmp/a.sqlite", 0, 8, 2, 2},
+                                         {"sqlite:/tmp/a.sqlite", 0, 64, 2, 2},
+                                         {"sqlite:/tmp/a.sqlite", 6, 8, 6, 6},
+                                         {"postgresql://db.example.org/vornik", 0, 8, 8, 32},
+                                         {"postgresql://db.example.org/vornik", 0, 20, 20, 32},
+                                         {"postgresql://db.example.org/vornik", 3, 20, 3, 3}}) {
     ServerOptions options;
     options.database = c.database;
     options.readThreads = c.given;
+    options.threads = c.given;
     options.store.connections = c.connections;
-    EXPECT_EQ(ReadThreadsOf(options), c.threads) << c.database << " given " << c.given;
+    EXPECT_EQ(ReadThreadsOf(options), c.readThreads) << c.database << " given " << c.given;
+    EXPECT_EQ(StoreThreadsOf(options), c.storeThreads) << c.database << " given " << c.given;
   }
 }
 
@@ -251,10 +260,11 @@ TEST(ServerOptions, ListenPolicyAndDatabaseLocations) {
   EXPECT_TRUE(IsLoopbackAddress("::1"));
   EXPECT_FALSE(IsLoopbackAddress("192.168.1.2"));
 
-  EXPECT_EQ(ParseStoreLocation("sqlite:/var/lib/v.sqlite").target, "/var/lib/v.sqlite");
-  EXPECT_EQ(ParseStoreLocation("postgresql://db/vornik").kind, StoreLocation::Kind::Postgres);
-  EXPECT_THROW(ParseStoreLocation("sqlite:"), std::invalid_argument);
-  EXPECT_THROW(ParseStoreLocation("mysql://x"), std::invalid_argument);
+  EXPECT_EQ(ParseStoreLocation("sqlite:/var/lib/v.sqlite")->target, "/var/lib/v.sqlite");
+  EXPECT_EQ(ParseStoreLocation("postgresql://db/vornik")->kind, StoreLocation::Kind::Postgres);
+  EXPECT_EQ(ParseStoreLocation("sqlite:").Error().message, "the database location sqlite: needs a file path");
+  EXPECT_EQ(ParseStoreLocation("mysql://x").Error().message,
+            "the database location must be sqlite:PATH or postgresql://...");
   EXPECT_EQ(LoggablePath("/v1/a\nb"), "/v1/a?b");
 }
 

@@ -49,23 +49,24 @@ void CollectButtons(const ui::Element& e, std::vector<ui::Button*>& out) {
 // Clicks a control of a tile and names the car panels of its dashboard whose open flag
 // the click flipped.
 std::vector<std::string> FlippedPanels(const Box& box, ui::Button* button) {
+  using Panels = BoxManager::PanelState;
   struct Flag {
     const char* name;
-    bool BoxManager::*open;
+    bool Panels::*open;
   };
   static const Flag flags[] = {
-      {"appointment", &BoxManager::isAppViewOpen}, {"car", &BoxManager::isCarViewOpen},
-      {"score", &BoxManager::isScoreViewOpen},     {"map", &BoxManager::isMapViewOpen},
-      {"entertainment", &BoxManager::isEnterViewOpen}, {"maps", &BoxManager::isMapsViewOpen},
-      {"fuel", &BoxManager::isFuelViewOpen},       {"efuel", &BoxManager::isEFuelViewOpen},
+      {"appointment", &Panels::isAppViewOpen},     {"car", &Panels::isCarViewOpen},
+      {"score", &Panels::isScoreViewOpen},         {"map", &Panels::isMapViewOpen},
+      {"entertainment", &Panels::isEnterViewOpen}, {"maps", &Panels::isMapsViewOpen},
+      {"fuel", &Panels::isFuelViewOpen},           {"efuel", &Panels::isEFuelViewOpen},
   };
   BoxManager& manager = *box.GetBoxManager();
   std::vector<bool> before;
-  for (const Flag& f : flags) before.push_back(manager.*f.open);
+  for (const Flag& f : flags) before.push_back(manager.Inspect().panels.*f.open);
   button->Click();
   std::vector<std::string> flipped;
   for (std::size_t i = 0; i < std::size(flags); ++i) {
-    if (manager.*flags[i].open != before[i]) flipped.push_back(flags[i].name);
+    if (manager.Inspect().panels.*flags[i].open != before[i]) flipped.push_back(flags[i].name);
   }
   return flipped;
 }

@@ -49,7 +49,7 @@ TEST(CarDataFeedTest, DashboardStartReadsTheDemoCar) {
   scene.manager->AddLoadedBox(Record(980, 400, {0, 1, 5, 3}));
   ASSERT_TRUE(scene.Settle());
   ExpectValues(*scene.manager, {450, 87, 48, 11, 21, 86033, 64});
-  EXPECT_NE(scene.manager->requestdata.find("FuelAmount#01:"), std::string::npos);
+  EXPECT_NE(scene.manager->Inspect().carData.requestdata.find("FuelAmount#01:"), std::string::npos);
   EXPECT_EQ(SlotTextOf(scene.Tile(0), 0), "86033<br> km") << "the reply is drawn when it arrives";
   EXPECT_EQ(SlotTextOf(scene.Tile(0), 1), "48lat.<br>11long.");
   scene.manager->SortBoxes();
@@ -73,12 +73,12 @@ TEST(CarDataFeedTest, HttpErrorAndTransportFailureChangeNothing) {
     NetworkScene scene(server.Url(""));
     ASSERT_TRUE(scene.Settle());
     ExpectValues(*scene.manager, {450, 87, 48, 11, 21, 86033, 64});
-    const std::string before = scene.manager->requestdata;
+    const std::string before = scene.manager->Inspect().carData.requestdata;
     LogCapture log;
     scene.manager->StartRoutine(scene.manager->GetRequest(c.url));
     ASSERT_TRUE(scene.Settle());
     EXPECT_EQ(log.Count("Error in loading CarData"), 1u);
-    EXPECT_EQ(scene.manager->requestdata, before);
+    EXPECT_EQ(scene.manager->Inspect().carData.requestdata, before);
     ExpectValues(*scene.manager, {450, 87, 48, 11, 21, 86033, 64});
   }
 }
@@ -104,7 +104,7 @@ TEST(CarDataFeedTest, TheLaterCompletionWins) {
   server.Release();
   ASSERT_TRUE(scene.Settle());
   ExpectValues(*scene.manager, {100, 10, 1, 2, -5, 42, 33});
-  EXPECT_EQ(scene.manager->requestdata, CarServer::SlowBody);
+  EXPECT_EQ(scene.manager->Inspect().carData.requestdata, CarServer::SlowBody);
 }
 
 TEST(CarDataFeedTest, OneRequestPerLayoutRun) {
@@ -140,7 +140,7 @@ TEST(CarDataFeedTest, AReplyWithTheValuesShownAlreadyDrawsNothingAgain) {
   EXPECT_EQ(data.GetParts().dataTexts[0]->GetElement().Version(), textVersion);
   EXPECT_EQ(scene.runtime.Tweens().ActiveCount(gauge), 0) << "no move to where it stands";
   EXPECT_EQ(data.GetElement().Accessible().name, name);
-  EXPECT_EQ(scene.manager->CarValuesAge().state, CarDataAge::State::Received);
+  EXPECT_EQ(scene.manager->Inspect().carData.carValuesAge.state, CarDataAge::State::Received);
 
   scene.manager->SetCarDataFromRequest("FuelAmount#01:300CurrentSpeed#02:55");
   EXPECT_NE(data.GetParts().dataTexts[0]->GetText(), shown);

@@ -88,7 +88,7 @@ TEST(CarHistoryRecordingTest, AFailedOrUnreadableReplyKeepsNothing) {
   HistoryScene h("http://127.0.0.1:" + std::to_string(UnusedPort()), 90);
   ASSERT_TRUE(h.scene.Settle());
   h.NextReplyAt(T0 + 30 * Second);
-  ASSERT_EQ(h.scene.manager->CarValuesAge().state, CarDataAge::State::Unreachable);
+  ASSERT_EQ(h.scene.manager->Inspect().carData.carValuesAge.state, CarDataAge::State::Unreachable);
   h.scene.manager->SetCarDataFromRequest("<html>no car here</html>");
   EXPECT_TRUE(h.Rows().empty());
 }
@@ -105,7 +105,8 @@ TEST(CarHistoryRecordingTest, TheBoundDropsTheOldestAndNoDaysKeepsNothing) {
   HistoryScene off(car.BaseUrl(), 0);
   ASSERT_TRUE(off.scene.Settle());
   off.NextReplyAt(T0 + 30 * Second);
-  EXPECT_EQ(off.scene.manager->CarValuesAge().state, CarDataAge::State::Received) << "the car did answer";
+  EXPECT_EQ(off.scene.manager->Inspect().carData.carValuesAge.state, CarDataAge::State::Received)
+      << "the car did answer";
   EXPECT_TRUE(off.Rows().empty());
 }
 

@@ -54,21 +54,22 @@ using Operation = void (BoxManager::*)();
 struct PanelCase {
   const char* name;
   Operation operation;
-  bool BoxManager::*open;
+  bool BoxManager::PanelState::*open;
   const char* element;  // the panel below the page view, "" for the app's score panel
   bool fuelPanel;
 };
 
+using Panels = BoxManager::PanelState;
+
 const PanelCase panelCases[] = {
-    {"appointment", &BoxManager::ManageContentAppointmentView, &BoxManager::isAppViewOpen, "app_content_view", false},
-    {"car", &BoxManager::ManageContentCarView, &BoxManager::isCarViewOpen, "car_content_view", false},
-    {"score", &BoxManager::ManageContentScoreView, &BoxManager::isScoreViewOpen, "", false},
-    {"map", &BoxManager::ManageContentMapView, &BoxManager::isMapViewOpen, "map_content_view", false},
-    {"entertainment", &BoxManager::ManageContentEntertainmentView, &BoxManager::isEnterViewOpen, "ent_content_view",
-     false},
-    {"maps", &BoxManager::ManageContentMapsView, &BoxManager::isMapsViewOpen, "maps_content_view", false},
-    {"fuel", &BoxManager::ManageContentFuelView, &BoxManager::isFuelViewOpen, "fuel_content_view", true},
-    {"efuel", &BoxManager::ManageContentEFuelView, &BoxManager::isEFuelViewOpen, "efuel_content_view", true},
+    {"appointment", &BoxManager::ManageContentAppointmentView, &Panels::isAppViewOpen, "app_content_view", false},
+    {"car", &BoxManager::ManageContentCarView, &Panels::isCarViewOpen, "car_content_view", false},
+    {"score", &BoxManager::ManageContentScoreView, &Panels::isScoreViewOpen, "", false},
+    {"map", &BoxManager::ManageContentMapView, &Panels::isMapViewOpen, "map_content_view", false},
+    {"entertainment", &BoxManager::ManageContentEntertainmentView, &Panels::isEnterViewOpen, "ent_content_view", false},
+    {"maps", &BoxManager::ManageContentMapsView, &Panels::isMapsViewOpen, "maps_content_view", false},
+    {"fuel", &BoxManager::ManageContentFuelView, &Panels::isFuelViewOpen, "fuel_content_view", true},
+    {"efuel", &BoxManager::ManageContentEFuelView, &Panels::isEFuelViewOpen, "efuel_content_view", true},
 };
 
 TEST(PanelPositions, OpenAtMinusHOverTwentyAndClosedBelowTheScreen) {
@@ -95,10 +96,10 @@ TEST(CarPanels, EachOperationOpensAndClosesItsPanel) {
       const float closed = PanelClosedY(height, c.fuelPanel);
       const float open = static_cast<float>(-(height / 20));
       EXPECT_EQ(panel.AnchoredPosition().y, closed);
-      EXPECT_FALSE(scene.manager->*c.open);
+      EXPECT_FALSE(scene.manager->Inspect().panels.*c.open);
 
       (scene.manager->*c.operation)();
-      EXPECT_TRUE(scene.manager->*c.open) << "the flag flips at the call";
+      EXPECT_TRUE(scene.manager->Inspect().panels.*c.open) << "the flag flips at the call";
       scene.Seconds(0.2f);
       EXPECT_GT(panel.AnchoredPosition().y, closed);
       EXPECT_LT(panel.AnchoredPosition().y, open);
@@ -106,7 +107,7 @@ TEST(CarPanels, EachOperationOpensAndClosesItsPanel) {
       EXPECT_FLOAT_EQ(panel.AnchoredPosition().y, open);
 
       (scene.manager->*c.operation)();
-      EXPECT_FALSE(scene.manager->*c.open);
+      EXPECT_FALSE(scene.manager->Inspect().panels.*c.open);
       scene.Seconds(0.4f);
       EXPECT_FLOAT_EQ(panel.AnchoredPosition().y, closed);
     }
@@ -138,7 +139,7 @@ TEST(CarPanels, EveryPanelHasACloseControlThatCallsItsOperation) {
     ui::Button* close = panel.Find("closeButton")->GetButton();
     ASSERT_NE(close, nullptr);
     close->Click();
-    EXPECT_FALSE(scene.manager->*c.open);
+    EXPECT_FALSE(scene.manager->Inspect().panels.*c.open);
     scene.Seconds(0.5f);
     EXPECT_FLOAT_EQ(panel.AnchoredPosition().y, PanelClosedY(2400, c.fuelPanel));
   }

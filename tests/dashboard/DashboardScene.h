@@ -12,13 +12,13 @@
 #include "dashboard/BoxData.h"
 #include "dashboard/BoxLoaded.h"
 #include "dashboard/BoxManager.h"
-#include "account/LoginManager.h"
 #include "pages/SaveCloudManager.h"
 #include "platform/backend/BackendClient.h"
 #include "platform/random/Random.h"
 #include "platform/ui/Element.h"
 #include "platform/ui/Runtime.h"
 #include "screens/DashboardTemplate.h"
+#include "support/SignedInUser.h"
 
 namespace vornik::dashboard::testing {
 
@@ -84,9 +84,7 @@ struct DashboardScene {
     runtime.GetServices().backend = &backend;
     runtime.AddPoller([this] { backend.Poll(); });
     // Signed in: cloud storage reads the entity key from the sign-in controller.
-    auto& login = runtime.Root().CreateChild("login").AddComponent<account::LoginManager>();
-    login.entityId = "user-1";
-    login.entityType = "title_player_account";
+    vornik::testing::SignedInUser(runtime, "user-1", "title_player_account");
     save = &runtime.Root().CreateChild("cloud").AddComponent<pages::SaveCloudManager>();
     page = &runtime.Instantiate(screens::DashboardTemplate(), runtime.Root(), "page");
     manager = page->GetComponent<BoxManager>();

@@ -14,12 +14,12 @@
 #include <thread>
 #include <vector>
 
-#include "account/LoginManager.h"
 #include "backend/EmbeddedBackend.h"
 #include "common/LayoutLimits.h"
 #include "dashboard/DashboardScene.h"
 #include "dashboard/LayoutDocument.h"
 #include "platform/log/Log.h"
+#include "support/SignedInUser.h"
 
 namespace vornik::dashboard {
 namespace {
@@ -314,9 +314,7 @@ TEST(LayoutDocumentLimitsTest, LargestDocumentTheLimitsAllowIsStoredAndReadsBack
   runtime.GetServices().backend = &client;
   runtime.AddPoller([&] { client.Poll(); });
   // Signed in as `key`: cloud storage reads the key from the sign-in controller.
-  auto& login = runtime.Root().CreateChild("login").AddComponent<account::LoginManager>();
-  login.entityId = key.id;
-  login.entityType = key.type;
+  vornik::testing::SignedInUser(runtime, key.id, key.type);
   auto& save = runtime.Root().CreateChild("cloud").AddComponent<pages::SaveCloudManager>();
   auto& page = runtime.Instantiate(screens::DashboardTemplate(), runtime.Root(), "page");
   BoxManager& manager = *page.GetComponent<BoxManager>();

@@ -107,7 +107,7 @@ TEST(LiveCarValuesTest, ANewPageShowsTheCarsValuesAsSoonAsTheRepliesAreIn) {
   };
   for (const auto& s : shown) EXPECT_EQ(s.part(scene.Tile(s.tile).GetParts())->GetText(), s.text) << s.what;
   EXPECT_EQ(AgeLine(scene), "Stand: 14:05:12");
-  EXPECT_TRUE(scene.manager->canRefresh) << "no pull was needed";
+  EXPECT_TRUE(scene.manager->Inspect().carData.canRefresh) << "no pull was needed";
 
   scene.Seconds(5.1f);
   EXPECT_EQ(scene.Tile(0).GetParts().fuelSlider->Value(), 450.0f) << "the large gauge follows the reply";
@@ -141,7 +141,7 @@ TEST(LiveCarValuesTest, BuildingAPageSendsAndLogsWhatItDidBefore) {
   scene.Seconds(3);
   EXPECT_EQ(scene.client.CarDataRequests(), static_cast<int>(tiles) + 1) << "and one when the dashboard starts";
   EXPECT_EQ(feedLines(), beforeTheReplies) << "showing the replies logs nothing and lays nothing out";
-  EXPECT_EQ(scene.manager->requestdata, ExampleBody);
+  EXPECT_EQ(scene.manager->Inspect().carData.requestdata, ExampleBody);
   EXPECT_EQ(scene.Tile(2).GetParts().dataTexts[3]->GetText(), "450 l");
 }
 
@@ -198,7 +198,7 @@ TEST(LiveCarValuesTest, APartialBodyUpdatesExactlyTheValuesReadAndTheScreenShows
     scene.clock.Set({14, 6, 0});
     scene.manager->StartRoutine(scene.manager->GetRequest(server.Url("/reply")));
     ASSERT_TRUE(scene.Settle());
-    EXPECT_EQ(scene.manager->requestdata, c.body);
+    EXPECT_EQ(scene.manager->Inspect().carData.requestdata, c.body);
     const Box::Parts& a = scene.Tile(0).GetParts();
     const Box::Parts& b = scene.Tile(1).GetParts();
     const std::vector<std::string> texts = {a.dataTexts[0]->GetText(), a.dataTexts[1]->GetText(),
@@ -247,7 +247,7 @@ TEST(LiveCarValuesTest, AnHttpErrorOrAFailedTransferLeavesTheScreenAsItWas) {
     ASSERT_TRUE(scene.Settle());
     EXPECT_EQ(log.Count("Error in loading CarData"), 1u);
     EXPECT_EQ(Read(scene), before);
-    EXPECT_EQ(scene.manager->requestdata, ExampleBody);
+    EXPECT_EQ(scene.manager->Inspect().carData.requestdata, ExampleBody);
     EXPECT_EQ(scene.runtime.Tweens().ActiveCount(scene.Tile(0).GetParts().fuelSlider), 0u) << "the gauge stays";
     EXPECT_EQ(AgeLine(scene), "Auto nicht erreichbar");
 
@@ -323,23 +323,23 @@ TEST(LiveCarValuesTest, TheRefreshLockStillLimitsPulls) {
 
   StepTo(scene, 5.1f, frames);
   EXPECT_EQ(scene.client.CarDataRequests(), 2) << "the interval's request at 5 s";
-  EXPECT_TRUE(scene.manager->canRefresh) << "the interval does not close the lock";
+  EXPECT_TRUE(scene.manager->Inspect().carData.canRefresh) << "the interval does not close the lock";
   scene.manager->RefreshPage(pulledPastTheTop);
   EXPECT_EQ(scene.client.CarDataRequests(), 3) << "the pull re-lays the page out";
-  EXPECT_FALSE(scene.manager->canRefresh);
+  EXPECT_FALSE(scene.manager->Inspect().carData.canRefresh);
   StepTo(scene, 10.2f, frames);
   EXPECT_EQ(scene.client.CarDataRequests(), 4) << "the interval's request at 10 s";
-  EXPECT_FALSE(scene.manager->canRefresh) << "the interval does not open the lock";
+  EXPECT_FALSE(scene.manager->Inspect().carData.canRefresh) << "the interval does not open the lock";
   scene.manager->RefreshPage(pulledPastTheTop);
   EXPECT_EQ(scene.client.CarDataRequests(), 4) << "a pull within 10 s does nothing";
   StepTo(scene, 15.05f, frames);
   EXPECT_EQ(scene.client.CarDataRequests(), 5) << "the interval's request at 15 s";
-  EXPECT_FALSE(scene.manager->canRefresh);
+  EXPECT_FALSE(scene.manager->Inspect().carData.canRefresh);
   StepTo(scene, 15.3f, frames);
-  EXPECT_TRUE(scene.manager->canRefresh) << "open again 10 s after the pull";
+  EXPECT_TRUE(scene.manager->Inspect().carData.canRefresh) << "open again 10 s after the pull";
   scene.manager->RefreshPage(pulledPastTheTop);
   EXPECT_EQ(scene.client.CarDataRequests(), 6);
-  EXPECT_FALSE(scene.manager->canRefresh);
+  EXPECT_FALSE(scene.manager->Inspect().carData.canRefresh);
   ASSERT_TRUE(scene.WaitIdle());
 }
 
@@ -354,10 +354,11 @@ TEST(LiveCarValuesTest, OldValuesAreMarkedUntilTheNextReplyGivesValues) {
   auto look = [](const NetworkScene& scene) {
     const Box& tile = scene.Tile(0);
     const Box::Parts& p = tile.GetParts();
+    const Box::Looks& looks = tile.GetLooks();
     const bool mark = p.staleMark->ActiveSelf();
     EXPECT_EQ(mark, tile.ShowsStaleValues());
-    EXPECT_EQ(p.dataTexts[0]->GetColor(), mark ? p.staleValueColor : p.valueColor);
-    EXPECT_EQ(p.fuelAmountText->GetColor(), mark ? p.staleValueColor : p.valueColor);
+    EXPECT_EQ(p.dataTexts[0]->GetColor(), mark ? looks.staleValueColor : looks.valueColor);
+    EXPECT_EQ(p.fuelAmountText->GetColor(), mark ? looks.staleValueColor : looks.valueColor);
     for (std::size_t i = 1; i < 3; ++i) {
       EXPECT_FALSE(scene.Tile(i).GetParts().staleMark->ActiveSelf()) << "tile " << i << " shows no car values";
       EXPECT_EQ(ui::AccessibleName(scene.Tile(i).GetElement()).find("veraltet"), std::string::npos);
@@ -380,7 +381,8 @@ TEST(LiveCarValuesTest, OldValuesAreMarkedUntilTheNextReplyGivesValues) {
     // Hidden, the interval asks nothing, and the values grow old by frame time, counted
     // from the frame their reply came in (the scene's other request may end later).
     scene.runtime.SetWindowShown(false);
-    const int sinceReply = static_cast<int>(std::lround(scene.manager->CarValuesAge().secondsSinceValues * 60));
+    const double seconds = scene.manager->Inspect().carData.carValuesAge.secondsSinceValues;
+    const int sinceReply = static_cast<int>(std::lround(seconds * 60));
     scene.Frames(599 - sinceReply);
     EXPECT_FALSE(look(scene).marked) << "just under two intervals";
     scene.Frames(3);

@@ -58,7 +58,7 @@ TEST(RowFlowTest, PositionsAndContainerHeight) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     DashboardScene scene;
-    scene.manager->boxPadding = c.padding;
+    scene.manager->SetBoxPadding(c.padding);
     for (const auto& t : c.tiles) scene.manager->AddLoadedBox(Record(t.w, t.h));
     scene.manager->SortBoxes();  // a re-flow gives the same places; with no tile it is the only one
     ASSERT_EQ(scene.manager->AllManagerBoxes().size(), c.positions.size());
@@ -125,7 +125,7 @@ TEST(SaveTriggerTest, LoadedPageDoesNotSaveDuringItsFirstTwoSeconds) {
   scene.Seconds(15);
   EXPECT_TRUE(scene.backend.stores.empty()) << "a change 1 s after creation is not saved";
   EXPECT_FALSE(scene.manager->IsStarted());
-  EXPECT_GT(scene.manager->startTimer, 2.0f);
+  EXPECT_GT(scene.manager->Inspect().saving.startTimer, 2.0f);
 
   scene.manager->AddLoadedBox(Record(980, 200));
   scene.Seconds(10.2f);
@@ -166,25 +166,25 @@ TEST(RefreshLockTest, PullPastTheTopRefreshesAtMostOncePerTenSeconds) {
   DashboardScene scene;
   LogCapture log;
   scene.manager->AddLoadedBox(Record(980, 400));
-  EXPECT_FALSE(scene.manager->canRefresh) << "closed until the dashboard starts";
+  EXPECT_FALSE(scene.manager->Inspect().carData.canRefresh) << "closed until the dashboard starts";
   scene.Frames(1);
-  EXPECT_TRUE(scene.manager->canRefresh);
+  EXPECT_TRUE(scene.manager->Inspect().carData.canRefresh);
   const std::string request = "No HTTP client; car data not requested";
   const std::size_t requests = log.Count(request);
 
   scene.manager->RefreshPage({0, 1.0f});
   EXPECT_EQ(log.Count(request), requests) << "y must exceed 1";
   scene.manager->RefreshPage({0, 1.2f});
-  EXPECT_FALSE(scene.manager->canRefresh);
+  EXPECT_FALSE(scene.manager->Inspect().carData.canRefresh);
   EXPECT_EQ(log.Count(request), requests + 1) << "one re-flow, one request";
   scene.Seconds(5);
   scene.manager->RefreshPage({0, 1.5f});
   EXPECT_EQ(log.Count(request), requests + 1) << "locked";
   scene.Seconds(4.9f);
-  EXPECT_FALSE(scene.manager->canRefresh);
+  EXPECT_FALSE(scene.manager->Inspect().carData.canRefresh);
   scene.Seconds(0.2f);
-  EXPECT_TRUE(scene.manager->canRefresh);
-  EXPECT_EQ(scene.manager->refreshTimer, 0.0f);
+  EXPECT_TRUE(scene.manager->Inspect().carData.canRefresh);
+  EXPECT_EQ(scene.manager->Inspect().carData.refreshTimer, 0.0f);
   scene.manager->RefreshPage({0, 1.5f});
   EXPECT_EQ(log.Count(request), requests + 2);
 }
@@ -202,7 +202,7 @@ TEST(RefreshLockTest, PullingThePageDownByPointerRefreshes) {
     scene.Frames(1);
   }
   input.PointerUp({540, 700});
-  EXPECT_FALSE(scene.manager->canRefresh);
+  EXPECT_FALSE(scene.manager->Inspect().carData.canRefresh);
   EXPECT_EQ(log.Count("No HTTP client; car data not requested"), before + 1);
 }
 
@@ -217,8 +217,8 @@ TEST(SwipeTest, DragStartAndEndRecordThePointerX) {
     scene.Frames(1);
   }
   input.PointerUp({400, 1200});
-  EXPECT_EQ(scene.manager->posX_Start, 900.0f);
-  EXPECT_EQ(scene.manager->posX_End, 400.0f);
+  EXPECT_EQ(scene.manager->Inspect().page.posX_Start, 900.0f);
+  EXPECT_EQ(scene.manager->Inspect().page.posX_End, 400.0f);
 }
 
 TEST(SwipeTest, DragEndHandsTheTravelToPageNavigation) {

@@ -158,8 +158,9 @@ TEST_F(TileEditorTest, TheSelectionFollowsTheWorkingSize) {
           break;
       }
     }
-    EXPECT_EQ(*M().dataInts, c.selection);
-    EXPECT_EQ(M().currentCustomBox->boxData, M().dataInts);  // the record's slots are the selection
+    EXPECT_EQ(*M().Inspect().editor.dataInts, c.selection);
+    // The record's slots are the selection.
+    EXPECT_EQ(M().Inspect().editor.currentCustomBox->boxData, M().Inspect().editor.dataInts);
     EXPECT_EQ(TogglesOn(), c.togglesOn);
     EXPECT_EQ(PreviewSlotsShown(), c.slotsShown);
     EXPECT_EQ(PreviewIcons(), c.icons);
@@ -189,7 +190,7 @@ TEST_F(TileEditorTest, AToggleNotifiesOnlyARealChangeAndTheNestedUpdateEndsTheSa
   raised.clear();
   M().ResetCreator();  // each toggle that was on notifies once
   EXPECT_EQ(raised, (std::vector<std::string>{"1-", "2-"}));
-  EXPECT_EQ(*M().dataInts, (std::vector<int32_t>{-1, -1, -1, -1}));
+  EXPECT_EQ(*M().Inspect().editor.dataInts, (std::vector<int32_t>{-1, -1, -1, -1}));
 }
 
 // ---------------------------------------------------------------- preview
@@ -238,22 +239,22 @@ TEST_F(TileEditorTest, ThePreviewTakesTheWorkingSizeIconAndColour) {
   M().SetCustomColor(-1);
   scene.Seconds(0.15f);
   EXPECT_EQ(PreviewColour(), ui::Color::Rgba8(255, 255, 255));
-  EXPECT_EQ(M().currentCustomBox->color, -1);
+  EXPECT_EQ(M().Inspect().editor.currentCustomBox->color, -1);
 }
 
 TEST_F(TileEditorTest, ANarrowTileFadesTheTitleOutButKeepsItInTheRecord) {
   OpenCreator();
-  ui::FadeGroup& title = *M().customBoxNameInput;
+  ui::FadeGroup& title = *M().Inspect().editor.customBoxNameInput;
   ASSERT_EQ(&title, E().customBoxNameInputField->GetElement().GetFadeGroup());
   E().customBoxNameInputField->SetText("Quartal");
-  EXPECT_EQ(M().currentCustomBox->boxName, "Quartal");
+  EXPECT_EQ(M().Inspect().editor.currentCustomBox->boxName, "Quartal");
   M().SetCustomWidth(Quarter);
   scene.Seconds(0.25f);
   EXPECT_EQ(title.Alpha(), 0);
   M().SetCustomWidth(Half);
   scene.Seconds(0.25f);
   EXPECT_EQ(title.Alpha(), 1);
-  EXPECT_EQ(M().currentCustomBox->boxName, "Quartal");
+  EXPECT_EQ(M().Inspect().editor.currentCustomBox->boxName, "Quartal");
 
   // A quarter tile keeps the title in its record and document but does not show it.
   M().SetCustomWidth(Quarter);
@@ -273,8 +274,8 @@ TEST_F(TileEditorTest, ANarrowTileFadesTheTitleOutButKeepsItInTheRecord) {
 
 TEST_F(TileEditorTest, ACustomTileShowsItsChannelsInDescendingOrderAndIsStoredSo) {
   OpenCreator();
-  ASSERT_TRUE(M().isBoxCreatorOpen);
-  ASSERT_TRUE(M().isCreatorPanel);
+  ASSERT_TRUE(M().Inspect().editor.isBoxCreatorOpen);
+  ASSERT_TRUE(M().Inspect().editor.isCreatorPanel);
   E().customBoxNameInputField->SetText("Meine Werte");
   M().SetCustomColor(3);
   M().SetCustomIcon("icon_9");
@@ -295,13 +296,13 @@ TEST_F(TileEditorTest, ACustomTileShowsItsChannelsInDescendingOrderAndIsStoredSo
   EXPECT_EQ(tile.SpritePath(), "icon_9");
   EXPECT_EQ(tile.BoxName(), "Meine Werte");
   EXPECT_EQ(tile.GetBoxManager(), &M());
-  EXPECT_NE(tile.BoxDataArray(), M().dataInts);  // the tile has slots of its own
+  EXPECT_NE(tile.BoxDataArray(), M().Inspect().editor.dataInts);  // the tile has slots of its own
 
   // The creator is reset: full width, tall, "icon_1", white, no title, no channels.
   scene.Seconds(0.5f);
-  EXPECT_FALSE(M().isCreatorPanel);
-  EXPECT_FALSE(M().isBoxCreatorOpen);
-  const BoxLoaded& working = *M().currentCustomBox;
+  EXPECT_FALSE(M().Inspect().editor.isCreatorPanel);
+  EXPECT_FALSE(M().Inspect().editor.isBoxCreatorOpen);
+  const BoxLoaded& working = *M().Inspect().editor.currentCustomBox;
   EXPECT_EQ(working.width, Full);
   EXPECT_EQ(working.height, 400);
   EXPECT_EQ(working.spritePath, "icon_1");
@@ -309,7 +310,7 @@ TEST_F(TileEditorTest, ACustomTileShowsItsChannelsInDescendingOrderAndIsStoredSo
   EXPECT_EQ(working.type, -1);
   EXPECT_EQ(working.color, -1);
   EXPECT_EQ(*working.boxData, (std::vector<int32_t>{-1, -1, -1, -1}));
-  EXPECT_EQ(working.boxData, M().dataInts);
+  EXPECT_EQ(working.boxData, M().Inspect().editor.dataInts);
   EXPECT_EQ(E().customBoxPreviewImage->GetSprite().path, "Sprites/icon_1");
   EXPECT_EQ(PreviewColour(), ui::Color::Rgba8(255, 255, 255));
   EXPECT_EQ(E().customBoxNameInputField->GetText(), "");
@@ -347,25 +348,25 @@ TEST_F(TileEditorTest, TheCreatorKeepsItsChoicesWhenClosedWithoutATile) {
   Press(2);
   M().ManageCreatorPanel();
   scene.Seconds(0.5f);
-  EXPECT_EQ(M().creatorPanel->Alpha(), 0);
+  EXPECT_EQ(M().Inspect().editor.creatorPanel->Alpha(), 0);
   EXPECT_EQ(E().customBoxCreatorPanel->AnchoredPosition().y, -2400 - 350);
   M().ManageCreatorPanel();
   scene.Seconds(0.5f);
-  EXPECT_EQ(M().creatorPanel->Alpha(), 1);
+  EXPECT_EQ(M().Inspect().editor.creatorPanel->Alpha(), 1);
   EXPECT_EQ(E().customBoxCreatorPanel->AnchoredPosition().y, 0);
-  EXPECT_EQ(M().currentCustomBox->width, Half);
-  EXPECT_EQ(*M().dataInts, (std::vector<int32_t>{2, -1, -1, -1}));
+  EXPECT_EQ(M().Inspect().editor.currentCustomBox->width, Half);
+  EXPECT_EQ(*M().Inspect().editor.dataInts, (std::vector<int32_t>{2, -1, -1, -1}));
   EXPECT_TRUE(M().AllManagerBoxes().empty());
 }
 
 TEST_F(TileEditorTest, AReadyMadeTileTwiceGivesTwoIndependentTilesAndClosesTheSheet) {
-  const BoxLoaded premade = *M().premadeBoxes.at(1);
+  const BoxLoaded premade = *M().Inspect().editor.premadeBoxes.at(1);
   const std::vector<int32_t> premadeSlots = *premade.boxData;
   for (int round = 0; round < 2; ++round) {
     M().BoxCreator();
-    EXPECT_TRUE(M().isBoxCreatorOpen);
+    EXPECT_TRUE(M().Inspect().editor.isBoxCreatorOpen);
     M().AddPremadeBox(1);
-    EXPECT_FALSE(M().isBoxCreatorOpen);
+    EXPECT_FALSE(M().Inspect().editor.isBoxCreatorOpen);
     scene.Seconds(0.5f);
     EXPECT_EQ(E().boxCreator->AnchoredPosition().y, -2400 - 350);
   }
@@ -380,7 +381,7 @@ TEST_F(TileEditorTest, AReadyMadeTileTwiceGivesTwoIndependentTilesAndClosesTheSh
     EXPECT_EQ(*tile->BoxDataArray(), (std::vector<int32_t>{5, 2, 1, 0}));
   }
   EXPECT_NE(first.BoxDataArray(), second.BoxDataArray());
-  EXPECT_EQ(*M().premadeBoxes[1]->boxData, premadeSlots);  // the ready-made record is unchanged
+  EXPECT_EQ(*M().Inspect().editor.premadeBoxes[1]->boxData, premadeSlots);  // the ready-made record is unchanged
   first.RemoveBox();
   EXPECT_EQ(M().AllManagerBoxes().size(), 1u);
   EXPECT_EQ(*second.BoxDataArray(), (std::vector<int32_t>{5, 2, 1, 0}));
@@ -414,7 +415,7 @@ TEST_F(TileEditorTest, TheSheetOpensAtAFortiethOfTheScreenAboveAndClosesBelowIt)
   scene.Seconds(0.2f);
   M().BoxCreator();
   scene.Seconds(0.45f);
-  EXPECT_TRUE(M().isBoxCreatorOpen);
+  EXPECT_TRUE(M().Inspect().editor.isBoxCreatorOpen);
   EXPECT_TRUE(E().boxCreator->ActiveSelf());
   EXPECT_EQ(E().boxCreator->AnchoredPosition().y, -25);
 }
@@ -448,9 +449,9 @@ TEST_F(TileEditorTest, ARandomTileIsANavigationTileOfRandomSizeAndIconOwnedByIts
   // Owned like every tile: its main button opens this page's maps panel and its delete
   // control removes it from this page.
   Box& last = scene.Tile(M().AllManagerBoxes().size() - 1);
-  EXPECT_FALSE(M().isMapsViewOpen);
+  EXPECT_FALSE(M().Inspect().panels.isMapsViewOpen);
   last.GetParts().generellButton->Click();
-  EXPECT_TRUE(M().isMapsViewOpen);
+  EXPECT_TRUE(M().Inspect().panels.isMapsViewOpen);
   std::size_t count = M().AllManagerBoxes().size();
   last.GetParts().boxEdit->Find("deleteButton")->GetButton()->Click();
   EXPECT_EQ(M().AllManagerBoxes().size(), count - 1);
@@ -519,31 +520,31 @@ TEST_F(TileEditorTest, TheControlsOfTheScreenReachEditMode) {
 
 TEST_F(TileEditorTest, ThePullPastTheBottomTogglesTheSheetAtMostOnceASecondAndNeverInEditMode) {
   LogCapture log;
-  ASSERT_TRUE(M().isPanelUp);
+  ASSERT_TRUE(M().Inspect().editor.isPanelUp);
   M().RefreshPage({0, -0.5f});  // not past -0.5
-  EXPECT_FALSE(M().isBoxCreatorOpen);
+  EXPECT_FALSE(M().Inspect().editor.isBoxCreatorOpen);
   M().RefreshPage({0, -0.6f});
-  EXPECT_TRUE(M().isBoxCreatorOpen);
-  EXPECT_FALSE(M().isPanelUp);
+  EXPECT_TRUE(M().Inspect().editor.isBoxCreatorOpen);
+  EXPECT_FALSE(M().Inspect().editor.isPanelUp);
   EXPECT_EQ(log.Count("OpenPanel"), 1u);
   M().RefreshPage({0, -0.9f});  // the same pull goes on: nothing more
   scene.runtime.Step(0.5f);
   scene.runtime.Step(0.5f);  // exactly 1 s: not yet
   M().RefreshPage({0, -0.9f});
-  EXPECT_TRUE(M().isBoxCreatorOpen);
+  EXPECT_TRUE(M().Inspect().editor.isBoxCreatorOpen);
   EXPECT_EQ(log.Count("OpenPanel"), 1u);
   scene.runtime.Step(0.01f);  // more than 1 s
-  EXPECT_TRUE(M().isPanelUp);
-  EXPECT_EQ(M().creatorTimer, 0);
+  EXPECT_TRUE(M().Inspect().editor.isPanelUp);
+  EXPECT_EQ(M().Inspect().editor.creatorTimer, 0);
   M().RefreshPage({0, -0.9f});
-  EXPECT_FALSE(M().isBoxCreatorOpen);
+  EXPECT_FALSE(M().Inspect().editor.isBoxCreatorOpen);
   EXPECT_EQ(log.Count("OpenPanel"), 2u);
 
   scene.runtime.Step(1.1f);
   M().EnableBoxEditor();
   M().RefreshPage({0, -0.9f});
-  EXPECT_FALSE(M().isBoxCreatorOpen);
-  EXPECT_TRUE(M().isPanelUp);
+  EXPECT_FALSE(M().Inspect().editor.isBoxCreatorOpen);
+  EXPECT_TRUE(M().Inspect().editor.isPanelUp);
   EXPECT_EQ(log.Count("OpenPanel"), 2u);
 }
 
@@ -561,7 +562,7 @@ TEST_F(TileEditorTest, PullingThePageUpPastItsEndThroughTheScrollerOpensTheSheet
     scene.Frames(1);
   }
   scene.runtime.Input().PointerUp(from + ui::Vec2{0, 2290});
-  EXPECT_TRUE(M().isBoxCreatorOpen) << "position " << scroll.GetScrollView()->NormalizedPosition().y;
+  EXPECT_TRUE(M().Inspect().editor.isBoxCreatorOpen) << "position " << scroll.GetScrollView()->NormalizedPosition().y;
 }
 
 // ---------------------------------------------------------------- limits
@@ -584,7 +585,7 @@ TEST_F(TileEditorTest, AtTheTileLimitTheAddButtonsAreDisabledAndNothingIsAdded) 
   M().AddRandomBox();
   M().CreateCustomBox();
   EXPECT_EQ(M().AllManagerBoxes().size(), MaxTilesPerPage);
-  EXPECT_TRUE(M().isBoxCreatorOpen);
+  EXPECT_TRUE(M().Inspect().editor.isBoxCreatorOpen);
 
   scene.Tile(0).RemoveBox();
   EXPECT_FALSE(info.ActiveSelf());
@@ -604,7 +605,7 @@ TEST_F(TileEditorTest, TheTitleTakesNoMoreThanALayoutDocumentHolds) {
   ui::TextInput& input = *E().customBoxNameInputField;
   input.Type(std::string(MaxTitleBytes + 40, 'a'));
   EXPECT_EQ(input.GetText().size(), MaxTitleBytes);
-  EXPECT_EQ(M().currentCustomBox->boxName.size(), MaxTitleBytes);
+  EXPECT_EQ(M().Inspect().editor.currentCustomBox->boxName.size(), MaxTitleBytes);
   input.SetText(std::string(MaxTitleBytes - 1, 'x'));
   input.Type("\xC3\xBC");  // a two-byte letter would cross the limit: not taken
   EXPECT_EQ(input.GetText(), std::string(MaxTitleBytes - 1, 'x'));
@@ -612,7 +613,7 @@ TEST_F(TileEditorTest, TheTitleTakesNoMoreThanALayoutDocumentHolds) {
   // What the input holds is what the page stores and reads back.
   input.SetText("");
   input.Type(std::string(MaxTitleBytes - 2, 'c') + "\xC3\xBC\xC3\xBC");
-  EXPECT_EQ(M().currentCustomBox->boxName, std::string(MaxTitleBytes - 2, 'c') + "\xC3\xBC");
+  EXPECT_EQ(M().Inspect().editor.currentCustomBox->boxName, std::string(MaxTitleBytes - 2, 'c') + "\xC3\xBC");
   M().CreateCustomBox();
   scene.Seconds(10.5f);
   ASSERT_FALSE(scene.StoredTexts().empty());

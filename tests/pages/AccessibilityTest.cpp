@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "MainScreenFixture.h"
-#include "account/LoginManager.h"
 #include "platform/ui/Accessible.h"
 #include "support/CaseName.h"
+#include "support/SignedInUser.h"
 
 namespace vornik::pages::testing {
 namespace {
@@ -123,9 +123,7 @@ class SaveAnnouncement : public MainScreenAccessibility, public ::testing::WithP
 TEST_P(SaveAnnouncement, ASaveIsAnnouncedOnceAtItsStartAndWithTheBackendsAnswer) {
   const SaveCase& c = GetParam();
   if (c.signedIn) {
-    auto& login = runtime->Root().CreateChild("login").AddComponent<account::LoginManager>();
-    login.entityId = "user-1";
-    login.entityType = "title_player_account";
+    vornik::testing::SignedInUser(*runtime, "user-1", "title_player_account");
   }
   AddProduct("VX1001");
   Seconds(11);  // the creation's own save

@@ -21,11 +21,7 @@ using cloud::testing::TestServerProcess;
 constexpr const char* Mail = "anna@example.de";
 constexpr const char* Password = "richtig-1";
 
-std::shared_ptr<dashboard::BoxLoaded> Tile(const std::string& title) {
-  return std::make_shared<dashboard::BoxLoaded>(
-      980.0f, 200.0f, "icon_1", title, std::make_shared<std::vector<int32_t>>(std::vector<int32_t>{-1, -1, -1, -1}),
-      dashboard::KindStatic, -1);
-}
+std::shared_ptr<dashboard::BoxLoaded> Tile(const std::string& title) { return PlainTile(title); }
 
 class SavesAgainstAServer : public SignedInAppTest {
  protected:

@@ -2,10 +2,10 @@
 // limit, removing, and the index alignment of every page list.
 
 #include "MainScreenFixture.h"
-#include "account/LoginManager.h"
 #include "dashboard/Box.h"
 #include "dashboard/LayoutDocument.h"
 #include "platform/log/Log.h"
+#include "support/SignedInUser.h"
 
 namespace vornik::pages::testing {
 namespace {
@@ -205,9 +205,7 @@ TEST_F(PageKeeping, RemovingTheOnlyPageEndsOnTheAddSlide) {
 TEST_F(PageKeeping, NewPageSavesItsStandardLayoutTenSecondsLater) {
   auto* storage = runtime->FindComponent<SaveCloudManager>();
   ASSERT_NE(storage, nullptr);
-  auto& login = runtime->Root().CreateChild("login").AddComponent<account::LoginManager>();
-  login.entityId = "user-1";
-  login.entityType = "title_player_account";
+  vornik::testing::SignedInUser(*runtime, "user-1", "title_player_account");
 
   AddProduct("SAVE01");  // the tiles were added about 0.7 s ago
   EXPECT_TRUE(backend.storeCalls.empty());

@@ -165,13 +165,13 @@ TEST_F(TileFit, EveryTextPictureAndControlStaysInsideItsTileAtEveryWidthAndHeigh
 TEST_F(TileFit, ACompactFaceTakesItsFirstActionOnTheWholeTile) {
   struct Case {
     int kind;
-    bool dashboard::BoxManager::*open;
+    bool dashboard::BoxManager::PanelState::*open;
   };
-  const Case cases[] = {{dashboard::KindEntertainment, &dashboard::BoxManager::isEnterViewOpen},
-                        {dashboard::KindFuelLarge, &dashboard::BoxManager::isFuelViewOpen},
-                        {dashboard::KindMapAppointment, &dashboard::BoxManager::isMapViewOpen},
-                        {dashboard::KindFuelSmall, &dashboard::BoxManager::isFuelViewOpen},
-                        {dashboard::KindEFuel, &dashboard::BoxManager::isEFuelViewOpen}};
+  const Case cases[] = {{dashboard::KindEntertainment, &dashboard::BoxManager::PanelState::isEnterViewOpen},
+                        {dashboard::KindFuelLarge, &dashboard::BoxManager::PanelState::isFuelViewOpen},
+                        {dashboard::KindMapAppointment, &dashboard::BoxManager::PanelState::isMapViewOpen},
+                        {dashboard::KindFuelSmall, &dashboard::BoxManager::PanelState::isFuelViewOpen},
+                        {dashboard::KindEFuel, &dashboard::BoxManager::PanelState::isEFuelViewOpen}};
   AddProduct("VX1001");
   dashboard::BoxManager& page = *dashboard::BoxManager::allBoxManagers.at(0);
   for (const Case& c : cases) {
@@ -185,10 +185,10 @@ TEST_F(TileFit, ACompactFaceTakesItsFirstActionOnTheWholeTile) {
     ASSERT_TRUE(main.ActiveInHierarchy());
     main.GetButton()->Click();
     Settle();
-    EXPECT_TRUE(page.*c.open) << "the tile opened its face's panel";
+    EXPECT_TRUE(page.Inspect().panels.*c.open) << "the tile opened its face's panel";
     EXPECT_TRUE(runtime->Input().Back());
     Settle();
-    EXPECT_FALSE(page.*c.open);
+    EXPECT_FALSE(page.Inspect().panels.*c.open);
     box->RemoveBox();
     Frames(1);
   }

@@ -68,7 +68,7 @@ class HistoryPanelTest : public MainScreenStates {
 
 TEST_F(HistoryPanelTest, OpensFromTheCarPanelWithThreeChartsAndTheirSummaries) {
   OpenWithHistory();
-  ASSERT_TRUE(Dashboard().isHistoryViewOpen);
+  ASSERT_TRUE(Dashboard().Inspect().panels.isHistoryViewOpen);
   EXPECT_EQ(Panel().AnchoredPosition().y, dashboard::PanelOpenY(screenHeight));
   EXPECT_FALSE(Body().Find("historyStatus")->ActiveSelf());
   // The day: the newest reading twenty minutes ago, the oldest of the window 24 h ago
@@ -134,10 +134,10 @@ TEST_F(HistoryPanelTest, APageWithoutReadingsSaysSoAndEscClosesThePanelThenTheCa
   }
   Draw("history empty");
   ASSERT_TRUE(runtime->Input().Back());
-  EXPECT_FALSE(Dashboard().isHistoryViewOpen);
-  EXPECT_TRUE(Dashboard().isCarViewOpen) << "the car panel it was opened from stays";
+  EXPECT_FALSE(Dashboard().Inspect().panels.isHistoryViewOpen);
+  EXPECT_TRUE(Dashboard().Inspect().panels.isCarViewOpen) << "the car panel it was opened from stays";
   ASSERT_TRUE(runtime->Input().Back());
-  EXPECT_FALSE(Dashboard().isCarViewOpen);
+  EXPECT_FALSE(Dashboard().Inspect().panels.isCarViewOpen);
   Settle();
   EXPECT_EQ(Panel().AnchoredPosition().y, dashboard::PanelClosedY(screenHeight, false));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -15,6 +16,17 @@ struct EntityKey {
   bool operator==(const EntityKey&) const = default;
 };
 
+// A store or delete entry the service refused because its base version is stale: the
+// object has moved on ("version_conflict": its current version, time and data) or was
+// deleted ("deleted": the deletion's version and time).
+struct ObjectConflict {
+  std::string name;
+  std::string code;
+  std::int64_t version = 0;
+  std::int64_t changedAtMs = 0;
+  std::optional<std::string> data = std::nullopt;
+};
+
 // Why a backend call failed. Transport: the service could not be reached or its answer
 // could not be read. Service: the service answered with an error.
 struct BackendError {
@@ -26,21 +38,26 @@ struct BackendError {
   // Set by the embedded backend when its database on this device found no room on the
   // disk: the user can make room, where a server's full disk is only "try again".
   bool storageFullHere = false;
+  // A 409 of a store whose base versions are stale: every refused entry (nothing applied).
+  std::vector<ObjectConflict> conflicts = {};
   // The error report as one line, e.g. "service error 403 forbidden: entity is not yours".
   std::string ToString() const;
 };
 
-// One entry of a store request: store `data` under `name`, or delete `name`.
+// One entry of a store request: store `data` under `name`, or delete `name`; with a
+// base version only while the object is still at that version.
 struct StoreEntry {
   std::string name;
   std::optional<std::string> data;  // absent when deleting
   bool deleteFlag = false;
+  std::optional<std::int64_t> baseVersion = std::nullopt;
 };
 
 struct StoreEntryResult {
   std::string name;
   bool ok = false;
   std::string message;  // "created", "replaced", "deleted", "not found", ...
+  std::int64_t version = 0;  // the object's version after the entry (a deletion's own)
 };
 
 struct StoreResult {
@@ -48,10 +65,13 @@ struct StoreResult {
   std::string ToString() const;  // the per-entry results as one line
 };
 
-// All objects of an entity, in the order they were first created.
+// All objects of an entity, in the order they were first created, each with its version
+// and the time of its last change.
 struct StoredObject {
   std::string name;
   std::string data;
+  std::int64_t version = 0;
+  std::int64_t changedAtMs = 0;
 };
 using ObjectList = std::vector<StoredObject>;
 

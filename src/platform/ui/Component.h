@@ -32,7 +32,6 @@ class Component {
 
   Element& GetElement() const { return *element_; }
   Runtime& GetRuntime() const;
-  bool HasStarted() const { return started_; }
 
   void StartRoutine(Routine routine);
   void StopAllRoutines();

@@ -181,13 +181,6 @@ class Element {
     }
     return nullptr;
   }
-  template <class T>
-  T* GetComponentInParent() const {
-    for (const Element* e = this; e != nullptr; e = e->parent_) {
-      if (auto* t = e->GetComponent<T>()) return t;
-    }
-    return nullptr;
-  }
   std::size_t ComponentCount() const { return components_.size(); }
   Component& ComponentAt(std::size_t i) const { return *components_[i]; }
 
