@@ -10,13 +10,8 @@
 namespace vornik::dashboard {
 namespace {
 
-// The close control of a slide-up panel: its child "closeButton".
-ui::Button* CloseControlOf(const ui::Element* panel) {
-  const ui::Element* close = panel != nullptr ? panel->Find("closeButton") : nullptr;
-  return close != nullptr ? close->GetButton() : nullptr;
-}
-
 // Presses the control as a tap on it does: its actions run, the keyboard focus ends.
+// Only the score panel's, which is not the dashboard's own, may be missing.
 bool Press(ui::Runtime& runtime, ui::Button* control) {
   if (control == nullptr) return false;
   runtime.Input().FocusControl(nullptr, false);
@@ -41,29 +36,26 @@ bool BoxManager::CloseTopmost() {
   if (!InView()) return false;
 
   const EditorParts& editor = parts.editor;
-  if (editor.deleteConfirm != nullptr && editor.deleteConfirm->ActiveSelf()) {
+  if (editor.deleteConfirm->ActiveSelf()) {
     return Press(runtime, editor.cancelDeleteButton);
   }
   const CarPanelParts& p = parts.panels;
   // The car panels in the order they are drawn, the last one on top.
-  const std::pair<bool, ui::Element*> carPanels[] = {
-      {panels_.isHistoryViewOpen, p.history_content_view},
-      {panels_.isEFuelViewOpen, p.efuel_content_view}, {panels_.isFuelViewOpen, p.fuel_content_view},
-      {panels_.isCarViewOpen, p.car_content_view},     {panels_.isEnterViewOpen, p.ent_content_view},
-      {panels_.isMapsViewOpen, p.maps_content_view},   {panels_.isMapViewOpen, p.map_content_view},
-      {panels_.isAppViewOpen, p.app_content_view},
+  const std::pair<bool, ui::Button*> carPanels[] = {
+      {panels_.isHistoryViewOpen, p.historyClose}, {panels_.isEFuelViewOpen, p.efuelClose},
+      {panels_.isFuelViewOpen, p.fuelClose},       {panels_.isCarViewOpen, p.carClose},
+      {panels_.isEnterViewOpen, p.entClose},       {panels_.isMapsViewOpen, p.mapsClose},
+      {panels_.isMapViewOpen, p.mapClose},         {panels_.isAppViewOpen, p.appClose},
   };
-  for (const auto& [open, panel] : carPanels) {
-    if (open) return Press(runtime, CloseControlOf(panel));
+  for (const auto& [open, close] : carPanels) {
+    if (open) return Press(runtime, close);
   }
-  if (editor_.isCreatorPanel && editor.dataSelectPanel != nullptr && editor.dataSelectPanel->ActiveSelf()) {
+  if (editor_.isCreatorPanel && editor.dataSelectPanel->ActiveSelf()) {
     return Press(runtime, editor.dataDoneButton);
   }
   if (editor_.isCreatorPanel) return Press(runtime, editor.closeCreatorButton);
   if (editor_.isBoxCreatorOpen) return Press(runtime, editor.closeSheetButton);
-  if (Box::edit && editor.doneButton != nullptr && editor.doneButton->ActiveInHierarchy()) {
-    return Press(runtime, editor.doneButton->GetButton());
-  }
+  if (Box::edit && editor.doneButton->ActiveInHierarchy()) return Press(runtime, editor.doneAction);
   return false;
 }
 

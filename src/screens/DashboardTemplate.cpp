@@ -5,6 +5,7 @@
 #include "platform/ui/Element.h"
 #include "platform/ui/FadeGroup.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Parts.h"
 #include "platform/ui/Runtime.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Text.h"
@@ -144,13 +145,12 @@ void BuildDashboard(Element& root) {
   BuildCarPanels(root);
   // The delete confirmation stands above everything else of the page.
   editControls.deleteConfirm->SetAsLastSibling();
-  dashboard::BoxManager::Parts parts = dashboard::BoxManager::FindParts(root, TileTemplate());
-  parts.editor.previewBlank = theme::Surface;
-  auto& manager = root.AddComponent<dashboard::BoxManager>(std::move(parts));
-  BindScroll(scroll, manager);
-  BindEditControls(editControls, manager);
-  BindTileCreatorSheet(sheet, manager);
-  BindCustomTileCreatorPanel(creator, manager);
+  auto* manager = ui::AttachController<dashboard::BoxManager>(root, root, "BoxManager", TileTemplate(), theme::Surface);
+  if (manager == nullptr) return;
+  BindScroll(scroll, *manager);
+  BindEditControls(editControls, *manager);
+  BindTileCreatorSheet(sheet, *manager);
+  BindCustomTileCreatorPanel(creator, *manager);
 }
 
 }  // namespace
