@@ -65,6 +65,7 @@ BoxManager::BoxManager(Parts withParts, ui::Template tileTemplate, ui::Color pre
   OnDataToggle.Add([](ui::Toggle*, bool) {});
   OnInputName.Add([](const std::string&) {});
   OnCarContentToggl.Add([](ui::Toggle*, bool) {});
+  BindControls();
 }
 
 BoxManager::~BoxManager() = default;

@@ -119,10 +119,24 @@ class BoxManager : public ui::Component {
     ui::Sprite emptySlotSprite;                    // the picture preview slot 0 is built with
     std::vector<ui::Image*> allDataIcons;          // by channel: the data toggles' icons
     std::vector<ui::Sprite> allDataSprites;        // and their pictures
+    // The edit controls: "Bearbeiten" in the header row, and the bar of edit mode.
+    ui::Button* editButton = nullptr;
     ui::Element* deleteButton = nullptr;
+    ui::Button* deleteAction = nullptr;
     ui::Element* addButton = nullptr;
+    ui::Button* addAction = nullptr;
     ui::Element* doneButton = nullptr;
     ui::Button* doneAction = nullptr;
+    ui::Text* deleteConfirmSerial = nullptr;
+    ui::Button* confirmDeleteButton = nullptr;
+    // The sheet's and the creator's buttons.
+    std::vector<ui::Button*> premadeButtons;  // ready-made tile i
+    ui::Button* customButton = nullptr;
+    ui::Button* randomButton = nullptr;
+    std::vector<ui::Button*> colorButtons;  // AColors order
+    std::vector<ui::Button*> iconButtons;   // SpriteNames order
+    ui::Button* dataButton = nullptr;
+    ui::Button* createCustomBoxButton = nullptr;
     // The close controls the back key presses (BoxManagerBackKey.cpp).
     ui::Button* closeSheetButton = nullptr;
     ui::Button* closeCreatorButton = nullptr;
@@ -159,7 +173,7 @@ class BoxManager : public ui::Component {
   static Parts FindParts(ui::PartFinder& find);
 
   // The tile template copies a tile; `previewBlank` is the custom tile preview's colour
-  // while none is chosen.
+  // while none is chosen. Binds every control of the page (BoxManagerControls.cpp).
   BoxManager(Parts parts, ui::Template tileTemplate, ui::Color previewBlank);
   ~BoxManager() override;
 
@@ -424,6 +438,15 @@ class BoxManager : public ui::Component {
   // Whether this page view is the page on the screen (its centre within the screen).
   bool InView() const;
   void WireCarContent();
+  // The page's controls, bound once when the dashboard is made (BoxManagerControls.cpp).
+  void BindControls();
+  void BindPageScroll();
+  void BindEditControls();
+  void BindTileCreatorSheet();
+  void BindCustomTileCreator();
+  void BindPanelCloseControls();
+  // Shows or hides the delete confirmation as the dialog it is.
+  void ShowDeleteConfirm(bool shown);
   void FillScorePanel(const ScorePanelParts& score, const score::PublishedScore& published);
   void AdvanceStartGuard(float deltaTime);
   void AdvanceRefreshLock(float deltaTime);

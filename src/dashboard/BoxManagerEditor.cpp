@@ -18,6 +18,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Parts.h"
 #include "platform/ui/Runtime.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/TextInput.h"
 #include "platform/ui/Toggle.h"
 #include "screens/parts/CustomTileCreatorPanelParts.h"
@@ -57,26 +58,38 @@ BoxManager::EditorParts BoxManager::FindEditorParts(ui::PartFinder& find) {
   namespace sheet_names = screens::sheet_parts;
   namespace creator = screens::creator_parts;
   EditorParts found;
+  found.editButton = find.Find<ui::Button>(edit::EditButton);
   const ui::Element* bar = find.Find<ui::Element>(edit::EditControls);
   found.deleteButton = find.Find<ui::Element>(bar, edit::DeleteButton);
+  found.deleteAction = find.Find<ui::Button>(bar, edit::DeleteButton);
   found.addButton = find.Find<ui::Element>(bar, edit::AddButton);
+  found.addAction = find.Find<ui::Button>(bar, edit::AddButton);
   found.doneButton = find.Find<ui::Element>(bar, edit::DoneButton);
   found.doneAction = find.Find<ui::Button>(bar, edit::DoneButton);
   found.deleteConfirm = find.Find<ui::Element>(edit::DeleteConfirm);
+  found.deleteConfirmSerial = find.Find<ui::Text>(found.deleteConfirm, edit::DeleteConfirmSerial);
+  found.confirmDeleteButton = find.Find<ui::Button>(found.deleteConfirm, edit::ConfirmDeleteButton);
   found.cancelDeleteButton = find.Find<ui::Button>(found.deleteConfirm, edit::CancelDeleteButton);
 
   found.boxCreator = find.Find<ui::Element>(sheet_names::Sheet);
   const ui::Element* sheet = found.boxCreator;
-  found.tileAddButtons = FindList<ui::Button>(find, sheet, sheet_names::PremadeButtonPrefix, PremadeCount);
-  found.tileAddButtons.push_back(find.Find<ui::Button>(sheet, sheet_names::CustomButton));
-  found.tileAddButtons.push_back(find.Find<ui::Button>(sheet, sheet_names::RandomButton));
+  found.premadeButtons = FindList<ui::Button>(find, sheet, sheet_names::PremadeButtonPrefix, PremadeCount);
+  found.customButton = find.Find<ui::Button>(sheet, sheet_names::CustomButton);
+  found.randomButton = find.Find<ui::Button>(sheet, sheet_names::RandomButton);
   found.tileLimitInfo = find.Find<ui::Element>(sheet, sheet_names::TileLimitInfo);
   found.closeSheetButton = find.Find<ui::Button>(sheet, sheet_names::CloseSheetButton);
 
   found.customBoxCreatorPanel = find.Find<ui::Element>(creator::Panel);
   const ui::Element* panel = found.customBoxCreatorPanel;
   found.creatorPanelFade = find.Find<ui::FadeGroup>(creator::Panel);
-  found.tileAddButtons.push_back(find.Find<ui::Button>(panel, creator::CreateCustomBoxButton));
+  found.createCustomBoxButton = find.Find<ui::Button>(panel, creator::CreateCustomBoxButton);
+  found.dataButton = find.Find<ui::Button>(panel, creator::DataButton);
+  found.colorButtons = FindList<ui::Button>(find, panel, creator::ColorButtonPrefix, BoxData::AColors().size());
+  found.iconButtons = FindList<ui::Button>(find, panel, creator::IconButtonPrefix, BoxData::SpriteNames().size());
+  // What adds a tile, in the order the sheet and the creator show them.
+  found.tileAddButtons = found.premadeButtons;
+  found.tileAddButtons.insert(found.tileAddButtons.end(),
+                              {found.customButton, found.randomButton, found.createCustomBoxButton});
   found.dataSelectPanel = find.Find<ui::Element>(panel, creator::DataSelectPanel);
   found.closeCreatorButton = find.Find<ui::Button>(panel, creator::CloseCreatorButton);
   found.dataDoneButton = find.Find<ui::Button>(panel, creator::DataDoneButton);

@@ -28,7 +28,6 @@ namespace {
 
 using ui::Element;
 namespace parts = car_panel_parts;
-using Operation = void (dashboard::BoxManager::*)();
 
 constexpr float ContentWidth = 960;
 constexpr float FuelRange = 750;
@@ -53,16 +52,7 @@ Element& TopLeft(Element& parent, const std::string& name, float x, float y, ui:
   return element;
 }
 
-// The operation runs on the dashboard that the page view carries once it exists.
-std::function<void()> Call(Element& pageView, Operation operation) {
-  Element* view = &pageView;
-  return [view, operation] {
-    if (auto* manager = view->GetComponent<dashboard::BoxManager>()) (manager->*operation)();
-  };
-}
-
-Element& Panel(Element& pageView, const std::string& name, const std::string& title, Operation operation,
-               bool fuelPanel) {
+Element& Panel(Element& pageView, const std::string& name, const std::string& title, bool fuelPanel) {
   const int height = pageView.GetRuntime().ScreenHeight();
   Element& panel = pageView.CreateChild(name);
   panel.Stretch();
@@ -75,7 +65,7 @@ Element& Panel(Element& pageView, const std::string& name, const std::string& ti
   close.SetPivot({1, 1});
   close.SetAnchoredPosition({-40, -75});
   close.SetSizeDelta({theme::MinTarget + 6, theme::MinTarget + 6});
-  build::CloseButton(close).AddAction(Call(pageView, operation));
+  build::CloseButton(close);
   panel.SetAccessibleRole(ui::Role::Dialog);
   return panel;
 }
@@ -160,10 +150,9 @@ void BuildHistory(Element& panel) {
 }
 
 // Opens the panel of the car's history over the car panel.
-void BuildHistoryButton(Element& pageView, Element& panel, float top) {
+void BuildHistoryButton(Element& panel, float top) {
   Element& button = build::TopCentred(panel, parts::HistoryButton, top, {ContentWidth, theme::MinTarget + 6});
-  build::TextButton(button, "Verlauf", theme::AccentDark, {.color = theme::OnFill, .bold = true})
-      .AddAction(Call(pageView, &dashboard::BoxManager::ManageContentHistoryView));
+  build::TextButton(button, "Verlauf", theme::AccentDark, {.color = theme::OnFill, .bold = true});
 }
 
 void BuildStatus(Element& panel) {
@@ -185,14 +174,14 @@ void BuildStatus(Element& panel) {
 
 void BuildCarPanel(Element& pageView) {
   Element& panel =
-      Panel(pageView, parts::CarPanel, "Mein Auto", &dashboard::BoxManager::ManageContentCarView, false);
+      Panel(pageView, parts::CarPanel, "Mein Auto", false);
   build::Label(build::TopCentred(panel, parts::FuelCaption, 215, {ContentWidth, 56}), "Tankf\xc3\xbcllung",
                {.size = theme::SmallSize, .color = theme::TextSecondary, .horizontal = ui::Text::HAlign::Left});
   BuildGauge(panel);
   BuildCategoryToggles(panel);
   BuildHistory(panel);
   BuildStatus(panel);
-  BuildHistoryButton(pageView, panel, 855 + HistoryRows * 120.0f + 30 + 270);
+  BuildHistoryButton(panel, 855 + HistoryRows * 120.0f + 30 + 270);
 }
 
 // ---------------------------------------------------------------- station panels
@@ -220,9 +209,8 @@ void BuildStationRow(Element& list, int index) {
   ui::AttachController<vehicle::FuelInfo>(row, row, "FuelInfo");
 }
 
-void BuildStationPanel(Element& pageView, const std::string& name, const std::string& title, const std::string& list,
-                       Operation operation) {
-  Element& panel = Panel(pageView, name, title, operation, true);
+void BuildStationPanel(Element& pageView, const std::string& name, const std::string& title, const std::string& list) {
+  Element& panel = Panel(pageView, name, title, true);
   Element& scroll = panel.CreateChild(parts::StationScroll);
   scroll.Stretch(60, BodyBottom(panel), 60, BodyTop);
   ui::ScrollView& view = scroll.AddScrollView();
@@ -254,14 +242,14 @@ void Lines(Element& panel, float top, std::initializer_list<const char*> lines) 
 
 void BuildAppointmentPanel(Element& pageView) {
   Element& panel =
-      Panel(pageView, parts::AppPanel, "Termine", &dashboard::BoxManager::ManageContentAppointmentView, false);
+      Panel(pageView, parts::AppPanel, "Termine", false);
   Lines(
       panel, 240,
       {"17.03.  AdBlue nachf\xc3\xbcllen", "02.04.  Fr\xc3\xbchjahrscheck, 9:00 Uhr", "14.10.  Wintercheck, 8:30 Uhr"});
 }
 
 void BuildMapPanel(Element& pageView) {
-  Element& panel = Panel(pageView, parts::MapPanel, "Karte", &dashboard::BoxManager::ManageContentMapView, false);
+  Element& panel = Panel(pageView, parts::MapPanel, "Karte", false);
   Element& map = build::TopCentred(panel, parts::Map, 240, {ContentWidth, 440});
   build::Picture(map, "Sprites/nav_background");
   build::Label(build::TopCentred(panel, parts::Place, 720, {ContentWidth, 80}), "Dein Auto steht hier.",
@@ -270,7 +258,7 @@ void BuildMapPanel(Element& pageView) {
 
 void BuildMapsPanel(Element& pageView) {
   Element& panel =
-      Panel(pageView, parts::MapsPanel, "Navigation", &dashboard::BoxManager::ManageContentMapsView, false);
+      Panel(pageView, parts::MapsPanel, "Navigation", false);
   Lines(panel, 240,
         {"Zuhause  \xc2\xb7  12 km", "Arbeit  \xc2\xb7  8 km",
          "N\xc3\xa4"
@@ -278,8 +266,7 @@ void BuildMapsPanel(Element& pageView) {
 }
 
 void BuildEntertainmentPanel(Element& pageView) {
-  Element& panel = Panel(pageView, parts::EntPanel, "Unterhaltung",
-                         &dashboard::BoxManager::ManageContentEntertainmentView, false);
+  Element& panel = Panel(pageView, parts::EntPanel, "Unterhaltung", false);
   ui::Text& playing =
       build::Label(build::TopCentred(panel, parts::NowPlaying, 230, {ContentWidth, 90}), "Jetzt l\xc3\xa4uft: Radio 1",
                    {.size = theme::HeadingSize, .color = theme::TextPrimary, .bold = true});
@@ -327,15 +314,13 @@ void BuildCarPanels(Element& pageView) {
     ScrollingBody(*pageView.Find(name));
   }
   // The station panels scroll their rows in a list of their own.
-  BuildStationPanel(pageView, parts::FuelPanel, "Tankstellen", parts::FuelStations,
-                    &dashboard::BoxManager::ManageContentFuelView);
-  BuildStationPanel(pageView, parts::EFuelPanel, "E-Fuel", parts::EFuelStations,
-                    &dashboard::BoxManager::ManageContentEFuelView);
+  BuildStationPanel(pageView, parts::FuelPanel, "Tankstellen", parts::FuelStations);
+  BuildStationPanel(pageView, parts::EFuelPanel, "E-Fuel", parts::EFuelStations);
   BuildHistoryPanel(pageView);
 }
 
-Element& SlidePanel(Element& pageView, const std::string& name, const std::string& title, PanelOperation operation) {
-  return Panel(pageView, name, title, operation, false);
+Element& SlidePanel(Element& pageView, const std::string& name, const std::string& title) {
+  return Panel(pageView, name, title, false);
 }
 
 void ScrollPanelBody(Element& panel) { ScrollingBody(panel); }

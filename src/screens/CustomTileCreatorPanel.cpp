@@ -107,14 +107,14 @@ Vec2 RowPlace(std::size_t index, std::size_t count, float width, float top) {
   return {-430 + static_cast<float>(index) * (width + gap), -top};
 }
 
-void BuildSizeButtons(Element& panel, CustomTileCreatorPanel& built, float top) {
+void BuildSizeButtons(Element& panel, float top) {
   SectionLabel(panel, names::WidthLabel, "Breite", top);
   const auto& widths = dashboard::BoxData::XSize();
   for (std::size_t i = 0; i < widths.size(); ++i) {
     Element& e = Pinned(panel, names::XButtonPrefix + std::to_string(i), {0.5f, 1}, RowPlace(i, widths.size(), 200, top + LabelHeight),
                         {200, RowHeight});
     e.SetPivot({0, 1});
-    built.xButtons.push_back(&build::BoldButton(e, WidthNames[i], theme::AccentDark));
+    build::BoldButton(e, WidthNames[i], theme::AccentDark);
   }
   top += SectionGap;
   SectionLabel(panel, names::HeightLabel, "Höhe", top);
@@ -123,11 +123,11 @@ void BuildSizeButtons(Element& panel, CustomTileCreatorPanel& built, float top) 
     Element& e = Pinned(panel, names::YButtonPrefix + std::to_string(i), {0.5f, 1},
                         RowPlace(i, heights.size(), 420, top + LabelHeight), {420, RowHeight});
     e.SetPivot({0, 1});
-    built.yButtons.push_back(&build::BoldButton(e, HeightNames[i], theme::AccentDark));
+    build::BoldButton(e, HeightNames[i], theme::AccentDark);
   }
 }
 
-void BuildColourAndIconButtons(Element& panel, CustomTileCreatorPanel& built, float top) {
+void BuildColourAndIconButtons(Element& panel, float top) {
   SectionLabel(panel, names::ColorLabel, "Farbe", top);
   const auto& colours = dashboard::BoxData::AColors();
   for (std::size_t i = 0; i < colours.size(); ++i) {
@@ -139,7 +139,7 @@ void BuildColourAndIconButtons(Element& panel, CustomTileCreatorPanel& built, fl
     swatch.SetKind(ui::Image::Kind::Sliced);
     // The fixed tile colours include light ones: the edge keeps them apart from the ground.
     swatch.SetOutline(theme::Outline, theme::OutlineWidth);
-    built.colorButtons.push_back(&e.AddButton());
+    e.AddButton();
     e.SetAccessibleName("Farbe " + std::to_string(i + 1));
   }
   top += SectionGap;
@@ -157,13 +157,13 @@ void BuildColourAndIconButtons(Element& panel, CustomTileCreatorPanel& built, fl
     Element& picture = e.CreateChild(names::Icon);
     picture.Stretch(22, 22, 22, 22);
     Picture(picture, "Sprites/" + icons[k]);
-    built.iconButtons.push_back(&e.AddButton());
+    e.AddButton();
     e.SetAccessibleName("Symbol " + std::to_string(k + 1));
   }
 }
 
 // One toggle per data channel, in channel order: a toggle's position is its channel.
-void BuildDataSelectPanel(Element& panel, CustomTileCreatorPanel& built, float top) {
+void BuildDataSelectPanel(Element& panel, float top) {
   Element& card = Pinned(panel, names::DataSelectPanel, {0.5f, 1}, {0, -top}, {1000, 900});
   ui::Image& background = card.AddImage();
   background.SetColor(theme::Background);
@@ -193,17 +193,15 @@ void BuildDataSelectPanel(Element& panel, CustomTileCreatorPanel& built, float t
       shade->SetOutline(isOn ? theme::AccentDark : theme::Outline, theme::OutlineWidth);
       caption->SetColor(isOn ? theme::OnFill : theme::TextPrimary);
     });
-    built.dataToggles.push_back(&toggle);
   }
   Element& done = Pinned(card, names::DataDoneButton, {0.5f, 0}, {0, 24}, {400, RowHeight});
-  built.dataDoneButton = &build::BoldButton(done, "Fertig", theme::Success);
+  build::BoldButton(done, "Fertig", theme::Success);
   card.SetActive(false);
 }
 
 }  // namespace
 
-CustomTileCreatorPanel BuildCustomTileCreatorPanel(Element& page) {
-  CustomTileCreatorPanel built;
+void BuildCustomTileCreatorPanel(Element& page) {
   const int height = page.GetRuntime().ScreenHeight();
   Element& panel = page.CreateChild(names::Panel);
   panel.Stretch();
@@ -214,60 +212,26 @@ CustomTileCreatorPanel BuildCustomTileCreatorPanel(Element& page) {
   build::Label(Pinned(panel, names::Title, {0.5f, 1}, {0, -80}, {800, 100}), "Eigene Kachel",
                {.size = theme::TitleSize, .color = theme::TextPrimary, .bold = true});
   Element& close = Pinned(panel, names::CloseCreatorButton, {1, 1}, {-40, -64}, {theme::MinTarget + 6, theme::MinTarget + 6});
-  built.closeCreatorButton = &build::CloseButton(close);
+  build::CloseButton(close);
 
   BuildPreview(panel);
   float top = PreviewTop + PreviewSize.y + 24;
-  built.customBoxNameInputField = &BuildTitleInput(panel, top);
+  BuildTitleInput(panel, top);
   top += RowHeight + 16;
-  BuildSizeButtons(panel, built, top);
+  BuildSizeButtons(panel, top);
   top += 2 * SectionGap;
-  BuildColourAndIconButtons(panel, built, top);
+  BuildColourAndIconButtons(panel, top);
   top += SectionGap + LabelHeight + 2 * IconSide + 10 + 20;
 
   Element& data = Pinned(panel, names::DataButton, {0.5f, 1}, {-220, -top}, {420, RowHeight});
-  built.dataButton = &build::BoldButton(data, "Daten wählen", theme::AccentDark);
+  build::BoldButton(data, "Daten wählen", theme::AccentDark);
   Element& create = Pinned(panel, names::CreateCustomBoxButton, {0.5f, 1}, {220, -top}, {420, RowHeight});
-  built.createCustomBoxButton = &build::BoldButton(create, "Erstellen", theme::Success);
+  build::BoldButton(create, "Erstellen", theme::Success);
 
-  BuildDataSelectPanel(panel, built, PreviewTop + PreviewSize.y + 180);
+  BuildDataSelectPanel(panel, PreviewTop + PreviewSize.y + 180);
   // Below the title row everything scrolls, and ends above the indicator band: on a short
   // screen the last row is pushed up into reach instead of under the band.
   build::ScrollingBody(panel, {names::Title, names::CloseCreatorButton}, BodyTop, IndicatorBandHeight);
-  return built;
-}
-
-void BindCustomTileCreatorPanel(const CustomTileCreatorPanel& panel, dashboard::BoxManager& manager) {
-  dashboard::BoxManager* owner = &manager;
-  panel.closeCreatorButton->AddAction([owner] { owner->ManageCreatorPanel(); });
-  panel.customBoxNameInputField->OnValueChanged.Add(
-      [owner](const std::string& text) { owner->OnInputName.Raise(text); });
-  const auto& widths = dashboard::BoxData::XSize();
-  for (std::size_t i = 0; i < panel.xButtons.size(); ++i) {
-    const float width = widths[i];
-    panel.xButtons[i]->AddAction([owner, width] { owner->SetCustomWidth(width); });
-  }
-  const auto& heights = dashboard::BoxData::YSize();
-  for (std::size_t i = 0; i < panel.yButtons.size(); ++i) {
-    const float height = heights[i];
-    panel.yButtons[i]->AddAction([owner, height] { owner->SetCustomHeight(height); });
-  }
-  for (std::size_t i = 0; i < panel.colorButtons.size(); ++i) {
-    const int colour = static_cast<int>(i);
-    panel.colorButtons[i]->AddAction([owner, colour] { owner->SetCustomColor(colour); });
-  }
-  const auto& icons = dashboard::BoxData::SpriteNames();
-  for (std::size_t k = 0; k < panel.iconButtons.size(); ++k) {
-    const std::string name = icons[k];
-    panel.iconButtons[k]->AddAction([owner, name] { owner->SetCustomIcon(name); });
-  }
-  // Every data-select toggle tells the dashboard's list which toggle changed.
-  for (ui::Toggle* toggle : panel.dataToggles) {
-    toggle->OnValueChanged.Add([owner, toggle](bool isOn) { owner->OnDataToggle.Raise(toggle, isOn); });
-  }
-  panel.dataButton->AddAction([owner] { owner->ManageDataSelectPanel(); });
-  panel.dataDoneButton->AddAction([owner] { owner->ManageDataSelectPanel(); });
-  panel.createCustomBoxButton->AddAction([owner] { owner->CreateCustomBox(); });
 }
 
 }  // namespace vornik::screens

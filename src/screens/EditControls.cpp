@@ -2,8 +2,6 @@
 
 #include <string>
 
-#include "dashboard/Box.h"
-#include "dashboard/BoxManager.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Element.h"
 #include "platform/ui/Runtime.h"
@@ -33,7 +31,7 @@ constexpr Vec2 ConfirmCardSize{900, 620};
 
 using build::Pinned;
 
-void BuildHeaderRow(Element& page, EditControls& built) {
+void BuildHeaderRow(Element& page) {
   Element& row = page.CreateChild(names::HeaderRow);
   row.SetAnchors({0, 1}, {1, 1});
   row.SetPivot({0.5f, 1});
@@ -42,11 +40,11 @@ void BuildHeaderRow(Element& page, EditControls& built) {
   // through or is pressed through it.
   row.AddImage().SetColor(theme::Background);
   Element& edit = Pinned(row, names::EditButton, {0, 1}, {40, -(HeaderHeight - EditButtonSize.y) / 2}, EditButtonSize);
-  built.editButton = &build::BoldButton(edit, "Bearbeiten", theme::AccentDark);
+  build::BoldButton(edit, "Bearbeiten", theme::AccentDark);
 }
 
 // Asked by the delete button; the page goes only after "Löschen".
-void BuildDeleteConfirm(Element& page, EditControls& built) {
+void BuildDeleteConfirm(Element& page) {
   Element& overlay = page.CreateChild(names::DeleteConfirm);
   // Over the whole page: it dims and takes the presses meant for the page below, and the
   // indicator row steps aside while it asks (BoxManager::PanelsChanged).
@@ -62,22 +60,21 @@ void BuildDeleteConfirm(Element& page, EditControls& built) {
   build::Label(question, "Seite wirklich löschen?",
                {.size = theme::HeadingSize, .color = theme::TextPrimary, .bold = true});
   Element& serial = Pinned(card, names::DeleteConfirmSerial, {0.5f, 1}, {0, -190}, {820, 90});
-  built.deleteConfirmSerial = &build::Label(serial, "", {.size = theme::BodySize, .color = theme::TextSecondary});
+  build::Label(serial, "", {.size = theme::BodySize, .color = theme::TextSecondary});
   Element& note = Pinned(card, names::Note, {0.5f, 1}, {0, -280}, {820, 110});
   build::Label(note, "Die Kacheln dieser Seite werden aus deinem Konto entfernt.",
                {.size = theme::SmallSize, .color = theme::TextSecondary});
 
   Element& confirm = Pinned(card, names::ConfirmDeleteButton, {0, 0}, {50, 50}, {380, 130});
-  built.confirmDeleteButton = &build::BoldButton(confirm, "Löschen", theme::Danger);
+  build::BoldButton(confirm, "Löschen", theme::Danger);
   Element& cancel = Pinned(card, names::CancelDeleteButton, {1, 0}, {-50, 50}, {380, 130});
-  built.cancelDeleteButton = &build::BoldButton(cancel, "Abbrechen", theme::TextSecondary);
+  build::BoldButton(cancel, "Abbrechen", theme::TextSecondary);
 
   overlay.SetActive(false);
-  built.deleteConfirm = &overlay;
 }
 
 // Shown only in edit mode.
-void BuildControlBar(Element& page, EditControls& built) {
+void BuildControlBar(Element& page) {
   Element& bar = page.CreateChild(names::EditControls);
   bar.SetAnchors({0, 0}, {1, 0});
   bar.SetPivot({0.5f, 0});
@@ -90,51 +87,21 @@ void BuildControlBar(Element& page, EditControls& built) {
   ground.AddImage().SetColor(theme::Background);
   ground.SetActive(false);
   Element& remove = Pinned(bar, names::DeleteButton, {0, 0.5f}, {40, 0}, ControlSize);
-  built.deleteButton = &build::BoldButton(remove, "Seite löschen", theme::Danger);
+  build::BoldButton(remove, "Seite löschen", theme::Danger);
   Element& add = Pinned(bar, names::AddButton, {0.5f, 0.5f}, {0, 0}, ControlSize);
-  built.addButton = &build::BoldButton(add, "Kachel +", theme::AccentDark);
+  build::BoldButton(add, "Kachel +", theme::AccentDark);
   Element& done = Pinned(bar, names::DoneButton, {1, 0.5f}, {-40, 0}, ControlSize);
-  built.doneButton = &build::BoldButton(done, "Fertig", theme::Success);
+  build::BoldButton(done, "Fertig", theme::Success);
   for (Element* control : {&remove, &add, &done}) control->SetActive(false);
   bar.AddComponent<ShownWith>(ground, done);
 }
 
 }  // namespace
 
-EditControls BuildEditControls(Element& page) {
-  EditControls built;
-  BuildHeaderRow(page, built);
-  BuildControlBar(page, built);
-  BuildDeleteConfirm(page, built);
-  return built;
-}
-
-void BindEditControls(const EditControls& controls, dashboard::BoxManager& manager) {
-  dashboard::BoxManager* owner = &manager;
-  Element* confirm = controls.deleteConfirm;
-  ui::Text* serial = controls.deleteConfirmSerial;
-  controls.editButton->AddAction([owner] { owner->EnableBoxEditor(); });
-  controls.deleteButton->AddAction([owner, confirm, serial] {
-    serial->SetText("Seriennummer " + owner->BoxManagerLayoutName());
-    confirm->SetActive(true);
-    confirm->GetRuntime().Input().OpenDialog(*confirm);
-    owner->PanelsChanged();
-  });
-  controls.addButton->AddAction([owner] { owner->BoxCreator(); });
-  controls.doneButton->AddAction([owner] { owner->EnableBoxEditor(); });
-  controls.confirmDeleteButton->AddAction([owner, confirm] {
-    confirm->SetActive(false);
-    confirm->GetRuntime().Input().CloseDialog(*confirm);
-    owner->PanelsChanged();
-    // The page is on its way out: its edit mode ends with it.
-    if (dashboard::Box::edit) owner->EnableBoxEditor();
-    owner->RemovePage();
-  });
-  controls.cancelDeleteButton->AddAction([owner, confirm] {
-    confirm->SetActive(false);
-    confirm->GetRuntime().Input().CloseDialog(*confirm);
-    owner->PanelsChanged();
-  });
+void BuildEditControls(Element& page) {
+  BuildHeaderRow(page);
+  BuildControlBar(page);
+  BuildDeleteConfirm(page);
 }
 
 }  // namespace vornik::screens

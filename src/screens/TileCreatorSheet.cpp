@@ -75,7 +75,7 @@ void DrawPreview(Element& cell, const dashboard::BoxLoaded& record) {
   box->InitBox({record.width, record.height});
 }
 
-void BuildPremadeGrid(Element& sheet, TileCreatorSheet& built) {
+void BuildPremadeGrid(Element& sheet) {
   const auto records = dashboard::MakePremadeBoxes();
   const float rowWidth = Columns * CellSize.x + (Columns - 1) * CellGap;
   for (std::size_t i = 0; i < records.size(); ++i) {
@@ -88,7 +88,7 @@ void BuildPremadeGrid(Element& sheet, TileCreatorSheet& built) {
     background.SetColor(theme::Background);
     background.SetKind(ui::Image::Kind::Sliced);
     background.SetOutline(theme::Outline, theme::OutlineWidth);
-    built.premadeButtons.push_back(&cell.AddButton());
+    cell.AddButton();
 
     DrawPreview(cell, *records[i]);
     Element& caption = Pinned(cell, names::Caption, {0.5f, 0}, {0, 4}, {CellSize.x, CaptionHeight});
@@ -101,8 +101,7 @@ void BuildPremadeGrid(Element& sheet, TileCreatorSheet& built) {
 
 }  // namespace
 
-TileCreatorSheet BuildTileCreatorSheet(Element& page) {
-  TileCreatorSheet built;
+void BuildTileCreatorSheet(Element& page) {
   const int height = page.GetRuntime().ScreenHeight();
   Element& sheet = page.CreateChild(names::Sheet);
   sheet.Stretch();
@@ -114,16 +113,16 @@ TileCreatorSheet BuildTileCreatorSheet(Element& page) {
   build::Label(Pinned(sheet, names::Title, {0.5f, 1}, {0, -90}, {800, 100}), "Kachel hinzufügen",
                {.size = theme::TitleSize, .color = theme::TextPrimary, .bold = true});
   Element& close = Pinned(sheet, names::CloseSheetButton, {1, 1}, {-40, -74}, {theme::MinTarget + 6, theme::MinTarget + 6});
-  built.closeSheetButton = &build::CloseButton(close);
+  build::CloseButton(close);
 
 
-  BuildPremadeGrid(sheet, built);
+  BuildPremadeGrid(sheet);
 
   const float actionsTop = GridTop + 3 * (CellSize.y + CellGap) + 30;
   Element& custom = Pinned(sheet, names::CustomButton, {0.5f, 1}, {-250, -actionsTop}, {460, 140});
-  built.customButton = &build::BoldButton(custom, "Eigene Kachel", theme::AccentDark, theme::BodySize);
+  build::BoldButton(custom, "Eigene Kachel", theme::AccentDark, theme::BodySize);
   Element& random = Pinned(sheet, names::RandomButton, {0.5f, 1}, {250, -actionsTop}, {460, 140});
-  built.randomButton = &build::BoldButton(random, "Zufällige Kachel", theme::AccentDark, theme::BodySize);
+  build::BoldButton(random, "Zufällige Kachel", theme::AccentDark, theme::BodySize);
 
   Element& limit = Pinned(sheet, names::TileLimitInfo, {0.5f, 1}, {0, -(actionsTop + 170)}, {940, 150});
   build::Label(limit,
@@ -137,22 +136,6 @@ TileCreatorSheet BuildTileCreatorSheet(Element& page) {
                        IndicatorBandHeight + static_cast<float>(height / 40));
 
   sheet.SetActive(false);  // closed; opening the sheet activates it
-  return built;
-}
-
-void BindTileCreatorSheet(const TileCreatorSheet& sheet, dashboard::BoxManager& manager) {
-  dashboard::BoxManager* owner = &manager;
-  sheet.closeSheetButton->AddAction([owner] { owner->BoxCreator(); });
-  for (std::size_t i = 0; i < sheet.premadeButtons.size(); ++i) {
-    const int index = static_cast<int>(i);
-    sheet.premadeButtons[i]->AddAction([owner, index] { owner->AddPremadeBox(index); });
-  }
-  sheet.customButton->AddAction([owner] { owner->ManageCreatorPanel(); });
-  // The new tile is on the page below: the sheet makes way for it.
-  sheet.randomButton->AddAction([owner] {
-    owner->AddRandomBox();
-    owner->BoxCreator();
-  });
 }
 
 }  // namespace vornik::screens
