@@ -7,14 +7,19 @@ cloud::EntityKey ToCloudKey(const EntityKey& key) { return {key.id, key.type}; }
 EntityKey ToBackendKey(const cloud::EntityKey& key) { return {key.id, key.type}; }
 
 BackendError ToBackendError(const cloud::ServiceError& error) {
-  return {BackendError::Kind::Service, error.status, error.code, error.message, error.storageFull};
+  BackendError converted{BackendError::Kind::Service, error.status, error.code, error.message, error.storageFull};
+  for (const auto& conflict : error.conflicts) {
+    converted.conflicts.push_back(
+        {conflict.name, conflict.code, conflict.version, conflict.changedAtMs, conflict.data});
+  }
+  return converted;
 }
 
 std::vector<cloud::ObjectEntry> ToCloudEntries(const std::vector<StoreEntry>& entries) {
   std::vector<cloud::ObjectEntry> converted;
   converted.reserve(entries.size());
   for (const auto& entry : entries) {
-    converted.push_back({entry.name, entry.data, entry.deleteFlag});
+    converted.push_back({entry.name, entry.data, entry.deleteFlag, entry.baseVersion});
   }
   return converted;
 }
@@ -22,7 +27,7 @@ std::vector<cloud::ObjectEntry> ToCloudEntries(const std::vector<StoreEntry>& en
 StoreResult ToStoreResult(const std::vector<cloud::ObjectEntryResult>& results) {
   StoreResult converted;
   for (const auto& result : results) {
-    converted.entries.push_back({result.name, result.ok, result.message});
+    converted.entries.push_back({result.name, result.ok, result.message, result.version});
   }
   return converted;
 }
@@ -31,7 +36,7 @@ ObjectList ToObjectList(const std::vector<cloud::StoredObject>& objects) {
   ObjectList converted;
   converted.reserve(objects.size());
   for (const auto& object : objects) {
-    converted.push_back({object.name, object.data});
+    converted.push_back({object.name, object.data, object.version, object.changedAtMs});
   }
   return converted;
 }

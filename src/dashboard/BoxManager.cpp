@@ -17,6 +17,7 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Text.h"
 #include "screens/parts/DashboardTemplateParts.h"
+#include "vehicle/Endpoints.h"
 
 namespace vornik::dashboard {
 
@@ -239,6 +240,7 @@ void BoxManager::SaveBoxManagerLayout() {
     saving_.savingAnnounced = true;
     GetRuntime().Announce(SavingText);
   }
+  OnSaveArmed.Raise(*this);
   tweens.Kill(parts.saveSymbolFade);
   ui::FadeTo(*parts.saveSymbolFade, 1, SaveFadeSeconds);
   tweens.Kill(parts.saveSymbol);
@@ -289,7 +291,9 @@ void BoxManager::RemovePage() {
 
 // ---------------------------------------------------------------- car data
 
-std::string BoxManager::CarDataUrl() const { return GetRuntime().GetServices().endpoints.carData + "/zelvana"; }
+std::string BoxManager::CarDataUrl() const {
+  return GetRuntime().GetServices().settings.Get<vehicle::Endpoints>().carData + "/zelvana";
+}
 
 void BoxManager::RequestCarData() { StartRoutine(GetRequest(CarDataUrl())); }
 

@@ -55,6 +55,8 @@ class Box;
 //
 //   event               | raised when                           | subscriber
 //   --------------------|---------------------------------------|--------------------------
+//   OnSaveArmed         | a change (re)starts the save symbol's | cloud storage: keeps the
+//                       | spin                                  | layout until it is saved
 //   OnSaveWanted        | the save symbol's 10 s spin completes | cloud storage: store the
 //                       | (before the symbol fades out)         | layout document now
 //   OnSwipeEnded        | DragEnd, with posX_Start - posX_End   | page navigation: slide on
@@ -298,6 +300,7 @@ class BoxManager : public ui::Component {
   void RunTileAction(TileAction action);
 
   // ---- events ----
+  ui::HandlerList<BoxManager&> OnSaveArmed;
   ui::HandlerList<BoxManager&> OnSaveWanted;
   ui::HandlerList<BoxManager&, float> OnSwipeEnded;
   ui::HandlerList<const std::vector<backend::StoreEntry>&> OnPageRemovalWanted;
@@ -358,6 +361,7 @@ class BoxManager : public ui::Component {
   //   the custom creator's data choice        | "Fertig" of the choice
   //   the custom tile creator                 | its "X"
   //   the tile creator sheet                  | its "X"
+  //   the notice of another device's change   | its "X" (decide later)
   //   edit mode                               | "Fertig": edit mode ends as by the button
   // With none of them open it answers false and the next handler is asked (in the end the
   // app quits).

@@ -1,6 +1,7 @@
 #include "pages/SaveCloudManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include "account/LoginManager.h"
@@ -8,6 +9,7 @@
 #include "dashboard/BoxManager.h"
 #include "pages/Page.h"
 #include "pages/PageManager.h"
+#include "pages/PageNotice.h"
 #include "pages/Pages.h"
 #include "pages/UnsentDocuments.h"
 #include "platform/history/CarHistory.h"
@@ -39,6 +41,12 @@ void SaveCloudManager::Awake() {
 void SaveCloudManager::OnDestroy() { KeepUnsent(); }
 
 void SaveCloudManager::Watch(dashboard::BoxManager& boxManager) {
+  removedDashboards.erase(&boxManager);  // a new dashboard where a removed one was
+  // A change is kept from the moment its save is armed, so that a quit before the save
+  // fires loses nothing.
+  boxManager.OnSaveArmed.Add([this](dashboard::BoxManager& changed) {
+    armed[changed.BoxManagerLayoutName()] = EncodeLayout(changed, false);
+  });
   boxManager.OnSaveWanted.Add([this](dashboard::BoxManager& wanting) { SaveBoxLayouts(wanting); });
   boxManager.OnPageRemovalWanted.Add(
       [this](const std::vector<backend::StoreEntry>& entries) { RemoveObject(entries); });
@@ -55,22 +63,37 @@ bool SaveCloudManager::SignedIn() { return !EntityKey().id.empty(); }
 // ---------------------------------------------------------------------------------------
 // Saving
 
-void SaveCloudManager::SaveBoxLayouts(dashboard::BoxManager& boxManager) {
-  cloudBoxes = dashboard::CloudBox{};
+std::string SaveCloudManager::EncodeLayout(dashboard::BoxManager& boxManager, bool logIcons) {
+  dashboard::CloudBox document;
   for (const dashboard::Box* box : boxManager.AllManagerBoxes()) {
     // A document holds at most MaxTilesPerPage tiles, so that it reads back.
-    if (!dashboard::AppendTile(cloudBoxes, box->BoxName(), box->Width(), box->Height(), box->SpritePath(),
+    if (!dashboard::AppendTile(document, box->BoxName(), box->Width(), box->Height(), box->SpritePath(),
                                box->BoxDataArray(), box->TypeInt(), box->ColorInt())) {
-      Log::Write("Layout of " + boxManager.BoxManagerLayoutName() + " has more than " +
-                 std::to_string(dashboard::MaxTilesPerPage) + " tiles; the first " +
-                 std::to_string(dashboard::MaxTilesPerPage) + " are saved");
+      if (logIcons) {
+        Log::Write("Layout of " + boxManager.BoxManagerLayoutName() + " has more than " +
+                   std::to_string(dashboard::MaxTilesPerPage) + " tiles; the first " +
+                   std::to_string(dashboard::MaxTilesPerPage) + " are saved");
+      }
       break;
     }
-    Log::Write("Save Icon " + std::to_string(cloudBoxes.icons.back()));
+    if (logIcons) Log::Write("Save Icon " + std::to_string(document.icons.back()));
+  }
+  std::string text = dashboard::ToCompactJson(document);
+  if (logIcons) cloudBoxes = std::move(document);
+  return text;
+}
+
+void SaveCloudManager::SaveBoxLayouts(dashboard::BoxManager& boxManager) {
+  const std::string name = boxManager.BoxManagerLayoutName();
+  armed.erase(name);
+  // A spin that ends after its page was deleted would bring the page back.
+  if (removedDashboards.count(&boxManager) > 0) {
+    Log::Write("Layout of " + name + " not stored: the page was deleted");
+    return;
   }
   backend::StoreEntry entry;
-  entry.name = boxManager.BoxManagerLayoutName();
-  entry.data = dashboard::ToCompactJson(cloudBoxes);
+  entry.name = name;
+  entry.data = EncodeLayout(boxManager, true);
   SaveJson({std::move(entry)});
 }
 
@@ -82,10 +105,31 @@ void SaveCloudManager::SaveJson(std::vector<backend::StoreEntry> entries) {
     GetRuntime().Announce(dashboard::BoxManager::NotSavedText);
     return;
   }
-  for (const auto& entry : entries) {
-    if (!entry.deleteFlag && entry.data) pending.Sent({entity.id, entry.name, *entry.data});
+  std::vector<backend::StoreEntry> going;
+  for (auto& entry : entries) {
+    if (entry.deleteFlag || !entry.data) {
+      going.push_back(std::move(entry));
+      continue;
+    }
+    // One store of a page at a time; none while its deletion or a conflict is open.
+    const bool hold = deleting.count(entry.name) > 0 || conflicts.count(entry.name) > 0;
+    if (pending.Want({entity.id, entry.name, *entry.data}, hold)) {
+      going.push_back(EntryFor(entry.name, *entry.data));
+    } else {
+      Log::Write("Layout " + entry.name + " waits: " +
+                 (hold ? "the page is being deleted or changed on another device"
+                       : "its previous save is still on its way"));
+    }
   }
-  Send(entity, std::move(entries));
+  if (!going.empty()) Send(entity, std::move(going));
+}
+
+backend::StoreEntry SaveCloudManager::EntryFor(const std::string& name, const std::string& data) const {
+  backend::StoreEntry entry;
+  entry.name = name;
+  entry.data = data;
+  if (auto base = baseVersions.find(name); base != baseVersions.end()) entry.baseVersion = base->second;
+  return entry;
 }
 
 void SaveCloudManager::Send(const backend::EntityKey& entity, std::vector<backend::StoreEntry> entries) {
@@ -100,40 +144,190 @@ void SaveCloudManager::Send(const backend::EntityKey& entity, std::vector<backen
   }
   client->StoreObjects(
       entity, entries,
-      lifetime_.Guarded([this, entries](const backend::StoreResult& result) {
-        for (const auto& entry : entries) {
-          if (entry.data) pending.Stored(entry.name, *entry.data);
-        }
+      lifetime_.Guarded([this, entity, entries](const backend::StoreResult& result) {
         OnSaveSuccessfull(result);
+        for (const auto& entry : entries) {
+          if (!entry.data) continue;
+          TakeVersion(result, entry.name);
+          if (auto next = pending.Stored(entry.name, *entry.data)) Send(entity, {EntryFor(next->name, next->data)});
+          ShowSaveState(entry.name);
+          SendDeferredDelete(entry.name);
+        }
         GetRuntime().Announce(dashboard::BoxManager::SavedText);
       }),
       lifetime_.Guarded([this, entries](const backend::BackendError& error) {
         OnServiceError(error);
-        GetRuntime().Announce(dashboard::BoxManager::NotSavedText);
         for (const auto& entry : entries) {
           if (!entry.data) continue;
-          pending.Failed(entry.name, *entry.data);
-          if (float pause = pending.PauseOf(entry.name); pause > 0) {
-            Log::Write("Layout " + entry.name + " is sent again in " + std::to_string(static_cast<int>(pause)) + " s");
-          }
+          SaveFailed(entry.name, *entry.data, error);
+          SendDeferredDelete(entry.name);
         }
       }));
+}
+
+void SaveCloudManager::TakeVersion(const backend::StoreResult& result, const std::string& name) {
+  for (const auto& answered : result.entries) {
+    if (answered.name == name && answered.version > 0) baseVersions[name] = answered.version;
+  }
+}
+
+void SaveCloudManager::SaveFailed(const std::string& name, const std::string& data, const backend::BackendError& error) {
+  if (!pending.Of(name)) return;  // the page's save was dropped meanwhile (its deletion was confirmed)
+  for (const backend::ObjectConflict& conflict : error.conflicts) {
+    if (conflict.name != name) continue;
+    pending.Refused(name, data);
+    OpenConflict(name, {conflict.code, conflict.version, conflict.data, false});
+    return;
+  }
+  const bool wasSaved = !pending.Failing(name);
+  pending.Failed(name, data);
+  // Said when the page becomes unsaved, not at every further try.
+  if (wasSaved) GetRuntime().Announce(dashboard::BoxManager::NotSavedText);
+  if (float pause = pending.PauseOf(name); pause > 0) {
+    Log::Write("Layout " + name + " is sent again in " + std::to_string(static_cast<int>(pause)) + " s");
+  }
+  ShowSaveState(name);
 }
 
 void SaveCloudManager::Update(float deltaTime) {
   const backend::EntityKey entity = EntityKey();
   for (const PendingSaves::Document& document : pending.Due(deltaTime)) {
-    // A document of another user waits for that user's next sign-in (there is no
-    // sign-out today, so this does not happen).
+    // A document of another user waits for that user's next sign-in.
     if (document.entityId != entity.id) continue;
-    backend::StoreEntry entry;
-    entry.name = document.name;
-    entry.data = document.data;
-    Send(entity, {std::move(entry)});
+    Send(entity, {EntryFor(document.name, document.data)});
+  }
+  for (const PendingSaves::Document& document : pending.Unconfirmed()) {
+    if (pending.Failing(document.name)) ShowSaveState(document.name);
   }
 }
 
 void SaveCloudManager::OnSaveSuccessfull(const backend::StoreResult& result) { Log::Write(result.ToString()); }
+
+// ---------------------------------------------------------------------------------------
+// Conflicts with another device
+
+void SaveCloudManager::OpenConflict(const std::string& name, Conflict conflict) {
+  Log::Write("Layout " + name + (conflict.code == "deleted" ? " was deleted" : " was changed") +
+             " on another device (version " + std::to_string(conflict.version) + ")");
+  pending.Hold(name);
+  conflicts[name] = std::move(conflict);
+  ShowNotice(name);
+}
+
+void SaveCloudManager::ShowNotice(const std::string& name) {
+  auto found = conflicts.find(name);
+  dashboard::BoxManager* page = DashboardOf(name);
+  if (found == conflicts.end() || page == nullptr) return;
+  if (found->second.code == "deleted") {
+    PageNotice::Show(
+        page->GetElement(), PageNotice::Kind::DeletedElsewhere, [this, name] { KeepDeletedPage(name); },
+        [this, name] { RemoveDeletedPage(name); });
+  } else {
+    PageNotice::Show(
+        page->GetElement(), PageNotice::Kind::ChangedElsewhere, [this, name] { KeepMine(name); },
+        [this, name] { TakeOther(name); });
+  }
+  ShowSaveState(name);
+}
+
+// "Meine behalten": this layout (or this deletion) again, on the other device's version.
+void SaveCloudManager::KeepMine(const std::string& name) {
+  const Conflict conflict = CloseConflict(name);
+  baseVersions[name] = conflict.version;
+  if (conflict.fromDelete) {
+    RemoveObject({backend::StoreEntry{name, std::nullopt, true}});
+    return;
+  }
+  Resend(name);
+}
+
+// "Andere übernehmen": the page is rebuilt from the other device's document.
+void SaveCloudManager::TakeOther(const std::string& name) {
+  const Conflict conflict = CloseConflict(name);
+  baseVersions[name] = conflict.version;
+  pending.Forget(name);
+  armed.erase(name);
+  ShowSaveState(name);
+  dashboard::BoxManager* page = DashboardOf(name);
+  if (page == nullptr || !conflict.data) return;
+  dashboard::CloudBoxParse parsed = dashboard::ParseCloudBox(*conflict.data);
+  dashboard::RecordsDecode decoded =
+      parsed.document ? dashboard::DecodeRecords(*parsed.document, dashboard::IconRule::SubstituteMissing)
+                      : dashboard::RecordsDecode{};
+  if (!parsed.document || !decoded.error.empty()) {
+    Log::Write("Layout document " + name + " of the other device rejected: " +
+               (parsed.document ? decoded.error : parsed.error));
+    return;
+  }
+  Log::Write("Layout " + name + " taken from the other device");
+  // The rebuild is no change of this device's: it stores nothing (the start guard holds
+  // the save trigger while the tiles are replaced).
+  const bool guarded = page->IsStarted();
+  page->SetIsStarted(true);
+  const std::vector<dashboard::Box*> old = page->AllManagerBoxes();
+  for (dashboard::Box* box : old) {
+    page->RemoveBox(box);
+    GetRuntime().Destroy(box->GetElement());
+  }
+  page->AddLoadedBoxes(decoded.records);
+  page->SetIsStarted(guarded);
+}
+
+// "Behalten": stored again as a new page of that serial number, without a base.
+void SaveCloudManager::KeepDeletedPage(const std::string& name) {
+  CloseConflict(name);
+  baseVersions.erase(name);
+  Resend(name);
+}
+
+// "Entfernen": the page goes here too; the backend has nothing more to delete.
+void SaveCloudManager::RemoveDeletedPage(const std::string& name) {
+  const Conflict conflict = CloseConflict(name);
+  baseVersions[name] = conflict.version;
+  pending.Forget(name);
+  armed.erase(name);
+  RemovePageNamed(name);
+}
+
+SaveCloudManager::Conflict SaveCloudManager::CloseConflict(const std::string& name) {
+  Conflict conflict;
+  if (auto found = conflicts.find(name); found != conflicts.end()) {
+    conflict = std::move(found->second);
+    conflicts.erase(found);
+  }
+  if (dashboard::BoxManager* page = DashboardOf(name)) PageNotice::Hide(page->GetElement());
+  pending.Release(name);
+  return conflict;
+}
+
+// The page's waiting document goes at the next frame, or the page's layout as it is now.
+void SaveCloudManager::Resend(const std::string& name) {
+  if (pending.Of(name)) {
+    pending.RetryNow(name);
+  } else if (dashboard::BoxManager* page = DashboardOf(name)) {
+    SaveBoxLayouts(*page);
+  }
+  ShowSaveState(name);
+}
+
+void SaveCloudManager::ShowSaveState(const std::string& name) {
+  dashboard::BoxManager* page = DashboardOf(name);
+  if (page == nullptr) return;
+  std::string text;
+  std::function<void()> onTap;
+  if (auto conflict = conflicts.find(name); conflict != conflicts.end()) {
+    text = conflict->second.code == "deleted" ? PageNotice::DeletedStateText : PageNotice::ChangedStateText;
+    onTap = [this, name] { ShowNotice(name); };
+  } else if (pending.Failing(name)) {
+    const float wait = pending.WaitLeftOf(name);
+    text = pending.InFlight(name) || wait <= 0 ? std::string(PageNotice::RetryingStateText)
+                                               : PageNotice::RetryStateText(static_cast<int>(std::ceil(wait)));
+    onTap = [this, name] { pending.RetryNow(name); };
+  }
+  const bool wasUnsaved = !PageNotice::SaveStateOf(page->GetElement()).empty();
+  PageNotice::SetSaveState(page->GetElement(), text, std::move(onTap));
+  if (wasUnsaved && text.empty()) Log::Write("Layout " + name + " is saved again");
+}
 
 // ---------------------------------------------------------------------------------------
 // Deleting
@@ -141,35 +335,95 @@ void SaveCloudManager::OnSaveSuccessfull(const backend::StoreResult& result) { L
 void SaveCloudManager::RemoveObject(std::vector<backend::StoreEntry> entries) {
   if (entries.empty()) return;
   currentRemovedPage = entries.front().name;
-  // A waiting save of a page that goes must not bring its object back.
-  for (const auto& entry : entries) pending.Forget(entry.name);
+  // The page's waiting save stays until the deletion is confirmed, and is not sent
+  // meanwhile. The deletion is based on the version last seen; a page whose store is on
+  // its way is deleted once that store is answered, on the version it made (sent beside
+  // it, the deletion could reach the backend first and the store make the page anew).
+  std::vector<backend::StoreEntry> going;
+  for (auto& entry : entries) {
+    deleting.insert(entry.name);
+    pending.Hold(entry.name);
+    if (pending.InFlight(entry.name)) {
+      Log::Write("Page " + entry.name + " is deleted once its save is answered");
+      deferredDeletes.insert(entry.name);
+      continue;
+    }
+    if (auto base = baseVersions.find(entry.name); base != baseVersions.end()) entry.baseVersion = base->second;
+    going.push_back(std::move(entry));
+  }
+  if (going.empty()) return;
+  entries = std::move(going);
   backend::BackendClient* client = GetRuntime().GetServices().backend;
   if (client == nullptr) {
     Log::Write("No backend client; page " + currentRemovedPage + " not deleted");
+    DeleteFailed(entries, {});
     return;
   }
-  client->StoreObjects(
-      EntityKey(), entries, lifetime_.Guarded([this](const backend::StoreResult& result) { OnDeleteSuccess(result); }),
-      lifetime_.Guarded([this](const backend::BackendError& error) { OnServiceError(error); }));
+  client->StoreObjects(EntityKey(), entries,
+                       lifetime_.Guarded([this](const backend::StoreResult& result) { OnDeleteSuccess(result); }),
+                       lifetime_.Guarded([this, entries](const backend::BackendError& error) {
+                         OnServiceError(error);
+                         DeleteFailed(entries, error);
+                       }));
+}
+
+void SaveCloudManager::SendDeferredDelete(const std::string& name) {
+  if (deferredDeletes.erase(name) == 0) return;
+  deleting.erase(name);
+  RemoveObject({backend::StoreEntry{name, std::nullopt, true}});
+}
+
+// The page, its waiting save and its retry stay as they were.
+void SaveCloudManager::DeleteFailed(const std::vector<backend::StoreEntry>& entries,
+                                    const backend::BackendError& error) {
+  for (const auto& entry : entries) {
+    Log::Write("Page " + entry.name + " not deleted; it stays");
+    deleting.erase(entry.name);
+    pending.Release(entry.name);
+    for (const backend::ObjectConflict& conflict : error.conflicts) {
+      if (conflict.name == entry.name) OpenConflict(entry.name, {conflict.code, conflict.version, conflict.data, true});
+    }
+  }
 }
 
 void SaveCloudManager::OnDeleteSuccess(const backend::StoreResult& result) {
   Log::Write("Delete response: " + result.ToString());
+  // Each confirmation names its own pages: two deletions within one round trip each
+  // remove their own page.
+  for (const backend::StoreEntryResult& entry : result.entries) {
+    deleting.erase(entry.name);
+    pending.Forget(entry.name);
+    armed.erase(entry.name);
+    conflicts.erase(entry.name);
+    baseVersions[entry.name] = entry.version;
+    RemovePageNamed(entry.name);
+  }
+  currentRemovedPage.clear();
+}
+
+void SaveCloudManager::RemovePageNamed(const std::string& name) {
   // The page is found by its exact name: a name that merely contains another page's name
   // ("B12" holds "B1") must not take that page away.
   int index = -1;
   for (std::size_t i = 0; i < Pages::allPages.size(); ++i) {
-    if (Pages::allPages[i]->LayoutName == currentRemovedPage) index = static_cast<int>(i);
+    if (Pages::allPages[i]->LayoutName == name) index = static_cast<int>(i);
   }
   if (index < 0 || pageManager == nullptr) {
-    Log::Write("Deleted object \"" + currentRemovedPage + "\" names no page; nothing removed");
+    Log::Write("Deleted object \"" + name + "\" names no page; nothing removed");
     return;
   }
+  removedDashboards.insert(Pages::allPages[static_cast<std::size_t>(index)]->BoxManager);
   pageManager->RemovePage(index);  // the registry entry goes with the page's other entries
   // The car history of the page goes with it.
-  if (history::CarHistory* history = GetRuntime().GetServices().history) history->Remove(currentRemovedPage);
-  currentRemovedPage.clear();
+  if (history::CarHistory* history = GetRuntime().GetServices().history) history->Remove(name);
   pageManager->CheckPageCount();
+}
+
+dashboard::BoxManager* SaveCloudManager::DashboardOf(const std::string& name) const {
+  for (const auto& page : Pages::allPages) {
+    if (page->LayoutName == name) return page->BoxManager;
+  }
+  return nullptr;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -187,10 +441,12 @@ void SaveCloudManager::SendUnsentThenLoad() {
   std::vector<PendingSaves::Document> unsent;
   const std::string entityId = EntityKey().id;
   signedInEntity = entityId;
+  baseVersions.clear();
+  conflicts.clear();
   if (!unsentFolder.empty()) {
-    std::string problem;
-    unsent = UnsentDocuments(UnsentFolderIn(unsentFolder)).Read(entityId, problem);
-    if (!problem.empty()) Log::Write("Unsent layouts not read: " + problem);
+    auto read = UnsentDocuments(UnsentFolderIn(unsentFolder)).Read(entityId);
+    if (!read) Log::Write("Unsent layouts not read: " + read.Error().message);
+    unsent = std::move(read).ValueOr(std::vector<PendingSaves::Document>());
   }
   backend::BackendClient* client = GetRuntime().GetServices().backend;
   if (unsent.empty() || client == nullptr) {
@@ -205,20 +461,19 @@ void SaveCloudManager::SendUnsentThenLoad() {
   const backend::EntityKey entity = EntityKey();
   for (const PendingSaves::Document& document : unsent) {
     Log::Write("Sending the layout " + document.name + " kept from the last run");
-    pending.Sent(document);
-    backend::StoreEntry entry;
-    entry.name = document.name;
-    entry.data = document.data;
+    if (document.baseVersion) baseVersions[document.name] = *document.baseVersion;
+    pending.Want(document);
     client->StoreObjects(
-        entity, {entry},
+        entity, {EntryFor(document.name, document.data)},
         lifetime_.Guarded([this, oneAnswered, document](const backend::StoreResult& result) {
+          TakeVersion(result, document.name);
           pending.Stored(document.name, document.data);
           OnSaveSuccessfull(result);
           oneAnswered();
         }),
         lifetime_.Guarded([this, oneAnswered, document](const backend::BackendError& error) {
           OnServiceError(error);
-          pending.Failed(document.name, document.data);
+          SaveFailed(document.name, document.data, error);
           oneAnswered();
         }));
   }
@@ -249,13 +504,28 @@ void SaveCloudManager::OnLoadData(const backend::ObjectList& objects) {
       Log::Write("Layout document " + object.name + " rejected: " + parsed.error);
       continue;
     }
+    // A page in conflict keeps the base its unsent layout was made on, so that it is not
+    // stored over the other device's change without a word.
+    if (conflicts.count(object.name) == 0) baseVersions[object.name] = object.version;
     jsonBoxes.push_back(std::move(*parsed.document));
     jsonKeys.push_back(object.name);
     pageManager->AddSerialNumber(object.name);
   }
+  // A layout kept from the last run whose page was deleted on another device meanwhile
+  // comes back here with the notice, so that it goes only with the user's word.
+  for (const auto& [name, conflict] : conflicts) {
+    if (conflict.code != "deleted" || std::find(jsonKeys.begin(), jsonKeys.end(), name) != jsonKeys.end()) continue;
+    const auto document = pending.Of(name);
+    dashboard::CloudBoxParse parsed = document ? dashboard::ParseCloudBox(document->data) : dashboard::CloudBoxParse{};
+    if (!parsed.document) continue;
+    jsonBoxes.push_back(std::move(*parsed.document));
+    jsonKeys.push_back(name);
+    pageManager->AddSerialNumber(name);
+  }
   for (std::size_t i = 0; i < jsonBoxes.size(); ++i) InitializeLoadedBoxes(jsonBoxes[i], jsonKeys[i]);
   pageManager->CheckPageCount();
   if (!Pages::allPages.empty()) pageManager->SlidePageIn(0);
+  for (const auto& [name, conflict] : conflicts) ShowNotice(name);
 }
 
 void SaveCloudManager::InitializeLoadedBoxes(const dashboard::CloudBox& boxes, const std::string& layoutName) {
@@ -336,15 +606,24 @@ void SaveCloudManager::KeepUnsent() {
   if (unsentKept) return;
   unsentKept = true;
   if (unsentFolder.empty() || signedInEntity.empty()) return;
-  std::vector<PendingSaves::Document> mine;
+  // Every document not confirmed, and every change whose save has not fired yet, with
+  // the version it is based on.
+  std::map<std::string, PendingSaves::Document> mine;
   for (const auto& document : pending.Unconfirmed()) {
-    if (document.entityId == signedInEntity) mine.push_back(document);
+    if (document.entityId == signedInEntity) mine[document.name] = document;
+  }
+  for (const auto& [name, data] : armed) mine[name] = {signedInEntity, name, data};
+  std::vector<PendingSaves::Document> kept;
+  for (auto& [name, document] : mine) {
+    document.baseVersion.reset();
+    if (auto base = baseVersions.find(name); base != baseVersions.end()) document.baseVersion = base->second;
+    kept.push_back(std::move(document));
   }
   UnsentDocuments unsent(UnsentFolderIn(unsentFolder));
-  if (std::string problem = unsent.Keep(signedInEntity, mine); !problem.empty()) {
-    Log::Write("Unsent layouts not kept: " + problem);
-  } else if (!mine.empty()) {
-    Log::Write("Kept " + std::to_string(mine.size()) + " unsent layout(s) for the next sign-in");
+  if (const auto written = unsent.Keep(signedInEntity, kept); !written) {
+    Log::Write("Unsent layouts not kept: " + written.Error().message);
+  } else if (!kept.empty()) {
+    Log::Write("Kept " + std::to_string(kept.size()) + " unsent layout(s) for the next sign-in");
   }
 }
 

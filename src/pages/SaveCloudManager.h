@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <memory>
+#include <set>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,9 +39,28 @@ class PageManager;
 // and OnPageRemovalWanted, so a dashboard knows nothing of who stores or deletes it.
 //
 // A save that fails is not lost (PendingSaves): the page's newest document is sent again
-// after a growing pause until it is stored or a newer one replaces it. Documents still
-// unconfirmed when the app quits are kept in the state folder (UnsentDocuments) and sent
-// after the same user's next sign-in, before the load, so the load brings them back.
+// after a growing pause until it is stored or a newer one replaces it, and the page's
+// header says so (PageNotice: "Nicht gespeichert – neuer Versuch in N s", a tap retries
+// at once). Documents still unconfirmed when the app quits, and changes whose save has
+// not fired yet, are kept in the state folder (UnsentDocuments) and sent after the same
+// user's next sign-in, before the load, so the load brings them back.
+//
+// Each page's base version (from the load, then from each store's answer) goes with every
+// store and delete of the page, one store of a page at a time. When another device has
+// moved the page on, the backend refuses and the page shows a notice until the user
+// chooses (PageNotice); nothing of the page is stored meanwhile, its changes wait.
+//
+//   refused as         | notice                            | first choice     | second choice
+//   -------------------|-----------------------------------|------------------|------------------
+//   version_conflict   | "... auf einem anderen Gerät      | "Meine behalten":| "Andere übernehmen":
+//                      | geändert."                        | stored again on  | the page rebuilt
+//                      |                                   | the new version  | from the other's
+//   deleted            | "... auf einem anderen Gerät      | "Behalten":      | "Entfernen": the
+//                      | gelöscht."                        | stored anew      | page goes here
+//
+// A deletion holds the page's waiting save until the backend confirms it, and drops it
+// then; refused, the page and its save stay as they were. A save spin that ends after its
+// page went stores nothing.
 //
 //   request              | success            | failure
 //   ---------------------|--------------------|------------------------------------------
@@ -66,13 +88,15 @@ class SaveCloudManager : public ui::Component, public account::CloudStorage, pub
   void Watch(dashboard::BoxManager& boxManager);
 
   // Encodes the dashboard's tiles (layout order) and hands the text to SaveJson as one
-  // store entry named by the dashboard's layout name.
+  // store entry named by the dashboard's layout name; a dashboard whose page was removed
+  // stores nothing.
   void SaveBoxLayouts(dashboard::BoxManager& boxManager);
   // Sends one store request with the signed-in entity and the entries. Nobody signed in:
   // nothing is sent (one log line).
   void SaveJson(std::vector<backend::StoreEntry> entries);
   // Sends one store request that deletes the entries' objects; the first entry's name is
-  // remembered in currentRemovedPage until the deletion is confirmed.
+  // remembered in currentRemovedPage until the deletion is confirmed. Each confirmation
+  // removes the pages it names.
   void RemoveObject(std::vector<backend::StoreEntry> entries);
   // Reads all objects of the signed-in user, after sending what was unsent at the last
   // quit; the sign-in controller calls it once it holds the entity key.
@@ -101,6 +125,14 @@ class SaveCloudManager : public ui::Component, public account::CloudStorage, pub
   backend::EntityKey EntityKey();
 
   const PendingSaves& Pending() const { return pending; }
+  // The version the page's next store is based on, when known.
+  std::optional<std::int64_t> BaseVersionOf(const std::string& name) const {
+    auto found = baseVersions.find(name);
+    return found == baseVersions.end() ? std::nullopt : std::optional<std::int64_t>(found->second);
+  }
+  // Keeps the unconfirmed documents and the changes not saved yet for the next sign-in
+  // (once; also when the component goes).
+  void KeepUnsent();
 
   // ---- the fields, in the order of the storage's table ----
   account::LoginManager* login = nullptr;  // found in the scene when a request needs it
@@ -112,14 +144,45 @@ class SaveCloudManager : public ui::Component, public account::CloudStorage, pub
   std::vector<std::string> jsonKeys;
 
  private:
+  // A store the backend refused for another device's change, until the user chooses.
+  struct Conflict {
+    std::string code;  // "version_conflict" or "deleted"
+    std::int64_t version = 0;
+    std::optional<std::string> data;  // the other device's document
+    bool fromDelete = false;          // refused a deletion, not a store
+  };
+
   bool SignedIn();
+  std::string EncodeLayout(dashboard::BoxManager& boxManager, bool logIcons);
+  backend::StoreEntry EntryFor(const std::string& name, const std::string& data) const;
   // Sends a store request for saving; a failure makes the documents wait for a retry.
   void Send(const backend::EntityKey& entity, std::vector<backend::StoreEntry> entries);
+  void TakeVersion(const backend::StoreResult& result, const std::string& name);
+  void SaveFailed(const std::string& name, const std::string& data, const backend::BackendError& error);
+  void OpenConflict(const std::string& name, Conflict conflict);
+  void ShowNotice(const std::string& name);
+  void KeepMine(const std::string& name);
+  void TakeOther(const std::string& name);
+  void KeepDeletedPage(const std::string& name);
+  void RemoveDeletedPage(const std::string& name);
+  Conflict CloseConflict(const std::string& name);
+  void Resend(const std::string& name);
+  void ShowSaveState(const std::string& name);
+  void SendDeferredDelete(const std::string& name);
+  void DeleteFailed(const std::vector<backend::StoreEntry>& entries, const backend::BackendError& error);
+  void RemovePageNamed(const std::string& name);
+  dashboard::BoxManager* DashboardOf(const std::string& name) const;
   void ReadObjects();
   void SendUnsentThenLoad();
-  void KeepUnsent();
 
   PendingSaves pending;
+  std::map<std::string, std::int64_t> baseVersions;
+  std::map<std::string, Conflict> conflicts;
+  std::map<std::string, std::string> armed;  // changes whose save has not fired, encoded
+  std::set<std::string> deleting;            // deletions on their way
+  std::set<std::string> deferredDeletes;     // deletions waiting for the page's store to answer
+  // Dashboards whose page this storage removed: a save spin that ends on one stores nothing.
+  std::set<const dashboard::BoxManager*> removedDashboards;
   std::string unsentFolder;    // the state folder; empty: nothing is kept across runs
   std::string signedInEntity;  // whose pages were loaded; their unsent documents are kept
   bool unsentKept = false;

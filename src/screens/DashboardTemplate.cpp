@@ -12,6 +12,7 @@
 #include "screens/CarPanels.h"
 #include "screens/CustomTileCreatorPanel.h"
 #include "screens/EditControls.h"
+#include "screens/PageNoticeView.h"
 #include "screens/ScreenBuilder.h"
 #include "screens/Theme.h"
 #include "screens/TileCreatorSheet.h"
@@ -125,6 +126,8 @@ void BuildDashboard(Element& root) {
   BuildEditControls(root);
   BuildCarDataAge(root);
   BuildSaveSymbol(root);
+  BuildSaveState(*root.Find("headerRow"));
+  BuildPageNotice(root);
   BuildSyncOverlay(root);
   BuildPanelScrim(root);
   BuildTileCreatorSheet(root);

@@ -230,7 +230,8 @@ TEST_F(CloudStorage, AConfirmationThatFindsNoPageLogsOneLineAndChangesNothing) {
   Settle();
   EXPECT_EQ(Names(), (std::vector<std::string>{"B2"}));
   ExpectAligned();
-  EXPECT_EQ(log.Count("Deleted object \"\" names no page; nothing removed"), 1u);
+  // The line names the page the confirmation was for.
+  EXPECT_EQ(log.Count("Deleted object \"A1\" names no page; nothing removed"), 1u);
 }
 
 TEST_F(CloudStorage, AFailedDeleteLogsTheErrorAndThePageStays) {
@@ -246,8 +247,9 @@ TEST_F(CloudStorage, AFailedDeleteLogsTheErrorAndThePageStays) {
   Settle();
   login->entityId = entity;
   std::vector<std::string> lines = log.Lines();
-  ASSERT_EQ(lines.size(), 1u);
+  ASSERT_EQ(lines.size(), 2u);
   EXPECT_TRUE(lines[0].starts_with("Error On Load Data ")) << lines[0];
+  EXPECT_EQ(lines[1], "Page B2 not deleted; it stays");
   EXPECT_EQ(Names(), (std::vector<std::string>{"A1", "B2"}));
   EXPECT_EQ(storage->currentRemovedPage, "B2") << "kept until the next deletion request";
   EXPECT_EQ(StoredObjects(Mail, Password).size(), 2u);

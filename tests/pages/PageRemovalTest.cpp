@@ -139,7 +139,7 @@ TEST_F(PageRemoval, ASecondConfirmationForTheSamePageChangesNothing) {
   twice.RemovePage();  // asked again before the first answer
   LogCapture log;
   Frames(1);
-  EXPECT_EQ(log.Count("Deleted object \"\" names no page; nothing removed"), 1u);
+  EXPECT_EQ(log.Count("Deleted object \"TWICE1\" names no page; nothing removed"), 1u);
   EXPECT_EQ(Names(), (std::vector<std::string>{"OTHER2"}));
   ExpectAligned();
 }

@@ -11,6 +11,8 @@
 #include "TestSupport.h"
 #include "account/LoginManager.h"
 #include "backend/EmbeddedBackend.h"
+#include "dashboard/BoxData.h"
+#include "dashboard/BoxLoaded.h"
 #include "dashboard/BoxManager.h"
 #include "pages/PageManager.h"
 #include "pages/Pages.h"
@@ -31,6 +33,13 @@
 #include "support/BackendReplies.h"
 
 namespace vornik::pages::testing {
+
+// A static tile of the given title, the width of the page.
+inline std::shared_ptr<dashboard::BoxLoaded> PlainTile(const std::string& title) {
+  return std::make_shared<dashboard::BoxLoaded>(
+      980.0f, 200.0f, "icon_1", title, std::make_shared<std::vector<int32_t>>(std::vector<int32_t>{-1, -1, -1, -1}),
+      dashboard::KindStatic, -1);
+}
 
 inline backend::EmbeddedBackendOptions FastEmbedded(const std::string& path) {
   backend::EmbeddedBackendOptions options;

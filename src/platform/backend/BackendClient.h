@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -15,6 +16,17 @@ struct EntityKey {
   bool operator==(const EntityKey&) const = default;
 };
 
+// A store or delete entry the service refused because its base version is stale: the
+// object has moved on ("version_conflict": its current version, time and data) or was
+// deleted ("deleted": the deletion's version and time).
+struct ObjectConflict {
+  std::string name;
+  std::string code;
+  std::int64_t version = 0;
+  std::int64_t changedAtMs = 0;
+  std::optional<std::string> data = std::nullopt;
+};
+
 // Why a backend call failed. Transport: the service could not be reached or its answer
 // could not be read. Service: the service answered with an error.
 struct BackendError {
@@ -26,21 +38,26 @@ struct BackendError {
   // Set by the embedded backend when its database on this device found no room on the
   // disk: the user can make room, where a server's full disk is only "try again".
   bool storageFullHere = false;
+  // A 409 of a store whose base versions are stale: every refused entry (nothing applied).
+  std::vector<ObjectConflict> conflicts = {};
   // The error report as one line, e.g. "service error 403 forbidden: entity is not yours".
   std::string ToString() const;
 };
 
-// One entry of a store request: store `data` under `name`, or delete `name`.
+// One entry of a store request: store `data` under `name`, or delete `name`; with a
+// base version only while the object is still at that version.
 struct StoreEntry {
   std::string name;
   std::optional<std::string> data;  // absent when deleting
   bool deleteFlag = false;
+  std::optional<std::int64_t> baseVersion = std::nullopt;
 };
 
 struct StoreEntryResult {
   std::string name;
   bool ok = false;
   std::string message;  // "created", "replaced", "deleted", "not found", ...
+  std::int64_t version = 0;  // the object's version after the entry (a deletion's own)
 };
 
 struct StoreResult {
@@ -48,10 +65,13 @@ struct StoreResult {
   std::string ToString() const;  // the per-entry results as one line
 };
 
-// All objects of an entity, in the order they were first created.
+// All objects of an entity, in the order they were first created, each with its version
+// and the time of its last change.
 struct StoredObject {
   std::string name;
   std::string data;
+  std::int64_t version = 0;
+  std::int64_t changedAtMs = 0;
 };
 using ObjectList = std::vector<StoredObject>;
 
@@ -59,6 +79,14 @@ struct LeaderboardEntry {
   int position = 0;
   std::string characterId;
   int value = 0;
+};
+
+// A sign-in that is to be remembered, or a resumed one: the entity and the session's
+// token, which the device keeps (protected) in place of the password and resumes at its
+// next start.
+struct RememberedSession {
+  EntityKey entity;
+  std::string sessionToken;
 };
 
 struct RegisterRequest {
@@ -80,8 +108,25 @@ class BackendClient {
 
   virtual void SignIn(const std::string& email, const std::string& password,
                       std::function<void(const EntityKey&)> onSuccess, ErrorCallback onError) = 0;
+  // Signs in as SignIn does and asks for a remembered session, which lives from its last
+  // use on; its token comes with the entity.
+  virtual void SignInRemembered(const std::string& email, const std::string& password,
+                                std::function<void(const RememberedSession&)> onSuccess, ErrorCallback onError) = 0;
+  // Resumes a remembered session without the password; the calls after it carry it. A
+  // refused one (expired, revoked, unknown) answers a service error 401.
+  virtual void ResumeSession(const std::string& sessionToken, std::function<void(const RememberedSession&)> onSuccess,
+                             ErrorCallback onError) = 0;
+  // Revokes the session in use at the backend and forgets it here, after the calls made
+  // before it; calls made after it carry no session.
+  virtual void SignOut(std::function<void()> onSuccess, ErrorCallback onError) = 0;
   virtual void Register(const RegisterRequest& request, std::function<void()> onSuccess,
                         ErrorCallback onError) = 0;
+  // Everything the backend holds for the signed-in account, as its JSON text.
+  virtual void ExportAccount(std::function<void(const std::string& json)> onSuccess, ErrorCallback onError) = 0;
+  // Deletes the signed-in account and all it holds at the backend once `password` is
+  // checked again (a wrong one answers a service error 403 "wrong_password"), and forgets
+  // the session here.
+  virtual void DeleteAccount(const std::string& password, std::function<void()> onSuccess, ErrorCallback onError) = 0;
   // Applies all entries atomically (store, replace or delete by name).
   virtual void StoreObjects(const EntityKey& entity, const std::vector<StoreEntry>& entries,
                             std::function<void(const StoreResult&)> onSuccess, ErrorCallback onError) = 0;

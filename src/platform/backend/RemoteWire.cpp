@@ -1,5 +1,6 @@
 #include "platform/backend/RemoteWire.h"
 
+#include <cstdint>
 #include <limits>
 
 namespace vornik::backend::wire {
@@ -28,6 +29,33 @@ std::optional<int> IntField(const json& object, const char* field) {
   return static_cast<int>(value);
 }
 
+// A whole number of 64 bits; 0 when absent (a server from before versions).
+std::optional<std::int64_t> Int64Field(const json& object, const char* field) {
+  auto found = object.find(field);
+  if (found == object.end() || found->is_null()) return std::int64_t{0};
+  if (!found->is_number_integer()) return std::nullopt;
+  if (found->is_number_unsigned() && found->get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX)) {
+    return std::nullopt;
+  }
+  return found->get<std::int64_t>();
+}
+
+std::vector<ObjectConflict> ReadConflicts(const json& body) {
+  std::vector<ObjectConflict> conflicts;
+  auto list = body.find("conflicts");
+  if (list == body.end() || !list->is_array()) return conflicts;
+  for (const auto& item : *list) {
+    if (!item.is_object()) continue;
+    auto name = TextField(item, "name");
+    auto code = TextField(item, "code");
+    auto version = Int64Field(item, "version");
+    auto changedAt = Int64Field(item, "changedAtMs");
+    if (!name || !code || !version || !changedAt) continue;
+    conflicts.push_back({*name, *code, *version, *changedAt, TextField(item, "data")});
+  }
+  return conflicts;
+}
+
 const json* ArrayField(const json& object, const char* field) {
   if (!object.is_object()) {
     return nullptr;
@@ -50,6 +78,9 @@ json StoreBody(const EntityKey& entity, const std::vector<StoreEntry>& entries) 
     if (entry.deleteFlag) {
       item["delete"] = true;
     }
+    if (entry.baseVersion) {
+      item["baseVersion"] = *entry.baseVersion;
+    }
     list.push_back(std::move(item));
   }
   return json{{"entity", EntityJson(entity)}, {"entries", std::move(list)}};
@@ -68,6 +99,7 @@ BackendError ErrorOf(const http::Response& response) {
     if (auto message = TextField(body, "message")) {
       error.message = *message;
     }
+    error.conflicts = ReadConflicts(body);
   }
   return error;
 }
@@ -104,7 +136,11 @@ std::optional<StoreResult> ReadStoreResult(const json& answer) {
     if (!name || !item.contains("ok") || !item["ok"].is_boolean()) {
       return std::nullopt;
     }
-    converted.entries.push_back({*name, item["ok"].get<bool>(), TextField(item, "message").value_or("")});
+    auto version = Int64Field(item, "version");
+    if (!version) {
+      return std::nullopt;
+    }
+    converted.entries.push_back({*name, item["ok"].get<bool>(), TextField(item, "message").value_or(""), *version});
   }
   return converted;
 }
@@ -121,7 +157,12 @@ std::optional<ObjectList> ReadObjects(const json& answer) {
     if (!name || !data) {
       return std::nullopt;
     }
-    converted.push_back({*name, *data});
+    auto version = Int64Field(item, "version");
+    auto changedAt = Int64Field(item, "changedAtMs");
+    if (!version || !changedAt) {
+      return std::nullopt;
+    }
+    converted.push_back({*name, *data, *version, *changedAt});
   }
   return converted;
 }
