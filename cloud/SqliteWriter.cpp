@@ -9,7 +9,7 @@
 namespace vornik::cloud {
 namespace {
 
-constexpr std::size_t kMaxBatch = 64;
+constexpr std::size_t MaxBatch = 64;
 
 // What a thread waiting in Run sleeps on. It belongs to the thread, not to the write,
 // so that the writer that wakes it never touches memory of a Run that has returned.
@@ -93,7 +93,7 @@ void SqliteWriter::Work() {
   // A name in `top -H` and in a debugger; the kernel keeps 15 characters.
   pthread_setname_np(pthread_self(), "vornik-writer");
   std::vector<Write> batch;
-  batch.reserve(kMaxBatch);
+  batch.reserve(MaxBatch);
   for (;;) {
     {
       std::unique_lock lock(mutex_);
@@ -101,7 +101,7 @@ void SqliteWriter::Work() {
       if (queue_.empty()) {
         return;  // stopping, and every write handed over is done
       }
-      const std::size_t count = std::min(queue_.size(), kMaxBatch);
+      const std::size_t count = std::min(queue_.size(), MaxBatch);
       std::move(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(count), std::back_inserter(batch));
       queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(count));
     }

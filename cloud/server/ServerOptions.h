@@ -49,9 +49,9 @@ struct ServerOptions {
 };
 
 // Exit codes of vornik-server, the same in every program of the system.
-inline constexpr int kExitSuccess = 0;
-inline constexpr int kExitFailure = 1;   // a failure while running
-inline constexpr int kExitBadUsage = 2;  // bad settings or usage, a port in use
+inline constexpr int ExitSuccess = 0;
+inline constexpr int ExitFailure = 1;   // a failure while running
+inline constexpr int ExitBadUsage = 2;  // bad settings or usage, a port in use
 
 // Reads the command line. Answers the options, or the text to print and the exit code
 // (help: 0 on standard output; a bad flag or an insecure listen address: 2).

@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "SignInFixture.h"
 #include "account/SignInRules.h"
 #include "platform/backend/RemoteBackend.h"
 #include "platform/http/CurlHttpClient.h"
 #include "platform/storage/StorageTestSupport.h"
 #include "platform/ui/ScrollView.h"
+#include "SignInFixture.h"
+#include "support/CaseName.h"
 
 namespace vornik::account::testing {
 namespace {
@@ -19,10 +20,10 @@ std::optional<std::string> StoredText(const fs::path& file, const std::string& k
 
 void Accept(storage::Preferences& preferences, bool agb, bool dsgvo) {
   if (agb) {
-    ASSERT_EQ(preferences.SetInt("agb", 1), "");
+    ASSERT_TRUE(preferences.SetInt("agb", 1).Ok());
   }
   if (dsgvo) {
-    ASSERT_EQ(preferences.SetInt("dsgvo", 1), "");
+    ASSERT_TRUE(preferences.SetInt("dsgvo", 1).Ok());
   }
 }
 
@@ -78,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"only_terms_accepted", "anna@example.de", "geheim7", true, false, false},
         RuleCase{"only_privacy_accepted", "anna@example.de", "geheim7", false, true, false},
         RuleCase{"nothing_accepted", "anna@example.de", "geheim7", false, false, false}),
-    [](const auto& testCase) { return testCase.param.name; });
+    vornik::testing::ByName{});
 
 // ---------------------------------------------------------------- start-up restore
 
@@ -99,17 +100,17 @@ TEST_P(StartUpRestore, FillsTheScreenFromWhatWasRemembered) {
   const RestoreCase& c = GetParam();
   {
     storage::JsonFilePreferences stored(PreferencesFile());
-    ASSERT_EQ(stored.SetInt("agb", c.agb), "");
-    ASSERT_EQ(stored.SetInt("dsgvo", c.dsgvo), "");
-    ASSERT_EQ(stored.SetInt("rem", c.rem), "");
+    ASSERT_TRUE(stored.SetInt("agb", c.agb).Ok());
+    ASSERT_TRUE(stored.SetInt("dsgvo", c.dsgvo).Ok());
+    ASSERT_TRUE(stored.SetInt("rem", c.rem).Ok());
     if (c.mail) {
-      ASSERT_EQ(stored.SetString("mail", *c.mail), "");
+      ASSERT_TRUE(stored.SetString("mail", *c.mail).Ok());
     }
     if (c.legacyPassword) {
-      ASSERT_EQ(stored.SetString("password", *c.legacyPassword), "");
+      ASSERT_TRUE(stored.SetString("password", *c.legacyPassword).Ok());
     }
     if (c.storedPassword) {
-      ASSERT_EQ(storage::EncryptedFileCredentialStore(CredentialFolder()).Set("password", *c.storedPassword), "");
+      ASSERT_TRUE(storage::EncryptedFileCredentialStore(CredentialFolder()).Set("password", *c.storedPassword).Ok());
     }
   }
   Build();
@@ -129,7 +130,8 @@ TEST_P(StartUpRestore, FillsTheScreenFromWhatWasRemembered) {
   if (c.legacyPassword) {
     // Moved to the protected storage, whatever "rem" holds, and gone from the file.
     EXPECT_EQ(StoredText(PreferencesFile(), "password"), std::nullopt);
-    EXPECT_EQ(storage::EncryptedFileCredentialStore(CredentialFolder()).Get("password").value, *c.legacyPassword);
+    EXPECT_EQ(storage::EncryptedFileCredentialStore(CredentialFolder()).Get("password").ValueOr(std::nullopt),
+              *c.legacyPassword);
     EXPECT_TRUE(storage::testing::FilesContaining(home.Path(), *c.legacyPassword).empty());
   }
 }
@@ -155,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
         RestoreCase{"remembered_values_longer_than_the_fields_are_cut", 1, 1, 1,
                     std::string(40'000, 'a') + "@example.de", std::string(1023, 'p') + "\xC3\xA4" + "rest",
                     std::nullopt, std::string(254, 'a'), std::string(1023, 'p'), false}),
-    [](const auto& testCase) { return testCase.param.name; });
+    vornik::testing::ByName{});
 
 TEST_F(SignInTest, NothingRememberedStartsEmptyAndDisabled) {
   Build();
@@ -248,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PanelSide{"terms_2400", "agbTog", "agbPanel", "agb", 2400},
                       PanelSide{"privacy_1920", "dsgvoTog", "dsgvoPanel", "dsgvo", 1920},
                       PanelSide{"privacy_2400", "dsgvoTog", "dsgvoPanel", "dsgvo", 2400}),
-    [](const auto& testCase) { return testCase.param.name; });
+    vornik::testing::ByName{});
 
 TEST_F(SignInTest, TheRememberToggleIsWrittenAtOnce) {
   Build();
@@ -379,7 +381,7 @@ INSTANTIATE_TEST_SUITE_P(
         // does so any more: both sides count its length alike (see
         // APasswordTheButtonAllowsIsAcceptedByTheBackend).
         RegistrationFailureCase{"address_not_accepted", "@.", "geheim-77", NotAcceptedText}),
-    [](const auto& testCase) { return testCase.param.name; });
+    vornik::testing::ByName{});
 
 TEST_F(SignInTest, TooManyAttemptsKeepSignInMode) {
   auto options = FastBackend(databasePath);
@@ -540,7 +542,8 @@ TEST_F(SignInTest, ASuccessfulSignInWithRememberKeepsBothAndTheNextStartFillsThe
   ASSERT_EQ(Feedback(), LoggedInText);
   EXPECT_EQ(StoredText(PreferencesFile(), "mail"), "anna@example.de");
   EXPECT_EQ(StoredText(PreferencesFile(), "password"), std::nullopt);
-  EXPECT_EQ(storage::EncryptedFileCredentialStore(CredentialFolder()).Get("password").value, "Richtig-Passwort-1");
+  EXPECT_EQ(storage::EncryptedFileCredentialStore(CredentialFolder()).Get("password").ValueOr(std::nullopt),
+            "Richtig-Passwort-1");
   EXPECT_TRUE(storage::testing::FilesContaining(home.Path(), "Richtig-Passwort-1").empty())
       << "not in the clear in any file";
   for (const std::string& line : log.Lines()) EXPECT_EQ(line.find("Richtig-Passwort-1"), std::string::npos) << line;
@@ -557,8 +560,8 @@ TEST_F(SignInTest, ASuccessfulSignInWithRememberKeepsBothAndTheNextStartFillsThe
 TEST_F(SignInTest, WithoutRememberNothingIsWrittenAndEarlierValuesStay) {
   {
     storage::JsonFilePreferences stored(PreferencesFile());
-    ASSERT_EQ(stored.SetString("mail", "alt@example.de"), "");
-    ASSERT_EQ(storage::EncryptedFileCredentialStore(CredentialFolder()).Set("password", "altes-Passwort"), "");
+    ASSERT_TRUE(stored.SetString("mail", "alt@example.de").Ok());
+    ASSERT_TRUE(storage::EncryptedFileCredentialStore(CredentialFolder()).Set("password", "altes-Passwort").Ok());
   }
   Build();
   RegisterAtBackend("anna@example.de", "richtig-1");
@@ -568,7 +571,8 @@ TEST_F(SignInTest, WithoutRememberNothingIsWrittenAndEarlierValuesStay) {
   Press();
   ASSERT_EQ(Feedback(), LoggedInText);
   EXPECT_EQ(StoredText(PreferencesFile(), "mail"), "alt@example.de");
-  EXPECT_EQ(storage::EncryptedFileCredentialStore(CredentialFolder()).Get("password").value, "altes-Passwort");
+  EXPECT_EQ(storage::EncryptedFileCredentialStore(CredentialFolder()).Get("password").ValueOr(std::nullopt),
+            "altes-Passwort");
 }
 
 // ---------------------------------------------------------------- intro and start-up page

@@ -59,22 +59,22 @@ TEST(ServerWriter, EachAnswerFollowsItsCommitAndKeepsTheOrder) {
   TempDir dir;
   TestServerProcess server(WriterArgs(dir.File("order.sqlite")), dir.File("log"));
   const int port = server.Port();
-  constexpr int kClients = 16;
-  constexpr int kRounds = 40;
+  constexpr int clientCount = 16;
+  constexpr int rounds = 40;
   std::vector<WireSession> sessions;
-  for (int c = 0; c < kClients; ++c) {
+  for (int c = 0; c < clientCount; ++c) {
     sessions.push_back(SignUpOnWire(port, "order" + std::to_string(c) + "@example.org"));
   }
   std::mutex failuresMutex;
   std::vector<std::string> failures;
   std::vector<std::thread> clients;
-  for (int c = 0; c < kClients; ++c) {
+  for (int c = 0; c < clientCount; ++c) {
     clients.emplace_back([&, c] {
       auto client = KeptAlive(port);
       const WireSession& session = sessions[static_cast<std::size_t>(c)];
       const httplib::Headers headers{{"Authorization", "Bearer " + session.token}};
       const std::string readBody = json{{"entity", session.entity}}.dump();
-      for (int round = 0; round < kRounds; ++round) {
+      for (int round = 0; round < rounds; ++round) {
         const std::string data = json{{"client", c}, {"round", round}}.dump();
         auto stored = client.Post("/v1/objects/store", headers, StoreOneBody(session.entity, "N", data).dump(),
                                   "application/json");

@@ -18,7 +18,9 @@
 #include "platform/ui/Element.h"
 #include "platform/ui/Runtime.h"
 #include "screens/DashboardTemplate.h"
+#include "support/CaseName.h"
 #include "support/SimProcess.h"
+#include "vehicle/Endpoints.h"
 #include "vehicle/FuelInfo.h"
 #include "vehicle/GPSManager.h"
 #include "vehicle/StationPageScan.h"
@@ -90,7 +92,8 @@ struct FuelScene {
   explicit FuelScene(std::string fuelSite, std::string carData = "http://127.0.0.1:9") {
     runtime.GetServices().http = &client;
     runtime.GetServices().browser = &browser;
-    runtime.GetServices().endpoints = {std::move(carData), std::move(fuelSite), "https://maps.example"};
+    runtime.GetServices().settings.Provide(
+        vehicle::Endpoints{std::move(carData), std::move(fuelSite), "https://maps.example"});
     runtime.AddPoller([this] { client.Poll(); });
     page = &runtime.Instantiate(screens::DashboardTemplate(), runtime.Root(), "page");
     manager = page->GetComponent<BoxManager>();
@@ -148,8 +151,8 @@ TEST(FuelPrices, TheStationListUrlCarriesThePositionAtSevenDigits) {
   vehicle::GPSManager::latidude = 52.520008f;
   vehicle::GPSManager::longitude = -13.404954f;
   const std::string moved = scene.manager->FuelDataUrl();
-  vehicle::GPSManager::latidude = vehicle::GPSManager::defaultLatidude;
-  vehicle::GPSManager::longitude = vehicle::GPSManager::defaultLongitude;
+  vehicle::GPSManager::latidude = vehicle::GPSManager::DefaultLatitude;
+  vehicle::GPSManager::longitude = vehicle::GPSManager::DefaultLongitude;
   EXPECT_EQ(moved, "https://fuel.example/tankstelle_liste?lat=52.52001&lon=-13.40495&ort=85101&spritsorte=3&r=5");
 }
 
@@ -224,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
                     false},
         // A redirect (not followed) is no station page, though its body looks like one.
         RequestCase{"redirect_is_no_page", "/moved", {"Web Request", "Request Done", "Error in loading CarData"}, false}),
-    [](const ::testing::TestParamInfo<RequestCase>& param) { return param.param.name; });
+    vornik::testing::ByName{});
 
 TEST(FuelPrices, TheDemoCarsStationPageFillsTheRows) {
   vornik::testing::SimProcess sim(VORNIK_SIM_PATH, {"--frozen"});
