@@ -494,8 +494,8 @@ ObjectState ReadObjectState(SqliteConnection& db, const std::string& entityId, c
   return {ObjectState::Kind::Tombstone, AsInt(tomb[0], 0), AsInt(tomb[0], 1), {}};
 }
 
-// One entry inside the store's transaction: its result, or the conflict that refuses it.
-std::variant<ObjectEntryResult, ObjectConflict> ApplyEntry(SqliteConnection& db, const std::string& entityId,
+// One entry inside the store's transaction (ApplyEntries runs them all).
+AppliedEntry ApplyEntry(SqliteConnection& db, const std::string& entityId,
                                                            const ObjectEntry& entry, std::int64_t nowMs,
                                                            std::int64_t tombstonesSinceMs, bool& created) {
   // The usual case first, one statement: the object is at the base (or no base is named).
@@ -540,29 +540,18 @@ StoreResult<StoreObjectsOutcome> SqliteStore::StoreObjects(const std::string& en
                                                            const std::vector<ObjectEntry>& entries,
                                                            std::size_t maxObjects, std::int64_t nowMs,
                                                            std::int64_t tombstonesSinceMs) {
-  StoreObjectsOutcome refused{true, {}, {}};
-  auto applied = TRY(WriteOrAbort([&](SqliteConnection& db) -> std::optional<StoreObjectsOutcome> {
-    StoreObjectsOutcome outcome;
-    bool created = false;
-    for (const auto& entry : entries) {
-      auto one = ApplyEntry(db, entityId, entry, nowMs, tombstonesSinceMs, created);
-      if (auto* conflict = std::get_if<ObjectConflict>(&one)) {
-        outcome.conflicts.push_back(std::move(*conflict));
-      } else {
-        outcome.results.push_back(std::get<ObjectEntryResult>(std::move(one)));
-      }
-    }
-    if (!outcome.conflicts.empty()) {
-      refused = {false, {}, std::move(outcome.conflicts)};
-      return std::nullopt;
-    }
-    if (created) {
-      const auto rows = db.Query("SELECT COUNT(*) FROM objects WHERE entity_id = ?", {entityId});
-      if (static_cast<std::size_t>(AsInt(rows.at(0), 0)) > maxObjects) {
-        return std::nullopt;
-      }
-    }
-    return outcome;
+  StoreObjectsOutcome refused;
+  auto applied = TRY(WriteOrAbort([&](SqliteConnection& db) {
+    return ApplyEntries(
+        entries, maxObjects,
+        [&](const ObjectEntry& entry, bool& created) {
+          return ApplyEntry(db, entityId, entry, nowMs, tombstonesSinceMs, created);
+        },
+        [&] {
+          const auto rows = db.Query("SELECT COUNT(*) FROM objects WHERE entity_id = ?", {entityId});
+          return static_cast<std::size_t>(AsInt(rows.at(0), 0));
+        },
+        refused);
   }));
   return applied ? *applied : refused;
 }
