@@ -57,10 +57,10 @@ using nlohmann::json;
 using Steady = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-const auto kCaseTime = std::chrono::seconds(
+const auto CaseTime = std::chrono::seconds(
     std::clamp(std::getenv("VORNIK_BENCH_SECONDS") ? std::atoi(std::getenv("VORNIK_BENCH_SECONDS")) : 4, 1, 120));
-const std::string kAttacker = "127.0.0.2";
-const std::string kNormal = "127.0.0.3";
+const std::string Attacker = "127.0.0.2";
+const std::string Normal = "127.0.0.3";
 
 // A vornik-server on a port it picks with its database in `folder`, the cases of one
 // folder appending to its server.log; SIGTERM at the end.
@@ -90,12 +90,13 @@ class Connection {
     sockaddr_in from{};
     from.sin_family = AF_INET;
     inet_pton(AF_INET, source.c_str(), &from.sin_addr);
-    bind(fd_, reinterpret_cast<const sockaddr*>(&from), sizeof from);
+    // A connection that is not from its own address would be counted as another client's.
+    const bool bound = bind(fd_, reinterpret_cast<const sockaddr*>(&from), sizeof from) == 0;
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(static_cast<std::uint16_t>(port));
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ok_ = connect(fd_, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0;
+    ok_ = bound && connect(fd_, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0;
   }
   ~Connection() { close(fd_); }
   Connection(const Connection&) = delete;
@@ -210,7 +211,7 @@ struct NormalLoad {
     for (int i = 0; Steady::now() < until; ++i) {
       Time(port, Post("/v1/objects/store", StoreBody(account.entity, "P" + std::to_string(i % 5), "{}"), account.token));
       std::string body;
-      if (Time(port, Post("/v1/sign-in", signIn, "", kNormal), &body) == 200) {
+      if (Time(port, Post("/v1/sign-in", signIn, "", Normal), &body) == 200) {
         account.token = json::parse(body, nullptr, false).value("sessionToken", account.token);
       }
       Time(port, Post("/v1/objects/read", read, account.token));
@@ -218,7 +219,7 @@ struct NormalLoad {
   }
   int Time(int port, const std::string& request, std::string* body = nullptr) {
     const auto start = Steady::now();
-    Connection connection(port, kNormal);
+    Connection connection(port, Normal);
     connection.Send(request);
     const int status = connection.Status(body);
     latenciesMs.push_back(std::chrono::duration<double, std::milli>(Steady::now() - start).count());
@@ -252,7 +253,7 @@ std::vector<std::thread> Trickle(int port, std::atomic<bool>& done) {
     while (!done) {
       for (std::size_t i = 0; i < held.size() && !done; ++i) {
         if (!held[i] || !held[i]->Send(" ")) {
-          held[i] = std::make_unique<Connection>(port, kAttacker);
+          held[i] = std::make_unique<Connection>(port, Attacker);
           held[i]->Send(heads[i % heads.size()]);
         }
       }
@@ -284,7 +285,7 @@ std::vector<std::thread> Hoard(int port, std::atomic<bool>& done) {
     const std::string read = Post("/v1/objects/read", json{{"entity", rich.entity}}.dump(), rich.token);
     std::vector<std::unique_ptr<Connection>> hoarding;
     for (int i = 0; i < 1000 && !done; ++i) {
-      hoarding.push_back(std::make_unique<Connection>(port, kAttacker));
+      hoarding.push_back(std::make_unique<Connection>(port, Attacker));
       hoarding.back()->Send(read);
     }
     while (!done) {
@@ -309,7 +310,7 @@ std::vector<std::thread> Explode(int port, std::atomic<bool>& done) {
       }
       const std::string request = Post("/v1/objects/store", body, attacker.token);
       while (!done) {
-        Connection connection(port, t % 2 == 0 ? kAttacker : "127.0.0.4");
+        Connection connection(port, t % 2 == 0 ? Attacker : "127.0.0.4");
         connection.Send(request);
         connection.Status();
       }
@@ -322,12 +323,12 @@ std::vector<std::thread> RegisterFlood(int port, std::atomic<bool>& done) {
   std::vector<std::thread> threads;
   for (int t = 0; t < 16; ++t) {
     threads.emplace_back([port, &done, t] {
-      auto connection = std::make_unique<Connection>(port, kAttacker);
+      auto connection = std::make_unique<Connection>(port, Attacker);
       for (int i = 0; !done; ++i) {
         const json account{{"email", "f" + std::to_string(t) + "-" + std::to_string(i) + "@example.org"},
                            {"password", "1234567"}};
         if (!connection->Send(Post("/v1/register", account.dump())) || connection->Status() == 0) {
-          connection = std::make_unique<Connection>(port, kAttacker);
+          connection = std::make_unique<Connection>(port, Attacker);
         }
       }
     });
@@ -339,11 +340,11 @@ std::vector<std::thread> Guess(int port, std::atomic<bool>& done) {
   std::vector<std::thread> threads;
   threads.emplace_back([port, &done] {
     const std::string guess = json{{"email", "normal@example.org"}, {"password", "a guess"}}.dump();
-    auto connection = std::make_unique<Connection>(port, kAttacker);
+    auto connection = std::make_unique<Connection>(port, Attacker);
     for (int i = 0; !done; ++i) {
       if (!connection->Send(Post("/v1/sign-in", guess, "", "203.0.113." + std::to_string(1 + i % 6))) ||
           connection->Status() == 0) {
-        connection = std::make_unique<Connection>(port, kAttacker);
+        connection = std::make_unique<Connection>(port, Attacker);
       }
       std::this_thread::sleep_for(20ms);
     }
@@ -352,8 +353,8 @@ std::vector<std::thread> Guess(int port, std::atomic<bool>& done) {
 }
 
 std::filesystem::path FreshFolder(const std::string& name) {
-  const auto folder = std::filesystem::temp_directory_path() /
-                      ("vornik-attack-bench-" + std::to_string(getpid()) + "-" + name);
+  auto folder = std::filesystem::temp_directory_path() /
+                ("vornik-attack-bench-" + std::to_string(getpid()) + "-" + name);
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   return folder;
@@ -376,11 +377,11 @@ void RunAttack(benchmark::State& state, const std::string& name, const Attack& a
                   name == "guess" ? std::vector<std::string>{"--client-address-header", "X-Forwarded-For"}
                                   : std::vector<std::string>{},
                   folder);
-    const Account normal = SignUp(server.Port(), "normal@example.org", kNormal);
+    const Account normal = SignUp(server.Port(), "normal@example.org", Normal);
     std::atomic<bool> done{false};
     std::vector<std::thread> threads = attack ? attack(server.Port(), done) : std::vector<std::thread>{};
     NormalLoad load;
-    load.Run(server.Port(), normal, Steady::now() + kCaseTime);
+    load.Run(server.Port(), normal, Steady::now() + CaseTime);
     done = true;
     for (auto& thread : threads) {
       thread.join();
@@ -413,7 +414,7 @@ void RunCpu(benchmark::State& state, const std::string& program, const std::vect
     }
     std::atomic<long> answered{0};
     const double cpuBefore = server.CpuSeconds();
-    const auto until = Steady::now() + kCaseTime;
+    const auto until = Steady::now() + CaseTime;
     std::vector<std::thread> threads;
     for (const auto& account : accounts) {
       threads.emplace_back([&, account] {

@@ -26,7 +26,6 @@ namespace {
 
 using vornik::history::CarReading;
 using vornik::history::HistoryRow;
-using vornik::history::TimeWindow;
 using vornik::ui::Color;
 using vornik::ui::Element;
 

@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
   server.set_tcp_nodelay(true);
   server.set_keep_alive_max_count(100000);
   server.set_keep_alive_timeout(5);
-  server.set_payload_max_length(vornik::cloud::limits::kRequestBodyMaxBytes);
+  server.set_payload_max_length(vornik::cloud::limits::RequestBodyMaxBytes);
   const auto route = [&](const httplib::Request& request, httplib::Response& response) {
     Answer(api, log, request, response);
   };

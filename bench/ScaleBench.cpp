@@ -72,24 +72,24 @@ struct Size {
 
 // A page of `tiles` tiles: the standard layout's six tiles over and over.
 std::string LayoutOf(int tiles) {
-  static constexpr const char* Widths[] = {"3", "3", "3", "3", "3", "3"};
-  static constexpr const char* Heights[] = {"1", "0", "1", "1", "1", "1"};
-  static constexpr const char* Icons[] = {"5", "0", "1", "4", "3", "2"};
-  static constexpr const char* Names[] = {R"(" ")", R"(" ")", R"("Mein Auto")", R"("Score")", R"("Navigation")",
+  static constexpr const char* widths[] = {"3", "3", "3", "3", "3", "3"};
+  static constexpr const char* heights[] = {"1", "0", "1", "1", "1", "1"};
+  static constexpr const char* icons[] = {"5", "0", "1", "4", "3", "2"};
+  static constexpr const char* names[] = {R"(" ")", R"(" ")", R"("Mein Auto")", R"("Score")", R"("Navigation")",
                                           R"(" ")"};
-  static constexpr const char* Slots[] = {R"({"dI":[-1,-1,-1,-1]})", R"({"dI":[-1,-1,-1,-1]})",
+  static constexpr const char* slots[] = {R"({"dI":[-1,-1,-1,-1]})", R"({"dI":[-1,-1,-1,-1]})",
                                           R"({"dI":[5,2,1,0]})",     R"({"dI":[-1,-1,-1,-1]})",
                                           R"({"dI":[3,-1,-1,-1]})",  R"({"dI":[-1,-1,-1,-1]})"};
-  static constexpr const char* Types[] = {"3", "2", "-1", "4", "0", "1"};
-  static constexpr const char* Colors[] = {"-1", "-1", "-1", "-1", "-1", "1"};
+  static constexpr const char* types[] = {"3", "2", "-1", "4", "0", "1"};
+  static constexpr const char* colors[] = {"-1", "-1", "-1", "-1", "-1", "1"};
   auto column = [tiles](const char* name, const char* const* values) {
     std::string out = std::string("\"") + name + "\":[";
     for (int i = 0; i < tiles; ++i) out += (i > 0 ? "," : "") + std::string(values[i % 6]);
     return out + "]";
   };
-  return "{" + column("widths", Widths) + "," + column("heights", Heights) + "," + column("icons", Icons) + "," +
-         column("names", Names) + "," + column("boxData", Slots) + "," + column("types", Types) + "," +
-         column("colors", Colors) + "}";
+  return "{" + column("widths", widths) + "," + column("heights", heights) + "," + column("icons", icons) + "," +
+         column("names", names) + "," + column("boxData", slots) + "," + column("types", types) + "," +
+         column("colors", colors) + "}";
 }
 
 fs::path BenchFolder() {

@@ -62,12 +62,12 @@ using nlohmann::json;
 using Steady = std::chrono::steady_clock;
 
 // VORNIK_BENCH_ACCOUNTS seeds fewer accounts for a quick look (at least 1,024).
-const int kAccounts = std::max(1024, std::getenv("VORNIK_BENCH_ACCOUNTS") ? std::atoi(std::getenv("VORNIK_BENCH_ACCOUNTS")) : 10'000);
-constexpr int kObjectsPerAccount = 5;
+const int Accounts = std::max(1024, std::getenv("VORNIK_BENCH_ACCOUNTS") ? std::atoi(std::getenv("VORNIK_BENCH_ACCOUNTS")) : 10'000);
+constexpr int ObjectsPerAccount = 5;
 // VORNIK_BENCH_SECONDS lengthens each run (1 to 60 s), e.g. to profile the server.
-const auto kRunTime = std::chrono::seconds(
+const auto RunTime = std::chrono::seconds(
     std::clamp(std::getenv("VORNIK_BENCH_SECONDS") ? std::atoi(std::getenv("VORNIK_BENCH_SECONDS")) : 3, 1, 60));
-constexpr int kClientThreads = 4;
+constexpr int ClientThreads = 4;
 
 // A server program on a port it picks itself, with the measures the cases read.
 class MeasuredServer : public vornik::bench::ServerProcess {
@@ -209,7 +209,7 @@ class Driver : public std::enable_shared_from_this<Driver> {
 class LoadRun {
  public:
   explicit LoadRun(int port) : server_(asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)) {
-    for (int i = 0; i < kClientThreads; ++i) {
+    for (int i = 0; i < ClientThreads; ++i) {
       contexts_.push_back(std::make_unique<asio::io_context>(1));
     }
   }
@@ -303,22 +303,22 @@ std::string StoreBody(const Account& account, int objects, std::int64_t baseVers
 
 // Registers every account, signs each in and stores its objects, over 64 connections.
 std::vector<Account> Seed(int port) {
-  std::vector<Account> accounts(kAccounts);
+  std::vector<Account> accounts(Accounts);
   std::atomic<int> failures{0};
   LoadRun run(port);
-  constexpr int kSeeders = 64;
-  for (int seeder = 0; seeder < kSeeders; ++seeder) {
+  constexpr int seeders = 64;
+  for (int seeder = 0; seeder < seeders; ++seeder) {
     auto step = std::make_shared<int>(0);
     auto account = std::make_shared<int>(seeder);
     auto next = [&accounts, step, account](Request& request) {
-      if (*account >= kAccounts) {
+      if (*account >= Accounts) {
         return false;
       }
       const json credentials{{"email", "bench" + std::to_string(*account) + "@example.org"},
                              {"password", "bench password"}};
       request = *step == 0   ? JsonPost("/v1/register", credentials.dump())
                 : *step == 1 ? JsonPost("/v1/sign-in", credentials.dump())
-                             : JsonPost("/v1/objects/store", StoreBody(accounts[*account], kObjectsPerAccount),
+                             : JsonPost("/v1/objects/store", StoreBody(accounts[*account], ObjectsPerAccount),
                                         accounts[*account].token);
       return true;
     };
@@ -334,7 +334,7 @@ std::vector<Account> Seed(int port) {
       }
       if (++*step == 3) {
         *step = 0;
-        *account += kSeeders;
+        *account += seeders;
       }
     };
     run.Add(next, answered);
@@ -476,7 +476,7 @@ LoadFigures MeasureLoad(const MeasuredServer& server, const std::vector<Account>
         });
   }
   double cpuBefore = 0;
-  figures.seconds = run.Run(kRunTime, [&] { cpuBefore = server.CpuMicros(); });
+  figures.seconds = run.Run(RunTime, [&] { cpuBefore = server.CpuMicros(); });
   figures.cpu = server.CpuMicros() - cpuBefore;
   figures.failures = failures.load();
   for (const auto& list : latencies) figures.latencies.insert(figures.latencies.end(), list.begin(), list.end());
@@ -599,7 +599,7 @@ void RunScrapes(benchmark::State& state) {
     std::thread scraper;
     double threadBefore = 0;
     double cpuBefore = 0;
-    const double seconds = run.Run(kRunTime, [&] {
+    const double seconds = run.Run(RunTime, [&] {
       threadBefore = server.ThreadCpuMicros("vornik-metrics");
       cpuBefore = server.CpuMicros();
       running = true;
@@ -627,14 +627,14 @@ void RunScrapes(benchmark::State& state) {
 // caches hold what the idle connections read later and do not count as theirs.
 void WarmUp(const MeasuredServer& server, const std::vector<Account>& accounts) {
   LoadRun run(server.Port());
-  constexpr int kWarmers = 64;
-  for (int w = 0; w < kWarmers; ++w) {
+  constexpr int warmers = 64;
+  for (int w = 0; w < warmers; ++w) {
     auto next = std::make_shared<std::size_t>(static_cast<std::size_t>(w));
     run.Add(
         [&accounts, next](Request& request) {
           if (*next >= accounts.size()) return false;
           const Account& account = accounts[*next];
-          *next += kWarmers;
+          *next += warmers;
           request = JsonPost("/v1/objects/read", json{{"entity", account.entity}}.dump(), account.token);
           return true;
         },

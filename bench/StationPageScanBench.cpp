@@ -21,7 +21,7 @@ std::string Station(int n) {
 }
 
 // Everyday markup between the stations: about one tag every 20 bytes, as on real pages.
-const std::string filler =
+const std::string Filler =
     "<div class=\"ad-slot\"><a href=\"/werbung?id=4711&amp;pos=2\"><img src=\"/img/anzeige.png\" "
     "alt=\"Anzeige\" width=\"320\" height=\"50\"></a></div>\n<p class=\"hint\">Preise ohne Gew&auml;hr, "
     "Stand <time datetime=\"2024-05-01T12:00\">12:00</time> Uhr.</p>\n<table class=\"opening\"><tr><td>Mo-Fr"
@@ -33,7 +33,7 @@ std::string Page(std::size_t bytes) {
   const std::size_t gap = bytes / stations;
   for (int n = 0; n < stations; ++n) {
     const std::size_t until = gap * static_cast<std::size_t>(n + 1);
-    while (page.size() + 700 < until) page += filler;
+    while (page.size() + 700 < until) page += Filler;
     page += Station(n);
   }
   page += "</ul></body></html>\n";
@@ -42,7 +42,7 @@ std::string Page(std::size_t bytes) {
 
 void BM_ScanStationPage(benchmark::State& state) {
   const std::string page = Page(static_cast<std::size_t>(state.range(0)));
-  if (ScanStationPage(page).closedRows != maxStations) {
+  if (ScanStationPage(page).closedRows != MaxStations) {
     state.SkipWithError("the page does not hold ten stations");
     return;
   }

@@ -6,6 +6,7 @@
 
 #include <sodium.h>
 
+#include "cloud/FailureCounter.h"
 #include "cloud/Limits.h"
 #include "cloud/SessionToken.h"
 #include "cloud/Validation.h"
@@ -68,8 +69,8 @@ std::optional<ServiceError> CheckEntries(const std::vector<ObjectEntry>& entries
   if (entries.empty()) {
     return BadRequest("entries is empty");
   }
-  if (entries.size() > limits::kEntriesPerStoreMax) {
-    return BadRequest("more than " + std::to_string(limits::kEntriesPerStoreMax) + " entries in one request");
+  if (entries.size() > limits::EntriesPerStoreMax) {
+    return BadRequest("more than " + std::to_string(limits::EntriesPerStoreMax) + " entries in one request");
   }
   std::set<std::string> names;
   for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -87,8 +88,8 @@ std::optional<ServiceError> CheckEntries(const std::vector<ObjectEntry>& entries
     if (!entry.deleteFlag && !entry.data) {
       return BadRequest(where + "data is missing");
     }
-    if (entry.baseVersion && (*entry.baseVersion < 1 || *entry.baseVersion > limits::kVersionMax)) {
-      return BadRequest(where + "baseVersion must be a version, 1 to " + std::to_string(limits::kVersionMax));
+    if (entry.baseVersion && (*entry.baseVersion < 1 || *entry.baseVersion > limits::VersionMax)) {
+      return BadRequest(where + "baseVersion must be a version, 1 to " + std::to_string(limits::VersionMax));
     }
     if (entry.data) {
       if (auto refusal = CheckObjectData(*entry.data)) {
@@ -182,7 +183,7 @@ ServiceResult<void> CloudService::Register(const std::string& email, const std::
     TRY(Stored(store_.ReleaseAttempt(keys, now, settings_.registerWindowMs)));
     return Unexpected(HashingBusy(settings_.busyRetryAfterSeconds));
   }
-  const NewAccount account{normal, *hash, NewEntityId(), kAccountEntityType, clock_.NowMs()};
+  const NewAccount account{normal, *hash, NewEntityId(), AccountEntityType, clock_.NowMs()};
   if (TRY(Stored(store_.CreateAccount(account))) == CreateAccountOutcome::Duplicate) {
     return Unexpected(exists);
   }
@@ -194,15 +195,16 @@ std::vector<AttemptLimit> CloudService::AttemptLimits(const std::string& normalE
   // The first counter is the address from this client; the second the address from
   // everyone, or for a device with a good mark that mark; the third (when the client is
   // known) the client over all addresses.
-  std::vector<AttemptLimit> limits{{"address:" + normalEmail + "\nclient:" + clientId, settings_.maxFailuresPerAddress, 0, 0}};
+  std::vector<AttemptLimit> limits{
+      {AddressFromClientCounterKey(normalEmail, clientId), settings_.maxFailuresPerAddress, 0, 0}};
   if (markHash.empty()) {
-    limits.push_back(
-        {"address:" + normalEmail, settings_.slowDownAfterFailures, settings_.slowDownBaseMs, settings_.slowDownMaxMs});
+    limits.push_back({AddressCounterKey(normalEmail), settings_.slowDownAfterFailures, settings_.slowDownBaseMs,
+                      settings_.slowDownMaxMs});
   } else {
-    limits.push_back({"mark:" + markHash, settings_.maxFailuresPerAddress, 0, 0});
+    limits.push_back({MarkCounterKey(markHash), settings_.maxFailuresPerAddress, 0, 0});
   }
   if (!clientId.empty()) {
-    limits.push_back({"client:" + clientId, settings_.maxFailuresPerClient, 0, 0});
+    limits.push_back({ClientCounterKey(clientId), settings_.maxFailuresPerClient, 0, 0});
   }
   return limits;
 }
@@ -226,12 +228,13 @@ int CloudService::RetryAfterSeconds(const AttemptVerdict& verdict) const {
 }
 
 ServiceResult<SignInResult> CloudService::SignIn(const std::string& email, const std::string& password,
-                                                 const std::string& clientId, const std::string& deviceMark) {
+                                                 const std::string& clientId, const std::string& deviceMark,
+                                                 bool remember) {
   if (auto refusal = CheckEmail(email)) {
     return Unexpected(BadRequest(*refusal));
   }
-  if (password.size() > limits::kPasswordMaxBytes) {
-    return Unexpected(BadRequest("password is longer than " + std::to_string(limits::kPasswordMaxBytes) + " bytes"));
+  if (password.size() > limits::PasswordMaxBytes) {
+    return Unexpected(BadRequest("password is longer than " + std::to_string(limits::PasswordMaxBytes) + " bytes"));
   }
   const std::string normal = NormaliseEmail(email);
   const std::int64_t now = clock_.NowMs();
@@ -269,12 +272,14 @@ ServiceResult<SignInResult> CloudService::SignIn(const std::string& email, const
   TRY(StrengthenHash(*account, password));
   TRY(Stored(store_.DeleteExpiredSessions(now)));
   TRY(Stored(store_.PurgeTombstones(now - settings_.tombstoneLifetimeMs)));
+  const std::int64_t lifetime = remember ? settings_.rememberedSessionLifetimeMs : settings_.sessionLifetimeMs;
   SignInResult result{{account->entityId, account->entityType},
                       NewSessionToken(),
-                      now + settings_.sessionLifetimeMs,
+                      now + lifetime,
                       markHash.empty() ? NewSessionToken() : deviceMark};
-  TRY(Stored(store_.CreateSession(HashSessionToken(result.sessionToken), account->entityId, result.expiresAtMs,
-                                  settings_.maxSessionsPerAccount)));
+  TRY(Stored(store_.CreateSession(
+      {HashSessionToken(result.sessionToken), account->entityId, now, result.expiresAtMs, remember},
+      settings_.maxSessionsPerAccount)));
   if (markHash.empty()) {
     TRY(Stored(store_.CreateDeviceMark(HashSessionToken(result.deviceMark), account->entityId,
                                        settings_.maxDeviceMarksPerAccount)));
@@ -297,11 +302,104 @@ ServiceResult<std::string> CloudService::Authenticate(const std::string& token) 
   if (auto refusal = CheckTokenShape(token)) {
     return Unexpected(*refusal);
   }
-  auto entity = TRY(Stored(store_.FindSession(HashSessionToken(token), clock_.NowMs())));
-  if (!entity) {
+  const std::string hash = HashSessionToken(token);
+  const std::int64_t now = clock_.NowMs();
+  auto session = TRY(Stored(store_.FindSession(hash, now)));
+  if (!session) {
     return Unexpected(SessionNotFound());
   }
-  return std::move(*entity);
+  TRY(KeepRememberedSessionAlive(hash, *session, now));
+  return std::move(session->entityId);
+}
+
+ServiceResult<void> CloudService::KeepRememberedSessionAlive(const std::string& tokenHash,
+                                                             const SessionRecord& session, std::int64_t nowMs) {
+  const std::int64_t fullEnd = nowMs + settings_.rememberedSessionLifetimeMs;
+  if (session.remembered && session.expiresAtMs < fullEnd - settings_.sessionTouchMs) {
+    TRY(Stored(store_.TouchSession(tokenHash, nowMs, fullEnd)));
+  }
+  return {};
+}
+
+ServiceResult<SignInResult> CloudService::Resume(const std::string& token, const std::string& clientId) {
+  if (auto refusal = CheckTokenShape(token)) {
+    return Unexpected(*refusal);
+  }
+  const std::int64_t now = clock_.NowMs();
+  // A refused resume is a failed attempt of the client, counted before the look-up in the
+  // same step as the check of its counter, as for a sign-in.
+  std::vector<AttemptLimit> limits;
+  if (!clientId.empty()) {
+    limits.push_back({ClientCounterKey(clientId), settings_.maxFailuresPerClient, 0, 0});
+    const AttemptVerdict reserved = TRY(Stored(store_.ReserveAttempt(limits, now, settings_.failureWindowMs)));
+    if (!reserved.granted) {
+      return Unexpected(ServiceError{429, "too_many_attempts", "too many failed sign-in attempts; try again later",
+                                     RetryAfterSeconds(reserved)});
+    }
+  }
+  auto session =
+      TRY(Stored(store_.TouchSession(HashSessionToken(token), now, now + settings_.rememberedSessionLifetimeMs)));
+  if (!session) {
+    return Unexpected(SessionNotFound());
+  }
+  if (!limits.empty()) {
+    TRY(Stored(store_.ReleaseAttempt({limits[0].key}, now, settings_.failureWindowMs)));
+  }
+  return SignInResult{{session->entityId, AccountEntityType}, token, session->expiresAtMs, ""};
+}
+
+ServiceResult<void> CloudService::SignOut(const std::string& token) {
+  if (auto refusal = CheckTokenShape(token)) {
+    return Unexpected(*refusal);
+  }
+  return Stored(store_.DeleteSession(HashSessionToken(token)));
+}
+
+ServiceResult<AccountExport> CloudService::ExportAccount(const std::string& token) {
+  const std::string entityId = TRY(Authenticate(token));
+  auto data = TRY(Stored(store_.ExportAccount(entityId)));
+  if (!data) {
+    return Unexpected(SessionNotFound());  // the account was deleted meanwhile
+  }
+  return std::move(*data);
+}
+
+ServiceResult<void> CloudService::DeleteAccount(const std::string& token, const std::string& password,
+                                                const std::string& clientId) {
+  const std::string entityId = TRY(Authenticate(token));
+  if (password.size() > limits::PasswordMaxBytes) {
+    return Unexpected(BadRequest("password is longer than " + std::to_string(limits::PasswordMaxBytes) + " bytes"));
+  }
+  const auto account = TRY(Stored(store_.FindAccountOfEntity(entityId)));
+  if (!account) {
+    return {};  // deleted meanwhile: what was asked is done
+  }
+  const std::int64_t now = clock_.NowMs();
+  const auto limits = AttemptLimits(account->normalisedEmail, clientId, "");
+  std::vector<std::string> keys;
+  for (const auto& limit : limits) {
+    keys.push_back(limit.key);
+  }
+  const AttemptVerdict reserved = TRY(Stored(store_.ReserveAttempt(limits, now, settings_.failureWindowMs)));
+  if (!reserved.granted) {
+    return Unexpected(ServiceError{429, "too_many_attempts", "too many failed sign-in attempts; try again later",
+                                   RetryAfterSeconds(reserved)});
+  }
+  const auto verdict = hasher_.Verify(account->passwordHash, password);
+  if (verdict == PasswordHasher::Verdict::Busy) {
+    TRY(Stored(store_.ReleaseAttempt(keys, now, settings_.failureWindowMs)));
+    return Unexpected(HashingBusy(settings_.busyRetryAfterSeconds));
+  }
+  if (verdict != PasswordHasher::Verdict::Match) {
+    return Unexpected(ServiceError{403, "wrong_password", "the password is not the account's", 0});
+  }
+  // The account's own counters go with it; the client's reservation is given back.
+  const bool deleted = TRY(Stored(store_.DeleteAccount(account->entityId, account->passwordHash)));
+  TRY(Stored(store_.ReleaseAttempt(keys, now, settings_.failureWindowMs)));
+  if (!deleted && TRY(Stored(store_.FindAccountOfEntity(entityId)))) {
+    return Unexpected(ServiceError{409, "account_changed", "the account changed meanwhile; try again", 0});
+  }
+  return {};
 }
 
 ServiceResult<std::string> CloudService::Owner(const std::string& token, const EntityKey& entity) {
@@ -309,7 +407,7 @@ ServiceResult<std::string> CloudService::Owner(const std::string& token, const E
   if (auto refusal = CheckEntityId(entity.id)) {
     return Unexpected(BadRequest(*refusal));
   }
-  if (entity.id != caller || entity.type != kAccountEntityType) {
+  if (entity.id != caller || entity.type != AccountEntityType) {
     return Unexpected(NotTheAccount());
   }
   return caller;
@@ -323,8 +421,11 @@ ServiceResult<std::vector<ObjectEntryResult>> CloudService::StoreObjects(const s
     return Unexpected(*refusal);
   }
   const std::int64_t now = clock_.NowMs();
-  auto outcome = TRY(Stored(
-      store_.StoreObjects(owner, entries, settings_.maxObjectsPerEntity, now, now - settings_.tombstoneLifetimeMs)));
+  return StoredResult(TRY(Stored(
+      store_.StoreObjects(owner, entries, settings_.maxObjectsPerEntity, now, now - settings_.tombstoneLifetimeMs))));
+}
+
+ServiceResult<std::vector<ObjectEntryResult>> CloudService::StoredResult(StoreObjectsOutcome outcome) const {
   if (!outcome.conflicts.empty()) {
     return Unexpected(Conflict(std::move(outcome.conflicts)));
   }
@@ -336,19 +437,48 @@ ServiceResult<std::vector<ObjectEntryResult>> CloudService::StoreObjects(const s
   return std::move(outcome.results);
 }
 
+void CloudService::StoreObjects(const std::string& token, const EntityKey& entity, std::vector<ObjectEntry> entries,
+                                std::function<void(ServiceResult<std::vector<ObjectEntryResult>>)> done) {
+  // A request refused for its shape gets the blocking form's answer, whose order (the
+  // session before the entity and the entries) needs the database first.
+  if (CheckTokenShape(token) || CheckEntityId(entity.id) || entity.type != AccountEntityType ||
+      CheckEntries(entries)) {
+    return done(StoreObjects(token, entity, entries));
+  }
+  const std::int64_t now = clock_.NowMs();
+  store_.StoreSessionObjects(
+      {HashSessionToken(token), now}, entity.id, std::move(entries), settings_.maxObjectsPerEntity,
+      now - settings_.tombstoneLifetimeMs,
+      [this, entityId = entity.id, done = std::move(done)](StoreResult<SessionStoreOutcome> result) {
+        done([&]() -> ServiceResult<std::vector<ObjectEntryResult>> {
+          SessionStoreOutcome outcome = TRY(Stored(std::move(result)));
+          if (!outcome.sessionEntity) {
+            return Unexpected(SessionNotFound());
+          }
+          if (*outcome.sessionEntity != entityId) {
+            return Unexpected(NotTheAccount());
+          }
+          return StoredResult(std::move(outcome.stored));
+        }());
+      });
+}
+
 ServiceResult<std::vector<StoredObject>> CloudService::ReadObjects(const std::string& token, const EntityKey& entity) {
   if (auto refusal = CheckTokenShape(token)) {
     return Unexpected(*refusal);
   }
   // The session and the objects in one read; the answers and their order are Owner's.
-  auto read = TRY(Stored(store_.ReadSessionObjects(HashSessionToken(token), clock_.NowMs(), entity.id)));
-  if (!read.sessionEntity) {
+  const std::string hash = HashSessionToken(token);
+  const std::int64_t now = clock_.NowMs();
+  auto read = TRY(Stored(store_.ReadSessionObjects(hash, now, entity.id)));
+  if (!read.session) {
     return Unexpected(SessionNotFound());
   }
+  TRY(KeepRememberedSessionAlive(hash, *read.session, now));
   if (auto refusal = CheckEntityId(entity.id)) {
     return Unexpected(BadRequest(*refusal));
   }
-  if (entity.id != *read.sessionEntity || entity.type != kAccountEntityType) {
+  if (entity.id != read.session->entityId || entity.type != AccountEntityType) {
     return Unexpected(NotTheAccount());
   }
   return std::move(read.objects);
@@ -372,23 +502,39 @@ ServiceResult<std::vector<LeaderboardRow>> CloudService::ReadLeaderboard(const s
   return Stored(store_.ReadLeaderboard(statistic, startPosition, count));
 }
 
-ServiceResult<void> CloudService::UpdateStatistics(const std::string& token, const std::string& characterId,
-                                                   const StatisticValues& statistics) {
-  const std::string caller = TRY(Authenticate(token));
+std::optional<ServiceError> CloudService::CheckStatistics(const std::string& characterId,
+                                                          const StatisticValues& statistics) {
   if (auto refusal = CheckCharacterId(characterId)) {
-    return Unexpected(BadRequest(*refusal));
+    return BadRequest(*refusal);
   }
-  if (statistics.empty() || statistics.size() > limits::kStatisticsPerUpdateMax) {
-    return Unexpected(
-        BadRequest("statistics must hold 1 to " + std::to_string(limits::kStatisticsPerUpdateMax) + " values"));
+  if (statistics.empty() || statistics.size() > limits::StatisticsPerUpdateMax) {
+    return BadRequest("statistics must hold 1 to " + std::to_string(limits::StatisticsPerUpdateMax) + " values");
   }
   for (const auto& [name, value] : statistics) {
     if (auto refusal = CheckStatisticName(name)) {
-      return Unexpected(BadRequest(*refusal));
+      return BadRequest(*refusal);
     }
   }
-  const PerAccountLimits limits{settings_.maxCharactersPerAccount, settings_.maxStatisticNamesPerAccount};
-  switch (TRY(Stored(store_.UpdateStatistics(caller, characterId, statistics, clock_.NowMs(), limits)))) {
+  return std::nullopt;
+}
+
+PerAccountLimits CloudService::AccountLimits() const {
+  return {settings_.maxCharactersPerAccount, settings_.maxStatisticNamesPerAccount};
+}
+
+ServiceResult<void> CloudService::UpdateStatistics(const std::string& token, const std::string& characterId,
+                                                   const StatisticValues& statistics) {
+  const std::string caller = TRY(Authenticate(token));
+  if (auto refusal = CheckStatistics(characterId, statistics)) {
+    return Unexpected(*refusal);
+  }
+  return StatisticsResult(
+      TRY(Stored(store_.UpdateStatistics(caller, characterId, statistics, clock_.NowMs(), AccountLimits()))));
+}
+
+ServiceResult<void> CloudService::StatisticsResult(UpdateStatisticsOutcome outcome) const {
+  const PerAccountLimits limits = AccountLimits();
+  switch (outcome) {
     case UpdateStatisticsOutcome::NotOwner:
       return Unexpected(
           Forbidden("the character belongs to another entity (ids differing only in letter case are the same)"));
@@ -404,6 +550,25 @@ ServiceResult<void> CloudService::UpdateStatistics(const std::string& token, con
       break;
   }
   return {};
+}
+
+void CloudService::UpdateStatistics(const std::string& token, const std::string& characterId,
+                                    StatisticValues statistics, std::function<void(ServiceResult<void>)> done) {
+  // As in StoreObjects: a refusal for its shape gets the blocking form's answer.
+  if (CheckTokenShape(token) || CheckStatistics(characterId, statistics)) {
+    return done(UpdateStatistics(token, characterId, statistics));
+  }
+  store_.UpdateSessionStatistics(
+      {HashSessionToken(token), clock_.NowMs()}, characterId, std::move(statistics), AccountLimits(),
+      [this, done = std::move(done)](StoreResult<SessionStatisticsOutcome> result) {
+        done([&]() -> ServiceResult<void> {
+          SessionStatisticsOutcome outcome = TRY(Stored(std::move(result)));
+          if (!outcome.sessionEntity) {
+            return Unexpected(SessionNotFound());
+          }
+          return StatisticsResult(outcome.updated);
+        }());
+      });
 }
 
 ServiceResult<void> CloudService::Health() { return Stored(store_.Ping()); }

@@ -11,7 +11,7 @@
 namespace vornik::cloud {
 
 // The one entity type this service knows: an account that signed up with e-mail.
-inline constexpr const char* kAccountEntityType = "account";
+inline constexpr const char* AccountEntityType = "account";
 
 struct EntityKey {
   std::string id;

@@ -21,7 +21,7 @@ Expected<std::string> UserDataFolder(const ServiceLog& log) {
     }
     base = fs::path(home) / ".local" / "share";
   }
-  const std::string folder = (base / "vornik").string();
+  std::string folder = (base / "vornik").string();
   TRY(CreatePrivateFolders(folder));
   if (const unsigned mode = ReadableByOthers(folder); mode != 0 && log) {
     char octal[16];

@@ -70,11 +70,11 @@ bool Skip(std::string_view& text, char separator) {
 }  // namespace
 
 std::optional<HashCost> ReadHashCost(std::string_view encoded) {
-  constexpr std::string_view kPrefix = "$argon2id$";
-  if (encoded.substr(0, kPrefix.size()) != kPrefix) {
+  constexpr std::string_view prefix = "$argon2id$";
+  if (encoded.substr(0, prefix.size()) != prefix) {
     return std::nullopt;
   }
-  std::string_view rest = encoded.substr(kPrefix.size());
+  std::string_view rest = encoded.substr(prefix.size());
   unsigned version = 0;
   if (ReadField(rest, "v=", version) && !Skip(rest, '$')) {
     return std::nullopt;

@@ -10,7 +10,7 @@ namespace {
 // SQLite counts every allocation it makes under one process-wide mutex unless told not
 // to, and the server's readers then queue on that mutex with every query. Nothing here
 // reads the counts. The setting must come before SQLite's first use; it does, at load.
-[[maybe_unused]] const bool kAllocationCountsOff = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+[[maybe_unused]] const bool AllocationCountsOff = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
 
 }  // namespace
 

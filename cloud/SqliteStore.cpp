@@ -68,6 +68,16 @@ StoreResult<void> RefuseNewerSchema(int version) {
   return {};
 }
 
+// The entity of an unexpired session, on any connection.
+std::optional<std::string> FindSessionOn(SqliteConnection& db, const SessionCheck& session) {
+  const auto rows = db.Query("SELECT entity_id FROM sessions WHERE token_hash = ? AND expires_at_ms > ?",
+                             {session.tokenHash, Value(session.nowMs)});
+  if (rows.empty()) {
+    return std::nullopt;
+  }
+  return AsText(rows[0], 0);
+}
+
 }  // namespace
 
 // Borrows one idle reader connection for the duration of a read.
@@ -109,11 +119,12 @@ StoreResult<void> SqliteStore::Start() {
   TRY(RefuseNewerSchema(version));
   if (!made && version >= 0) WarnIfOthersCanRead(options_.path, options_.log);
   TRY(CatchStoreFailure([this] {
-    writer_ = std::make_unique<SqliteConnection>(options_.path, options_.busyTimeoutMs);
+    auto writer = std::make_unique<SqliteConnection>(options_.path, options_.busyTimeoutMs);
     if (options_.maxPages > 0) {
       // Only the writer grows the file; PRAGMA takes no bound parameters, the number is ours.
-      writer_->ExecuteScript("PRAGMA max_page_count = " + std::to_string(options_.maxPages));
+      writer->ExecuteScript("PRAGMA max_page_count = " + std::to_string(options_.maxPages));
     }
+    writer_ = std::make_unique<SqliteWriter>(std::move(writer));
   }));
   TRY(Migrate());
   return CatchStoreFailure([this] {
@@ -128,150 +139,10 @@ SqliteStore::~SqliteStore() = default;
 
 int SqliteStore::SchemaVersion() { return static_cast<int>(SqliteMigrations().size()); }
 
-namespace {
-
-// What a thread waiting for its write sleeps on: a flag under a mutex. A waiter sleeps in
-// the kernel at once; std::binary_semaphore would first spin with sched_yield, and with
-// dozens of store threads waiting on one commit those yields cost more CPU than the
-// writes themselves.
-class Wake {
- public:
-  void Release() {
-    {
-      std::lock_guard lock(mutex_);
-      set_ = true;
-    }
-    cv_.notify_one();
-  }
-  void Acquire() {
-    std::unique_lock lock(mutex_);
-    cv_.wait(lock, [this] { return set_; });
-    set_ = false;
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  bool set_ = false;
-};
-
-constexpr std::size_t kMaxBatch = 64;
-
-// It belongs to the thread, not to the job, so that the thread that wakes it never
-// touches memory of a job that has already returned.
-Wake& ThreadWake() {
-  static thread_local Wake wake;
-  return wake;
-}
-
-}  // namespace
-
-struct SqliteStore::WriteJob {
-  const std::function<bool(SqliteConnection&)>* run = nullptr;
-  std::exception_ptr failure;
-  bool done = false;  // set before `wake` is released: the job ran, or it leads the next batch
-  Wake* wake = nullptr;
-};
-
-void SqliteStore::RunBatch(std::vector<WriteJob*>& batch) {
-  SqliteConnection& db = *writer_;
-  try {
-    db.Begin(true);
-    for (std::size_t i = 0; i < batch.size(); ++i) {
-      WriteJob& job = *batch[i];
-      db.Execute("SAVEPOINT write_job");
-      try {
-        if ((*job.run)(db)) {
-          db.Execute("RELEASE write_job");
-        } else {
-          db.Execute("ROLLBACK TO write_job");
-          db.Execute("RELEASE write_job");
-        }
-      } catch (...) {
-        job.failure = std::current_exception();
-        if (!db.InTransaction()) {
-          // SQLite dropped the whole transaction (disk full, I/O error): the writes before
-          // this one are gone as well.
-          throw;
-        }
-        db.Execute("ROLLBACK TO write_job");
-        db.Execute("RELEASE write_job");
-      }
-    }
-    db.Commit();
-  } catch (...) {
-    db.Rollback();
-    const auto failure = std::current_exception();
-    for (WriteJob* job : batch) {
-      job->failure = failure;
-    }
-  }
-}
-
-StoreResult<void> SqliteStore::RunWrite(const std::function<bool(SqliteConnection&)>& run) {
-  WriteJob job;
-  job.run = &run;
-  job.wake = &ThreadWake();
-  bool lead = false;
-  {
-    std::lock_guard lock(queueMutex_);
-    queue_.push_back(&job);
-    // The writer is free only while nobody waits: a leader hands it on to the first
-    // waiting job when its batch is done.
-    lead = !writerBusy_;
-    writerBusy_ = true;
-  }
-  if (!lead) {
-    job.wake->Acquire();
-    lead = !job.done;  // woken to lead the next batch, its own job first in it
-  }
-  if (lead) {
-    LeadBatch();
-  }
-  if (job.failure) {
-    return CatchStoreFailure([&job] { std::rethrow_exception(job.failure); });
-  }
-  return {};
-}
-
-// Runs the jobs at the front of the queue (the leader's own first) as one batch, then
-// hands the writer to the first job that came meanwhile and wakes the batch's jobs one
-// by one, each on its own thread's wake, so that no wake-up is spent on a thread
-// whose job is still waiting.
-void SqliteStore::LeadBatch() {
-  std::vector<WriteJob*> batch;
-  {
-    std::lock_guard lock(queueMutex_);
-    const std::size_t count = std::min(queue_.size(), kMaxBatch);
-    batch.assign(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(count));
-    queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(count));
-  }
-  RunBatch(batch);
-  WriteJob* next = nullptr;
-  {
-    std::lock_guard lock(queueMutex_);
-    if (queue_.empty()) {
-      writerBusy_ = false;
-    } else {
-      next = queue_.front();
-    }
-  }
-  if (next != nullptr) {
-    next->wake->Release();  // next->done stays false: it leads
-  }
-  // The leader's own job is batch[0]; it is not waiting.
-  batch.front()->done = true;
-  for (std::size_t i = 1; i < batch.size(); ++i) {
-    Wake* wake = batch[i]->wake;
-    batch[i]->done = true;  // the job may return as soon as it is woken: not touched after
-    wake->Release();
-  }
-}
-
 template <class Work>
 auto SqliteStore::Write(Work&& work) -> WorkResult<Work> {
-  std::optional<decltype(work(*writer_))> result;
-  TRY(RunWrite([&](SqliteConnection& db) {
+  std::optional<std::invoke_result_t<Work&, SqliteConnection&>> result;
+  TRY(writer_->Run([&](SqliteConnection& db) {
     result.emplace(work(db));
     return true;
   }));
@@ -280,8 +151,8 @@ auto SqliteStore::Write(Work&& work) -> WorkResult<Work> {
 
 template <class Work>
 auto SqliteStore::WriteOrAbort(Work&& work) -> WorkResult<Work> {
-  decltype(work(*writer_)) result;
-  TRY(RunWrite([&](SqliteConnection& db) {
+  std::invoke_result_t<Work&, SqliteConnection&> result;
+  TRY(writer_->Run([&](SqliteConnection& db) {
     result = work(db);
     return result.has_value();
   }));
@@ -339,7 +210,7 @@ StoreResult<std::optional<AccountRecord>> SqliteStore::FindAccount(const std::st
     if (rows.empty()) {
       return std::nullopt;
     }
-    return AccountRecord{AsText(rows[0], 0), AsText(rows[0], 1), AsText(rows[0], 2)};
+    return AccountRecord{AsText(rows[0], 0), AsText(rows[0], 1), AsText(rows[0], 2), normalisedEmail};
   });
 }
 
@@ -353,30 +224,59 @@ StoreResult<void> SqliteStore::ReplacePasswordHash(const std::string& entityId, 
   return {};
 }
 
-StoreResult<void> SqliteStore::CreateSession(const std::string& tokenHash, const std::string& entityId,
-                                             std::int64_t expiresAtMs, std::size_t maxSessions) {
+StoreResult<void> SqliteStore::CreateSession(const NewSession& session, std::size_t maxSessions) {
   TRY(Write([&](SqliteConnection& db) {
-    db.Execute("INSERT INTO sessions (token_hash, entity_id, expires_at_ms) VALUES (?, ?, ?)",
-               {tokenHash, entityId, Value(expiresAtMs)});
+    db.Execute(
+        "INSERT INTO sessions (token_hash, entity_id, expires_at_ms, remembered, created_at_ms, last_used_ms) "
+        "VALUES (?, ?, ?, ?, ?, ?)",
+        {session.tokenHash, session.entityId, Value(session.expiresAtMs), Value(std::int64_t{session.remembered}),
+         Value(session.createdAtMs), Value(session.createdAtMs)});
     // The rowid grows with every session made, so the newest ones have the largest.
     db.Execute(
         "DELETE FROM sessions WHERE entity_id = ?1 AND rowid NOT IN "
         "(SELECT rowid FROM sessions WHERE entity_id = ?1 ORDER BY rowid DESC LIMIT ?2)",
-        {entityId, Value(static_cast<std::int64_t>(maxSessions))});
+        {session.entityId, Value(static_cast<std::int64_t>(maxSessions))});
     return 0;
   }));
   return {};
 }
 
-StoreResult<std::optional<std::string>> SqliteStore::FindSession(const std::string& tokenHash, std::int64_t nowMs) {
-  return Read([&](SqliteConnection& db) -> std::optional<std::string> {
-    const auto rows =
-        db.Query("SELECT entity_id FROM sessions WHERE token_hash = ? AND expires_at_ms > ?", {tokenHash, Value(nowMs)});
-    if (rows.empty()) {
-      return std::nullopt;
-    }
-    return AsText(rows[0], 0);
+namespace {
+
+std::optional<SessionRecord> LiveSession(SqliteConnection& db, const std::string& tokenHash, std::int64_t nowMs) {
+  const auto rows = db.Query("SELECT entity_id, expires_at_ms, remembered FROM sessions WHERE token_hash = ? AND "
+                             "expires_at_ms > ?",
+                             {tokenHash, Value(nowMs)});
+  if (rows.empty()) {
+    return std::nullopt;
+  }
+  return SessionRecord{AsText(rows[0], 0), AsInt(rows[0], 1), AsInt(rows[0], 2) != 0};
+}
+
+}  // namespace
+
+StoreResult<std::optional<SessionRecord>> SqliteStore::FindSession(const std::string& tokenHash, std::int64_t nowMs) {
+  return Read([&](SqliteConnection& db) { return LiveSession(db, tokenHash, nowMs); });
+}
+
+StoreResult<std::optional<SessionRecord>> SqliteStore::TouchSession(const std::string& tokenHash, std::int64_t nowMs,
+                                                                    std::int64_t rememberedExpiresAtMs) {
+  return Write([&](SqliteConnection& db) {
+    db.Execute(
+        "UPDATE sessions SET last_used_ms = ?2, "
+        "expires_at_ms = CASE WHEN remembered <> 0 THEN ?3 ELSE expires_at_ms END "
+        "WHERE token_hash = ?1 AND expires_at_ms > ?2",
+        {tokenHash, Value(nowMs), Value(rememberedExpiresAtMs)});
+    return LiveSession(db, tokenHash, nowMs);
   });
+}
+
+StoreResult<void> SqliteStore::DeleteSession(const std::string& tokenHash) {
+  TRY(Write([&](SqliteConnection& db) {
+    db.Execute("DELETE FROM sessions WHERE token_hash = ?", {tokenHash});
+    return 0;
+  }));
+  return {};
 }
 
 StoreResult<void> SqliteStore::DeleteExpiredSessions(std::int64_t nowMs) {
@@ -536,24 +436,77 @@ AppliedEntry ApplyEntry(SqliteConnection& db, const std::string& entityId,
 
 }  // namespace
 
+namespace {
+
+// The entries applied in order on the write connection, and whether the changes stay:
+// not when an entry conflicts or the entity would hold more than `maxObjects` (the
+// caller rolls them back).
+struct AppliedObjects {
+  StoreObjectsOutcome outcome;
+  bool keep = false;
+};
+
+AppliedObjects ApplyObjects(SqliteConnection& db, const std::string& entityId, const std::vector<ObjectEntry>& entries,
+                            std::size_t maxObjects, std::int64_t nowMs, std::int64_t tombstonesSinceMs) {
+  AppliedObjects applied;
+  auto outcome = ApplyEntries(
+      entries, maxObjects,
+      [&](const ObjectEntry& entry, bool& created) {
+        return ApplyEntry(db, entityId, entry, nowMs, tombstonesSinceMs, created);
+      },
+      [&] {
+        const auto rows = db.Query("SELECT COUNT(*) FROM objects WHERE entity_id = ?", {entityId});
+        return static_cast<std::size_t>(AsInt(rows.at(0), 0));
+      },
+      applied.outcome);
+  if (outcome) {
+    applied.outcome = std::move(*outcome);
+    applied.keep = true;
+  }
+  return applied;
+}
+
+// The completion of a session write: the job and it share what the job found, which
+// only the writer's thread touches, first in the job, then here.
+template <class Outcome>
+SqliteWriter::Done Completing(std::shared_ptr<Outcome> outcome, StoreCompletion<Outcome> done) {
+  return [outcome = std::move(outcome), done = std::move(done)](StoreResult<void> committed) {
+    if (!committed.Ok()) {
+      return done(Unexpected(std::move(committed).Error()));
+    }
+    done(std::move(*outcome));
+  };
+}
+
+}  // namespace
+
 StoreResult<StoreObjectsOutcome> SqliteStore::StoreObjects(const std::string& entityId,
                                                            const std::vector<ObjectEntry>& entries,
                                                            std::size_t maxObjects, std::int64_t nowMs,
                                                            std::int64_t tombstonesSinceMs) {
-  StoreObjectsOutcome refused;
-  auto applied = TRY(WriteOrAbort([&](SqliteConnection& db) {
-    return ApplyEntries(
-        entries, maxObjects,
-        [&](const ObjectEntry& entry, bool& created) {
-          return ApplyEntry(db, entityId, entry, nowMs, tombstonesSinceMs, created);
-        },
-        [&] {
-          const auto rows = db.Query("SELECT COUNT(*) FROM objects WHERE entity_id = ?", {entityId});
-          return static_cast<std::size_t>(AsInt(rows.at(0), 0));
-        },
-        refused);
+  AppliedObjects applied;
+  TRY(writer_->Run([&](SqliteConnection& db) {
+    applied = ApplyObjects(db, entityId, entries, maxObjects, nowMs, tombstonesSinceMs);
+    return applied.keep;
   }));
-  return applied ? *applied : refused;
+  return std::move(applied.outcome);
+}
+
+void SqliteStore::StoreSessionObjects(const SessionCheck& session, const std::string& entityId,
+                                      std::vector<ObjectEntry> entries, std::size_t maxObjects,
+                                      std::int64_t tombstonesSinceMs, StoreCompletion<SessionStoreOutcome> done) {
+  auto outcome = std::make_shared<SessionStoreOutcome>();
+  writer_->Submit(
+      [outcome, session, entityId, entries = std::move(entries), maxObjects, tombstonesSinceMs](SqliteConnection& db) {
+        outcome->sessionEntity = FindSessionOn(db, session);
+        if (outcome->sessionEntity != entityId) {
+          return true;  // nothing written
+        }
+        AppliedObjects applied = ApplyObjects(db, entityId, entries, maxObjects, session.nowMs, tombstonesSinceMs);
+        outcome->stored = std::move(applied.outcome);
+        return applied.keep;
+      },
+      Completing(outcome, std::move(done)));
 }
 
 StoreResult<void> SqliteStore::PurgeTombstones(std::int64_t beforeMs) {
@@ -584,68 +537,93 @@ StoreResult<SessionObjects> SqliteStore::ReadSessionObjects(const std::string& t
     SessionObjects read;
     // The texts go straight from SQLite into the answer, copied once.
     db.ForEachRow(
-        "SELECT s.entity_id, o.name, o.data, o.version, o.updated_at_ms FROM sessions s "
-        "LEFT JOIN objects o ON o.entity_id = s.entity_id AND s.entity_id = ?3 "
+        "SELECT s.entity_id, s.expires_at_ms, s.remembered, o.name, o.data, o.version, o.updated_at_ms "
+        "FROM sessions s LEFT JOIN objects o ON o.entity_id = s.entity_id AND s.entity_id = ?3 "
         "WHERE s.token_hash = ?1 AND s.expires_at_ms > ?2 ORDER BY o.seq",
         {std::string_view(tokenHash), nowMs, std::string_view(entityId)},
         [&read](const SqliteConnection::RowView& row) {
-          if (!read.sessionEntity) {
-            read.sessionEntity.emplace(row.Text(0));
+          if (!read.session) {
+            read.session.emplace(SessionRecord{std::string(row.Text(0)), row.Int(1), row.Int(2) != 0});
           }
-          if (!row.IsNull(1)) {
-            read.objects.push_back({std::string(row.Text(1)), std::string(row.Text(2)), row.Int(3), row.Int(4)});
+          if (!row.IsNull(3)) {
+            read.objects.push_back({std::string(row.Text(3)), std::string(row.Text(4)), row.Int(5), row.Int(6)});
           }
         });
     return read;
   });
 }
 
+namespace {
+
+// Claims the character and sets the values on the write connection; anything but
+// Updated means the caller rolls the changes back.
+UpdateStatisticsOutcome ApplyStatistics(SqliteConnection& db, const std::string& entityId,
+                                        const std::string& characterId, const StatisticValues& values,
+                                        std::int64_t nowMs, const PerAccountLimits& limits) {
+  const auto owner = db.Query("SELECT entity_id FROM characters WHERE character_id = ?", {characterId});
+  if (owner.empty()) {
+    // A look-alike in another letter case holds the folded id: the insert does nothing.
+    db.Execute("INSERT INTO characters (character_id, entity_id, folded_id) VALUES (?, ?, ?) ON CONFLICT DO NOTHING",
+               {characterId, entityId, FoldCharacterId(characterId)});
+    if (db.Changes() == 0) {
+      return UpdateStatisticsOutcome::NotOwner;
+    }
+    const auto owned = db.Query("SELECT COUNT(*) FROM characters WHERE entity_id = ?", {entityId});
+    if (static_cast<std::size_t>(AsInt(owned.at(0), 0)) > limits.characters) {
+      return UpdateStatisticsOutcome::CharacterLimit;
+    }
+  } else if (AsText(owner[0], 0) != entityId) {
+    return UpdateStatisticsOutcome::NotOwner;
+  }
+  for (const auto& [name, value] : values) {
+    // The update sequence moves only when the value changes, so that posting the same
+    // value again keeps a character's place among equal values.
+    db.Execute(
+        "INSERT INTO statistics (character_id, name, value, update_seq, updated_at_ms) "
+        "VALUES (?1, ?2, ?3, (SELECT COALESCE(MAX(update_seq), 0) + 1 FROM statistics), ?4) "
+        "ON CONFLICT (character_id, name) DO UPDATE SET "
+        "update_seq = CASE WHEN value <> excluded.value THEN excluded.update_seq ELSE update_seq END, "
+        "value = excluded.value, updated_at_ms = excluded.updated_at_ms",
+        {characterId, name, Value(static_cast<std::int64_t>(value)), Value(nowMs)});
+  }
+  const auto names = db.Query(
+      "SELECT COUNT(DISTINCT s.name) FROM statistics s JOIN characters c ON c.character_id = s.character_id "
+      "WHERE c.entity_id = ?",
+      {entityId});
+  if (static_cast<std::size_t>(AsInt(names.at(0), 0)) > limits.statisticNames) {
+    return UpdateStatisticsOutcome::StatisticLimit;
+  }
+  return UpdateStatisticsOutcome::Updated;
+}
+
+}  // namespace
+
 StoreResult<UpdateStatisticsOutcome> SqliteStore::UpdateStatistics(const std::string& entityId,
                                                                    const std::string& characterId,
                                                                    const StatisticValues& values, std::int64_t nowMs,
                                                                    const PerAccountLimits& limits) {
   UpdateStatisticsOutcome outcome = UpdateStatisticsOutcome::Updated;
-  TRY(RunWrite([&](SqliteConnection& db) {
-    const auto owner = db.Query("SELECT entity_id FROM characters WHERE character_id = ?", {characterId});
-    if (owner.empty()) {
-      // A look-alike in another letter case holds the folded id: the insert does nothing.
-      db.Execute("INSERT INTO characters (character_id, entity_id, folded_id) VALUES (?, ?, ?) ON CONFLICT DO NOTHING",
-                 {characterId, entityId, FoldCharacterId(characterId)});
-      if (db.Changes() == 0) {
-        outcome = UpdateStatisticsOutcome::NotOwner;
-        return false;
-      }
-      const auto owned = db.Query("SELECT COUNT(*) FROM characters WHERE entity_id = ?", {entityId});
-      if (static_cast<std::size_t>(AsInt(owned.at(0), 0)) > limits.characters) {
-        outcome = UpdateStatisticsOutcome::CharacterLimit;
-        return false;
-      }
-    } else if (AsText(owner[0], 0) != entityId) {
-      outcome = UpdateStatisticsOutcome::NotOwner;
-      return false;
-    }
-    for (const auto& [name, value] : values) {
-      // The update sequence moves only when the value changes, so that posting the same
-      // value again keeps a character's place among equal values.
-      db.Execute(
-          "INSERT INTO statistics (character_id, name, value, update_seq, updated_at_ms) "
-          "VALUES (?1, ?2, ?3, (SELECT COALESCE(MAX(update_seq), 0) + 1 FROM statistics), ?4) "
-          "ON CONFLICT (character_id, name) DO UPDATE SET "
-          "update_seq = CASE WHEN value <> excluded.value THEN excluded.update_seq ELSE update_seq END, "
-          "value = excluded.value, updated_at_ms = excluded.updated_at_ms",
-          {characterId, name, Value(static_cast<std::int64_t>(value)), Value(nowMs)});
-    }
-    const auto names = db.Query(
-        "SELECT COUNT(DISTINCT s.name) FROM statistics s JOIN characters c ON c.character_id = s.character_id "
-        "WHERE c.entity_id = ?",
-        {entityId});
-    if (static_cast<std::size_t>(AsInt(names.at(0), 0)) > limits.statisticNames) {
-      outcome = UpdateStatisticsOutcome::StatisticLimit;
-      return false;
-    }
-    return true;
+  TRY(writer_->Run([&](SqliteConnection& db) {
+    outcome = ApplyStatistics(db, entityId, characterId, values, nowMs, limits);
+    return outcome == UpdateStatisticsOutcome::Updated;
   }));
   return outcome;
+}
+
+void SqliteStore::UpdateSessionStatistics(const SessionCheck& session, const std::string& characterId,
+                                          StatisticValues values, const PerAccountLimits& limits,
+                                          StoreCompletion<SessionStatisticsOutcome> done) {
+  auto outcome = std::make_shared<SessionStatisticsOutcome>();
+  writer_->Submit(
+      [outcome, session, characterId, values = std::move(values), limits](SqliteConnection& db) {
+        outcome->sessionEntity = FindSessionOn(db, session);
+        if (!outcome->sessionEntity) {
+          return true;  // nothing written
+        }
+        outcome->updated = ApplyStatistics(db, *outcome->sessionEntity, characterId, values, session.nowMs, limits);
+        return outcome->updated == UpdateStatisticsOutcome::Updated;
+      },
+      Completing(outcome, std::move(done)));
 }
 
 StoreResult<std::vector<LeaderboardRow>> SqliteStore::ReadLeaderboard(const std::string& statistic, int startPosition,
@@ -680,6 +658,114 @@ StoreResult<std::string> SqliteStore::CheckIntegrity() {
     }
     return problems;
   });
+}
+
+StoreResult<std::optional<AccountRecord>> SqliteStore::FindAccountOfEntity(const std::string& entityId) {
+  return Read([&](SqliteConnection& db) -> std::optional<AccountRecord> {
+    const auto rows = db.Query("SELECT entity_type, password_hash, email FROM accounts WHERE entity_id = ?", {entityId});
+    if (rows.empty()) {
+      return std::nullopt;
+    }
+    return AccountRecord{entityId, AsText(rows[0], 0), AsText(rows[0], 1), AsText(rows[0], 2)};
+  });
+}
+
+namespace {
+
+// The failure counters of an account (see FailureCounter.h): its address's from everyone
+// (?1) and from each client (keys that begin with ?2), and its device marks' (?3 and
+// the hash of each mark of the entity ?4). The parameters come from AccountCounterParams.
+constexpr const char* AccountCounters =
+    "key = ?1 OR substr(key, 1, length(?2)) = ?2 OR key IN (SELECT ?3 || mark_hash FROM device_marks WHERE entity_id = ?4)";
+
+std::vector<Value> CounterValues(const std::string& normalEmail, const std::string& entityId) {
+  std::vector<Value> values;
+  for (auto& param : AccountCounterParams(normalEmail, entityId)) {
+    values.emplace_back(std::move(param));
+  }
+  return values;
+}
+
+AccountExport ReadAccountExport(SqliteConnection& db, const std::string& entityId) {
+  AccountExport data;
+  const std::vector<Value> entity{entityId};
+  const auto head = db.Query("SELECT entity_type, email, created_at_ms FROM accounts WHERE entity_id = ?", entity);
+  data.entityId = entityId;
+  data.entityType = AsText(head.at(0), 0);
+  data.normalisedEmail = AsText(head.at(0), 1);
+  data.createdAtMs = AsInt(head.at(0), 2);
+  for (const auto& row :
+       db.Query("SELECT name, data, version, updated_at_ms FROM objects WHERE entity_id = ? ORDER BY seq", entity)) {
+    data.objects.push_back({AsText(row, 0), AsText(row, 1), AsInt(row, 2), AsInt(row, 3)});
+  }
+  for (const auto& row :
+       db.Query("SELECT name, version, deleted_at_ms FROM tombstones WHERE entity_id = ? ORDER BY name", entity)) {
+    data.tombstones.push_back({AsText(row, 0), AsInt(row, 1), AsInt(row, 2)});
+  }
+  for (const auto& row : db.Query("SELECT character_id FROM characters WHERE entity_id = ?1 "
+                                  "ORDER BY character_id <> ?1, character_id",
+                                  entity)) {
+    data.characters.push_back(AsText(row, 0));
+  }
+  for (const auto& row : db.Query("SELECT s.character_id, s.name, s.value, s.updated_at_ms FROM statistics s "
+                                  "JOIN characters c ON c.character_id = s.character_id WHERE c.entity_id = ? "
+                                  "ORDER BY s.character_id, s.name",
+                                  entity)) {
+    data.statistics.push_back({AsText(row, 0), AsText(row, 1), static_cast<int>(AsInt(row, 2)), AsInt(row, 3)});
+  }
+  for (const auto& row : db.Query("SELECT created_at_ms, last_used_ms, expires_at_ms, remembered FROM sessions "
+                                  "WHERE entity_id = ? ORDER BY rowid",
+                                  entity)) {
+    data.sessions.push_back({AsInt(row, 0), AsInt(row, 1), AsInt(row, 2), AsInt(row, 3) != 0});
+  }
+  data.deviceMarks = static_cast<std::size_t>(
+      AsInt(db.Query("SELECT COUNT(*) FROM device_marks WHERE entity_id = ?", entity).at(0), 0));
+  for (const auto& row : db.Query(std::string("SELECT window_start_ms, count FROM sign_in_failures WHERE ") +
+                                      AccountCounters + " ORDER BY window_start_ms",
+                                  CounterValues(data.normalisedEmail, data.entityId))) {
+    data.signInFailures.push_back({AsInt(row, 0), static_cast<int>(AsInt(row, 1))});
+  }
+  return data;
+}
+
+}  // namespace
+
+StoreResult<std::optional<AccountExport>> SqliteStore::ExportAccount(const std::string& entityId) {
+  return Read([&](SqliteConnection& db) -> std::optional<AccountExport> {
+    // One read transaction: every table as of one moment.
+    db.Begin(false);
+    try {
+      std::optional<AccountExport> data;
+      if (!db.Query("SELECT 1 FROM accounts WHERE entity_id = ?", {entityId}).empty()) {
+        data = ReadAccountExport(db, entityId);
+      }
+      db.Commit();
+      return data;
+    } catch (...) {
+      db.Rollback();
+      throw;
+    }
+  });
+}
+
+StoreResult<bool> SqliteStore::DeleteAccount(const std::string& entityId, const std::string& passwordHash) {
+  auto deleted = TRY(WriteOrAbort([&](SqliteConnection& db) -> std::optional<bool> {
+    const auto rows = db.Query("SELECT email FROM accounts WHERE entity_id = ? AND password_hash = ?",
+                               {entityId, passwordHash});
+    if (rows.empty()) {
+      return std::nullopt;
+    }
+    db.Execute(std::string("DELETE FROM sign_in_failures WHERE ") + AccountCounters,
+               CounterValues(AsText(rows[0], 0), entityId));
+    db.Execute("DELETE FROM statistics WHERE character_id IN (SELECT character_id FROM characters WHERE entity_id = ?)",
+               {entityId});
+    for (const char* table : {"characters", "objects", "tombstones", "sessions", "device_marks", "accounts"}) {
+      // The table names are this function's own constants.
+      db.Execute(std::string("DELETE FROM ") + table + " WHERE entity_id = ?", {entityId});
+    }
+    return true;
+  }));
+  return deleted.value_or(false);
 }
 
 }  // namespace vornik::cloud

@@ -11,6 +11,7 @@
 
 #include "cloud/ServiceLog.h"
 #include "cloud/SqliteConnection.h"
+#include "cloud/SqliteWriter.h"
 #include "cloud/Store.h"
 
 namespace vornik::cloud {
@@ -26,16 +27,13 @@ struct SqliteStoreOptions {
   ServiceLog log = {};
 };
 
-// The store on one SQLite file: WAL journal with synchronous=FULL, one writer connection
-// whose every change runs in a BEGIN IMMEDIATE transaction, and a pool of reader
-// connections that read committed snapshots beside it.
-//
-// Group commit: writes that arrive while the writer is busy wait in a queue; when a batch
-// is done, the writer is handed to the thread of the oldest waiting write, which runs the
-// waiting writes (up to 64) in one transaction, each inside its
-// own savepoint (a write that fails or aborts rolls back only itself), and one COMMIT
-// (one fsync) makes them durable together. No write returns before that COMMIT; if the
-// COMMIT fails, every write of the batch fails.
+// The store on one SQLite file: WAL journal with synchronous=FULL, one writer (SqliteWriter:
+// a thread with the write connection, committing the writes queued meanwhile together,
+// each in its own savepoint), and a pool of reader connections that read committed
+// snapshots beside it. No write returns, and no completion is called, before the COMMIT
+// that makes it durable. The session writes (StoreSessionObjects, UpdateSessionStatistics)
+// look the session up on the write connection, in the write's transaction, and complete
+// on the writer's thread; the other writes wait for their commit.
 class SqliteStore final : public Store {
  public:
   // Opens (making when missing) and migrates the database file, then the readers.
@@ -49,10 +47,15 @@ class SqliteStore final : public Store {
   StoreResult<std::optional<AccountRecord>> FindAccount(const std::string& normalisedEmail) override;
   StoreResult<void> ReplacePasswordHash(const std::string& entityId, const std::string& oldHash,
                                         const std::string& newHash) override;
-  StoreResult<void> CreateSession(const std::string& tokenHash, const std::string& entityId, std::int64_t expiresAtMs,
-                                  std::size_t maxSessions) override;
-  StoreResult<std::optional<std::string>> FindSession(const std::string& tokenHash, std::int64_t nowMs) override;
+  StoreResult<void> CreateSession(const NewSession& session, std::size_t maxSessions) override;
+  StoreResult<std::optional<SessionRecord>> FindSession(const std::string& tokenHash, std::int64_t nowMs) override;
+  StoreResult<std::optional<SessionRecord>> TouchSession(const std::string& tokenHash, std::int64_t nowMs,
+                                                         std::int64_t rememberedExpiresAtMs) override;
+  StoreResult<void> DeleteSession(const std::string& tokenHash) override;
   StoreResult<void> DeleteExpiredSessions(std::int64_t nowMs) override;
+  StoreResult<std::optional<AccountRecord>> FindAccountOfEntity(const std::string& entityId) override;
+  StoreResult<std::optional<AccountExport>> ExportAccount(const std::string& entityId) override;
+  StoreResult<bool> DeleteAccount(const std::string& entityId, const std::string& passwordHash) override;
   StoreResult<void> CreateDeviceMark(const std::string& markHash, const std::string& entityId,
                                      std::size_t maxMarks) override;
   StoreResult<std::optional<std::string>> FindDeviceMark(const std::string& markHash) override;
@@ -64,6 +67,9 @@ class SqliteStore final : public Store {
   StoreResult<StoreObjectsOutcome> StoreObjects(const std::string& entityId, const std::vector<ObjectEntry>& entries,
                                                 std::size_t maxObjects, std::int64_t nowMs,
                                                 std::int64_t tombstonesSinceMs) override;
+  void StoreSessionObjects(const SessionCheck& session, const std::string& entityId, std::vector<ObjectEntry> entries,
+                           std::size_t maxObjects, std::int64_t tombstonesSinceMs,
+                           StoreCompletion<SessionStoreOutcome> done) override;
   StoreResult<void> PurgeTombstones(std::int64_t beforeMs) override;
   StoreResult<std::vector<StoredObject>> ReadObjects(const std::string& entityId) override;
   StoreResult<SessionObjects> ReadSessionObjects(const std::string& tokenHash, std::int64_t nowMs,
@@ -71,6 +77,8 @@ class SqliteStore final : public Store {
   StoreResult<UpdateStatisticsOutcome> UpdateStatistics(const std::string& entityId, const std::string& characterId,
                                                         const StatisticValues& values, std::int64_t nowMs,
                                                         const PerAccountLimits& limits) override;
+  void UpdateSessionStatistics(const SessionCheck& session, const std::string& characterId, StatisticValues values,
+                               const PerAccountLimits& limits, StoreCompletion<SessionStatisticsOutcome> done) override;
   StoreResult<std::vector<LeaderboardRow>> ReadLeaderboard(const std::string& statistic, int startPosition,
                                                            int maxCount) override;
   StoreResult<void> Ping() override;
@@ -78,15 +86,9 @@ class SqliteStore final : public Store {
 
  private:
   class ReaderLease;
-  struct WriteJob;
   explicit SqliteStore(SqliteStoreOptions options);
   StoreResult<void> Start();
   StoreResult<void> Migrate();
-  // Runs `job` (false: roll its changes back) in the next committed batch; answers the
-  // job's failure or the batch's.
-  StoreResult<void> RunWrite(const std::function<bool(SqliteConnection&)>& job);
-  void RunBatch(std::vector<WriteJob*>& batch);
-  void LeadBatch();
   template <class Work>
   using WorkResult = StoreResult<std::invoke_result_t<Work&, SqliteConnection&>>;
   // Runs `work` on the writer connection inside BEGIN IMMEDIATE ... COMMIT; rolls back
@@ -100,13 +102,12 @@ class SqliteStore final : public Store {
   auto Read(Work&& work) -> WorkResult<Work>;
 
   SqliteStoreOptions options_;
-  std::mutex queueMutex_;
-  std::vector<WriteJob*> queue_;  // waiting for the next batch, oldest first
-  bool writerBusy_ = false;       // a batch runs, or its leader is being woken
-  std::unique_ptr<SqliteConnection> writer_;  // used only by the thread running a batch
   std::mutex readersMutex_;
   std::condition_variable readerFree_;
   std::vector<std::unique_ptr<SqliteConnection>> idleReaders_;
+  // Declared last, so gone first: it finishes the writes still queued while the rest of
+  // the store is whole.
+  std::unique_ptr<SqliteWriter> writer_;
 };
 
 }  // namespace vornik::cloud

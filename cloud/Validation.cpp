@@ -99,7 +99,7 @@ std::optional<std::size_t> CountUtf8CodePoints(std::string_view text) {
 }
 
 Refusal CheckEmail(std::string_view email) {
-  if (auto refusal = CheckPlainText(email, limits::kEmailMaxBytes, "e-mail address")) {
+  if (auto refusal = CheckPlainText(email, limits::EmailMaxBytes, "e-mail address")) {
     return refusal;
   }
   if (email.find(' ') != std::string_view::npos) {
@@ -116,26 +116,26 @@ Refusal CheckEmail(std::string_view email) {
 }
 
 Refusal CheckPassword(std::string_view password) {
-  if (password.size() > limits::kPasswordMaxBytes) {
-    return "password is longer than " + std::to_string(limits::kPasswordMaxBytes) + " bytes";
+  if (password.size() > limits::PasswordMaxBytes) {
+    return "password is longer than " + std::to_string(limits::PasswordMaxBytes) + " bytes";
   }
   if (!utf8::IsValid(password)) {
     return "password is not valid UTF-8";
   }
-  if (utf8::Utf16Length(password) < limits::kPasswordMinUtf16Units) {
-    return "password must have at least " + std::to_string(limits::kPasswordMinUtf16Units) +
+  if (utf8::Utf16Length(password) < limits::PasswordMinUtf16Units) {
+    return "password must have at least " + std::to_string(limits::PasswordMinUtf16Units) +
            " characters (UTF-16 code units)";
   }
   return std::nullopt;
 }
 
 Refusal CheckObjectName(std::string_view name) {
-  return CheckPlainText(name, limits::kObjectNameMaxBytes, "object name");
+  return CheckPlainText(name, limits::ObjectNameMaxBytes, "object name");
 }
 
 Refusal CheckObjectData(std::string_view data) {
-  if (data.size() > limits::kObjectDataMaxBytes) {
-    return "object data is larger than " + std::to_string(limits::kObjectDataMaxBytes) + " bytes";
+  if (data.size() > limits::ObjectDataMaxBytes) {
+    return "object data is larger than " + std::to_string(limits::ObjectDataMaxBytes) + " bytes";
   }
   if (!nlohmann::json::accept(data)) {
     return "object data is not JSON text";
@@ -143,14 +143,14 @@ Refusal CheckObjectData(std::string_view data) {
   return std::nullopt;
 }
 
-Refusal CheckEntityId(std::string_view id) { return CheckToken(id, limits::kEntityIdMaxBytes, "entity id"); }
+Refusal CheckEntityId(std::string_view id) { return CheckToken(id, limits::EntityIdMaxBytes, "entity id"); }
 
 Refusal CheckCharacterId(std::string_view id) {
-  return CheckToken(id, limits::kCharacterIdMaxBytes, "character id");
+  return CheckToken(id, limits::CharacterIdMaxBytes, "character id");
 }
 
 Refusal CheckStatisticName(std::string_view name) {
-  return CheckToken(name, limits::kStatisticNameMaxBytes, "statistic name");
+  return CheckToken(name, limits::StatisticNameMaxBytes, "statistic name");
 }
 
 std::string NormaliseEmail(std::string_view email) {

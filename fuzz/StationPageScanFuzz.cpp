@@ -43,7 +43,7 @@ std::size_t FourCharactersBefore(std::string_view html, std::size_t end) {
     const std::size_t length = vornik::utf8::SequenceLength(html.substr(i, end - i));
     i += length == 0 ? 1 : length;
   }
-  return starts.size() < priceWidth ? std::string_view::npos : starts[starts.size() - priceWidth];
+  return starts.size() < PriceWidth ? std::string_view::npos : starts[starts.size() - PriceWidth];
 }
 
 // The rules read literally: every position, every closing tag searched from its block.
@@ -51,7 +51,7 @@ StationScan Reference(std::string_view html) {
   StationScan scan;
   const std::size_t n = html.size();
   auto at = [&](std::size_t p, std::string_view m) { return n - p >= m.size() && html.substr(p, m.size()) == m; };
-  for (std::size_t p = 0; p < n && scan.closedRows < maxStations; ++p) {
+  for (std::size_t p = 0; p < n && scan.closedRows < MaxStations; ++p) {
     if (p + fuelPrice.size() >= n || html[p] != '<') continue;  // every marker starts with '<'
     StationValues& row = scan.rows[scan.closedRows];
     auto block = [&](std::size_t start, std::string_view end, View& value) {
@@ -93,20 +93,20 @@ StationScan Reference(std::string_view html) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const StationScan scan = ScanStationPage(text);
-  if (scan.closedRows > maxStations) std::abort();
-  for (std::size_t i = 0; i < maxStations; ++i) {
+  if (scan.closedRows > MaxStations) std::abort();
+  for (std::size_t i = 0; i < MaxStations; ++i) {
     const StationValues& r = scan.rows[i];
     if (!Inside(r.price, text) || !Inside(r.serviceName, text) || !Inside(r.km, text) || !Inside(r.street, text) ||
         !Inside(r.city, text)) {
       std::abort();
     }
-    if (r.price && (r.price->size() < priceWidth || r.price->size() > 4 * priceWidth)) std::abort();
+    if (r.price && (r.price->size() < PriceWidth || r.price->size() > 4 * PriceWidth)) std::abort();
     if (i > scan.closedRows && !Empty(r)) std::abort();
     if (i < scan.closedRows && !r.city) std::abort();
   }
   const StationScan reference = Reference(text);
   if (reference.closedRows != scan.closedRows || reference.unclosedBlock != scan.unclosedBlock) std::abort();
-  for (std::size_t i = 0; i < maxStations; ++i) {
+  for (std::size_t i = 0; i < MaxStations; ++i) {
     if (!SameRow(reference.rows[i], scan.rows[i])) std::abort();
   }
   return 0;

@@ -10,7 +10,7 @@ CarDataRoute::CarDataRoute(std::uint64_t seed, bool frozen)
     : simulation_(seed), frozen_(frozen), lastStep_(std::chrono::steady_clock::now()) {}
 
 void CarDataRoute::Register(httplib::Server& server) {
-  server.Get(path, [this](const httplib::Request&, httplib::Response& response) {
+  server.Get(Path, [this](const httplib::Request&, httplib::Response& response) {
     response.set_header("Cache-Control", "no-store");
     response.set_content(CurrentDocument(), "text/plain; charset=utf-8");
   });

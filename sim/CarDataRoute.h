@@ -16,7 +16,7 @@ namespace vornik::sim {
 // start reading. Handlers of the server run on a thread pool, hence the lock.
 class CarDataRoute {
  public:
-  static constexpr const char* path = "/zelvana";
+  static constexpr const char* Path = "/zelvana";
 
   CarDataRoute(std::uint64_t seed, bool frozen);
 

@@ -10,13 +10,13 @@
 namespace vornik::sim {
 namespace {
 
-constexpr double maxFuel = 750, refillBelow = 40, fuelPerKm = 1;
-constexpr double maxSpeed = 99, accelerationKmhPerSecond = 3;
-constexpr double averageTimeConstant = 300;
-constexpr double homeTemperature = 18, minTemperature = -9, maxTemperature = 45;
-constexpr double minLatitude = 47, maxLatitude = 55.99, minLongitude = 6, maxLongitude = 15.99;
-constexpr double kmPerDegreeLatitude = 111.2;
-constexpr double odometerWrap = 100000;
+constexpr double MaxFuel = 750, RefillBelow = 40, FuelPerKm = 1;
+constexpr double MaxSpeed = 99, AccelerationKmhPerSecond = 3;
+constexpr double AverageTimeConstant = 300;
+constexpr double HomeTemperature = 18, MinTemperature = -9, MaxTemperature = 45;
+constexpr double MinLatitude = 47, MaxLatitude = 55.99, MinLongitude = 6, MaxLongitude = 15.99;
+constexpr double KmPerDegreeLatitude = 111.2;
+constexpr double OdometerWrap = 100000;
 
 int Clamp(double value, int low, int high) {
   return std::clamp(static_cast<int>(std::floor(value)), low, high);
@@ -58,12 +58,12 @@ void CarSimulation::Step(double seconds) {
 void CarSimulation::StepOnce(double seconds) {
   StepSpeed(seconds);
   const double km = speed_ * seconds / 3600.0;
-  kmOverall_ = std::fmod(kmOverall_ + km, odometerWrap);
-  fuel_ -= km * fuelPerKm;
-  if (fuel_ < refillBelow) fuel_ = maxFuel;
-  averageSpeed_ += (speed_ - averageSpeed_) * (1 - std::exp(-seconds / averageTimeConstant));
-  const double pull = (homeTemperature - temperature_) * 0.0005 * seconds;
-  temperature_ = std::clamp(temperature_ + pull + random_.Range(-0.02f, 0.02f) * seconds, minTemperature, maxTemperature);
+  kmOverall_ = std::fmod(kmOverall_ + km, OdometerWrap);
+  fuel_ -= km * FuelPerKm;
+  if (fuel_ < RefillBelow) fuel_ = MaxFuel;
+  averageSpeed_ += (speed_ - averageSpeed_) * (1 - std::exp(-seconds / AverageTimeConstant));
+  const double pull = (HomeTemperature - temperature_) * 0.0005 * seconds;
+  temperature_ = std::clamp(temperature_ + pull + random_.Range(-0.02f, 0.02f) * seconds, MinTemperature, MaxTemperature);
   StepPosition(km);
 }
 
@@ -74,21 +74,21 @@ void CarSimulation::StepSpeed(double seconds) {
     targetSpeed_ = random_.Range(0, 9) == 0 ? 0 : random_.Range(20, 99);
     secondsToNewTarget_ = random_.Range(20, 90);
   }
-  const double maxChange = accelerationKmhPerSecond * seconds;
+  const double maxChange = AccelerationKmhPerSecond * seconds;
   const double jitter = random_.Range(-0.5f, 0.5f) * seconds;
   speed_ += std::clamp(targetSpeed_ - speed_, -maxChange, maxChange) + jitter;
-  speed_ = std::clamp(speed_, 0.0, maxSpeed);
+  speed_ = std::clamp(speed_, 0.0, MaxSpeed);
 }
 
 void CarSimulation::StepPosition(double km) {
   headingRadians_ += random_.Range(-0.05f, 0.05f);
-  double latitude = latitude_ + km * std::cos(headingRadians_) / kmPerDegreeLatitude;
-  const double kmPerDegreeLongitude = kmPerDegreeLatitude * std::cos(latitude_ * std::numbers::pi / 180);
+  double latitude = latitude_ + km * std::cos(headingRadians_) / KmPerDegreeLatitude;
+  const double kmPerDegreeLongitude = KmPerDegreeLatitude * std::cos(latitude_ * std::numbers::pi / 180);
   double longitude = longitude_ + km * std::sin(headingRadians_) / kmPerDegreeLongitude;
-  if (latitude < minLatitude || latitude > maxLatitude || longitude < minLongitude || longitude > maxLongitude) {
+  if (latitude < MinLatitude || latitude > MaxLatitude || longitude < MinLongitude || longitude > MaxLongitude) {
     headingRadians_ += std::numbers::pi;  // turn back at the edge of the map
-    latitude = std::clamp(latitude, minLatitude, maxLatitude);
-    longitude = std::clamp(longitude, minLongitude, maxLongitude);
+    latitude = std::clamp(latitude, MinLatitude, MaxLatitude);
+    longitude = std::clamp(longitude, MinLongitude, MaxLongitude);
   }
   latitude_ = latitude;
   longitude_ = longitude;
@@ -111,15 +111,15 @@ std::string CarSimulation::Document() const { return Document(Reading()); }
 std::string CarSimulation::Document(const CarReading& r) {
   using namespace vehicle;
   std::string position = std::to_string(std::clamp(r.latitude, 0, 99)) + ":" + std::to_string(std::clamp(r.longitude, 0, 99));
-  position.resize(gpsWidth, ' ');
+  position.resize(GpsWidth, ' ');
   std::string out;
   out.reserve(128);
-  out.append(fuelStr).append(Padded(std::clamp(r.fuel, 0, 999), fuelWidth));
-  out.append(curSpStr).append(Padded(std::clamp(r.speed, 0, 99), curSpWidth));
+  out.append(fuelStr).append(Padded(std::clamp(r.fuel, 0, 999), FuelWidth));
+  out.append(curSpStr).append(Padded(std::clamp(r.speed, 0, 99), CurSpWidth));
   out.append(gpsStr).append(position);
-  out.append(tempStr).append(Padded(std::clamp(r.temperature, -9, 99), tempWidth));
-  out.append(kmOvStr).append(Padded(std::clamp(r.kmOverall, 0, 99999), kmOvWidth));
-  out.append(avSpStr).append(Padded(std::clamp(r.averageSpeed, 0, 99), avSpWidth));
+  out.append(tempStr).append(Padded(std::clamp(r.temperature, -9, 99), TempWidth));
+  out.append(kmOvStr).append(Padded(std::clamp(r.kmOverall, 0, 99999), KmOvWidth));
+  out.append(avSpStr).append(Padded(std::clamp(r.averageSpeed, 0, 99), AvSpWidth));
   return out;
 }
 

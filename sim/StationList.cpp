@@ -11,23 +11,23 @@ namespace vornik::sim {
 namespace {
 
 // The grid of the station world: about 1.7 km a cell at the latitudes of Germany.
-constexpr double cellLatitude = 0.015, cellLongitude = 0.0225;
-constexpr int searchCells = 4;  // cells looked at on each side of the asked one
-constexpr double earthRadiusKm = 6371.0;
+constexpr double CellLatitude = 0.015, CellLongitude = 0.0225;
+constexpr int SearchCells = 4;  // cells looked at on each side of the asked one
+constexpr double EarthRadiusKm = 6371.0;
 
-constexpr std::array<std::string_view, 12> names = {"Aral",     "Shell", "Esso", "JET",        "Agip",  "Avia",
+constexpr std::array<std::string_view, 12> Names = {"Aral",     "Shell", "Esso", "JET",        "Agip",  "Avia",
                                                     "BayWa",    "OMV",   "Star", "Raiffeisen", "HEM",   "Freie Tankstelle"};
-constexpr std::array<std::string_view, 12> streets = {
+constexpr std::array<std::string_view, 12> Streets = {
     "Hauptstra\xc3\x9f" "e",    "Bahnhofstra\xc3\x9f" "e", "Gewerbering",          "Industriestra\xc3\x9f" "e",
     "Schulstra\xc3\x9f" "e",    "Ringstra\xc3\x9f" "e",    "Gartenstra\xc3\x9f" "e", "Lindenstra\xc3\x9f" "e",
     "Bergstra\xc3\x9f" "e",     "Waldstra\xc3\x9f" "e",    "Marktplatz",           "Dorfstra\xc3\x9f" "e"};
-constexpr std::array<std::string_view, 12> towns = {
+constexpr std::array<std::string_view, 12> Towns = {
     "85101 Lenting",    "85049 Ingolstadt", "85080 Gaimersheim", "85092 K\xc3\xb6sching",
     "85098 Gro\xc3\x9fmehring", "85120 Hepberg", "85077 Manching",    "85104 Pf\xc3\xb6rring",
     "85110 Kipfenberg", "85117 Eitensheim", "86633 Neuburg",     "85072 Eichst\xc3\xa4tt"};
 
 // Euro cents above Diesel for the other fuel types.
-constexpr std::array<int, 4> fuelTypeOffsetCents = {0, 9, 14, 0};
+constexpr std::array<int, 4> FuelTypeOffsetCents = {0, 9, 14, 0};
 
 std::uint64_t Mix(std::uint64_t x) {
   x += 0x9e3779b97f4a7c15ULL;
@@ -51,7 +51,7 @@ double DistanceKm(double lat1, double lon1, double lat2, double lon2) {
   const double dLat = Radians(lat2 - lat1), dLon = Radians(lon2 - lon1);
   const double a = std::sin(dLat / 2) * std::sin(dLat / 2) +
                    std::cos(Radians(lat1)) * std::cos(Radians(lat2)) * std::sin(dLon / 2) * std::sin(dLon / 2);
-  return 2 * earthRadiusKm * std::asin(std::min(1.0, std::sqrt(a)));
+  return 2 * EarthRadiusKm * std::asin(std::min(1.0, std::sqrt(a)));
 }
 
 std::string Escape(std::string_view text) {
@@ -114,14 +114,14 @@ NearbyStation StationList::StationOfCell(std::int64_t row, std::int64_t column, 
   const std::uint64_t hash = Mix(seed_ ^ Mix(static_cast<std::uint64_t>(row) * 0x100000001b3ULL ^
                                              Mix(static_cast<std::uint64_t>(column))));
   NearbyStation station;
-  station.name = names[Pick(hash, 1, names.size())];
-  station.street = std::string(streets[Pick(hash, 2, streets.size())]) + " " +
+  station.name = Names[Pick(hash, 1, Names.size())];
+  station.street = std::string(Streets[Pick(hash, 2, Streets.size())]) + " " +
                    std::to_string(1 + Pick(hash, 3, 120));
-  station.city = towns[Pick(hash, 4, towns.size())];
-  station.latitude = (static_cast<double>(row) + 0.1 + 0.8 * Unit(hash, 5)) * cellLatitude;
-  station.longitude = (static_cast<double>(column) + 0.1 + 0.8 * Unit(hash, 6)) * cellLongitude;
+  station.city = Towns[Pick(hash, 4, Towns.size())];
+  station.latitude = (static_cast<double>(row) + 0.1 + 0.8 * Unit(hash, 5)) * CellLatitude;
+  station.longitude = (static_cast<double>(column) + 0.1 + 0.8 * Unit(hash, 6)) * CellLongitude;
   // A base price of 1.62 to 1.87 for Diesel and a drift of up to 4 cents over 2 to 6 hours.
-  const double base = 162 + 25 * Unit(hash, 7) + fuelTypeOffsetCents[static_cast<std::size_t>(fuelType)];
+  const double base = 162 + 25 * Unit(hash, 7) + FuelTypeOffsetCents[static_cast<std::size_t>(fuelType)];
   const double period = 7200 + 14400 * Unit(hash, 8);
   const double phase = 2 * std::numbers::pi * Unit(hash, 9);
   const double drift = 4 * (std::sin(2 * std::numbers::pi * seconds / period + phase) - std::sin(phase));
@@ -130,12 +130,12 @@ NearbyStation StationList::StationOfCell(std::int64_t row, std::int64_t column, 
 }
 
 std::vector<NearbyStation> StationList::Nearby(const StationQuery& query, double secondsSinceStart) const {
-  const auto row = static_cast<std::int64_t>(std::floor(query.latitude / cellLatitude));
-  const auto column = static_cast<std::int64_t>(std::floor(query.longitude / cellLongitude));
+  const auto row = static_cast<std::int64_t>(std::floor(query.latitude / CellLatitude));
+  const auto column = static_cast<std::int64_t>(std::floor(query.longitude / CellLongitude));
   const int fuelType = std::clamp(query.fuelType, 1, 3);
   std::vector<NearbyStation> stations;
-  for (std::int64_t r = row - searchCells; r <= row + searchCells; ++r) {
-    for (std::int64_t c = column - searchCells; c <= column + searchCells; ++c) {
+  for (std::int64_t r = row - SearchCells; r <= row + SearchCells; ++r) {
+    for (std::int64_t c = column - SearchCells; c <= column + SearchCells; ++c) {
       NearbyStation station = StationOfCell(r, c, fuelType, secondsSinceStart);
       station.km = DistanceKm(query.latitude, query.longitude, station.latitude, station.longitude);
       stations.push_back(std::move(station));
@@ -144,7 +144,7 @@ std::vector<NearbyStation> StationList::Nearby(const StationQuery& query, double
   std::sort(stations.begin(), stations.end(), [](const NearbyStation& a, const NearbyStation& b) {
     return a.km != b.km ? a.km < b.km : a.latitude < b.latitude;
   });
-  stations.resize(stationsPerPage);
+  stations.resize(StationsPerPage);
   return stations;
 }
 

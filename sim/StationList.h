@@ -35,7 +35,7 @@ struct StationQuery {
 // (a few cents over hours); at time 0 they are the base prices. Pure and repeatable.
 class StationList {
  public:
-  static constexpr std::size_t stationsPerPage = 12;
+  static constexpr std::size_t StationsPerPage = 12;
 
   explicit StationList(std::uint64_t seed) : seed_(seed) {}
 

@@ -17,7 +17,7 @@ StationListRoute::StationListRoute(std::uint64_t seed, bool frozen)
     : stations_(seed), frozen_(frozen), start_(std::chrono::steady_clock::now()) {}
 
 void StationListRoute::Register(httplib::Server& server) {
-  server.Get(path, [this](const httplib::Request& request, httplib::Response& response) {
+  server.Get(Path, [this](const httplib::Request& request, httplib::Response& response) {
     std::string lat, lon, type, postcode, radius;
     const StationQueryParse parse =
         ParseStationQuery(Param(request, "lat", lat), Param(request, "lon", lon), Param(request, "spritsorte", type),

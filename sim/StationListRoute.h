@@ -15,7 +15,7 @@ namespace vornik::sim {
 // readable position answers 400.
 class StationListRoute {
  public:
-  static constexpr const char* path = "/tankstelle_liste";
+  static constexpr const char* Path = "/tankstelle_liste";
 
   StationListRoute(std::uint64_t seed, bool frozen);
 

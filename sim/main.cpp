@@ -27,8 +27,8 @@ sigset_t BlockStopSignals() {
 }
 
 // Exit codes, the same in every program of the system.
-constexpr int kExitFailure = 1;   // a failure while running
-constexpr int kExitBadUsage = 2;  // bad settings or usage, a port in use
+constexpr int ExitFailure = 1;   // a failure while running
+constexpr int ExitBadUsage = 2;  // bad settings or usage, a port in use
 
 // A seed is a whole number that fits 64 bits; the argument library alone would wrap a
 // negative or too large one around.
@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
     return 0;
   } catch (const CLI::ParseError& error) {
     std::cerr << "vornik-sim: " << error.what() << " (see --help)\n";
-    return kExitBadUsage;
+    return ExitBadUsage;
   }
 
   const sigset_t signals = BlockStopSignals();
@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
                   : error != 0        ? std::strerror(error)
                                       : "not an address of this machine")
               << "\n";
-    return kExitBadUsage;
+    return ExitBadUsage;
   }
   // The first line on stdout tells scripts and tests where the car is.
   std::cout << "vornik-sim listening on http://" << options.listen << ":" << port << std::endl;
@@ -88,5 +88,5 @@ int main(int argc, char** argv) {
     sigwait(&signals, &signal);
     server.Stop();
   }).detach();
-  return server.Serve() ? 0 : kExitFailure;
+  return server.Serve() ? 0 : ExitFailure;
 }

@@ -17,21 +17,21 @@ int Copy(const std::string& database, const std::string& target, int busyTimeout
   const auto parsed = ParseStoreLocation(database);
   if (!parsed) {
     std::cerr << "vornik-server backup: --db: " << parsed.Error().message << "\n";
-    return kExitBadUsage;
+    return ExitBadUsage;
   }
   const StoreLocation& location = parsed.Value();
   if (location.kind != StoreLocation::Kind::Sqlite) {
     std::cerr << "vornik-server backup: a PostgreSQL database is backed up with pg_dump (see docs/api.md)\n";
-    return kExitBadUsage;
+    return ExitBadUsage;
   }
   try {
     const auto result = BackUpSqlite(location.target, target, busyTimeoutMs);
     std::cout << "backup written: " << target << " (" << result.pages << " pages, schema version "
               << result.schemaVersion << ")\n";
-    return kExitSuccess;
+    return ExitSuccess;
   } catch (const std::exception& failure) {
     std::cerr << "vornik-server backup: " << failure.what() << "\n";
-    return kExitFailure;
+    return ExitFailure;
   }
 }
 
@@ -39,7 +39,7 @@ int Check(const std::string& file) {
   const auto check = CheckSqliteBackup(file);
   (check.ok ? std::cout : std::cerr) << (check.ok ? "" : "vornik-server backup: ") << file << ": " << check.detail
                                      << "\n";
-  return check.ok ? kExitSuccess : kExitFailure;
+  return check.ok ? ExitSuccess : ExitFailure;
 }
 
 }  // namespace
@@ -62,21 +62,21 @@ int RunBackupCommand(int argc, const char* const* argv) {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
     std::cout << app.help() << "\n";
-    return kExitSuccess;
+    return ExitSuccess;
   } catch (const CLI::ParseError& error) {
     std::cerr << "vornik-server backup: " << error.what() << " (see backup --help)\n";
-    return kExitBadUsage;
+    return ExitBadUsage;
   }
   if (!check.empty()) {
     if (!target.empty()) {
       std::cerr << "vornik-server backup: --check takes no --to\n";
-      return kExitBadUsage;
+      return ExitBadUsage;
     }
     return Check(check);
   }
   if (database.empty() || target.empty()) {
     std::cerr << "vornik-server backup: give --db sqlite:PATH and --to FILE, or --check FILE (see backup --help)\n";
-    return kExitBadUsage;
+    return ExitBadUsage;
   }
   return Copy(database, target, busyTimeoutMs);
 }

@@ -43,7 +43,7 @@ void ClientBudget::Release(std::string_view client, std::size_t amount) {
   // A client's entry stays while it comes and goes (a request's charges would otherwise
   // make and free it each time); entries of clients that hold nothing are swept out once
   // there are many.
-  if (found->second == 0 && byClient_.size() > kSweepAbove) {
+  if (found->second == 0 && byClient_.size() > SweepAbove) {
     std::erase_if(byClient_, [](const auto& entry) { return entry.second == 0; });
   }
 }

@@ -41,8 +41,8 @@ class ClientBudget {
   const std::size_t perClient_;
   mutable std::mutex mutex_;
   std::size_t held_ = 0;
-  // Clients that hold something, and up to kSweepAbove that held something lately.
-  static constexpr std::size_t kSweepAbove = 4096;
+  // Clients that hold something, and up to SweepAbove that held something lately.
+  static constexpr std::size_t SweepAbove = 4096;
   std::unordered_map<std::string, std::size_t> byClient_;
 };
 

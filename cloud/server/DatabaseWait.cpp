@@ -7,8 +7,8 @@
 namespace vornik::cloud {
 namespace {
 
-constexpr WaitDuration kFirstPause{500};
-constexpr WaitDuration kLongestPause{10000};
+constexpr WaitDuration FirstPause{500};
+constexpr WaitDuration LongestPause{10000};
 
 // A database's reason may span lines (libpq's messages do, indented with tabs); the log
 // takes one line, with one space for each run of line breaks and tabs.
@@ -44,11 +44,11 @@ std::optional<WaitDuration> NextPause(int failedTries, WaitDuration elapsed, Wai
   if (elapsed >= limit) {
     return std::nullopt;
   }
-  WaitDuration pause = kFirstPause;
-  for (int k = 1; k < failedTries && pause < kLongestPause; ++k) {
+  WaitDuration pause = FirstPause;
+  for (int k = 1; k < failedTries && pause < LongestPause; ++k) {
     pause *= 2;
   }
-  return std::min({pause, kLongestPause, limit - elapsed});
+  return std::min({pause, LongestPause, limit - elapsed});
 }
 
 OpenedStore OpenWhenReachable(const StoreOpening& opening) {

@@ -7,7 +7,7 @@ namespace vornik::cloud {
 namespace {
 
 // How often step 2 looks whether the last request has been answered.
-constexpr std::chrono::milliseconds kPoll{10};
+constexpr std::chrono::milliseconds Poll{10};
 
 std::string Seconds(std::chrono::milliseconds time) {
   const auto whole = time.count() / 1000;
@@ -37,7 +37,7 @@ DrainController::Outcome DrainController::Run(const SignalWait& waitForSignal) {
     if (left.count() <= 0) {
       break;
     }
-    if (waitForSignal(std::min(left, kPoll))) {
+    if (waitForSignal(std::min(left, Poll))) {
       return Finish(true);
     }
   }

@@ -2,6 +2,7 @@
 
 #include <type_traits>
 
+#include "cloud/AccountExportJson.h"
 #include "cloud/Limits.h"
 #include "cloud/server/WireFormat.h"
 
@@ -16,7 +17,7 @@ ApiResponse JsonResponse(int status, const json& body) {
 
 std::string BearerToken(std::string_view header) {
   constexpr std::string_view prefix = "Bearer ";
-  if (header.size() > prefix.size() + limits::kTokenMaxBytes || header.substr(0, prefix.size()) != prefix) {
+  if (header.size() > prefix.size() + limits::TokenMaxBytes || header.substr(0, prefix.size()) != prefix) {
     return header.empty() ? "" : "malformed";
   }
   return std::string(header.substr(prefix.size()));
@@ -59,12 +60,14 @@ ApiResponse ErrorResponse(const ServiceError& error) {
 
 ServiceError ServerBusy() { return {503, "busy", "the server is busy; try again shortly", 1}; }
 
+ServiceError InternalError() { return {500, "internal", "internal error", 0}; }
+
 void AppendLoggablePath(std::string& out, std::string_view path) {
-  constexpr std::size_t kMax = 200;
-  for (const char c : path.substr(0, kMax)) {
+  constexpr std::size_t longest = 200;
+  for (const char c : path.substr(0, longest)) {
     out += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
   }
-  if (path.size() > kMax) {
+  if (path.size() > longest) {
     out += "...";
   }
 }
@@ -99,21 +102,27 @@ RouteWork HttpApi::WorkOf(std::string_view method, std::string_view path) {
   if (path == "/v1/register") {
     return RouteWork::Register;
   }
-  if (path == "/v1/sign-in") {
+  if (path == "/v1/sign-in" || path == "/v1/account/delete") {
     return RouteWork::Hashing;
   }
-  if (path == "/v1/objects/read" || path == "/v1/leaderboard/read") {
+  if (path == "/v1/objects/read" || path == "/v1/leaderboard/read" || path == "/v1/account/export") {
     return RouteWork::Read;
   }
-  if (path == "/v1/objects/store" || path == "/v1/characters/statistics") {
+  if (path == "/v1/objects/store" || path == "/v1/characters/statistics" || path == "/v1/sessions/resume" ||
+      path == "/v1/sign-out") {
     return RouteWork::Store;
   }
   return RouteWork::None;
 }
 
 bool HttpApi::NeedsToken(std::string_view method, std::string_view path) {
+  // A resume carries its token in the body; sign-out answers alike for a live session and
+  // one that is gone, so only its token's shape is checked (in the route).
+  if (path == "/v1/health" || path == "/v1/sessions/resume" || path == "/v1/sign-out") {
+    return false;
+  }
   const RouteWork work = WorkOf(method, path);
-  return (work == RouteWork::Read || work == RouteWork::Store) && path != "/v1/health";
+  return work == RouteWork::Read || work == RouteWork::Store || path == "/v1/account/delete";
 }
 
 std::optional<ServiceError> HttpApi::CheckToken(std::string_view authorization) {
@@ -123,7 +132,64 @@ std::optional<ServiceError> HttpApi::CheckToken(std::string_view authorization) 
   } catch (const std::exception& e) {
     service_.WriteLog(std::string("internal error: ") + e.what());
   }
-  return ServiceError{500, "internal", "internal error", 0};
+  return InternalError();
+}
+
+namespace {
+
+// A completion's answer to the wire; formatting a reply throws nothing but a lack of
+// memory, which is answered as a fault.
+template <class T, class Format>
+std::function<void(ServiceResult<T>)> Replying(std::function<void(ApiResponse)> respond, Format format) {
+  return [respond = std::move(respond), format](const ServiceResult<T>& result) {
+    ApiResponse response;
+    try {
+      response = format(result);
+    } catch (const std::exception&) {
+      response = ErrorResponse(InternalError());
+    }
+    respond(std::move(response));
+  };
+}
+
+}  // namespace
+
+void HttpApi::Handle(const ApiRequest& request, std::function<void(ApiResponse)> respond) {
+  const bool store = request.path == "/v1/objects/store";
+  if ((!store && request.path != "/v1/characters/statistics") || request.method != "POST") {
+    return respond(Handle(request));
+  }
+  try {
+    const std::string token = BearerToken(request.authorization);
+    if (auto refusal = CheckTokenShape(token)) {
+      return respond(ErrorResponse(*refusal));
+    }
+    if (store) {
+      auto parsed = wire::ParseStore(request.body);
+      if (!parsed.Ok()) {
+        return respond(ErrorResponse(parsed.Error()));
+      }
+      wire::StoreBody body = std::move(parsed).Value();
+      return service_.StoreObjects(
+          token, body.entity, std::move(body.entries),
+          Replying<std::vector<ObjectEntryResult>>(std::move(respond), [](const auto& result) {
+            return Reply(result, 200, wire::StoreResultJson);
+          }));
+    }
+    auto parsed = wire::ParseStatistics(request.body);
+    if (!parsed.Ok()) {
+      return respond(ErrorResponse(parsed.Error()));
+    }
+    wire::StatisticsBody body = std::move(parsed).Value();
+    return service_.UpdateStatistics(
+        token, body.characterId, std::move(body.statistics),
+        Replying<void>(std::move(respond), [](const auto& result) { return ReplyEmpty(result, 200); }));
+  } catch (const std::exception& e) {
+    service_.WriteLog(std::string("internal error: ") + e.what());
+  }
+  if (respond) {  // not yet handed on
+    respond(ErrorResponse(InternalError()));
+  }
 }
 
 ApiResponse HttpApi::Handle(const ApiRequest& request) {
@@ -156,8 +222,29 @@ ApiResponse HttpApi::Handle(const ApiRequest& request) {
     }
     if (path == "/v1/sign-in") {
       return Answer(wire::ParseSignIn(text), [&](const wire::SignInBody& b) {
-        return Reply(service_.SignIn(b.email, b.password, std::string(request.clientAddress), b.deviceMark), 200,
-                     wire::SignInJson);
+        return Reply(service_.SignIn(b.email, b.password, std::string(request.clientAddress), b.deviceMark, b.remember),
+                     200, wire::SignInJson);
+      });
+    }
+    if (path == "/v1/sessions/resume") {
+      return Answer(wire::ParseResume(text), [&](const wire::ResumeBody& b) {
+        return Reply(service_.Resume(b.sessionToken, std::string(request.clientAddress)), 200, wire::ResumeJson);
+      });
+    }
+    if (path == "/v1/sign-out") {
+      if (auto refusal = CheckTokenShape(token)) {
+        return ErrorResponse(*refusal);
+      }
+      return Answer(wire::ParseEmpty(text),
+                    [&](const wire::EmptyBody&) { return ReplyEmpty(service_.SignOut(token), 200); });
+    }
+    if (path == "/v1/account/export") {
+      return Answer(wire::ParseEmpty(text),
+                    [&](const wire::EmptyBody&) { return Reply(service_.ExportAccount(token), 200, AccountExportJson); });
+    }
+    if (path == "/v1/account/delete") {
+      return Answer(wire::ParseDeleteAccount(text), [&](const wire::DeleteAccountBody& b) {
+        return ReplyEmpty(service_.DeleteAccount(token, b.password, std::string(request.clientAddress)), 200);
       });
     }
     if (path == "/v1/objects/store") {
@@ -184,7 +271,7 @@ ApiResponse HttpApi::Handle(const ApiRequest& request) {
   } catch (...) {
     service_.WriteLog("internal error");
   }
-  return ErrorResponse({500, "internal", "internal error", 0});
+  return ErrorResponse(InternalError());
 }
 
 }  // namespace vornik::cloud

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -26,10 +27,11 @@ struct ApiResponse {
 };
 
 // Where a route's work runs. The front end never runs a route on an I/O thread: reads of
-// objects and leaderboards go to the read pool, sign-in to the hashing pool, register to
-// a hashing pool of its own (so that registrations cannot take the hashing sign-ins
-// need), every other route touches the database and goes to the store pool, and an
-// unknown route is answered at once.
+// objects and leaderboards and an account's export go to the read pool, sign-in and an
+// account's deletion (both check a password) to the hashing pool, register to a hashing
+// pool of its own (so that registrations cannot take the hashing sign-ins need), every
+// other route (resume and sign-out too) touches the database and goes to the store pool,
+// and an unknown route is answered at once.
 enum class RouteWork { None, Read, Store, Hashing, Register };
 
 // The routes of vornik-server: JSON bodies in and out, the session token from
@@ -43,6 +45,11 @@ class HttpApi {
   // Whether the route answers only callers with a session token.
   static bool NeedsToken(std::string_view method, std::string_view path);
   ApiResponse Handle(const ApiRequest& request);
+  // Handle for a server that does not wait for writes: storing objects and statistics are
+  // handed on to the store (CloudService's forms with a completion), and `respond` is
+  // called once with the answer, from whichever thread completes it; every other route is
+  // answered before this returns. The request is not looked at after this returns.
+  void Handle(const ApiRequest& request, std::function<void(ApiResponse)> respond);
   // Checks the session token in an Authorization header's value: nothing when it names
   // a live session, else the answer for the caller. Blocking (database).
   std::optional<ServiceError> CheckToken(std::string_view authorization);
@@ -54,6 +61,8 @@ class HttpApi {
 ApiResponse ErrorResponse(const ServiceError& error);
 // The answer when the worker pool for a route has no room left.
 ServiceError ServerBusy();
+// 500 `internal`: a fault of the server itself (logged where it was caught).
+ServiceError InternalError();
 
 // Makes a request path safe to write on one log line: control characters become '?'
 // and it is cut to a sane length. The second form appends it to `out`.

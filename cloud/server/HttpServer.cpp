@@ -43,24 +43,24 @@ using Steady = std::chrono::steady_clock;
 using beast::error_code;
 
 // Connections past the cap that are still being told so; beyond, they are closed at once.
-constexpr std::size_t kMaxRejecting = 256;
+constexpr std::size_t MaxRejecting = 256;
 // How long a closing connection may take to send what it still had in flight, so that
 // the client reads the error answer instead of a reset.
-constexpr auto kLingerTime = std::chrono::seconds(2);
-constexpr std::size_t kLingerBytes = 4u * 1024 * 1024;
-constexpr std::size_t kReadChunk = 16 * 1024;
+constexpr auto LingerTime = std::chrono::seconds(2);
+constexpr std::size_t LingerBytes = 4u * 1024 * 1024;
+constexpr std::size_t ReadChunk = 16 * 1024;
 // An answer is written in pieces of this size, each with its own deadline, so that a
 // client that stops reading is closed and its answer's memory given back.
-constexpr std::size_t kWritePiece = 64 * 1024;
+constexpr std::size_t WritePieceBytes = 64 * 1024;
 // A request being worked on holds this much of its client's share of the answer budget
 // until its answer is made: one client's requests in the pools are bounded (128 with the
 // default share), and one that holds its share in answers it does not read gets 503
 // before any work is done for it.
-constexpr std::size_t kInFlightCharge = 256 * 1024;
+constexpr std::size_t InFlightCharge = 256 * 1024;
 // An answer whose capacity exceeds its size by more than this gives the rest back.
-constexpr std::size_t kAnswerSlack = 1024 * 1024;
+constexpr std::size_t AnswerSlack = 1024 * 1024;
 
-const std::string kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+const std::string Continue = "HTTP/1.1 100 Continue\r\n\r\n";
 
 // What every connection shares with the server; kept alive by the connections, so that
 // a connection ending after the server stopped still finds it.
@@ -71,7 +71,7 @@ struct Shared {
         connections(options.maxConnections, ConnectionShare(options)),
         bodies(options.bodyBudget, ShareOf(options.bodyBudget, options.bodyBudgetPerClient, 0)),
         answers(options.answerBudget,
-                ShareOf(options.answerBudget, options.answerBudgetPerClient, limits::kReadAnswerMaxBytes)) {}
+                ShareOf(options.answerBudget, options.answerBudgetPerClient, limits::ExportAnswerMaxBytes)) {}
 
   // A share of 0 is an eighth of the total, and never less than `least`.
   static std::size_t ShareOf(std::size_t total, std::size_t share, std::size_t least) {
@@ -187,7 +187,7 @@ RequestHead HeadOf(const RequestParser::value_type& request) {
 // handlers run on the one thread of its io_context.
 template <class Stream>
 class Connection : public std::enable_shared_from_this<Connection<Stream>> {
-  static constexpr bool kTls = !std::is_same_v<Stream, PlainStream>;
+  static constexpr bool Tls = !std::is_same_v<Stream, PlainStream>;
 
  public:
   // An admitted connection (not `reject`) holds one of its peer's connections.
@@ -196,7 +196,7 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
   Connection(std::shared_ptr<Shared> shared, std::shared_ptr<asio::ssl::context> tlsContext, Stream stream,
              std::string peer, bool reject)
       : shared_(std::move(shared)), tlsContext_(std::move(tlsContext)), stream_(std::move(stream)),
-        peer_(std::move(peer)), reject_(reject), buffer_(shared_->options.headerLimit + kReadChunk),
+        peer_(std::move(peer)), reject_(reject), buffer_(shared_->options.headerLimit + ReadChunk),
         idleTimer_(Lowest().get_executor()) {
     if (reject_) {
       ++shared_->rejecting;
@@ -223,7 +223,7 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
   }
 
   void Start() {
-    if constexpr (kTls) {
+    if constexpr (Tls) {
       Lowest().expires_after(Options().headerTimeout);
       stream_.async_handshake(asio::ssl::stream_base::server, Bind(&Connection::OnHandshake));
     } else {
@@ -269,10 +269,10 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
       InFlight(true);
       return ReadHeader();
     }
-    if constexpr (kTls) {
+    if constexpr (Tls) {
       // The TLS stream may hold decrypted bytes the socket no longer shows: it reads.
       Lowest().expires_after(Options().idleTimeout);
-      stream_.async_read_some(buffer_.prepare(kReadChunk), Bind(&Connection::OnFirstBytes));
+      stream_.async_read_some(buffer_.prepare(ReadChunk), Bind(&Connection::OnFirstBytes));
     } else {
       // A kept-alive connection waits for its next request without a read buffer: the
       // socket is watched for bytes, and only then is the buffer made and read into.
@@ -304,7 +304,7 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
       shared_->bufferTrimmer.Grew(++shared_->buffersHeld);
     }
     Lowest().expires_after(Options().idleTimeout);  // the bytes are there: the read ends at once
-    stream_.async_read_some(buffer_.prepare(kReadChunk), Bind(&Connection::OnFirstBytes));
+    stream_.async_read_some(buffer_.prepare(ReadChunk), Bind(&Connection::OnFirstBytes));
   }
 
   void DropBuffer() {
@@ -401,7 +401,7 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
     }
     if (beast::iequals(parser_->get()[http::field::expect], "100-continue")) {
       Lowest().expires_after(Options().writeTimeout);
-      return asio::async_write(stream_, asio::buffer(kContinue), Bind(&Connection::OnContinueSent));
+      return asio::async_write(stream_, asio::buffer(Continue), Bind(&Connection::OnContinueSent));
     }
     ReadBody();
   }
@@ -476,7 +476,7 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
 
   void Dispatch() {
     Lowest().expires_never();
-    if (!shared_->answers.Charge(client_, kInFlightCharge)) {
+    if (!shared_->answers.Charge(client_, InFlightCharge)) {
       parser_.reset();
       ++shared_->answerRefusals;
       return Answer(ErrorResponse(AnswersBusy()), false);
@@ -493,10 +493,10 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
     shared_->handler(std::move(request), [self, client = client_](ApiResponse response) {
       // Charged where it was made, so that an answer past the budget is dropped at once;
       // an answer that grew far past its text gives the rest back first.
-      if (response.body.capacity() > response.body.size() + kAnswerSlack) {
+      if (response.body.capacity() > response.body.size() + AnswerSlack) {
         response.body.shrink_to_fit();
       }
-      self->shared_->answers.Release(client, kInFlightCharge);
+      self->shared_->answers.Release(client, InFlightCharge);
       std::size_t charged = response.body.capacity();
       if (!self->shared_->answers.Charge(client, charged)) {
         response = ErrorResponse(AnswersBusy());
@@ -504,7 +504,7 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
         ++self->shared_->answerRefusals;
       }
       asio::post(self->stream_.get_executor(),
-                 [self, client = std::move(client), charged, response = std::move(response)]() mutable {
+                 [self, client, charged, response = std::move(response)]() mutable {
                    self->OnRouteAnswered(std::move(response), std::move(client), charged);
                  });
     });
@@ -537,7 +537,7 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
   }
 
   void WritePiece() {
-    piece_ = std::min(kWritePiece, body_.size() - written_);
+    piece_ = std::min(WritePieceBytes, body_.size() - written_);
     const asio::const_buffer piece = asio::buffer(body_.data() + written_, piece_);
     Lowest().expires_after(Options().writeTimeout);
     if (headPending_) {
@@ -618,7 +618,7 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
     if (closeAfter_) {
       return Close(drainAfter_);
     }
-    if (buffer_.size() == 0 && buffer_.capacity() > kReadChunk) {
+    if (buffer_.size() == 0 && buffer_.capacity() > ReadChunk) {
       buffer_.shrink_to_fit();  // an idle connection keeps no large buffer
     }
     parser_.reset();
@@ -631,17 +631,17 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
   void Close(bool drain) {
     InFlight(false);
     error_code ignored;
-    if constexpr (kTls) {
+    if constexpr (Tls) {
       if (drain) {
-        Lowest().expires_after(kLingerTime);
+        Lowest().expires_after(LingerTime);
         return stream_.async_shutdown(Bind(&Connection::OnTlsShutdown));
       }
     } else {
       if (drain) {
         Lowest().socket().shutdown(tcp::socket::shutdown_send, ignored);
-        Lowest().expires_after(kLingerTime);
+        Lowest().expires_after(LingerTime);
         buffer_.clear();
-        return stream_.async_read_some(buffer_.prepare(kReadChunk), Bind(&Connection::OnDrained));
+        return stream_.async_read_some(buffer_.prepare(ReadChunk), Bind(&Connection::OnDrained));
       }
     }
     Lowest().socket().shutdown(tcp::socket::shutdown_both, ignored);
@@ -652,10 +652,10 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
 
   void OnDrained(error_code ec, std::size_t bytes) {
     drained_ += bytes;
-    if (ec || drained_ > kLingerBytes) {
+    if (ec || drained_ > LingerBytes) {
       return Close(false);
     }
-    stream_.async_read_some(buffer_.prepare(kReadChunk), Bind(&Connection::OnDrained));
+    stream_.async_read_some(buffer_.prepare(ReadChunk), Bind(&Connection::OnDrained));
   }
 
   std::shared_ptr<Shared> shared_;
@@ -783,7 +783,7 @@ struct HttpServer::State {
     if (overCap) {
       ++shared->refused;
     }
-    if (overCap && shared->rejecting.load() >= kMaxRejecting) {
+    if (overCap && shared->rejecting.load() >= MaxRejecting) {
       return;  // the socket closes as it goes out of scope
     }
     socket.set_option(tcp::no_delay(true), ec);

@@ -46,7 +46,7 @@ struct HttpServerOptions {
   std::chrono::milliseconds requestTimeout{30'000};  // from its first byte to its last body byte
   std::chrono::milliseconds idleTimeout{5'000};      // a kept-alive connection with no request
   std::chrono::milliseconds writeTimeout{10'000};    // for the client to take each piece of an answer
-  std::size_t bodyLimit = limits::kRequestBodyMaxBytes;
+  std::size_t bodyLimit = limits::RequestBodyMaxBytes;
   // Bytes of request bodies all connections together may hold while they read them, and
   // the share of one client; a body is charged as its bytes arrive. 0: an eighth.
   std::size_t bodyBudget = 256u * 1024 * 1024;

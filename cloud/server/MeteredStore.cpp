@@ -22,19 +22,49 @@ auto MeteredStore::Timed(Work work, Operation&& operation) -> decltype(operation
   } count{metrics_, work, start};
   auto result = operation();
   if (!result.Ok()) {
-    switch (result.Error().kind) {
-      case StoreError::Kind::OutcomeUnknown:
-        metrics_.CountDatabaseError(MetricsRegistry::DatabaseError::OutcomeUnknown);
-        break;
-      case StoreError::Kind::Unavailable:
-      case StoreError::Kind::Full:
-        metrics_.CountDatabaseError(MetricsRegistry::DatabaseError::Unavailable);
-        break;
-      case StoreError::Kind::Incompatible:
-        break;
-    }
+    CountError(result.Error());
   }
   return result;
+}
+
+void MeteredStore::CountError(const StoreError& error) {
+  switch (error.kind) {
+    case StoreError::Kind::OutcomeUnknown:
+      metrics_.CountDatabaseError(MetricsRegistry::DatabaseError::OutcomeUnknown);
+      break;
+    case StoreError::Kind::Unavailable:
+    case StoreError::Kind::Full:
+      metrics_.CountDatabaseError(MetricsRegistry::DatabaseError::Unavailable);
+      break;
+    case StoreError::Kind::Incompatible:
+      break;
+  }
+}
+
+// A write handed on is timed from here to its completion, which may come on another
+// thread.
+template <class T>
+StoreCompletion<T> MeteredStore::Counted(StoreCompletion<T> done) {
+  return [this, start = std::chrono::steady_clock::now(), done = std::move(done)](StoreResult<T> result) {
+    metrics_.CountDatabase(Work::Write, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    if (!result.Ok()) {
+      CountError(result.Error());
+    }
+    done(std::move(result));
+  };
+}
+
+void MeteredStore::StoreSessionObjects(const SessionCheck& session, const std::string& entityId,
+                                       std::vector<ObjectEntry> entries, std::size_t maxObjects,
+                                       std::int64_t tombstonesSinceMs, StoreCompletion<SessionStoreOutcome> done) {
+  inner_->StoreSessionObjects(session, entityId, std::move(entries), maxObjects, tombstonesSinceMs,
+                              Counted(std::move(done)));
+}
+
+void MeteredStore::UpdateSessionStatistics(const SessionCheck& session, const std::string& characterId,
+                                           StatisticValues values, const PerAccountLimits& limits,
+                                           StoreCompletion<SessionStatisticsOutcome> done) {
+  inner_->UpdateSessionStatistics(session, characterId, std::move(values), limits, Counted(std::move(done)));
 }
 
 StoreResult<CreateAccountOutcome> MeteredStore::CreateAccount(const NewAccount& account) {
@@ -50,13 +80,33 @@ StoreResult<void> MeteredStore::ReplacePasswordHash(const std::string& entityId,
   return Timed(Work::Write, [&] { return inner_->ReplacePasswordHash(entityId, oldHash, newHash); });
 }
 
-StoreResult<void> MeteredStore::CreateSession(const std::string& tokenHash, const std::string& entityId,
-                                              std::int64_t expiresAtMs, std::size_t maxSessions) {
-  return Timed(Work::Write, [&] { return inner_->CreateSession(tokenHash, entityId, expiresAtMs, maxSessions); });
+StoreResult<void> MeteredStore::CreateSession(const NewSession& session, std::size_t maxSessions) {
+  return Timed(Work::Write, [&] { return inner_->CreateSession(session, maxSessions); });
 }
 
-StoreResult<std::optional<std::string>> MeteredStore::FindSession(const std::string& tokenHash, std::int64_t nowMs) {
+StoreResult<std::optional<SessionRecord>> MeteredStore::FindSession(const std::string& tokenHash, std::int64_t nowMs) {
   return Timed(Work::Read, [&] { return inner_->FindSession(tokenHash, nowMs); });
+}
+
+StoreResult<std::optional<SessionRecord>> MeteredStore::TouchSession(const std::string& tokenHash, std::int64_t nowMs,
+                                                                     std::int64_t rememberedExpiresAtMs) {
+  return Timed(Work::Write, [&] { return inner_->TouchSession(tokenHash, nowMs, rememberedExpiresAtMs); });
+}
+
+StoreResult<void> MeteredStore::DeleteSession(const std::string& tokenHash) {
+  return Timed(Work::Write, [&] { return inner_->DeleteSession(tokenHash); });
+}
+
+StoreResult<std::optional<AccountRecord>> MeteredStore::FindAccountOfEntity(const std::string& entityId) {
+  return Timed(Work::Read, [&] { return inner_->FindAccountOfEntity(entityId); });
+}
+
+StoreResult<std::optional<AccountExport>> MeteredStore::ExportAccount(const std::string& entityId) {
+  return Timed(Work::Read, [&] { return inner_->ExportAccount(entityId); });
+}
+
+StoreResult<bool> MeteredStore::DeleteAccount(const std::string& entityId, const std::string& passwordHash) {
+  return Timed(Work::Write, [&] { return inner_->DeleteAccount(entityId, passwordHash); });
 }
 
 StoreResult<void> MeteredStore::DeleteExpiredSessions(std::int64_t nowMs) {

@@ -11,17 +11,17 @@ namespace {
 #define VORNIK_VERSION "unknown"
 #endif
 
-constexpr std::array<std::string_view, 5> kClasses{"1xx", "2xx", "3xx", "4xx", "5xx"};
-constexpr std::string_view kOther = "other";
+constexpr std::array<std::string_view, 5> Classes{"1xx", "2xx", "3xx", "4xx", "5xx"};
+constexpr std::string_view Other = "other";
 
 // The bucket bounds as the `le` label shows them, written once.
-const std::array<std::string, MetricsRegistry::kBuckets.size()>& BucketLabels() {
+const std::array<std::string, MetricsRegistry::Buckets.size()>& BucketLabels() {
   static const auto labels = [] {
-    std::array<std::string, MetricsRegistry::kBuckets.size()> made;
+    std::array<std::string, MetricsRegistry::Buckets.size()> made;
     for (std::size_t i = 0; i < made.size(); ++i) {
       char text[32];
       const auto end =
-          std::to_chars(text, text + sizeof text, MetricsRegistry::kBuckets[i], std::chars_format::fixed).ptr;
+          std::to_chars(text, text + sizeof text, MetricsRegistry::Buckets[i], std::chars_format::fixed).ptr;
       made[i].assign(text, end);
     }
     return made;
@@ -104,7 +104,7 @@ std::string_view CompilerLabel() {
 
 void MetricsRegistry::Histogram::Observe(double seconds) {
   std::size_t bucket = 0;
-  while (bucket < kBuckets.size() && seconds > kBuckets[bucket]) {
+  while (bucket < Buckets.size() && seconds > Buckets[bucket]) {
     ++bucket;
   }
   counts[bucket].fetch_add(1, std::memory_order_relaxed);
@@ -115,7 +115,7 @@ MetricsRegistry::MetricsRegistry()
     : startSeconds_(std::chrono::duration_cast<std::chrono::seconds>(
                         std::chrono::system_clock::now().time_since_epoch())
                         .count()) {
-  routes_[0].name = kOther;
+  routes_[0].name = Other;
   routesUsed_.store(1, std::memory_order_release);
 }
 
@@ -193,8 +193,8 @@ void MetricsRegistry::Render(std::string& out) const {
 
   Header(out, "vornik_http_requests_total", "counter", "Requests answered, by route and status class.");
   for (std::size_t r = 0; r < used; ++r) {
-    for (std::size_t c = 0; c < kClasses.size(); ++c) {
-      Sample(out, "vornik_http_requests_total", "", {{"route", routes_[r].name}, {"status", kClasses[c]}},
+    for (std::size_t c = 0; c < Classes.size(); ++c) {
+      Sample(out, "vornik_http_requests_total", "", {{"route", routes_[r].name}, {"status", Classes[c]}},
              routes_[r].byClass[c].load(std::memory_order_relaxed));
     }
   }

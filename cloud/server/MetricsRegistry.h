@@ -62,9 +62,9 @@ struct MetricsSnapshot {
 class MetricsRegistry {
  public:
   // Upper bounds of the latency histograms, in seconds (+Inf is implied).
-  static constexpr std::array<double, 14> kBuckets{0.0005, 0.001, 0.0025, 0.005, 0.01, 0.025, 0.05,
+  static constexpr std::array<double, 14> Buckets{0.0005, 0.001, 0.0025, 0.005, 0.01, 0.025, 0.05,
                                                    0.1,    0.25,  0.5,    1,     2.5,  5,     10};
-  static constexpr std::size_t kMaxRoutes = 32;
+  static constexpr std::size_t MaxRoutes = 32;
 
   enum class DatabaseWork { Read, Write };
   enum class DatabaseError { Unavailable, OutcomeUnknown };
@@ -87,7 +87,7 @@ class MetricsRegistry {
 
  private:
   struct Histogram {
-    std::array<std::atomic<std::uint64_t>, kBuckets.size() + 1> counts{};  // per bucket, not cumulative
+    std::array<std::atomic<std::uint64_t>, Buckets.size() + 1> counts{};  // per bucket, not cumulative
     std::atomic<std::uint64_t> sumNanos{0};
     void Observe(double seconds);
   };
@@ -99,7 +99,7 @@ class MetricsRegistry {
 
   Route& RouteOf(std::string_view path, bool knownRoute);
 
-  std::array<Route, kMaxRoutes> routes_;
+  std::array<Route, MaxRoutes> routes_;
   std::atomic<std::size_t> routesUsed_{0};
   std::mutex claim_;
   std::array<Histogram, 2> database_;

@@ -3,14 +3,14 @@
 namespace vornik::cloud {
 
 namespace {
-constexpr std::string_view kMetricsPath = "/metrics";
+constexpr std::string_view MetricsPath = "/metrics";
 }  // namespace
 
 OperatorRoutes::OperatorRoutes(const MetricsRegistry& metrics, bool serveMetrics, RequestHandler next)
     : metrics_(metrics), serveMetrics_(serveMetrics), next_(std::move(next)) {}
 
 bool OperatorRoutes::IsKnownRoute(std::string_view method, std::string_view path) {
-  return HttpApi::WorkOf(method, path) != RouteWork::None || (method == "GET" && path == kMetricsPath);
+  return HttpApi::WorkOf(method, path) != RouteWork::None || (method == "GET" && path == MetricsPath);
 }
 
 ApiResponse OperatorRoutes::MetricsAnswer(const MetricsRegistry& metrics) {
@@ -28,7 +28,7 @@ ApiResponse OperatorRoutes::DrainingHealth() {
 
 void OperatorRoutes::Handle(std::shared_ptr<const IncomingRequest> request, Responder respond) {
   if (request->method == "GET") {
-    if (serveMetrics_ && request->path == kMetricsPath) {
+    if (serveMetrics_ && request->path == MetricsPath) {
       return respond(MetricsAnswer(metrics_));
     }
     if (request->path == "/v1/health" && draining_.load()) {

@@ -26,11 +26,34 @@ void RequestDispatcher::Dispatch(std::shared_ptr<const IncomingRequest> request,
   };
   auto pending = std::make_shared<Pending>(Pending{std::move(request), std::move(respond)});
   const std::string_view client = pending->request->clientAddress;
-  if (!pool.TryPost([this, pending] { pending->respond(api_.Handle(pending->request->View())); }, client)) {
+  const auto task = work == RouteWork::Store
+                        // Writes are handed on, and answered when their commit is done.
+                        ? std::function<void()>([this, pending] { api_.Handle(pending->request->View(), Owed(pending->respond)); })
+                        : std::function<void()>([this, pending] { pending->respond(api_.Handle(pending->request->View())); });
+  if (!pool.TryPost(task, client)) {
     pending->respond(ErrorResponse(work == RouteWork::Hashing || work == RouteWork::Register
                                        ? ServiceError{503, "busy", "too many sign-ins at once; try again shortly", 1}
                                        : ServerBusy()));
   }
+}
+
+// The responder of a request handed on from the store pool, counted until it is called.
+// It lets go of what the front end's responder holds (the connection) before the count
+// falls, so that nothing of the front end is left to a completion once Stop returned.
+Responder RequestDispatcher::Owed(Responder respond) {
+  {
+    std::lock_guard lock(owedMutex_);
+    ++owed_;
+  }
+  return [this, respond = std::move(respond)](ApiResponse response) mutable {
+    Responder answer = std::move(respond);
+    answer(std::move(response));
+    answer = nullptr;
+    std::lock_guard lock(owedMutex_);
+    if (--owed_ == 0) {
+      allAnswered_.notify_all();
+    }
+  };
 }
 
 void RequestDispatcher::CheckToken(std::string authorization,
@@ -47,6 +70,8 @@ void RequestDispatcher::Stop() {
   store_.Stop();
   hashing_.Stop();
   register_.Stop();
+  std::unique_lock lock(owedMutex_);
+  allAnswered_.wait(lock, [this] { return owed_ == 0; });
 }
 
 }  // namespace vornik::cloud

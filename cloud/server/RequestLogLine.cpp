@@ -11,7 +11,7 @@
 namespace vornik::cloud {
 namespace {
 
-constexpr std::size_t kMaxField = 200;
+constexpr std::size_t MaxField = 200;
 
 // A JSON string of printable ASCII: quotes and backslashes escaped, anything else '?'.
 void AppendJsonString(std::string& out, std::string_view text, std::size_t max) {
@@ -72,9 +72,9 @@ void AppendRequestLogLine(LogFormat format, const RequestLogRecord& record, std:
   out += "{\"time\":\"";
   AppendTime(out, record.time);
   out += "\",\"method\":";
-  AppendJsonString(out, record.method, kMaxField);
+  AppendJsonString(out, record.method, MaxField);
   out += ",\"route\":";
-  AppendJsonString(out, record.path, kMaxField);
+  AppendJsonString(out, record.path, MaxField);
   out += ",\"status\":";
   out += std::to_string(record.status);
   out += ",\"duration_ms\":";
@@ -84,7 +84,7 @@ void AppendRequestLogLine(LogFormat format, const RequestLogRecord& record, std:
     out += "null";
   }
   out += ",\"request_id\":";
-  AppendJsonString(out, record.requestId, kMaxField);
+  AppendJsonString(out, record.requestId, MaxField);
   out += '}';
 }
 

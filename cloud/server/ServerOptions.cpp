@@ -64,12 +64,21 @@ std::size_t ReadThreadsOf(const ServerOptions& options) {
   return location && location->kind == StoreLocation::Kind::Sqlite ? 2 : options.store.connections;
 }
 
+std::size_t StoreThreadsOf(const ServerOptions& options) {
+  if (options.threads > 0) {
+    return static_cast<std::size_t>(options.threads);
+  }
+  const auto location = ParseStoreLocation(options.database);
+  return location && location->kind == StoreLocation::Kind::Sqlite ? 2 : 32;
+}
+
 namespace {
 
 // The command line's view of the settings that are not stored as they are typed.
 struct TypedSettings {
   std::string hashLevel = "interactive";
   int sessionHours = 24;
+  int rememberedSessionDays = 30;
   int tombstoneDays = 30;
   int windowSeconds = 15 * 60;
   int slowDownMaxSeconds = 60;
@@ -88,7 +97,10 @@ void AddServingFlags(CLI::App& app, ServerOptions& options) {
       ->envname("VORNIK_SERVER_PORT")
       ->check(CLI::Range(0, 65535));
   AddRanged(app, "--io-threads", options.ioThreads, "threads that hold the connections", 1, 64);
-  AddRanged(app, "--threads", options.threads, "threads that run database work other than reads", 1, 1024);
+  AddRanged(app, "--threads", options.threads,
+            "threads that run database work other than reads: stores, statistics, health "
+            "(0: 2 with SQLite, 32 with PostgreSQL)",
+            0, 1024);
   AddRanged(app, "--read-threads", options.readThreads,
             "threads that read objects and leaderboards (0: 2 with SQLite, --db-connections with PostgreSQL)", 0,
             1024);
@@ -153,6 +165,8 @@ void AddPolicyFlags(CLI::App& app, ServiceSettings& service, TypedSettings& type
   AddRanged(app, "--register-per-client-per-minute", service.registerPerClientPerMinute,
             "registrations from one client in one minute", 1, 1'000'000);
   AddRanged(app, "--session-hours", typed.sessionHours, "lifetime of a session token", 1, 24 * 365);
+  AddRanged(app, "--remembered-session-days", typed.rememberedSessionDays,
+            "lifetime of a remembered session from its last use", 1, 3650);
   AddRanged(app, "--max-failures-per-address", service.maxFailuresPerAddress,
             "failed sign-ins for one address from one client in one window", 1, 1'000);
   AddRanged(app, "--max-failures-per-client", service.maxFailuresPerClient,
@@ -213,22 +227,23 @@ ParsedOptions ParseServerOptions(int argc, const char* const* argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
-    return {std::nullopt, app.help(), kExitSuccess};
+    return {std::nullopt, app.help(), ExitSuccess};
   } catch (const CLI::ParseError& error) {
-    return {std::nullopt, std::string("vornik-server: ") + error.what() + " (see --help)", kExitBadUsage};
+    return {std::nullopt, std::string("vornik-server: ") + error.what() + " (see --help)", ExitBadUsage};
   }
   options.service.hashLimits = typed.hashLevel == "minimum"    ? PasswordHashLimits::Minimum()
                                : typed.hashLevel == "moderate" ? PasswordHashLimits::Moderate()
                                                                : PasswordHashLimits::Interactive();
   options.service.sessionLifetimeMs = static_cast<std::int64_t>(typed.sessionHours) * 3600 * 1000;
+  options.service.rememberedSessionLifetimeMs = static_cast<std::int64_t>(typed.rememberedSessionDays) * 24 * 3600 * 1000;
   options.service.tombstoneLifetimeMs = static_cast<std::int64_t>(typed.tombstoneDays) * 24 * 3600 * 1000;
   options.service.failureWindowMs = static_cast<std::int64_t>(typed.windowSeconds) * 1000;
   options.service.slowDownMaxMs = static_cast<std::int64_t>(typed.slowDownMaxSeconds) * 1000;
   options.logFormat = logFormat == "json" ? LogFormat::Json : LogFormat::Readable;
   if (auto refusal = CheckCombinations(options)) {
-    return {std::nullopt, "vornik-server: " + *refusal, kExitBadUsage};
+    return {std::nullopt, "vornik-server: " + *refusal, ExitBadUsage};
   }
-  return {options, "", kExitSuccess};
+  return {options, "", ExitSuccess};
 }
 
 }  // namespace vornik::cloud

@@ -16,7 +16,7 @@ struct ServerOptions {
   std::string listen = "127.0.0.1";
   int port = 7380;
   int ioThreads = 2;        // threads that hold the connections
-  int threads = 32;         // threads that run database work other than reads
+  int threads = 0;          // threads that run database work other than reads; 0: StoreThreadsOf
   int readThreads = 0;      // threads that run reads; 0: chosen by the database (ReadThreadsOf)
   int maxConnections = 10'000;
   // Open connections of one peer address; 0: a tenth of maxConnections.
@@ -49,9 +49,9 @@ struct ServerOptions {
 };
 
 // Exit codes of vornik-server, the same in every program of the system.
-inline constexpr int kExitSuccess = 0;
-inline constexpr int kExitFailure = 1;   // a failure while running
-inline constexpr int kExitBadUsage = 2;  // bad settings or usage, a port in use
+inline constexpr int ExitSuccess = 0;
+inline constexpr int ExitFailure = 1;   // a failure while running
+inline constexpr int ExitBadUsage = 2;  // bad settings or usage, a port in use
 
 // Reads the command line. Answers the options, or the text to print and the exit code
 // (help: 0 on standard output; a bad flag or an insecure listen address: 2).
@@ -65,6 +65,10 @@ ParsedOptions ParseServerOptions(int argc, const char* const* argv);
 // Threads for reads: --read-threads, or when it is 0, 2 for SQLite, whose reads are short
 // work in this process, and one per connection for PostgreSQL, whose reads wait for it.
 std::size_t ReadThreadsOf(const ServerOptions& options);
+// Threads for stores, statistics and health: --threads, or when it is 0, 2 for SQLite,
+// whose writer thread commits the writes they hand on, and 32 for PostgreSQL, whose
+// writes wait for the database on the thread that makes them.
+std::size_t StoreThreadsOf(const ServerOptions& options);
 
 // Where the metrics are served:
 //

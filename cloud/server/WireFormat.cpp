@@ -136,8 +136,8 @@ class Reader {
 //   | bound                               | refusal                                 |
 //   |-------------------------------------|-----------------------------------------|
 //   | the first value is not an object    | the body must be a JSON object          |
-//   | nesting deeper than kRequestDepthMax | the body nests deeper than N levels     |
-//   | more values than kRequestValuesMax  | the body holds more than N values       |
+//   | nesting deeper than RequestDepthMax | the body nests deeper than N levels     |
+//   | more values than RequestValuesMax  | the body holds more than N values       |
 //   | a string longer than the data limit | a string is longer than N bytes         |
 //   | a member name past its limit        | a member name is longer than N bytes    |
 //   | text that is not JSON               | the body is not valid JSON              |
@@ -156,14 +156,14 @@ class BoundedDocument {
   bool number_float(number_float_t value, const string_t&) { return Add(value); }
   bool binary(binary_t&) { return Refuse("the body is not valid JSON"); }
   bool string(string_t& value) {
-    if (value.size() > limits::kObjectDataMaxBytes) {
-      return Refuse("a string is longer than " + std::to_string(limits::kObjectDataMaxBytes) + " bytes");
+    if (value.size() > limits::ObjectDataMaxBytes) {
+      return Refuse("a string is longer than " + std::to_string(limits::ObjectDataMaxBytes) + " bytes");
     }
     return Add(std::move(value));
   }
   bool key(string_t& name) {
-    if (name.size() > limits::kMemberNameMaxBytes) {
-      return Refuse("a member name is longer than " + std::to_string(limits::kMemberNameMaxBytes) + " bytes");
+    if (name.size() > limits::MemberNameMaxBytes) {
+      return Refuse("a member name is longer than " + std::to_string(limits::MemberNameMaxBytes) + " bytes");
     }
     slot_ = &(*open_.back())[name];
     return true;
@@ -185,8 +185,8 @@ class BoundedDocument {
   // of the member whose name came last.
   template <class Value>
   json* Place(Value&& value) {
-    if (++values_ > limits::kRequestValuesMax) {
-      Refuse("the body holds more than " + std::to_string(limits::kRequestValuesMax) + " values");
+    if (++values_ > limits::RequestValuesMax) {
+      Refuse("the body holds more than " + std::to_string(limits::RequestValuesMax) + " values");
       return nullptr;
     }
     if (open_.empty()) {
@@ -214,8 +214,8 @@ class BoundedDocument {
     if (open_.empty() && !container.is_object()) {
       return Refuse("the body must be a JSON object");
     }
-    if (open_.size() >= limits::kRequestDepthMax) {
-      return Refuse("the body nests deeper than " + std::to_string(limits::kRequestDepthMax) + " levels");
+    if (open_.size() >= limits::RequestDepthMax) {
+      return Refuse("the body nests deeper than " + std::to_string(limits::RequestDepthMax) + " levels");
     }
     json* placed = Place(std::move(container));
     if (placed == nullptr) {
@@ -303,8 +303,20 @@ Parsed<RegisterBody> ParseRegister(std::string_view body) {
 
 Parsed<SignInBody> ParseSignIn(std::string_view body) {
   return ParseWith<SignInBody>(body, [](Reader& r) {
-    return SignInBody{r.Text("email"), r.Text("password"), r.OptionalText("deviceMark")};
+    return SignInBody{r.Text("email"), r.Text("password"), r.OptionalText("deviceMark"), r.Flag("remember")};
   });
+}
+
+Parsed<ResumeBody> ParseResume(std::string_view body) {
+  return ParseWith<ResumeBody>(body, [](Reader& r) { return ResumeBody{r.Text("sessionToken")}; });
+}
+
+Parsed<EmptyBody> ParseEmpty(std::string_view body) {
+  return ParseWith<EmptyBody>(body, [](Reader&) { return EmptyBody{}; });
+}
+
+Parsed<DeleteAccountBody> ParseDeleteAccount(std::string_view body) {
+  return ParseWith<DeleteAccountBody>(body, [](Reader& r) { return DeleteAccountBody{r.Text("password")}; });
 }
 
 Parsed<StoreBody> ParseStore(std::string_view body) {
@@ -377,12 +389,17 @@ json SignInJson(const SignInResult& result) {
               {"deviceMark", result.deviceMark}};
 }
 
+json ResumeJson(const SignInResult& result) {
+  return json{{"entity", {{"id", result.entity.id}, {"type", result.entity.type}}},
+              {"expiresAtMs", result.expiresAtMs}};
+}
+
 namespace {
 
 // What a byte needs inside a JSON string: nothing, an escape, or a check of its UTF-8.
 enum class ByteKind : unsigned char { Plain, Escape, Utf8 };
 
-constexpr std::array<ByteKind, 256> kByteKinds = [] {
+constexpr std::array<ByteKind, 256> ByteKinds = [] {
   std::array<ByteKind, 256> kinds{};
   for (std::size_t c = 0; c < kinds.size(); ++c) {
     kinds[c] = c < 0x20 || c == '"' || c == '\\' ? ByteKind::Escape : c >= 0x80 ? ByteKind::Utf8 : ByteKind::Plain;
@@ -401,16 +418,16 @@ std::uint64_t WordAt(std::string_view text, std::size_t at) {
 // "some byte is below 0x20": a borrow may mark a byte above a true match, but never a word
 // without one, so the answer is exact.
 constexpr bool NeedsALook(std::uint64_t word) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101u;
-  constexpr std::uint64_t kTops = 0x8080808080808080u;
-  const auto hasZero = [](std::uint64_t v) { return (v - kOnes) & ~v & kTops; };
-  const std::uint64_t pastAscii = word & kTops;
-  const std::uint64_t control = (word - 0x20 * kOnes) & ~word & kTops;
-  return (pastAscii | control | hasZero(word ^ ('"' * kOnes)) | hasZero(word ^ ('\\' * kOnes))) != 0;
+  constexpr std::uint64_t ones = 0x0101010101010101u;
+  constexpr std::uint64_t tops = 0x8080808080808080u;
+  const auto hasZero = [](std::uint64_t v) { return (v - ones) & ~v & tops; };
+  const std::uint64_t pastAscii = word & tops;
+  const std::uint64_t control = (word - 0x20 * ones) & ~word & tops;
+  return (pastAscii | control | hasZero(word ^ ('"' * ones)) | hasZero(word ^ ('\\' * ones))) != 0;
 }
 
 void AppendEscape(std::string& out, unsigned char c) {
-  static constexpr char kHex[] = "0123456789abcdef";
+  static constexpr char hex[] = "0123456789abcdef";
   switch (c) {
     case '"': out += "\\\""; break;
     case '\\': out += "\\\\"; break;
@@ -421,8 +438,8 @@ void AppendEscape(std::string& out, unsigned char c) {
     case '\t': out += "\\t"; break;
     default:
       out += "\\u00";
-      out += kHex[c >> 4];
-      out += kHex[c & 0xF];
+      out += hex[c >> 4];
+      out += hex[c & 0xF];
   }
 }
 
@@ -444,7 +461,7 @@ void AppendJsonString(std::string& out, std::string_view text) {
     const std::size_t end = std::min(text.size(), i + sizeof(std::uint64_t));
     for (; i < end; ++i) {
       const auto c = static_cast<unsigned char>(text[i]);
-      const ByteKind kind = kByteKinds[c];
+      const ByteKind kind = ByteKinds[c];
       if (kind == ByteKind::Plain) {
         continue;
       }

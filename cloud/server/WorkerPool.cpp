@@ -80,7 +80,7 @@ void WorkerPool::Work() {
       lane->tasks.pop_front();
       if (lane->tasks.empty()) {
         lane->waiting = false;
-        if (lanes_.size() > kSweepAbove) {
+        if (lanes_.size() > SweepAbove) {
           std::erase_if(lanes_, [](const auto& entry) { return !entry.second.waiting; });
         }
       } else {

@@ -58,7 +58,7 @@ class WorkerPool {
     bool waiting = false;
   };
   // Lanes stay while their clients come and go; idle ones are swept once there are many.
-  static constexpr std::size_t kSweepAbove = 4096;
+  static constexpr std::size_t SweepAbove = 4096;
   std::unordered_map<std::string, Lane> lanes_;
   std::deque<Lane*> turns_;  // the lanes with tasks, in the order of their turns
   std::size_t size_ = 0;     // tasks in all lanes

@@ -82,7 +82,7 @@ DispatchLimits PoolLimits(const ServerOptions& options) {
   DispatchLimits limits;
   limits.readThreads = ReadThreadsOf(options);
   limits.readQueue = static_cast<std::size_t>(options.maxConnections);
-  limits.storeThreads = static_cast<std::size_t>(options.threads);
+  limits.storeThreads = StoreThreadsOf(options);
   limits.storeQueue = static_cast<std::size_t>(options.maxConnections);
   limits.hashingThreads = options.service.hashRunning;
   // The hashing gates bound the hashes that run and wait; a pool's queue also holds the
@@ -213,11 +213,11 @@ int Serve(const ServerOptions& options) {
                                  stopSignals, storeLog);
   if (opened.stopped) {
     std::cerr << "vornik-server: stopped while waiting for the database\n";
-    return kExitSuccess;
+    return ExitSuccess;
   }
   if (!opened.store) {
     std::cerr << "vornik-server: " << opened.failure << "\n";
-    return kExitFailure;
+    return ExitFailure;
   }
   MetricsRegistry metrics;
   MeteredStore store(std::move(opened.store), metrics);
@@ -254,10 +254,10 @@ int Serve(const ServerOptions& options) {
     metricsPort = metricsServer ? metricsServer->Bind() : 0;
   } catch (const ListenError& failure) {
     std::cerr << "vornik-server: " << failure.what() << "\n";
-    return kExitBadUsage;
+    return ExitBadUsage;
   } catch (const TlsSetupError& failure) {
     std::cerr << "vornik-server: " << failure.what() << "\n";
-    return kExitBadUsage;
+    return ExitBadUsage;
   }
   const SystemdNotify notify = SystemdNotify::FromEnvironment();
   std::atomic<bool> ended{false};
@@ -299,7 +299,7 @@ int Serve(const ServerOptions& options) {
   }
   dispatcher.Stop();
   joinWatcher.Join();
-  return outcome.cut > 0 ? kExitFailure : kExitSuccess;
+  return outcome.cut > 0 ? ExitFailure : ExitSuccess;
 }
 
 }  // namespace
@@ -314,13 +314,13 @@ int main(int argc, char** argv) {
   }
   auto parsed = ParseServerOptions(argc, argv);
   if (!parsed.options) {
-    (parsed.exitCode == kExitSuccess ? std::cout : std::cerr) << parsed.message << "\n";
+    (parsed.exitCode == ExitSuccess ? std::cout : std::cerr) << parsed.message << "\n";
     return parsed.exitCode;
   }
   try {
     return Serve(*parsed.options);
   } catch (const std::exception& failure) {
     std::cerr << "vornik-server: " << failure.what() << "\n";
-    return kExitFailure;
+    return ExitFailure;
   }
 }

@@ -35,9 +35,9 @@ namespace {
 constexpr int HeadlessSettleFrames = 150;
 
 // Reading all of a user's objects can be several MiB; the backend's own client allows the
-// largest answer an account at its caps can get, the car-data and fuel-price client keeps
-// the smaller default.
-constexpr std::size_t BackendBodyLimit = account_limits::MaxReadAnswerBytes;
+// largest answer an account at its caps can get (its export), the car-data and fuel-price
+// client keeps the smaller default.
+constexpr std::size_t BackendBodyLimit = account_limits::MaxExportAnswerBytes;
 
 // The marks a vornik-server gave this device at sign-in, in a file beside the
 // preferences; none (logged) when there is no such folder.

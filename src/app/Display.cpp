@@ -23,7 +23,7 @@ void InstallSpriteLoader(ui::Runtime& runtime) {
 }
 
 struct Offscreen::Impl {
-  Impl(ui::Runtime& r) : runtime(r), renderer(r.ScreenHeight()) {}
+  explicit Impl(ui::Runtime& r) : runtime(r), renderer(r.ScreenHeight()) {}
   ui::Runtime& runtime;
   render::OffscreenRenderer renderer;
 };

@@ -296,10 +296,10 @@ std::string ScriptDriver::DragBy(const std::string& path, Vec2 delta) {
   Vec2 from;
   if (auto why = TapPoint(*e, from); !why.empty()) return why;
   // A finger's drag: ten moves, one frame apart, then the release where it ends.
-  constexpr int Steps = 10;
+  constexpr int steps = 10;
   runtime_.Input().PointerDown(from);
-  for (int i = 1; i <= Steps; ++i) {
-    runtime_.Input().PointerMove(from + delta * (static_cast<float>(i) / Steps));
+  for (int i = 1; i <= steps; ++i) {
+    runtime_.Input().PointerMove(from + delta * (static_cast<float>(i) / steps));
     runtime_.Step(FrameTime);
   }
   runtime_.Input().PointerUp(from + delta);
@@ -539,9 +539,9 @@ std::string ScriptDriver::ExpectNoLog(const ScriptCommand& c) {
 // A line of the debug log matches when the expression is found anywhere in it
 // (ECMAScript syntax); COUNT says how many lines must match.
 std::string ScriptDriver::ExpectLogMatch(const ScriptCommand& c) {
-  constexpr std::size_t MaxPattern = 1000;
+  constexpr std::size_t maxPattern = 1000;
   int expected = -1;
-  if ((c.args.size() != 1 && c.args.size() != 2) || c.args[0].size() > MaxPattern ||
+  if ((c.args.size() != 1 && c.args.size() != 2) || c.args[0].size() > maxPattern ||
       (c.args.size() == 2 && (!ToInt(c.args[1], expected) || expected < 0))) {
     return Usage(c, "\"REGEX\" [COUNT]");
   }

@@ -18,7 +18,7 @@ namespace {
 
 constexpr std::size_t CarPictures = 6;
 
-constexpr std::array<CarHeaderRow, 6> headerRows{{
+constexpr std::array<CarHeaderRow, 6> HeaderRows{{
     {"Audi A6", "Baujahr 2005", "123678 km", 0},
     {"VW Golf", "Baujahr 2013", "86033 km", 1},
     {"Audi A1", "Baujahr 2012", "56410 km", 2},
@@ -83,7 +83,7 @@ std::optional<CarHeaderRow> CarHeaderFor(std::string_view layoutName) {
   if (layoutName.empty()) return std::nullopt;
   const char first = layoutName.front();
   if (first < 'A' || first > 'F') return std::nullopt;
-  return headerRows[static_cast<std::size_t>(first - 'A')];
+  return HeaderRows[static_cast<std::size_t>(first - 'A')];
 }
 
 std::optional<StatusLine> StatusLineFor(vehicle::CarStat stat) {

@@ -95,13 +95,13 @@ void AppendEscapedChar(std::string& out, unsigned char c) {
 // would take what reads back past MaxTitleBytes (an invalid byte reads back as U+FFFD,
 // three bytes).
 std::size_t KeptTitleBytes(std::string_view text) {
-  constexpr std::size_t ReplacementBytes = 3;
-  if (text.size() * ReplacementBytes <= MaxTitleBytes) return text.size();  // nothing to cut
+  constexpr std::size_t replacementBytes = 3;
+  if (text.size() * replacementBytes <= MaxTitleBytes) return text.size();  // nothing to cut
   std::size_t readBack = 0;
   std::size_t i = 0;
   while (i < text.size()) {
     const std::size_t length = static_cast<unsigned char>(text[i]) < 0x80 ? 1 : Utf8SequenceLength(text, i);
-    const std::size_t grows = length == 0 ? ReplacementBytes : length;
+    const std::size_t grows = length == 0 ? replacementBytes : length;
     if (readBack + grows > MaxTitleBytes) break;
     readBack += grows;
     i += length == 0 ? 1 : length;

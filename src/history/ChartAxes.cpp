@@ -60,8 +60,8 @@ std::vector<TimeTick> TimeTicks(TimeWindow window, ChartSpan span, int utcOffset
   if (last > window.toMs) last -= DayMs;
   for (std::int64_t t = last; t >= window.fromMs; t -= step) {
     const CivilTime day = ToCivil(t, utcOffsetSeconds);
-    static constexpr const char* Weekdays[] = {"So", "Mo", "Di", "Mi", "Do", "Fr", "Sa"};
-    ticks.push_back({t, span == ChartSpan::Week ? std::string(Weekdays[day.weekday])
+    static constexpr const char* weekdays[] = {"So", "Mo", "Di", "Mi", "Do", "Fr", "Sa"};
+    ticks.push_back({t, span == ChartSpan::Week ? std::string(weekdays[day.weekday])
                                                 : Two(day.day) + "." + Two(day.month) + "."});
   }
   std::reverse(ticks.begin(), ticks.end());

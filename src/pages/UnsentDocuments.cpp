@@ -12,11 +12,11 @@ namespace {
 using Json = nlohmann::json;
 
 std::string Hex(const std::string& bytes) {
-  static constexpr char Digits[] = "0123456789abcdef";
+  static constexpr char digits[] = "0123456789abcdef";
   std::string hex;
   for (unsigned char c : bytes) {
-    hex += Digits[c >> 4];
-    hex += Digits[c & 0xF];
+    hex += digits[c >> 4];
+    hex += digits[c & 0xF];
   }
   return hex;
 }

@@ -86,7 +86,7 @@ struct Category {
   const char* name;  // shown in carDataHeader
   vehicle::CarStat stat;
 };
-constexpr std::array<Category, 6> categories{{
+constexpr std::array<Category, 6> Categories{{
     {"Inspektion", vehicle::CarStat::OK},
     {"Bremsen", vehicle::CarStat::OK},
     {"AdBlue", vehicle::CarStat::ALERT},
@@ -107,10 +107,10 @@ void BuildCategoryToggles(Element& panel) {
   Element& holder = build::TopCentred(panel, "carContentToggles", 465, {ContentWidth, 280});
   ui::ToggleGroup& group = holder.AddToggleGroup();
   constexpr ui::Vec2 size{300, theme::MinTarget + 6};
-  for (std::size_t k = 0; k < categories.size(); ++k) {
+  for (std::size_t k = 0; k < Categories.size(); ++k) {
     const float x = static_cast<float>(k % 3) * 330;
     const float y = static_cast<float>(k / 3) * 146;
-    Element& element = TopLeft(holder, categories[k].name, x, y, size);
+    Element& element = TopLeft(holder, Categories[k].name, x, y, size);
     ui::Image& background = element.AddImage();
     background.SetColor(theme::Surface);
     background.SetKind(ui::Image::Kind::Sliced);  // rounded, as every control
@@ -120,7 +120,7 @@ void BuildCategoryToggles(Element& panel) {
     Element& label = element.CreateChild("label");
     label.Stretch(10, 0, 10, 0);
     ui::Text& caption =
-        build::Label(label, categories[k].name, {.size = theme::BodySize, .color = theme::TextPrimary, .bold = true});
+        build::Label(label, Categories[k].name, {.size = theme::BodySize, .color = theme::TextPrimary, .bold = true});
     // The chosen category stands out in the accent colour.
     toggle.OnValueChanged.Add([&background, &caption](bool on) {
       background.SetColor(on ? theme::AccentDark : theme::Surface);
@@ -136,7 +136,7 @@ void BuildCategoryToggles(Element& panel) {
     Element& mark = alert.CreateChild("mark");
     mark.Stretch();
     build::Label(mark, "!", {.size = theme::SmallSize, .color = theme::OnFill, .bold = true});
-    element.AddComponent<vehicle::CarStatus>(categories[k].stat, &alert);
+    element.AddComponent<vehicle::CarStatus>(Categories[k].stat, &alert);
   }
 }
 

@@ -27,7 +27,6 @@ namespace {
 
 using build::Label;
 using build::TextButton;
-using build::TextStyle;
 using build::TopCentred;
 namespace names = main_parts;
 
@@ -117,13 +116,13 @@ void BuildCheckRing(ui::Element& panel) {
 // The terms: a check box whose pressable row holds its label, and the text of the terms
 // below it, in a box tall enough for all its lines.
 void BuildTerms(ui::Element& panel) {
-  constexpr float RowHeight = theme::MinTarget + 4;
-  constexpr float TextTop = RowHeight + 10;
+  constexpr float rowHeight = theme::MinTarget + 4;
+  constexpr float textTop = rowHeight + 10;
   ui::Element& terms = TopCentred(panel, names::Terms, 780, {900, 400});
   ui::Element& toggleElement = terms.CreateChild(names::AgbToggle);
   toggleElement.SetAnchors({0, 1}, {1, 1});
   toggleElement.SetPivot({0, 1});
-  toggleElement.SetSizeDelta({0, RowHeight});
+  toggleElement.SetSizeDelta({0, rowHeight});
   build::CheckBox(toggleElement, 80);
   toggleElement.SetAccessibleName("Ich akzeptiere die Nutzungsbedingungen.");
 
@@ -131,14 +130,14 @@ void BuildTerms(ui::Element& panel) {
   ui::Element& label = terms.CreateChild(names::AgbLabel);
   label.SetAnchors({0, 1}, {1, 1});
   label.SetPivot({0, 1});
-  label.SetOffsetMin({110, -RowHeight});
+  label.SetOffsetMin({110, -rowHeight});
   label.SetOffsetMax({0, 0});
   Label(label, "Ich akzeptiere die <b>Nutzungsbedingungen</b>.", {.horizontal = ui::Text::HAlign::Left});
 
   ui::Element& text = terms.CreateChild(names::AgbText);
   text.SetAnchors({0, 0}, {1, 1});
   text.SetOffsetMin({0, 0});
-  text.SetOffsetMax({0, -TextTop});
+  text.SetOffsetMax({0, -textTop});
   Label(text, TermsOfUse,
         {theme::SmallSize, theme::TextSecondary, false, ui::Text::HAlign::Left, ui::Text::VAlign::Top});
 }

@@ -59,14 +59,14 @@ ui::Element& ScrollingBody(ui::Element& panel, std::initializer_list<std::string
   view.SetContent(&body);
   // The body's top edge lies `top` below the panel's: every child moves up by as much
   // within it. The body ends a margin below its lowest child (hidden ones included).
-  constexpr float Margin = 24;
+  constexpr float margin = 24;
   float depth = 0;
   for (ui::Element* child : moving) {
     child->SetParent(body);
     child->SetAnchoredY(child->AnchoredPosition().y + top);
     depth = std::max(depth, -child->OffsetMin().y);
   }
-  body.SetSizeDelta({0, depth + Margin});
+  body.SetSizeDelta({0, depth + margin});
   return body;
 }
 

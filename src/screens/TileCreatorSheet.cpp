@@ -42,7 +42,6 @@ constexpr std::array<const char*, 9> PremadeCaptions{
     "Navigation", "Dein Auto", "Unterhaltung", "Tank klein", "Status", "Vornik Score", "Karte & Termine",
     "Tank groß",  "E-Fuel"};
 
-using build::Picture;
 using build::Pinned;
 
 // The real tile template with the record's values, scaled down. It takes no presses (the

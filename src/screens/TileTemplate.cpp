@@ -25,11 +25,9 @@ namespace vornik::screens {
 
 namespace {
 
-using build::Insets;
 using build::Label;
 using build::Picture;
 using build::Region;
-using build::TextStyle;
 using ui::Element;
 namespace names = tile_parts;
 

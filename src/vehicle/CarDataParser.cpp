@@ -65,7 +65,7 @@ std::string ReadValue(std::string_view carData, std::string_view key, std::size_
 // The position slice, split at ":": piece 0 is the first number, piece 1 the second;
 // whatever follows a second ":" is not read. Counts each number written in `valuesRead`.
 std::string ReadPosition(std::string_view carData, CarValues& values, int& valuesRead) {
-  const Slice slice = FindSlice(carData, gpsStr, gpsWidth);
+  const Slice slice = FindSlice(carData, gpsStr, GpsWidth);
   if (!slice.error.empty()) return slice.error;
   const std::size_t colon = slice.text.find(':');
   const std::string_view first = slice.text.substr(0, colon);
@@ -120,9 +120,9 @@ CarDataParse ParseCarData(std::string_view carData, const CarValues& current) {
     float& target;
   };
   const Step steps[] = {
-      {fuelStr, fuelWidth, v.FuelAmount_01},  {curSpStr, curSpWidth, v.CurrentSpeed_02},
-      {tempStr, tempWidth, v.Temperature_04}, {kmOvStr, kmOvWidth, v.KMOverall_05},
-      {avSpStr, avSpWidth, v.AverageSpeed_06},
+      {fuelStr, FuelWidth, v.FuelAmount_01},  {curSpStr, CurSpWidth, v.CurrentSpeed_02},
+      {tempStr, TempWidth, v.Temperature_04}, {kmOvStr, KmOvWidth, v.KMOverall_05},
+      {avSpStr, AvSpWidth, v.AverageSpeed_06},
   };
   for (const Step& step : steps) {
     result.error = ReadValue(carData, step.key, step.width, step.target);

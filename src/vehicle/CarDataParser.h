@@ -27,8 +27,8 @@ inline constexpr std::string_view fuelStr = "FuelAmount#01:", curSpStr = "Curren
                                   kmOvStr = "KMOverall#05:", avSpStr = "AverageSpeeed#06:";
 
 // Widths of the value slices that follow the keys; the position slice holds "lat:long".
-inline constexpr std::size_t fuelWidth = 3, curSpWidth = 2, gpsWidth = 7, tempWidth = 2, kmOvWidth = 5,
-                             avSpWidth = 2;
+inline constexpr std::size_t FuelWidth = 3, CurSpWidth = 2, GpsWidth = 7, TempWidth = 2, KmOvWidth = 5,
+                             AvSpWidth = 2;
 
 // Reads the car values out of a car-data document, starting from `current`.
 //

@@ -62,8 +62,8 @@ ui::Routine GPSManager::StartLocation() {
   longitude = fix.longitude;
   latidude = fix.latitude;
   if (longitude == 0 || latidude == 0) {
-    longitude = defaultLongitude;
-    latidude = defaultLatidude;
+    longitude = DefaultLongitude;
+    latidude = DefaultLatitude;
   }
   service->Stop();
 }

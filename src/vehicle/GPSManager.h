@@ -11,11 +11,11 @@ namespace vornik::vehicle {
 // position stands.
 class GPSManager : public ui::Component {
  public:
-  static constexpr float defaultLongitude = 11.453735f;
-  static constexpr float defaultLatidude = 48.814293f;
+  static constexpr float DefaultLongitude = 11.453735f;
+  static constexpr float DefaultLatitude = 48.814293f;
   // The phone's position in degrees, shared by every instance.
-  inline static float longitude = defaultLongitude;
-  inline static float latidude = defaultLatidude;
+  inline static float longitude = DefaultLongitude;
+  inline static float latidude = DefaultLatitude;
 
   static constexpr float PermissionWaitSeconds = 5;
   static constexpr int MaxWaits = 20;

@@ -59,7 +59,7 @@ class Scanner {
   StationScan Run() {
     const std::size_t limit = html_.size() > fuelPrice.size() ? html_.size() - fuelPrice.size() : 0;
     std::size_t p = 0;
-    while (p < limit && scan_.closedRows < maxStations) {
+    while (p < limit && scan_.closedRows < MaxStations) {
       const void* next = std::memchr(html_.data() + p, '<', limit - p);
       if (next == nullptr) break;
       p = static_cast<std::size_t>(static_cast<const char*>(next) - html_.data());
@@ -77,7 +77,7 @@ class Scanner {
   bool Visit(std::size_t p) {
     StationValues& row = scan_.rows[scan_.closedRows];
     if (StartsAt(html_, p, fuelPrice)) {
-      if (const std::size_t from = CharactersBefore(html_, p, priceWidth); from != std::string_view::npos) {
+      if (const std::size_t from = CharactersBefore(html_, p, PriceWidth); from != std::string_view::npos) {
         row.price = html_.substr(from, p - from);
       }
       return true;

@@ -21,9 +21,9 @@ inline constexpr std::string_view divSuf = "</div>";
 
 // The price text is this many characters (UTF-8 sequences, not bytes) before the price
 // marker.
-inline constexpr std::size_t priceWidth = 4;
+inline constexpr std::size_t PriceWidth = 4;
 // The scan fills at most this many station rows.
-inline constexpr std::size_t maxStations = 10;
+inline constexpr std::size_t MaxStations = 10;
 
 // The values the scan wrote into one station row; a value the page did not give stays
 // empty (the row keeps its old text). The views point into the scanned page.
@@ -36,7 +36,7 @@ struct StationValues {
 };
 
 struct StationScan {
-  std::array<StationValues, maxStations> rows;
+  std::array<StationValues, MaxStations> rows;
   // Rows closed by a city block (the row index the scan ended at).
   std::size_t closedRows = 0;
   // True when a name, distance, street or city block had no closing tag after it, which

@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "SignInFixture.h"
 #include "account/SignInRules.h"
 #include "platform/backend/RemoteBackend.h"
 #include "platform/http/CurlHttpClient.h"
 #include "platform/storage/StorageTestSupport.h"
 #include "platform/ui/ScrollView.h"
+#include "SignInFixture.h"
+#include "support/CaseName.h"
 
 namespace vornik::account::testing {
 namespace {
@@ -78,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"only_terms_accepted", "anna@example.de", "geheim7", true, false, false},
         RuleCase{"only_privacy_accepted", "anna@example.de", "geheim7", false, true, false},
         RuleCase{"nothing_accepted", "anna@example.de", "geheim7", false, false, false}),
-    [](const auto& testCase) { return testCase.param.name; });
+    vornik::testing::ByName{});
 
 // ---------------------------------------------------------------- start-up restore
 
@@ -155,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
         RestoreCase{"remembered_values_longer_than_the_fields_are_cut", 1, 1, 1,
                     std::string(40'000, 'a') + "@example.de", std::string(1023, 'p') + "\xC3\xA4" + "rest",
                     std::nullopt, std::string(254, 'a'), std::string(1023, 'p'), false}),
-    [](const auto& testCase) { return testCase.param.name; });
+    vornik::testing::ByName{});
 
 TEST_F(SignInTest, NothingRememberedStartsEmptyAndDisabled) {
   Build();
@@ -248,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PanelSide{"terms_2400", "agbTog", "agbPanel", "agb", 2400},
                       PanelSide{"privacy_1920", "dsgvoTog", "dsgvoPanel", "dsgvo", 1920},
                       PanelSide{"privacy_2400", "dsgvoTog", "dsgvoPanel", "dsgvo", 2400}),
-    [](const auto& testCase) { return testCase.param.name; });
+    vornik::testing::ByName{});
 
 TEST_F(SignInTest, TheRememberToggleIsWrittenAtOnce) {
   Build();
@@ -379,7 +380,7 @@ INSTANTIATE_TEST_SUITE_P(
         // does so any more: both sides count its length alike (see
         // APasswordTheButtonAllowsIsAcceptedByTheBackend).
         RegistrationFailureCase{"address_not_accepted", "@.", "geheim-77", NotAcceptedText}),
-    [](const auto& testCase) { return testCase.param.name; });
+    vornik::testing::ByName{});
 
 TEST_F(SignInTest, TooManyAttemptsKeepSignInMode) {
   auto options = FastBackend(databasePath);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/CaseName.h"
+
 namespace vornik::account {
 namespace {
 
@@ -25,7 +27,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LengthCase{"cut_sequence", "ab\xE2\x82", 4},
                       LengthCase{"overlong_slash", "\xC0\xAF", 2}, LengthCase{"encoded_surrogate", "\xED\xA0\x80", 3},
                       LengthCase{"beyond_unicode", "\xF4\x90\x80\x80", 4}, LengthCase{"largest_code_point", "\xF4\x8F\xBF\xBF", 2}),
-    [](const auto& testCase) { return testCase.param.name; });
+    vornik::testing::ByName{});
 
 struct FailureCase {
   std::string name;
@@ -70,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"not_acceptable_400", Service(400, "bad_request"), WrongCredentialsText, true, NotAcceptedText},
         FailureCase{"forbidden_403", Service(403, "forbidden"), WrongCredentialsText, true, NotAcceptedText},
         FailureCase{"exists_409", Service(409, "account_exists"), WrongCredentialsText, true, AccountExistsText}),
-    [](const auto& testCase) { return testCase.param.name; });
+    vornik::testing::ByName{});
 
 struct PanelCase {
   std::string name;
@@ -92,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PanelCase{"out_2400", true, 2400, -2750}, PanelCase{"in_2400", false, 2400, -120},
                       PanelCase{"in_truncates_toward_zero", false, 2410, -120},
                       PanelCase{"in_truncates_odd_height", false, 1939, -96}),
-    [](const auto& testCase) { return testCase.param.name; });
+    vornik::testing::ByName{});
 
 }  // namespace
 }  // namespace vornik::account

@@ -16,6 +16,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/TextInput.h"
 #include "platform/ui/Toggle.h"
+#include "support/CaseName.h"
 
 namespace vornik::app {
 namespace {
@@ -59,7 +60,7 @@ class DriverFixture : public ::testing::Test {
     panel.AddImage().SetColor(ui::Color::Rgba8(233, 200, 34));
     ui::Element& open = screen.CreateChild("open");
     open.SetAnchoredPosition({300, 400});
-    open.AddButton().AddAction([this, &panel] {
+    open.AddButton().AddAction([&panel] {
       ui::MoveY(panel, -96, 0.4f);
       ui::FadeTo(*panel.GetFadeGroup(), 1, 0.4f);
     });
@@ -217,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "test.vs:1: expect-log-match ^Saved: no line of the debug log matched\n"},
         ExpectCase{"log_match_bad_expression", "expect-log-match \"(unclosed\"",
                    "test.vs:1: expect-log-match (unclosed: not a regular expression: ", true}),
-    [](const ::testing::TestParamInfo<ExpectCase>& param) { return std::string(param.param.name); });
+    vornik::testing::ByName{});
 
 TEST_F(DriverFixture, HoldKeepsThePointerDownForTheFramesOfItsSeconds) {
   ui::Element& button = *runtime.Root().Find("screen/button");

@@ -57,15 +57,15 @@ class ScriptFiles : public ::testing::Test {
  protected:
   void SetUp() override {
     std::random_device random;
-    folder_ = std::filesystem::temp_directory_path() / ("vornik-scripts-" + std::to_string(random()));
-    std::filesystem::create_directories(folder_ / "shared");
+    folder = std::filesystem::temp_directory_path() / ("vornik-scripts-" + std::to_string(random()));
+    std::filesystem::create_directories(folder / "shared");
   }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
+  void TearDown() override { std::filesystem::remove_all(folder); }
   std::string Write(const std::string& name, const std::string& text) {
-    std::ofstream(folder_ / name, std::ios::binary) << text;
-    return (folder_ / name).string();
+    std::ofstream(folder / name, std::ios::binary) << text;
+    return (folder / name).string();
   }
-  std::filesystem::path folder_;
+  std::filesystem::path folder;
 };
 
 TEST_F(ScriptFiles, AnIncludeIsReplacedByTheFilesCommandsInPlaceEachWithItsOwnFileAndLine) {

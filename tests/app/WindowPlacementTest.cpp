@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "app/WindowPlacement.h"
+#include "support/CaseName.h"
 #include "support/ScratchFolder.h"
 
 namespace vornik::app {
@@ -34,7 +35,7 @@ INSTANTIATE_TEST_SUITE_P(
         PlacementCase{"far_off", R"({"x":900000,"y":0,"width":432,"height":960})", std::nullopt},
         PlacementCase{"fractions", R"({"x":1.5,"y":0,"width":432,"height":960})", std::nullopt},
         PlacementCase{"not_json", "x=1 y=2", std::nullopt}, PlacementCase{"empty", "", std::nullopt}),
-    [](const ::testing::TestParamInfo<PlacementCase>& param) { return std::string(param.param.name); });
+    vornik::testing::ByName{});
 
 TEST(WindowPlacementFile, SavedOwnerOnlyAndReadBack) {
   vornik::testing::ScratchFolder scratch;

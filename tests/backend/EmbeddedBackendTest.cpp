@@ -9,6 +9,7 @@
 #include "cloud/DataFolder.h"
 #include "platform/backend/BackendFlow.h"
 #include "platform/backend/BackendLogChecks.h"
+#include "platform/backend/RememberedSessionFlow.h"
 
 namespace vornik::backend::testing {
 namespace {
@@ -26,6 +27,12 @@ TEST(EmbeddedBackend, AppFlowWithRepliesOnlyInPoll) {
   TempDir dir;
   EmbeddedBackend backend(FastOptions(dir.File("embedded.sqlite")));
   RunAppFlow(backend);
+}
+
+TEST(EmbeddedBackend, RememberedSessionFlow) {
+  TempDir dir;
+  RunRememberedSessionFlow(
+      [&] { return std::make_unique<EmbeddedBackend>(FastOptions(dir.File("embedded.sqlite"))); });
 }
 
 TEST(EmbeddedBackend, RepliesArriveOnThePollingThreadInCallOrder) {

@@ -103,14 +103,14 @@ TEST_P(ServiceBehaviour, StoresAndDeletesKeepToTheirBaseVersion) {
     SCOPED_TRACE(c.what);
     auto s = Account("versions" + std::to_string(++accountNumber) + "@example.org");
     if (c.before != Before::Neither) {
-      ASSERT_TRUE(service_->StoreObjects(s.sessionToken, s.entity, {Put("P", "[1]")}).Ok());
-      ASSERT_TRUE(service_->StoreObjects(s.sessionToken, s.entity, {Put("P", "[2]", 1)}).Ok());
+      ASSERT_TRUE(service->StoreObjects(s.sessionToken, s.entity, {Put("P", "[1]")}).Ok());
+      ASSERT_TRUE(service->StoreObjects(s.sessionToken, s.entity, {Put("P", "[2]", 1)}).Ok());
     }
     if (c.before == Before::Deleted) {
-      ASSERT_TRUE(service_->StoreObjects(s.sessionToken, s.entity, {Delete("P")}).Ok());
+      ASSERT_TRUE(service->StoreObjects(s.sessionToken, s.entity, {Delete("P")}).Ok());
     }
-    clock_.Advance(1000);
-    auto answer = service_->StoreObjects(s.sessionToken, s.entity, {c.entry});
+    clock.Advance(1000);
+    auto answer = service->StoreObjects(s.sessionToken, s.entity, {c.entry});
     if (c.code.empty()) {
       ASSERT_TRUE(answer.Ok()) << answer.Error().code << ": " << answer.Error().message;
       ASSERT_EQ(answer.Value().size(), 1u);
@@ -127,9 +127,9 @@ TEST_P(ServiceBehaviour, StoresAndDeletesKeepToTheirBaseVersion) {
       EXPECT_EQ(conflict.version, c.version);
       EXPECT_EQ(conflict.data, c.conflictData);
       // The time of the object's last change (or of its deletion), before this entry.
-      EXPECT_EQ(conflict.changedAtMs, c.version == 0 ? 0 : clock_.NowMs() - 1000);
+      EXPECT_EQ(conflict.changedAtMs, c.version == 0 ? 0 : clock.NowMs() - 1000);
     }
-    auto read = service_->ReadObjects(s.sessionToken, s.entity);
+    auto read = service->ReadObjects(s.sessionToken, s.entity);
     ASSERT_TRUE(read.Ok());
     auto object = Find(read.Value(), "P");
     ASSERT_EQ(object.has_value(), c.dataAfter.has_value());
@@ -139,24 +139,24 @@ TEST_P(ServiceBehaviour, StoresAndDeletesKeepToTheirBaseVersion) {
       // An entry that changed the object gives it the store's time; one that changed
       // nothing (refused, or the repeat) leaves the time of the change before.
       const bool changed = c.before != Before::AtTwo || object->version != 2;
-      EXPECT_EQ(object->changedAtMs, changed ? clock_.NowMs() : clock_.NowMs() - 1000);
+      EXPECT_EQ(object->changedAtMs, changed ? clock.NowMs() : clock.NowMs() - 1000);
     }
   }
 }
 
 TEST_P(ServiceBehaviour, OneStaleEntryRefusesTheWholeStore) {
-  settings_.maxObjectsPerEntity = 32;
+  settings.maxObjectsPerEntity = 32;
   Reopen();
   auto s = Account("sixteen@example.org");
   Entries first;
   for (int i = 0; i < 16; ++i) first.push_back(Put("O" + std::to_string(i), "[1]"));
-  ASSERT_TRUE(service_->StoreObjects(s.sessionToken, s.entity, first).Ok());
-  ASSERT_TRUE(service_->StoreObjects(s.sessionToken, s.entity, {Put("O9", R"(["other device"])", 1)}).Ok());
+  ASSERT_TRUE(service->StoreObjects(s.sessionToken, s.entity, first).Ok());
+  ASSERT_TRUE(service->StoreObjects(s.sessionToken, s.entity, {Put("O9", R"(["other device"])", 1)}).Ok());
 
   // Fifteen entries at their base and one (O9) on the version the other device replaced.
   Entries second;
   for (int i = 0; i < 16; ++i) second.push_back(Put("O" + std::to_string(i), "[2]", 1));
-  auto refused = service_->StoreObjects(s.sessionToken, s.entity, second);
+  auto refused = service->StoreObjects(s.sessionToken, s.entity, second);
   ASSERT_FALSE(refused.Ok());
   EXPECT_EQ(refused.Error().code, "version_conflict");
   ASSERT_EQ(refused.Error().conflicts.size(), 1u);
@@ -164,7 +164,7 @@ TEST_P(ServiceBehaviour, OneStaleEntryRefusesTheWholeStore) {
   EXPECT_EQ(refused.Error().conflicts[0].version, 2);
   EXPECT_EQ(refused.Error().conflicts[0].data, R"(["other device"])");
 
-  auto read = service_->ReadObjects(s.sessionToken, s.entity);
+  auto read = service->ReadObjects(s.sessionToken, s.entity);
   ASSERT_TRUE(read.Ok());
   ASSERT_EQ(read.Value().size(), 16u);
   for (const auto& object : read.Value()) {
@@ -178,28 +178,28 @@ TEST_P(ServiceBehaviour, TombstonesCountAgainstNoCapAndGoAfterTheirTime) {
   // Fill the cap, delete everything, fill it again: the tombstones take no place.
   for (int round = 0; round < 2; ++round) {
     Entries fill;
-    for (std::size_t i = 0; i < settings_.maxObjectsPerEntity; ++i) {
+    for (std::size_t i = 0; i < settings.maxObjectsPerEntity; ++i) {
       fill.push_back(Put("R" + std::to_string(round) + "-" + std::to_string(i), "{}"));
     }
-    ASSERT_TRUE(service_->StoreObjects(s.sessionToken, s.entity, fill).Ok()) << round;
+    ASSERT_TRUE(service->StoreObjects(s.sessionToken, s.entity, fill).Ok()) << round;
     Entries empty;
     for (const auto& entry : fill) empty.push_back(Delete(entry.name));
-    ASSERT_TRUE(service_->StoreObjects(s.sessionToken, s.entity, empty).Ok()) << round;
+    ASSERT_TRUE(service->StoreObjects(s.sessionToken, s.entity, empty).Ok()) << round;
   }
 
-  ASSERT_TRUE(service_->StoreObjects(s.sessionToken, s.entity, {Put("T", "[1]")}).Ok());
-  ASSERT_TRUE(service_->StoreObjects(s.sessionToken, s.entity, {Delete("T", 1)}).Ok());
-  auto late = [&] { return service_->StoreObjects(s.sessionToken, s.entity, {Put("T", "[1.5]", 1)}); };
+  ASSERT_TRUE(service->StoreObjects(s.sessionToken, s.entity, {Put("T", "[1]")}).Ok());
+  ASSERT_TRUE(service->StoreObjects(s.sessionToken, s.entity, {Delete("T", 1)}).Ok());
+  auto late = [&] { return service->StoreObjects(s.sessionToken, s.entity, {Put("T", "[1.5]", 1)}); };
   // The session outlives no month: the device signs in again (a sign-in purges every
   // entity's tombstones that are past their time).
   auto signInAgain = [&] {
-    auto again = service_->SignIn("tombstones@example.org", "correct horse", "client-a");
+    auto again = service->SignIn("tombstones@example.org", "correct horse", "client-a");
     ASSERT_TRUE(again.Ok());
     s = again.Value();
   };
 
   // Up to the last millisecond of its time the tombstone refuses the late store...
-  clock_.Advance(settings_.tombstoneLifetimeMs);
+  clock.Advance(settings.tombstoneLifetimeMs);
   signInAgain();
   auto refused = late();
   ASSERT_FALSE(refused.Ok());
@@ -208,14 +208,14 @@ TEST_P(ServiceBehaviour, TombstonesCountAgainstNoCapAndGoAfterTheirTime) {
 
   // ... after it the tombstone is gone: the base names an object that is not there,
   // still `deleted`, with no version left.
-  clock_.Advance(1);
+  clock.Advance(1);
   signInAgain();
   auto stillRefused = late();
   ASSERT_FALSE(stillRefused.Ok());
   EXPECT_EQ(stillRefused.Error().code, "deleted");
   EXPECT_EQ(stillRefused.Error().conflicts.at(0).version, 0);
   // Stored without a base, the name starts over.
-  auto fresh = service_->StoreObjects(s.sessionToken, s.entity, {Put("T", "[3]")});
+  auto fresh = service->StoreObjects(s.sessionToken, s.entity, {Put("T", "[3]")});
   ASSERT_TRUE(fresh.Ok());
   EXPECT_EQ(fresh.Value().at(0).message, "created");
   EXPECT_EQ(fresh.Value().at(0).version, 1);
@@ -223,8 +223,8 @@ TEST_P(ServiceBehaviour, TombstonesCountAgainstNoCapAndGoAfterTheirTime) {
 
 TEST_P(ServiceBehaviour, BaseVersionsOutsideTheRangeAreRefused) {
   auto s = Account("range@example.org");
-  for (std::int64_t base : {std::int64_t{0}, std::int64_t{-1}, limits::kVersionMax + 1}) {
-    auto answer = service_->StoreObjects(s.sessionToken, s.entity, {Put("P", "{}", base)});
+  for (std::int64_t base : {std::int64_t{0}, std::int64_t{-1}, limits::VersionMax + 1}) {
+    auto answer = service->StoreObjects(s.sessionToken, s.entity, {Put("P", "{}", base)});
     ASSERT_FALSE(answer.Ok()) << base;
     EXPECT_EQ(answer.Error().status, 400) << base;
     EXPECT_NE(answer.Error().message.find("baseVersion"), std::string::npos) << answer.Error().message;

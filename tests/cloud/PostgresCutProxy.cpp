@@ -14,7 +14,7 @@
 namespace vornik::cloud::testing {
 namespace {
 
-constexpr const char* kSocketName = ".s.PGSQL.5432";
+constexpr const char* SocketName = ".s.PGSQL.5432";
 
 sockaddr_un SocketAddress(const std::string& path) {
   sockaddr_un address{};
@@ -100,7 +100,7 @@ std::string TestPostgresSocket() {
   if (at == std::string::npos || port == std::string::npos || port < at) {
     return {};
   }
-  return PercentDecode(url.substr(at + 1, port - at - 1)) + "/" + kSocketName;
+  return PercentDecode(url.substr(at + 1, port - at - 1)) + "/" + SocketName;
 }
 
 PostgresCutProxy::PostgresCutProxy(std::string targetSocket, const std::string& dir)
@@ -109,7 +109,7 @@ PostgresCutProxy::PostgresCutProxy(std::string targetSocket, const std::string& 
     throw std::runtime_error("pipe failed");
   }
   listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  const sockaddr_un address = SocketAddress(dir_ + "/" + kSocketName);
+  const sockaddr_un address = SocketAddress(dir_ + "/" + SocketName);
   if (listener_ < 0 || ::bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
       ::listen(listener_, 64) != 0) {
     throw std::runtime_error(std::string("cannot listen for the relay: ") + std::strerror(errno));

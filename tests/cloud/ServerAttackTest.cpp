@@ -20,10 +20,10 @@ using nlohmann::json;
 using namespace std::chrono_literals;
 using Steady = std::chrono::steady_clock;
 
-constexpr auto kPatience = 30s;
-const std::string kAttacker = "127.0.0.2";
-const std::string kNormal = "127.0.0.3";
-const std::string kOnlooker = "127.0.0.4";  // samples what the attacker's requests get
+constexpr auto Patience = 30s;
+const std::string Attacker = "127.0.0.2";
+const std::string Normal = "127.0.0.3";
+const std::string Onlooker = "127.0.0.4";  // samples what the attacker's requests get
 
 // A sanitizer build of the server keeps freed memory in quarantine for a while (256 MB
 // by default), which its resident memory would count as held; the servers started here
@@ -62,7 +62,7 @@ RawResponse Ask(int port, const std::string& source, const std::string& request)
   if (!connection.Send(request)) {
     return {};
   }
-  auto answer = connection.Read(kPatience);
+  auto answer = connection.Read(Patience);
   return answer ? *answer : RawResponse{};
 }
 
@@ -85,16 +85,16 @@ struct NormalClient {
     served += answer.status == expected ? 1 : 0;
   }
   void Store(int i) {
-    Count(Ask(port, kNormal,
+    Count(Ask(port, Normal,
               Post("/v1/objects/store", StoreOneBody(session.entity, "P" + std::to_string(i % 5), "{}").dump(),
                    session.token)),
           200);
   }
   void SignIn() {
-    Count(Ask(port, kNormal, Post("/v1/sign-in", json{{"email", email}, {"password", password}}.dump())), 200);
+    Count(Ask(port, Normal, Post("/v1/sign-in", json{{"email", email}, {"password", password}}.dump())), 200);
   }
   void Read() {
-    Count(Ask(port, kNormal, Post("/v1/objects/read", json{{"entity", session.entity}}.dump(), session.token)),
+    Count(Ask(port, Normal, Post("/v1/objects/read", json{{"entity", session.entity}}.dump(), session.token)),
           200);
   }
 };
@@ -113,9 +113,9 @@ void FillToTheCaps(int port, const WireSession& s) {
     }
     return quotes;
   }() + "\"";
-  for (std::size_t first = 0; first < account_limits::MaxObjectsPerAccount; first += limits::kEntriesPerStoreMax) {
+  for (std::size_t first = 0; first < account_limits::MaxObjectsPerAccount; first += limits::EntriesPerStoreMax) {
     json entries = json::array();
-    for (std::size_t i = first; i < std::min(first + limits::kEntriesPerStoreMax, account_limits::MaxObjectsPerAccount);
+    for (std::size_t i = first; i < std::min(first + limits::EntriesPerStoreMax, account_limits::MaxObjectsPerAccount);
          ++i) {
       entries.push_back({{"name", "N" + std::to_string(i)}, {"data", data}});
     }
@@ -137,17 +137,17 @@ TEST(ServerAttack, TricklingBodiesLeaveOthersServed) {
   auto normal = MakeNormalClient(server.Port());
   const long before = server.PeakResidentKiB();
 
-  const std::size_t large = limits::kRequestBodyMaxBytes;
+  const std::size_t large = limits::RequestBodyMaxBytes;
   const std::vector<std::string> heads{PostHead("/v1/sign-in", large), PostHead("/v1/register", 60),
                                        PostHead("/nowhere", large), PostHead("/v1/objects/store", large)};
   std::vector<std::unique_ptr<RawConnection>> trickling;
   for (int i = 0; i < 200; ++i) {
-    trickling.push_back(std::make_unique<RawConnection>(server.Port(), kAttacker));
+    trickling.push_back(std::make_unique<RawConnection>(server.Port(), Attacker));
     trickling.back()->Send(heads[i % heads.size()]);
   }
   // The unknown route and the store without a token are answered before their bodies.
-  EXPECT_EQ(Ask(server.Port(), kOnlooker, PostHead("/nowhere", large)).status, 404);
-  const auto tokenless = Ask(server.Port(), kOnlooker, PostHead("/v1/objects/store", large));
+  EXPECT_EQ(Ask(server.Port(), Onlooker, PostHead("/nowhere", large)).status, 404);
+  const auto tokenless = Ask(server.Port(), Onlooker, PostHead("/v1/objects/store", large));
   EXPECT_EQ(tokenless.status, 401);
   EXPECT_EQ(ErrorCode(tokenless), "unauthenticated");
 
@@ -156,7 +156,7 @@ TEST(ServerAttack, TricklingBodiesLeaveOthersServed) {
     while (!done) {
       for (std::size_t i = 0; i < trickling.size() && !done; ++i) {
         if (!trickling[i]->Send(" ")) {  // answered and closed: the attacker comes again
-          trickling[i] = std::make_unique<RawConnection>(server.Port(), kAttacker);
+          trickling[i] = std::make_unique<RawConnection>(server.Port(), Attacker);
           trickling[i]->Send(heads[i % heads.size()]);
         }
       }
@@ -189,7 +189,7 @@ TEST(ServerAttack, AnswersNobodyReadsAreBoundedAndOthersServed) {
   const std::string read = Post("/v1/objects/read", json{{"entity", attacker.entity}}.dump(), attacker.token);
   std::vector<std::unique_ptr<RawConnection>> hoarding;
   for (int i = 0; i < 200; ++i) {
-    hoarding.push_back(std::make_unique<RawConnection>(server.Port(), kAttacker));
+    hoarding.push_back(std::make_unique<RawConnection>(server.Port(), Attacker));
     hoarding.back()->Send(read);
   }
   normal.Store(0);
@@ -203,7 +203,7 @@ TEST(ServerAttack, AnswersNobodyReadsAreBoundedAndOthersServed) {
   const long after = server.PeakResidentKiB();
   EXPECT_LT(after - before, 256 * 1024) << "peak resident KiB went from " << before << " to " << after
                                         << " for 200 answers of 16 MB";
-  const auto refused = Ask(server.Port(), kAttacker, read);
+  const auto refused = Ask(server.Port(), Attacker, read);
   EXPECT_EQ(refused.status, 503);
   EXPECT_EQ(ErrorCode(refused), "busy");
   EXPECT_FALSE(refused.headers.count("retry-after") == 0);
@@ -229,12 +229,12 @@ TEST(ServerAttack, BodiesMadeToExplodeWhenParsedCostAtMostTwiceTheirSize) {
   std::size_t sent = 0;
   for (int i = 0; i < 40; ++i) {
     const std::string& body = i % 2 == 0 ? objects : brackets;
-    senders.push_back(std::make_unique<RawConnection>(server.Port(), i < 20 ? kAttacker : kOnlooker));
+    senders.push_back(std::make_unique<RawConnection>(server.Port(), i < 20 ? Attacker : Onlooker));
     sent += body.size();
     ASSERT_TRUE(senders.back()->Send(Post("/v1/objects/store", body, attacker.token)));
   }
   for (auto& connection : senders) {
-    auto answer = connection->Read(kPatience);
+    auto answer = connection->Read(Patience);
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->status, 400);
     EXPECT_EQ(ErrorCode(*answer), "invalid_request");
@@ -258,20 +258,20 @@ TEST(ServerAttack, ARegisterFloodKeepsNoOwnerFromSigningIn) {
   std::vector<std::thread> flood;
   for (int t = 0; t < 16; ++t) {
     flood.emplace_back([&, t] {
-      auto connection = std::make_unique<RawConnection>(server.Port(), kAttacker);
+      auto connection = std::make_unique<RawConnection>(server.Port(), Attacker);
       for (int i = 0; !done; ++i) {
         const json account{{"email", "a" + std::to_string(t) + "-" + std::to_string(i) + "@example.org"},
                            {"password", "1234567"}};
         const bool sent = connection->Send(Post("/v1/register", account.dump()));
-        const auto answer = sent ? connection->Read(kPatience) : std::nullopt;
+        const auto answer = sent ? connection->Read(Patience) : std::nullopt;
         created += answer && answer->status == 201 ? 1 : 0;
         if (!answer) {
-          connection = std::make_unique<RawConnection>(server.Port(), kAttacker);
+          connection = std::make_unique<RawConnection>(server.Port(), Attacker);
         }
       }
     });
   }
-  for (const auto end = Steady::now() + kPatience; created < 16 && Steady::now() < end;) {
+  for (const auto end = Steady::now() + Patience; created < 16 && Steady::now() < end;) {
     std::this_thread::sleep_for(1ms);
   }
   ASSERT_GE(created, 16) << "the flood made no accounts";
@@ -296,17 +296,17 @@ TEST(ServerRegisterLimits, PerClientAndAllClientsPerMinute) {
     return Ask(server.Port(), source, Post("/v1/register", json{{"email", email}, {"password", "1234567"}}.dump()));
   };
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(registerFrom(kAttacker, "a" + std::to_string(i) + "@example.org").status, 201) << i;
+    EXPECT_EQ(registerFrom(Attacker, "a" + std::to_string(i) + "@example.org").status, 201) << i;
   }
-  const auto limited = registerFrom(kAttacker, "a3@example.org");
+  const auto limited = registerFrom(Attacker, "a3@example.org");
   EXPECT_EQ(limited.status, 429);
   EXPECT_EQ(ErrorCode(limited), "too_many_attempts");
   EXPECT_FALSE(limited.headers.count("retry-after") == 0);
-  EXPECT_EQ(registerFrom(kAttacker, "a0@example.org").status, 429) << "counted before the address is looked up";
+  EXPECT_EQ(registerFrom(Attacker, "a0@example.org").status, 429) << "counted before the address is looked up";
   // Another client still registers, until all clients together reach theirs.
-  EXPECT_EQ(registerFrom(kNormal, "n0@example.org").status, 201);
-  EXPECT_EQ(registerFrom(kNormal, "n1@example.org").status, 201);
-  EXPECT_EQ(registerFrom(kOnlooker, "o0@example.org").status, 429);
+  EXPECT_EQ(registerFrom(Normal, "n0@example.org").status, 201);
+  EXPECT_EQ(registerFrom(Normal, "n1@example.org").status, 201);
+  EXPECT_EQ(registerFrom(Onlooker, "o0@example.org").status, 429);
   // Nothing was made past the limits: the refused addresses are free.
   EXPECT_EQ(PostJson(server.Port(), "/v1/sign-in", json{{"email", "a3@example.org"}, {"password", "1234567"}}.dump())
                 .status,
@@ -323,24 +323,24 @@ TEST(ServerAnswers, AReaderThatStopsIsClosedAndItsShareGivenBack) {
   ASSERT_NO_FATAL_FAILURE(FillToTheCaps(server.Port(), s));
   const std::string read = Post("/v1/objects/read", json{{"entity", s.entity}}.dump(), s.token);
 
-  RawConnection stalled(server.Port(), kAttacker);
+  RawConnection stalled(server.Port(), Attacker);
   ASSERT_TRUE(stalled.Send(read));
   ASSERT_NE(server.LogOnceItHas("request POST /v1/objects/read 200").find("request POST /v1/objects/read 200"),
             std::string::npos)
       << "the first answer was not made";
   const auto start = Steady::now();
-  const auto busy = Ask(server.Port(), kAttacker, read);
+  const auto busy = Ask(server.Port(), Attacker, read);
   EXPECT_EQ(busy.status, 503) << "the stalled answer holds the client's share";
   // Once the stalled connection is closed, the same client is served again.
   RawResponse served = busy;
-  while (served.status == 503 && Steady::now() - start < kPatience) {
+  while (served.status == 503 && Steady::now() - start < Patience) {
     std::this_thread::sleep_for(100ms);
-    served = Ask(server.Port(), kAttacker, read);
+    served = Ask(server.Port(), Attacker, read);
   }
   EXPECT_EQ(served.status, 200);
   EXPECT_EQ(json::parse(served.body, nullptr, false)["objects"].size(), account_limits::MaxObjectsPerAccount);
   EXPECT_GE(Steady::now() - start, 1500ms) << "served again before the stalled reader's deadline";
-  EXPECT_TRUE(stalled.ClosedWithin(kPatience));
+  EXPECT_TRUE(stalled.ClosedWithin(Patience));
 }
 
 // One client's connections cannot take the places every other client needs: past its
@@ -352,22 +352,22 @@ TEST(ServerShares, ConnectionsOfOneClientAreCappedAtItsShare) {
   auto normal = MakeNormalClient(server.Port());
   std::vector<std::unique_ptr<RawConnection>> held;
   for (int i = 0; i < 10; ++i) {
-    held.push_back(std::make_unique<RawConnection>(server.Port(), kAttacker));
+    held.push_back(std::make_unique<RawConnection>(server.Port(), Attacker));
   }
   // The server takes connections in the order they came: the ten are counted first.
-  RawConnection extra(server.Port(), kAttacker);
-  auto refused = extra.Read(kPatience);
+  RawConnection extra(server.Port(), Attacker);
+  auto refused = extra.Read(Patience);
   ASSERT_TRUE(refused);
   EXPECT_EQ(refused->status, 503);
   EXPECT_EQ(ErrorCode(*refused), "busy");
-  EXPECT_TRUE(extra.ClosedWithin(kPatience));
+  EXPECT_TRUE(extra.ClosedWithin(Patience));
   for (int i = 0; i < 30; ++i) {
     normal.Store(i);
   }
   EXPECT_EQ(normal.served, normal.tried);
   // The held ones are served.
   ASSERT_TRUE(held.front()->Send("GET /v1/health HTTP/1.1\r\nHost: a\r\n\r\n"));
-  auto health = held.front()->Read(kPatience);
+  auto health = held.front()->Read(Patience);
   ASSERT_TRUE(health);
   EXPECT_EQ(health->status, 200);
 }
@@ -379,18 +379,18 @@ TEST(ServerShares, BodiesOfOneClientAreCappedAtItsShare) {
   TempDir dir;
   TestServerProcess server(ServerArgs(dir, {"--request-timeout-seconds", "600"}), dir.File("log"));
   auto normal = MakeNormalClient(server.Port());
-  const std::string head = PostHead("/v1/sign-in", limits::kRequestBodyMaxBytes);
+  const std::string head = PostHead("/v1/sign-in", limits::RequestBodyMaxBytes);
   const std::string part(2 * 1024 * 1024, ' ');
   std::vector<std::unique_ptr<RawConnection>> sending;
   for (int i = 0; i < 20; ++i) {
-    sending.push_back(std::make_unique<RawConnection>(server.Port(), kAttacker));
+    sending.push_back(std::make_unique<RawConnection>(server.Port(), Attacker));
     ASSERT_TRUE(sending.back()->Send(head + part));
   }
   int refused = 0;
-  for (const auto end = Steady::now() + kPatience; refused == 0 && Steady::now() < end;) {
+  for (const auto end = Steady::now() + Patience; refused == 0 && Steady::now() < end;) {
     for (auto& connection : sending) {
       if (connection->Readable()) {
-        auto answer = connection->Read(kPatience);
+        auto answer = connection->Read(Patience);
         ASSERT_TRUE(answer);
         EXPECT_EQ(answer->status, 503);
         EXPECT_EQ(ErrorCode(*answer), "busy");
@@ -404,7 +404,7 @@ TEST(ServerShares, BodiesOfOneClientAreCappedAtItsShare) {
   for (int i = 0; i < 16; ++i) {
     entries.push_back({{"name", "L" + std::to_string(i)}, {"data", "\"" + std::string(80'000, 'x') + "\""}});
   }
-  const auto stored = Ask(server.Port(), kNormal,
+  const auto stored = Ask(server.Port(), Normal,
                           Post("/v1/objects/store", json{{"entity", normal.session.entity}, {"entries", entries}}.dump(),
                                normal.session.token));
   EXPECT_EQ(stored.status, 200) << stored.body.substr(0, 200);

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <thread>
 
+#include "support/CaseName.h"
 #include "TestSupport.h"
 
 namespace vornik::cloud::testing {
@@ -18,10 +19,10 @@ using Steady = std::chrono::steady_clock;
 
 // How long a test waits for what must happen (an answer, a close): far past any delay
 // of a busy machine, so that only a server that does not do it fails.
-constexpr auto kPatience = 30s;
+constexpr auto Patience = 30s;
 // Deadlines so long that no connection reaches one during a test: what the test holds
 // open stays open until the test lets it go.
-const std::vector<std::string> kNoDeadlines{"--keep-alive-seconds", "600", "--header-timeout-seconds", "600",
+const std::vector<std::string> NoDeadlines{"--keep-alive-seconds", "600", "--header-timeout-seconds", "600",
                                             "--request-timeout-seconds", "600"};
 
 std::vector<std::string> ServerArgs(const TempDir& dir, std::vector<std::string> extra = {}) {
@@ -55,41 +56,41 @@ TEST_P(ServerFraming, AmbiguousFramingIsAnswered400AndTheConnectionClosed) {
   TestServerProcess server(ServerArgs(dir), dir.File("log"));
   RawConnection connection(server.Port());
   ASSERT_TRUE(connection.Send(GetParam().request));
-  auto answer = connection.Read(kPatience);
+  auto answer = connection.Read(Patience);
   ASSERT_TRUE(answer) << "no answer";
   ExpectJsonError(*answer, 400, "invalid_request", GetParam().name);
   EXPECT_EQ(answer->headers["connection"], "close");
-  EXPECT_TRUE(connection.ClosedWithin(kPatience)) << "the connection stayed open";
+  EXPECT_TRUE(connection.ClosedWithin(Patience)) << "the connection stayed open";
   EXPECT_TRUE(server.Running());
 }
 
-const std::string kJson = "Content-Type: application/json\r\n";
-const std::string kSignIn = R"({"email":"x@example.org","password":"whatever"})";
+const std::string Json = "Content-Type: application/json\r\n";
+const std::string SignIn = R"({"email":"x@example.org","password":"whatever"})";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ServerFraming,
     ::testing::Values(
-        FramingCase{"length_and_chunked", Post("/v1/sign-in", kJson + "Content-Length: 5\r\nTransfer-Encoding: chunked\r\n",
+        FramingCase{"length_and_chunked", Post("/v1/sign-in", Json + "Content-Length: 5\r\nTransfer-Encoding: chunked\r\n",
                                                "5\r\n{\"a\":\r\n0\r\n\r\n")},
-        FramingCase{"chunked_and_length", Post("/v1/sign-in", kJson + "Transfer-Encoding: chunked\r\nContent-Length: 5\r\n",
+        FramingCase{"chunked_and_length", Post("/v1/sign-in", Json + "Transfer-Encoding: chunked\r\nContent-Length: 5\r\n",
                                                "5\r\n{\"a\":\r\n0\r\n\r\n")},
-        FramingCase{"two_equal_lengths", Post("/v1/sign-in", kJson + "Content-Length: 2\r\nContent-Length: 2\r\n", "{}")},
+        FramingCase{"two_equal_lengths", Post("/v1/sign-in", Json + "Content-Length: 2\r\nContent-Length: 2\r\n", "{}")},
         FramingCase{"two_different_lengths",
-                    Post("/v1/sign-in", kJson + "Content-Length: 2\r\nContent-Length: 3\r\n", "{} ")},
-        FramingCase{"length_list", Post("/v1/sign-in", kJson + "Content-Length: 2, 2\r\n", "{}")},
-        FramingCase{"signed_length", Post("/v1/sign-in", kJson + "Content-Length: +2\r\n", "{}")},
-        FramingCase{"negative_length", Post("/v1/sign-in", kJson + "Content-Length: -2\r\n", "{}")},
-        FramingCase{"length_not_a_number", Post("/v1/sign-in", kJson + "Content-Length: 2x\r\n", "{}")},
-        FramingCase{"length_past_64_bits", Post("/v1/sign-in", kJson + "Content-Length: 99999999999999999999\r\n", "{}")},
+                    Post("/v1/sign-in", Json + "Content-Length: 2\r\nContent-Length: 3\r\n", "{} ")},
+        FramingCase{"length_list", Post("/v1/sign-in", Json + "Content-Length: 2, 2\r\n", "{}")},
+        FramingCase{"signed_length", Post("/v1/sign-in", Json + "Content-Length: +2\r\n", "{}")},
+        FramingCase{"negative_length", Post("/v1/sign-in", Json + "Content-Length: -2\r\n", "{}")},
+        FramingCase{"length_not_a_number", Post("/v1/sign-in", Json + "Content-Length: 2x\r\n", "{}")},
+        FramingCase{"length_past_64_bits", Post("/v1/sign-in", Json + "Content-Length: 99999999999999999999\r\n", "{}")},
         FramingCase{"encoding_other_than_chunked",
-                    Post("/v1/sign-in", kJson + "Transfer-Encoding: gzip, chunked\r\n", "2\r\n{}\r\n0\r\n\r\n")},
-        FramingCase{"chunked_twice", Post("/v1/sign-in", kJson + "Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n",
+                    Post("/v1/sign-in", Json + "Transfer-Encoding: gzip, chunked\r\n", "2\r\n{}\r\n0\r\n\r\n")},
+        FramingCase{"chunked_twice", Post("/v1/sign-in", Json + "Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n",
                                           "2\r\n{}\r\n0\r\n\r\n")},
-        FramingCase{"bad_chunk_size", Post("/v1/sign-in", kJson + "Transfer-Encoding: chunked\r\n", "zz\r\n{}\r\n0\r\n\r\n")},
+        FramingCase{"bad_chunk_size", Post("/v1/sign-in", Json + "Transfer-Encoding: chunked\r\n", "zz\r\n{}\r\n0\r\n\r\n")},
         FramingCase{"not_http", "HELLO THERE\r\n\r\n"},
-        FramingCase{"chunked_in_http_1_0", "POST /v1/sign-in HTTP/1.0\r\nHost: a\r\n" + kJson +
+        FramingCase{"chunked_in_http_1_0", "POST /v1/sign-in HTTP/1.0\r\nHost: a\r\n" + Json +
                                                "Transfer-Encoding: chunked\r\n\r\n2\r\n{}\r\n0\r\n\r\n"}),
-    [](const auto& param) { return param.param.name; });
+    vornik::testing::ByName{});
 
 TEST(ServerPipelining, RequestsInOneWriteAreAnsweredInOrder) {
   TempDir dir;
@@ -97,23 +98,23 @@ TEST(ServerPipelining, RequestsInOneWriteAreAnsweredInOrder) {
   RawConnection connection(server.Port());
   const std::string badBody = "[]";
   const std::string burst = "GET /v1/health HTTP/1.1\r\nHost: a\r\n\r\n" +
-                            Post("/v1/nothing", kJson + "Content-Length: 2\r\n", "{}") +
-                            Post("/v1/sign-in", kJson + "Content-Length: 2\r\n", badBody) +
-                            Post("/v1/register", kJson + "Transfer-Encoding: chunked\r\n",
+                            Post("/v1/nothing", Json + "Content-Length: 2\r\n", "{}") +
+                            Post("/v1/sign-in", Json + "Content-Length: 2\r\n", badBody) +
+                            Post("/v1/register", Json + "Transfer-Encoding: chunked\r\n",
                                  "1\r\n{\r\n1\r\n}\r\n0\r\n\r\n") +
                             "GET /v1/health HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n";
   ASSERT_TRUE(connection.Send(burst));
   const std::vector<std::pair<int, std::string>> expected = {
       {200, ""}, {404, "not_found"}, {400, "invalid_request"}, {400, "invalid_request"}, {200, ""}};
   for (std::size_t i = 0; i < expected.size(); ++i) {
-    auto answer = connection.Read(kPatience);
+    auto answer = connection.Read(Patience);
     ASSERT_TRUE(answer) << "answer " << i << " missing";
     EXPECT_EQ(answer->status, expected[i].first) << "answer " << i << ": " << answer->body;
     if (!expected[i].second.empty()) {
       EXPECT_EQ(json::parse(answer->body, nullptr, false).value("code", ""), expected[i].second) << "answer " << i;
     }
   }
-  EXPECT_TRUE(connection.ClosedWithin(kPatience));
+  EXPECT_TRUE(connection.ClosedWithin(Patience));
   // The request log has them in the same order.
   const std::string log = server.LogOnceItHas("request POST /v1/sign-in 400");
   const auto health = log.find("request GET /v1/health 200");
@@ -145,7 +146,7 @@ TEST_P(ServerBodies, RefusedBeforeTheyExhaustMemory) {
   const auto& c = GetParam();
   TempDir dir;
   TestServerProcess server(ServerArgs(dir), dir.File("log"));
-  ASSERT_EQ(PostJson(server.Port(), "/v1/sign-in", kSignIn).status, 401);  // warm: pools, database
+  ASSERT_EQ(PostJson(server.Port(), "/v1/sign-in", SignIn).status, 401);  // warm: pools, database
   const long before = server.PeakResidentKiB();
   ASSERT_GT(before, 0);
 
@@ -155,15 +156,15 @@ TEST_P(ServerBodies, RefusedBeforeTheyExhaustMemory) {
   while (offered < c.moreLimit && !connection.Readable() && connection.Send(c.moreBytes)) {
     offered += c.moreBytes.size();
   }
-  auto answer = connection.Read(kPatience);
+  auto answer = connection.Read(Patience);
   ASSERT_TRUE(answer) << "no answer after " << offered << " bytes";
   ExpectJsonError(*answer, c.status, c.code, c.name);
-  EXPECT_TRUE(connection.ClosedWithin(kPatience));
+  EXPECT_TRUE(connection.ClosedWithin(Patience));
   const long after = server.PeakResidentKiB();
   EXPECT_LT(after - before, 32 * 1024) << "peak resident KiB went from " << before << " to " << after;
   EXPECT_TRUE(server.Running());
   // The server still answers others.
-  EXPECT_EQ(PostJson(server.Port(), "/v1/sign-in", kSignIn).status, 401);
+  EXPECT_EQ(PostJson(server.Port(), "/v1/sign-in", SignIn).status, 401);
 }
 
 std::string Chunk(std::size_t bytes) {
@@ -175,18 +176,18 @@ std::string Chunk(std::size_t bytes) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ServerBodies,
     ::testing::Values(
-        BodyCase{"over_the_limit_by_length", kJson + "Content-Length: 300000000\r\n", "{\"email\":\"", std::string(65536, 'a'),
+        BodyCase{"over_the_limit_by_length", Json + "Content-Length: 300000000\r\n", "{\"email\":\"", std::string(65536, 'a'),
                  300'000'000, 413, "too_large"},
-        BodyCase{"over_the_limit_by_chunks", kJson + "Transfer-Encoding: chunked\r\n", Chunk(1) , Chunk(65536),
+        BodyCase{"over_the_limit_by_chunks", Json + "Transfer-Encoding: chunked\r\n", Chunk(1) , Chunk(65536),
                  64u * 1024 * 1024, 413, "too_large"},
-        BodyCase{"gzip_body", kJson + "Content-Encoding: gzip\r\nContent-Length: 1048576\r\n", "\x1f\x8b\x08",
+        BodyCase{"gzip_body", Json + "Content-Encoding: gzip\r\nContent-Length: 1048576\r\n", "\x1f\x8b\x08",
                  std::string(65536, '\0'), 1048576, 415, "unsupported_media_type"},
         BodyCase{"plain_text_body", "Content-Type: text/plain\r\nContent-Length: 40\r\n",
                  R"({"email":"a@b.c","password":"seven chars"})", "", 0, 415, "unsupported_media_type"},
         BodyCase{"form_body", "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 9\r\n", "email=a@b",
                  "", 0, 415, "unsupported_media_type"},
         BodyCase{"body_without_type", "Content-Length: 2\r\n", "{}", "", 0, 415, "unsupported_media_type"}),
-    [](const auto& param) { return param.param.name; });
+    vornik::testing::ByName{});
 
 TEST(ServerBodies, JsonWithParametersAndChunkedBodiesUnderTheLimitAreServed) {
   TempDir dir;
@@ -200,18 +201,18 @@ TEST(ServerBodies, JsonWithParametersAndChunkedBodiesUnderTheLimitAreServed) {
   ASSERT_TRUE(connection.Send(Post("/v1/register", "Content-Type: Application/JSON; charset=utf-8\r\n"
                                                    "Transfer-Encoding: chunked\r\n",
                                    chunked + "0\r\n\r\n")));
-  auto registered = connection.Read(kPatience);
+  auto registered = connection.Read(Patience);
   ASSERT_TRUE(registered);
   EXPECT_EQ(registered->status, 201) << registered->body;
   ASSERT_TRUE(connection.Send(Post("/v1/sign-in",
-                                   kJson + "Expect: 100-continue\r\nContent-Length: " +
+                                   Json + "Expect: 100-continue\r\nContent-Length: " +
                                        std::to_string(credentials.size()) + "\r\n",
                                    "")));
-  auto proceed = connection.Read(kPatience);
+  auto proceed = connection.Read(Patience);
   ASSERT_TRUE(proceed);
   EXPECT_EQ(proceed->status, 100);
   ASSERT_TRUE(connection.Send(credentials));
-  auto signedIn = connection.Read(kPatience);
+  auto signedIn = connection.Read(Patience);
   ASSERT_TRUE(signedIn);
   EXPECT_EQ(signedIn->status, 200) << signedIn->body;
 }
@@ -233,7 +234,7 @@ TEST(ServerStarvation, IdleAndTricklingConnectionsDoNotHoldUpOtherClients) {
   ASSERT_GE(RaiseDescriptorLimit(4096), 2000) << "this test holds 1,100 connections";
   TempDir dir;
   // All of them come from one address here: its share of the connections is the whole.
-  std::vector<std::string> args = kNoDeadlines;
+  std::vector<std::string> args = NoDeadlines;
   args.insert(args.end(), {"--max-connections-per-client", "10000"});
   TestServerProcess server(ServerArgs(dir, args), dir.File("log"));
   const auto session = SignUpOnWire(server.Port(), "normal@example.org");
@@ -246,7 +247,7 @@ TEST(ServerStarvation, IdleAndTricklingConnectionsDoNotHoldUpOtherClients) {
   }
   std::atomic<bool> done{false};
   std::thread trickle([&] {
-    const std::string request = Post("/v1/sign-in", kJson + "Content-Length: 100\r\n", std::string(100, ' '));
+    const std::string request = Post("/v1/sign-in", Json + "Content-Length: 100\r\n", std::string(100, ' '));
     for (std::size_t at = 0; !done && at < request.size(); ++at) {
       for (auto& connection : trickling) {
         connection->Send(request.substr(at, 1));
@@ -335,14 +336,14 @@ INSTANTIATE_TEST_SUITE_P(
         DeadlineCase{"never_a_byte", "", "", 1.7, 5.5},
         DeadlineCase{"header_trickled", "G", "ET /v1/health HTTP/1.1\r\nHost: a\r\nX-Pad: aaaaaaaaaaaaaaaaaaaa\r\n", 5.7,
                      11.5},
-        DeadlineCase{"body_trickled", Post("/v1/sign-in", kJson + "Content-Length: 60\r\n", ""),
+        DeadlineCase{"body_trickled", Post("/v1/sign-in", Json + "Content-Length: 60\r\n", ""),
                      std::string(60, ' '), 11.7, 16.5}),
-    [](const auto& param) { return param.param.name; });
+    vornik::testing::ByName{});
 
 // The held connections stay open for the whole test (no deadline reaches them).
 TEST(ServerConnectionCap, ConnectionsPastTheCapAre503AndClosedUntilOthersLeave) {
   TempDir dir;
-  std::vector<std::string> args = kNoDeadlines;
+  std::vector<std::string> args = NoDeadlines;
   args.insert(args.end(), {"--max-connections", "20", "--max-connections-per-client", "20"});
   TestServerProcess server(ServerArgs(dir, args), dir.File("log"));
   auto held = OpenIdle(server.Port(), 20);
@@ -350,24 +351,24 @@ TEST(ServerConnectionCap, ConnectionsPastTheCapAre503AndClosedUntilOthersLeave) 
   // before it takes any of the extra ones.
   for (int attempt = 0; attempt < 3; ++attempt) {
     RawConnection extra(server.Port());
-    auto answer = extra.Read(kPatience);
+    auto answer = extra.Read(Patience);
     ASSERT_TRUE(answer) << "attempt " << attempt;
     ExpectJsonError(*answer, 503, "busy", "past the cap");
     EXPECT_FALSE(answer->headers["retry-after"].empty());
-    EXPECT_TRUE(extra.ClosedWithin(kPatience));
+    EXPECT_TRUE(extra.ClosedWithin(Patience));
   }
   held.resize(10);
   // The server learns of the closed ones as it reads them; until then a newcomer may
   // still be turned away. Once one is served, the freed places are counted.
-  int status = PostJson(server.Port(), "/v1/sign-in", kSignIn).status;
-  for (const auto end = Steady::now() + kPatience; status == 503 && Steady::now() < end;) {
+  int status = PostJson(server.Port(), "/v1/sign-in", SignIn).status;
+  for (const auto end = Steady::now() + Patience; status == 503 && Steady::now() < end;) {
     std::this_thread::sleep_for(10ms);
-    status = PostJson(server.Port(), "/v1/sign-in", kSignIn).status;
+    status = PostJson(server.Port(), "/v1/sign-in", SignIn).status;
   }
   EXPECT_EQ(status, 401) << "no place was freed by the ten that left";
   // The held connections are served too.
   ASSERT_TRUE(held.front()->Send("GET /v1/health HTTP/1.1\r\nHost: a\r\n\r\n"));
-  auto health = held.front()->Read(kPatience);
+  auto health = held.front()->Read(Patience);
   ASSERT_TRUE(health);
   EXPECT_EQ(health->status, 200);
 }

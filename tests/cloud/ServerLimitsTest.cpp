@@ -44,19 +44,19 @@ TEST(ServerRateLimit, AConcurrentBurstGetsNoMorePasswordChecksThanTheLimit) {
                                             "--max-failures-per-address", "5", "--slow-down-after", "1000"}),
                            dir.File("log"));
   SignUpOnWire(server.Port(), "target@example.org");
-  constexpr int kBurst = 24;
+  constexpr int burst = 24;
   for (int round = 0; round < 4; ++round) {
     // Every connection is open and every request ready before any is sent.
     std::vector<std::unique_ptr<RawConnection>> connections;
-    for (int i = 0; i < kBurst; ++i) {
+    for (int i = 0; i < burst; ++i) {
       connections.push_back(std::make_unique<RawConnection>(server.Port()));
     }
     const std::string client = "198.51.100." + std::to_string(round);
     const std::string request = SignInRequest("target@example.org", "wrong guess", client);
-    std::barrier start(kBurst);
-    std::vector<int> statuses(kBurst, 0);
+    std::barrier start(burst);
+    std::vector<int> statuses(burst, 0);
     std::vector<std::thread> threads;
-    for (int i = 0; i < kBurst; ++i) {
+    for (int i = 0; i < burst; ++i) {
       threads.emplace_back([&, i] {
         start.arrive_and_wait();
         connections[i]->Send(request);
@@ -70,7 +70,7 @@ TEST(ServerRateLimit, AConcurrentBurstGetsNoMorePasswordChecksThanTheLimit) {
     const auto checked = std::count(statuses.begin(), statuses.end(), 401);
     const auto refused = std::count(statuses.begin(), statuses.end(), 429);
     EXPECT_EQ(checked, 5) << "round " << round << ": password checks";
-    EXPECT_EQ(refused, kBurst - 5) << "round " << round;
+    EXPECT_EQ(refused, burst - 5) << "round " << round;
   }
 }
 

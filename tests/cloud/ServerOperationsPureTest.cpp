@@ -67,7 +67,7 @@ TEST(MetricsRegistry, CountsRequestsByRouteAndClassIntoCumulativeBuckets) {
 
 TEST(MetricsRegistry, RoutesPastTheSlotsCountAsOther) {
   MetricsRegistry metrics;
-  for (std::size_t i = 0; i < MetricsRegistry::kMaxRoutes + 5; ++i) {
+  for (std::size_t i = 0; i < MetricsRegistry::MaxRoutes + 5; ++i) {
     metrics.CountRequest("/route/" + std::to_string(i), true, 200, 0.001);
   }
   const auto samples = ParseExposition(metrics.Render());

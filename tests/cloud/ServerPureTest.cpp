@@ -13,7 +13,7 @@
 namespace vornik::cloud {
 namespace {
 
-constexpr std::size_t kLimit = 1000;
+constexpr std::size_t Limit = 1000;
 
 struct HeadCase {
   const char* name;
@@ -57,7 +57,7 @@ TEST(RequestHead, TableOfVerdicts) {
       {"identity_transfer_in_http_1_0", {{}, {"identity"}, {}, json, 10}, 400},
   };
   for (const auto& c : cases) {
-    const auto verdict = CheckRequestHead(c.head, kLimit);
+    const auto verdict = CheckRequestHead(c.head, Limit);
     EXPECT_EQ(verdict ? verdict->status : 0, c.status) << c.name;
     if (verdict) {
       EXPECT_FALSE(verdict->message.empty()) << c.name;

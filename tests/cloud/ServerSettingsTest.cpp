@@ -23,7 +23,8 @@ TEST(ServerSettings, BadSettingsStopWithOneClearLineAndExitCode2) {
       {{"--port", "65536"}, 2, "--port: Value 65536 not in range 0 to 65535"},
       {{"--port", "-1"}, 2, "--port"},
       {{"--io-threads", "0"}, 2, "--io-threads: Value 0 not in range 1 to 64"},
-      {{"--threads", "0"}, 2, "--threads"},
+      {{"--threads", "-1"}, 2, "--threads: Value -1 not in range 0 to 1024"},
+      {{"--threads", "1025"}, 2, "--threads"},
       {{"--read-threads", "-1"}, 2, "--read-threads: Value -1 not in range 0 to 1024"},
       {{"--read-threads", "1025"}, 2, "--read-threads"},
       {{"--max-connections", "0"}, 2, "--max-connections"},
@@ -69,7 +70,7 @@ TEST(ServerSettings, HelpShowsEveryDefaultAndExits0) {
   std::string output;
   EXPECT_EQ(RunServerToExit({"--help"}, &output), 0);
   for (const char* shown : {"--port INT:INT in [0 - 65535]=7380", "--listen TEXT=127.0.0.1", "--io-threads", "=2",
-                            "--threads", "=32", "--read-threads INT:INT in [0 - 1024]=0", "--max-connections",
+                            "--threads INT:INT in [0 - 1024]=0", "--read-threads INT:INT in [0 - 1024]=0", "--max-connections",
                             "=10000", "--keep-alive-seconds", "=5",
                             "--header-timeout-seconds", "=10", "--request-timeout-seconds", "=30", "--db-connections",
                             "=8", "--busy-timeout-ms", "=5000", "--hash-limits", "=interactive", "--hash-running",

@@ -156,15 +156,15 @@ TEST(LogWriter, WritesEveryLineWholeAndInTheOrderOfEachThread) {
   const std::string path = (dir.Path() / "log").string();
   std::FILE* file = std::fopen(path.c_str(), "w");
   ASSERT_NE(file, nullptr);
-  constexpr int kThreads = 4;
-  constexpr int kLines = 2000;
+  constexpr int threadCount = 4;
+  constexpr int linesPerThread = 2000;
   {
     LogWriter writer(file, 1ms);
     const ServiceLog log = writer.Log();
     std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t) {
+    for (int t = 0; t < threadCount; ++t) {
       threads.emplace_back([&log, t] {
-        for (int k = 0; k < kLines; ++k) {
+        for (int k = 0; k < linesPerThread; ++k) {
           log("thread " + std::to_string(t) + " line " + std::to_string(k) + " " + std::string(40, 'x'));
         }
       });
@@ -175,13 +175,13 @@ TEST(LogWriter, WritesEveryLineWholeAndInTheOrderOfEachThread) {
   }  // the destructor writes what is still buffered
   std::fclose(file);
   const auto lines = LinesOf(path);
-  ASSERT_EQ(lines.size(), static_cast<std::size_t>(kThreads * kLines));
-  std::vector<int> next(kThreads, 0);
+  ASSERT_EQ(lines.size(), static_cast<std::size_t>(threadCount * linesPerThread));
+  std::vector<int> next(threadCount, 0);
   for (const auto& line : lines) {
     int thread = -1;
     int number = -1;
     ASSERT_EQ(std::sscanf(line.c_str(), "thread %d line %d", &thread, &number), 2) << line;
-    ASSERT_TRUE(thread >= 0 && thread < kThreads) << line;
+    ASSERT_TRUE(thread >= 0 && thread < threadCount) << line;
     EXPECT_EQ(number, next[static_cast<std::size_t>(thread)]++) << line;
     EXPECT_EQ(line.substr(line.size() - 41), " " + std::string(40, 'x')) << line;
   }

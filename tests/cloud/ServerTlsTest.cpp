@@ -64,24 +64,24 @@ http::Request Post(const std::string& url, const json& body, const std::string& 
 class ServerTls : public ::testing::Test {
  protected:
   void SetUp() override {
-    certificate_ = MakeCertificate(dir_);
-    server_ = std::make_unique<TestServerProcess>(
-        std::vector<std::string>{"--db", "sqlite:" + dir_.File("tls.sqlite"), "--hash-limits", "minimum", "--tls-cert",
-                                 certificate_.cert, "--tls-key", certificate_.key},
-        dir_.File("log"));
+    certificate = MakeCertificate(dir);
+    server = std::make_unique<TestServerProcess>(
+        std::vector<std::string>{"--db", "sqlite:" + dir.File("tls.sqlite"), "--hash-limits", "minimum", "--tls-cert",
+                                 certificate.cert, "--tls-key", certificate.key},
+        dir.File("log"));
   }
   std::string Url(const std::string& scheme, const std::string& path) const {
-    return scheme + "://127.0.0.1:" + std::to_string(server_->Port()) + path;
+    return scheme + "://127.0.0.1:" + std::to_string(server->Port()) + path;
   }
   http::CurlHttpClient::Options Trusting() const {
     http::CurlHttpClient::Options options;
-    options.caFile = certificate_.cert;
+    options.caFile = certificate.cert;
     return options;
   }
 
-  TempDir dir_;
-  SelfSigned certificate_;
-  std::unique_ptr<TestServerProcess> server_;
+  TempDir dir;
+  SelfSigned certificate;
+  std::unique_ptr<TestServerProcess> server;
 };
 
 TEST_F(ServerTls, RegisterSignInAndObjectsOverHttpsWithTheAppsClient) {
@@ -114,7 +114,7 @@ TEST_F(ServerTls, UntrustedCertificateAndPlainHttpGetNoAnswer) {
   http::CurlHttpClient client(Trusting());
   const auto plain = Exchange(client, {"GET", Url("http", "/v1/health"), {}, ""});
   EXPECT_TRUE(plain.transportError) << plain.status << " " << plain.body;
-  EXPECT_EQ(PostJson(server_->Port(), "/v1/sign-in", "{}").status, 0);
+  EXPECT_EQ(PostJson(server->Port(), "/v1/sign-in", "{}").status, 0);
 
   // The server is still there for a client that speaks TLS.
   const auto health = Exchange(client, {"GET", Url("https", "/v1/health"), {}, ""});
@@ -202,33 +202,33 @@ class TlsConnection {
 };
 
 TEST_F(ServerTls, SighupLoadsARenewedPairForNewConnectionsAndKeepsTheOldOnesAndAPairThatFails) {
-  const std::string firstCert = dir_.File("first-cert.pem");
-  std::filesystem::copy_file(certificate_.cert, firstCert);
-  TlsConnection before(server_->Port());
+  const std::string firstCert = dir.File("first-cert.pem");
+  std::filesystem::copy_file(certificate.cert, firstCert);
+  TlsConnection before(server->Port());
   ASSERT_TRUE(before.Presents(firstCert));
   ASSERT_EQ(before.Health(), 200);
 
   // The renewed pair takes the place of the old files, as a certificate robot does it.
-  const SelfSigned renewed = MakeCertificate(dir_, "renewed-");
-  std::filesystem::copy_file(renewed.cert, certificate_.cert, std::filesystem::copy_options::overwrite_existing);
-  std::filesystem::copy_file(renewed.key, certificate_.key, std::filesystem::copy_options::overwrite_existing);
-  server_->Signal(SIGHUP);
-  ASSERT_NE(server_->LogOnceItHas("certificate reloaded").find("certificate reloaded"), std::string::npos)
-      << server_->Log();
-  TlsConnection after(server_->Port());
+  const SelfSigned renewed = MakeCertificate(dir, "renewed-");
+  std::filesystem::copy_file(renewed.cert, certificate.cert, std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file(renewed.key, certificate.key, std::filesystem::copy_options::overwrite_existing);
+  server->Signal(SIGHUP);
+  ASSERT_NE(server->LogOnceItHas("certificate reloaded").find("certificate reloaded"), std::string::npos)
+      << server->Log();
+  TlsConnection after(server->Port());
   EXPECT_TRUE(after.Presents(renewed.cert));
   EXPECT_EQ(after.Health(), 200);
   EXPECT_EQ(before.Health(), 200) << "a connection made before the reload broke";
   EXPECT_TRUE(before.Presents(firstCert));
 
   // A key that does not belong to the certificate: the renewed pair stays, one line says why.
-  const SelfSigned other = MakeCertificate(dir_, "other-");
-  std::filesystem::copy_file(other.key, certificate_.key, std::filesystem::copy_options::overwrite_existing);
-  server_->Signal(SIGHUP);
-  const std::string log = server_->LogOnceItHas("certificate reload failed");
+  const SelfSigned other = MakeCertificate(dir, "other-");
+  std::filesystem::copy_file(other.key, certificate.key, std::filesystem::copy_options::overwrite_existing);
+  server->Signal(SIGHUP);
+  const std::string log = server->LogOnceItHas("certificate reload failed");
   EXPECT_NE(log.find("certificate reload failed, the previous certificate stays: cannot load the TLS key"), std::string::npos)
       << log;
-  TlsConnection afterFailure(server_->Port());
+  TlsConnection afterFailure(server->Port());
   EXPECT_TRUE(afterFailure.Presents(renewed.cert));
   EXPECT_EQ(afterFailure.Health(), 200);
   EXPECT_EQ(after.Health(), 200);

@@ -34,12 +34,12 @@ void ExpectErrorShape(const WireAnswer& answer, int status, const std::string& c
 class ServerWire : public ::testing::Test {
  protected:
   void SetUp() override {
-    server_ = std::make_unique<TestServerProcess>(ServerArgs("sqlite:" + dir_.File("wire.sqlite")), dir_.File("log"));
+    server = std::make_unique<TestServerProcess>(ServerArgs("sqlite:" + dir.File("wire.sqlite")), dir.File("log"));
   }
-  int Port() const { return server_->Port(); }
+  int Port() const { return server->Port(); }
 
-  TempDir dir_;
-  std::unique_ptr<TestServerProcess> server_;
+  TempDir dir;
+  std::unique_ptr<TestServerProcess> server;
 };
 
 TEST_F(ServerWire, EveryErrorIsJsonWithCodeAndMessage) {
@@ -92,8 +92,8 @@ TEST_F(ServerWire, EveryErrorIsJsonWithCodeAndMessage) {
     if (!c.token.empty()) {
       headers.emplace("Authorization", "Bearer " + c.token);
     }
-    auto result = c.method == "GET" ? client.Get(c.path.c_str(), headers)
-                                    : client.Post(c.path.c_str(), headers, c.body, "application/json");
+    auto result = c.method == "GET" ? client.Get(c.path, headers)
+                                    : client.Post(c.path, headers, c.body, "application/json");
     ASSERT_TRUE(result) << c.label;
     EXPECT_EQ(result->get_header_value("Content-Type"), "application/json") << c.label;
     ExpectErrorShape({result->status, json::parse(result->body, nullptr, false), ""}, c.status, c.code, c.label);
@@ -129,7 +129,7 @@ TEST_F(ServerWire, AppFlowAndLogWithoutSecrets) {
   EXPECT_EQ(board.body["entries"], json::parse(R"([{"position":0,"characterId":"//TODO","value":100}])"));
 
   // The board's read came last; the lines of the requests before it are out before its.
-  const std::string log = server_->LogOnceItHas("request POST /v1/leaderboard/read 200 ");
+  const std::string log = server->LogOnceItHas("request POST /v1/leaderboard/read 200 ");
   EXPECT_NE(log.find("request POST /v1/objects/store 200 "), std::string::npos) << log;
   EXPECT_NE(log.find("request POST /v1/sign-in 200 "), std::string::npos) << log;
   EXPECT_EQ(log.find(password), std::string::npos);
@@ -150,10 +150,10 @@ TEST_F(ServerWire, FailedSignInsGet429WithRetryAfter) {
 }
 
 TEST_F(ServerWire, LockedDatabaseAnswers503AndTheServerRecovers) {
-  server_.reset();
-  auto args = ServerArgs("sqlite:" + dir_.File("wire.sqlite"));
+  server.reset();
+  auto args = ServerArgs("sqlite:" + dir.File("wire.sqlite"));
   args.insert(args.end(), {"--busy-timeout-ms", "200"});
-  server_ = std::make_unique<TestServerProcess>(args, dir_.File("log"));
+  server = std::make_unique<TestServerProcess>(args, dir.File("log"));
   auto s = SignUpOnWire(Port(), "lock@example.org");
   ASSERT_EQ(PostJson(Port(), "/v1/objects/store", StoreOneBody(s.entity, "P1", "1").dump(), s.token).status, 200);
 
@@ -161,7 +161,7 @@ TEST_F(ServerWire, LockedDatabaseAnswers503AndTheServerRecovers) {
   // server may hold it (a generous bound) rather than failing at once: the lock is then
   // held, whatever the server was doing when the test came here.
   sqlite3* other = nullptr;
-  ASSERT_EQ(sqlite3_open(dir_.File("wire.sqlite").c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_open(dir.File("wire.sqlite").c_str(), &other), SQLITE_OK);
   sqlite3_busy_timeout(other, 60'000);
   ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(other);
   // The lock is held until the answer is in, so the server's write meets it and gives up
@@ -169,7 +169,7 @@ TEST_F(ServerWire, LockedDatabaseAnswers503AndTheServerRecovers) {
   auto blocked = PostJson(Port(), "/v1/objects/store", StoreOneBody(s.entity, "P2", "2").dump(), s.token);
   ExpectErrorShape(blocked, 503, "unavailable", "while locked");
   EXPECT_FALSE(blocked.retryAfter.empty());
-  const std::string log = server_->LogOnceItHas("store unavailable: ");
+  const std::string log = server->LogOnceItHas("store unavailable: ");
   EXPECT_NE(log.find("store unavailable: "), std::string::npos) << log;
   ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(other);
   ASSERT_EQ(sqlite3_close(other), SQLITE_OK);

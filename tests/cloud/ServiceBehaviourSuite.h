@@ -18,6 +18,8 @@ class StoreUnderTest {
  public:
   virtual ~StoreUnderTest() = default;
   virtual StoreResult<std::unique_ptr<Store>> Open() = 0;
+  // Every row of every table the service made, by table; each row its values on one line.
+  virtual std::map<std::string, std::vector<std::string>> Rows() = 0;
 };
 
 std::unique_ptr<StoreUnderTest> MakeStoreUnderTest(const std::string& kind);
@@ -31,11 +33,11 @@ class ServiceBehaviour : public ::testing::TestWithParam<std::string> {
   // Registers and signs in; answers the session.
   SignInResult Account(const std::string& email, const std::string& password = "correct horse");
 
-  ServiceSettings settings_;
-  ManualClock clock_;
-  std::unique_ptr<StoreUnderTest> database_;
-  std::unique_ptr<Store> store_;
-  std::unique_ptr<CloudService> service_;
+  ServiceSettings settings;
+  ManualClock clock;
+  std::unique_ptr<StoreUnderTest> database;
+  std::unique_ptr<Store> store;
+  std::unique_ptr<CloudService> service;
 };
 
 }  // namespace vornik::cloud::testing

@@ -32,8 +32,8 @@ std::string QueryText(sqlite3* db, const char* sql) {
 
 class SqliteStoreTest : public ::testing::Test {
  protected:
-  SqliteStoreTest() { settings_.hashLimits = PasswordHashLimits::Minimum(); }
-  std::string Path() const { return dir_.File("store.sqlite"); }
+  SqliteStoreTest() { settings.hashLimits = PasswordHashLimits::Minimum(); }
+  std::string Path() const { return dir.File("store.sqlite"); }
   // The store on Path(); nothing (and a failure) when it does not open.
   std::unique_ptr<SqliteStore> Open(int busyTimeoutMs, std::size_t readers) const {
     auto opened = SqliteStore::Open({Path(), busyTimeoutMs, readers});
@@ -49,9 +49,9 @@ class SqliteStoreTest : public ::testing::Test {
         << refused.Error().message;
   }
 
-  TempDir dir_;
-  ManualClock clock_;
-  ServiceSettings settings_;
+  TempDir dir;
+  ManualClock clock;
+  ServiceSettings settings;
 };
 
 std::string ReadAll(const std::string& path) {
@@ -125,7 +125,7 @@ TEST_F(SqliteStoreTest, LockedDatabaseAnswersUnavailableAndRecovers) {
   const auto store = Open(100, 1);
   ASSERT_TRUE(store);
   std::vector<std::string> logLines;
-  CloudService service(*store, clock_, settings_, [&logLines](std::string_view line) { logLines.emplace_back(line); });
+  CloudService service(*store, clock, settings, [&logLines](std::string_view line) { logLines.emplace_back(line); });
   ASSERT_TRUE(service.Register("lock@example.org", "1234567", false).Ok());
   auto session = service.SignIn("lock@example.org", "1234567", "");
   ASSERT_TRUE(session.Ok());
@@ -159,7 +159,7 @@ TEST_F(SqliteStoreTest, LockedDatabaseAnswersUnavailableAndRecovers) {
 TEST_F(SqliteStoreTest, PasswordsAndTokensAreNotStoredInTheClear) {
   const auto store = Open(1000, 1);
   ASSERT_TRUE(store);
-  CloudService service(*store, clock_, settings_);
+  CloudService service(*store, clock, settings);
   ASSERT_TRUE(service.Register("clear@example.org", "plain secret", false).Ok());
   auto session = service.SignIn("clear@example.org", "plain secret", "");
   ASSERT_TRUE(session.Ok());
@@ -177,20 +177,20 @@ TEST_F(SqliteStoreTest, PasswordsAndTokensAreNotStoredInTheClear) {
 TEST_F(SqliteStoreTest, WritesCommittedTogetherStayIndependent) {
   // Concurrent writes share transactions; one that aborts (over its object limit) must
   // take nobody else's write with it.
-  settings_.maxObjectsPerEntity = 1;
+  settings.maxObjectsPerEntity = 1;
   const auto store = Open(2000, 2);
   ASSERT_TRUE(store);
-  CloudService service(*store, clock_, settings_);
-  constexpr int kAccounts = 12;
+  CloudService service(*store, clock, settings);
+  constexpr int accounts = 12;
   std::vector<SignInResult> sessions;
-  for (int i = 0; i < kAccounts; ++i) {
+  for (int i = 0; i < accounts; ++i) {
     const std::string email = "batch" + std::to_string(i) + "@example.org";
     ASSERT_TRUE(service.Register(email, "1234567", false).Ok());
     sessions.push_back(service.SignIn(email, "1234567", "").Value());
   }
-  std::vector<int> outcomes(kAccounts * 20, 0);
+  std::vector<int> outcomes(accounts * 20, 0);
   std::vector<std::thread> threads;
-  for (int i = 0; i < kAccounts; ++i) {
+  for (int i = 0; i < accounts; ++i) {
     threads.emplace_back([&, i] {
       for (int round = 0; round < 20; ++round) {
         // Even accounts replace one object; odd ones try to add a second each round.
@@ -204,7 +204,7 @@ TEST_F(SqliteStoreTest, WritesCommittedTogetherStayIndependent) {
   for (auto& thread : threads) {
     thread.join();
   }
-  for (int i = 0; i < kAccounts; ++i) {
+  for (int i = 0; i < accounts; ++i) {
     auto read = service.ReadObjects(sessions[i].sessionToken, sessions[i].entity);
     ASSERT_TRUE(read.Ok());
     ASSERT_EQ(read.Value().size(), 1u) << i;

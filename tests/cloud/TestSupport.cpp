@@ -1,10 +1,7 @@
 #include "TestSupport.h"
 
 #include <arpa/inet.h>
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -480,7 +477,7 @@ WireAnswer PostJson(int port, const std::string& path, const std::string& body, 
   if (!token.empty()) {
     headers.emplace("Authorization", "Bearer " + token);
   }
-  auto result = client.Post(path.c_str(), headers, body, "application/json");
+  auto result = client.Post(path, headers, body, "application/json");
   WireAnswer answer;
   if (!result) {
     return answer;

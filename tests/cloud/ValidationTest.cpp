@@ -217,26 +217,30 @@ TEST(WireFormat, HandWrittenAnswersMatchTheLibrarysDump) {
   EXPECT_EQ(wire::StoreResultJson({}), R"({"results":[]})");
 }
 
-// Reads get threads by what the database makes them wait for: a SQLite read is work in
-// this process, a PostgreSQL read waits for one of the connections.
-TEST(ServerOptions, ReadThreadsFollowTheDatabaseUnlessGiven) {
+// Reads and stores get threads by what the database makes them wait for: a SQLite read
+// is work in this process and its writes are committed by the store's writer thread; a
+// PostgreSQL read waits for one of the connections, and a write for the database.
+TEST(ServerOptions, PoolThreadsFollowTheDatabaseUnlessGiven) {
   struct Case {
     std::string database;
-    int given;
+    int given;  // --read-threads and --threads
     std::size_t connections;
-    std::size_t threads;
+    std::size_t readThreads;
+    std::size_t storeThreads;
   };
-  for (const auto& c : std::vector<Case>{{"sqlite:/tmp/a.sqlite", 0, 8, 2},
-                                         {"sqlite:/tmp/a.sqlite", 0, 64, 2},
-                                         {"sqlite:/tmp/a.sqlite", 6, 8, 6},
-                                         {"postgresql://db.example.org/vornik", 0, 8, 8},
-                                         {"postgresql://db.example.org/vornik", 0, 20, 20},
-                                         {"postgresql://db.example.org/vornik", 3, 20, 3}}) {
+  for (const auto& c : std::vector<Case>{{"sqlite:/tmp/a.sqlite", 0, 8, 2, 2},
+                                         {"sqlite:/tmp/a.sqlite", 0, 64, 2, 2},
+                                         {"sqlite:/tmp/a.sqlite", 6, 8, 6, 6},
+                                         {"postgresql://db.example.org/vornik", 0, 8, 8, 32},
+                                         {"postgresql://db.example.org/vornik", 0, 20, 20, 32},
+                                         {"postgresql://db.example.org/vornik", 3, 20, 3, 3}}) {
     ServerOptions options;
     options.database = c.database;
     options.readThreads = c.given;
+    options.threads = c.given;
     options.store.connections = c.connections;
-    EXPECT_EQ(ReadThreadsOf(options), c.threads) << c.database << " given " << c.given;
+    EXPECT_EQ(ReadThreadsOf(options), c.readThreads) << c.database << " given " << c.given;
+    EXPECT_EQ(StoreThreadsOf(options), c.storeThreads) << c.database << " given " << c.given;
   }
 }
 

@@ -61,7 +61,7 @@ struct PanelCase {
 
 using Panels = BoxManager::PanelState;
 
-const PanelCase panelCases[] = {
+const PanelCase PanelCases[] = {
     {"appointment", &BoxManager::ManageContentAppointmentView, &Panels::isAppViewOpen, "app_content_view", false},
     {"car", &BoxManager::ManageContentCarView, &Panels::isCarViewOpen, "car_content_view", false},
     {"score", &BoxManager::ManageContentScoreView, &Panels::isScoreViewOpen, "", false},
@@ -88,7 +88,7 @@ TEST(PanelPositions, OpenAtMinusHOverTwentyAndClosedBelowTheScreen) {
 // 0.4 s after the call, closed again after the next; the flag flips with the call.
 TEST(CarPanels, EachOperationOpensAndClosesItsPanel) {
   for (int height : {2400, 1918}) {
-    for (const PanelCase& c : panelCases) {
+    for (const PanelCase& c : PanelCases) {
       SCOPED_TRACE(std::string(c.name) + " at H " + std::to_string(height));
       PanelScene scene(height, "VX-1", true);
       ui::Element& panel =
@@ -130,7 +130,7 @@ TEST(CarPanels, ASecondCallDoesNotStopTheRunningMove) {
 }
 
 TEST(CarPanels, EveryPanelHasACloseControlThatCallsItsOperation) {
-  for (const PanelCase& c : panelCases) {
+  for (const PanelCase& c : PanelCases) {
     SCOPED_TRACE(c.name);
     PanelScene scene(2400, "VX-1", true);
     ui::Element& panel = c.element[0] == 0 ? *scene.runtime.Root().Find("scorePanel") : scene.Find(c.element);

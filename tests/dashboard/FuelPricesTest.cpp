@@ -18,6 +18,7 @@
 #include "platform/ui/Element.h"
 #include "platform/ui/Runtime.h"
 #include "screens/DashboardTemplate.h"
+#include "support/CaseName.h"
 #include "support/SimProcess.h"
 #include "vehicle/FuelInfo.h"
 #include "vehicle/GPSManager.h"
@@ -148,8 +149,8 @@ TEST(FuelPrices, TheStationListUrlCarriesThePositionAtSevenDigits) {
   vehicle::GPSManager::latidude = 52.520008f;
   vehicle::GPSManager::longitude = -13.404954f;
   const std::string moved = scene.manager->FuelDataUrl();
-  vehicle::GPSManager::latidude = vehicle::GPSManager::defaultLatidude;
-  vehicle::GPSManager::longitude = vehicle::GPSManager::defaultLongitude;
+  vehicle::GPSManager::latidude = vehicle::GPSManager::DefaultLatitude;
+  vehicle::GPSManager::longitude = vehicle::GPSManager::DefaultLongitude;
   EXPECT_EQ(moved, "https://fuel.example/tankstelle_liste?lat=52.52001&lon=-13.40495&ort=85101&spritsorte=3&r=5");
 }
 
@@ -224,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
                     false},
         // A redirect (not followed) is no station page, though its body looks like one.
         RequestCase{"redirect_is_no_page", "/moved", {"Web Request", "Request Done", "Error in loading CarData"}, false}),
-    [](const ::testing::TestParamInfo<RequestCase>& param) { return param.param.name; });
+    vornik::testing::ByName{});
 
 TEST(FuelPrices, TheDemoCarsStationPageFillsTheRows) {
   vornik::testing::SimProcess sim(VORNIK_SIM_PATH, {"--frozen"});

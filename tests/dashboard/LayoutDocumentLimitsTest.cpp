@@ -24,7 +24,6 @@
 namespace vornik::dashboard {
 namespace {
 
-using ::testing::HasSubstr;
 using testing::DashboardScene;
 using testing::Record;
 

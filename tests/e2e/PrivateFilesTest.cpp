@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/CaseName.h"
 #include "TestSupport.h"
 
 namespace {
@@ -181,7 +182,7 @@ std::string SignInScript(bool remember) {
 // Two product pages; their layouts are sent 10 s after they were made. Against a backend
 // that holds one object per account the second is refused, and it is still unsent when the
 // script ends and the app quits.
-const char* const kTwoPagesSecondRefused =
+const char* const TwoPagesSecondRefused =
     "seconds 0.5\n"
     "tap //addPageButton\nseconds 0.5\ntype //serialInput \"SN0001\"\ntap //checkButton\n"
     "toggle //agbToggle\ntap //createButton\nseconds 1\n"
@@ -198,7 +199,7 @@ void WriteScript(const fs::path& root, AppRun run) {
   if (run == AppRun::SignIn || run == AppRun::SecondPageRefused) script << SignInScript(false);
   if (run == AppRun::SignInRemembered) script << SignInScript(true);
   if (run == AppRun::SecondPageRefused) {
-    script << kTwoPagesSecondRefused;
+    script << TwoPagesSecondRefused;
     return;
   }
   for (int hour = 0; hour < 24; ++hour) script << "seconds 3600\n";
@@ -239,22 +240,20 @@ std::string Replaced(std::string text, const std::string& placeholder, const std
 
 std::string WithRoot(const std::string& text, const fs::path& root) { return Replaced(text, "{root}", root.string()); }
 
-std::string CaseName(const ::testing::TestParamInfo<FilesCase>& info) { return info.param.name; }
+const std::string DataFolder = "home/data/share/vornik";
+const std::string StateFolder = "home/state/vornik";
 
-const std::string kDataFolder = "home/data/share/vornik";
-const std::string kStateFolder = "home/state/vornik";
-
-const std::vector<FilesCase> kFilesCases = {
+const std::vector<FilesCase> FilesCases = {
     {"server_default_database", false, "",
-     {kDataFolder + "/server.sqlite", kDataFolder + "/server.sqlite-wal", kDataFolder + "/server.sqlite-shm"},
-     {"home", "home/data", "home/data/share", kDataFolder}},
+     {DataFolder + "/server.sqlite", DataFolder + "/server.sqlite-wal", DataFolder + "/server.sqlite-shm"},
+     {"home", "home/data", "home/data/share", DataFolder}},
     {"server_sqlite_path", false, "sqlite:{root}/server.sqlite",
      {"server.sqlite", "server.sqlite-wal", "server.sqlite-shm"},
      {}},
     {"app_default_embedded_backend", true, "embedded",
-     {kDataFolder + "/backend.sqlite", kDataFolder + "/backend.sqlite-wal", kDataFolder + "/backend.sqlite-shm",
+     {DataFolder + "/backend.sqlite", DataFolder + "/backend.sqlite-wal", DataFolder + "/backend.sqlite-shm",
       "app.log"},
-     {"home", "home/data", "home/data/share", kDataFolder}},
+     {"home", "home/data", "home/data/share", DataFolder}},
     {"app_embedded_backend_path", true, "embedded:{root}/app.sqlite",
      {"app.sqlite", "app.sqlite-wal", "app.sqlite-shm", "app.log"},
      {}},
@@ -263,18 +262,18 @@ const std::vector<FilesCase> kFilesCases = {
      {"home/config", "home/config/vornik"},
      AppRun::SignIn},
     {"app_default_debug_log", true, "embedded:{root}/app.sqlite",
-     {kStateFolder + "/vornik.log"},
-     {"home", "home/state", kStateFolder}},
+     {StateFolder + "/vornik.log"},
+     {"home", "home/state", StateFolder}},
     {"app_credential_files_after_a_remembered_sign_in", true, "embedded:{root}/app.sqlite",
-     {kDataFolder + "/credentials.key", kDataFolder + "/credentials.sealed"},
-     {"home/data", "home/data/share", kDataFolder},
+     {DataFolder + "/credentials.key", DataFolder + "/credentials.sealed"},
+     {"home/data", "home/data/share", DataFolder},
      AppRun::SignInRemembered},
     {"app_unsent_layout_kept_at_quit", true, "{server}",
-     {kStateFolder + "/unsent/*.json", kStateFolder + "/vornik.log"},
-     {"home/state", kStateFolder, kStateFolder + "/unsent"},
+     {StateFolder + "/unsent/*.json", StateFolder + "/vornik.log"},
+     {"home/state", StateFolder, StateFolder + "/unsent"},
      AppRun::SecondPageRefused},
     {"app_window_placement_at_quit", true, "embedded:{root}/app.sqlite",
-     {"home/config/vornik/window.json", kStateFolder + "/vornik.log"},
+     {"home/config/vornik/window.json", StateFolder + "/vornik.log"},
      {"home/config", "home/config/vornik"},
      AppRun::Window},
 };
@@ -330,7 +329,7 @@ TEST_P(PrivateFiles, EveryFileIsOwnerOnlyUnderAPermissiveUmask) {
   fs::remove_all(root);
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, PrivateFiles, ::testing::ValuesIn(kFilesCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(Programs, PrivateFiles, ::testing::ValuesIn(FilesCases), vornik::testing::ByName{});
 
 struct WarningCase {
   std::string name;
@@ -348,7 +347,7 @@ TEST_P(ExistingDatabase, OneWarningWhenOthersCanReadItAndTheModeStays) {
   const fs::path root = FreshRoot();
   WriteScript(root, AppRun::Idle);
   const fs::path database = root / "existing.sqlite";
-  std::ofstream{database};  // SQLite takes an empty file as an empty database
+  { std::ofstream empty(database); }  // SQLite takes an empty file as an empty database
   fs::permissions(database, static_cast<fs::perms>(c.mode), fs::perm_options::replace);
   const auto args = c.app ? AppArgs("embedded:" + database.string(), root)
                           : ServerArgs({"--db", "sqlite:" + database.string()});
@@ -366,14 +365,12 @@ TEST_P(ExistingDatabase, OneWarningWhenOthersCanReadItAndTheModeStays) {
   fs::remove_all(root);
 }
 
-std::string WarningName(const ::testing::TestParamInfo<WarningCase>& info) { return info.param.name; }
-
 INSTANTIATE_TEST_SUITE_P(Programs, ExistingDatabase,
                          ::testing::Values(WarningCase{"server_world_readable", false, 0644, true},
                                            WarningCase{"server_group_readable", false, 0640, true},
                                            WarningCase{"server_owner_only", false, 0600, false},
                                            WarningCase{"app_world_readable", true, 0644, true},
                                            WarningCase{"app_owner_only", true, 0600, false}),
-                         WarningName);
+                         vornik::testing::ByName{});
 
 }  // namespace

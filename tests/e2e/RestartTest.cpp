@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "support/CaseName.h"
 #include "TestSupport.h"
 
 namespace {
@@ -60,45 +61,45 @@ class RestartOnTheSameDevice : public ::testing::TestWithParam<Variant> {
  protected:
   void SetUp() override {
     std::random_device random;
-    home_ = fs::temp_directory_path() / ("vornik-restart-" + std::to_string(random()));
-    fs::create_directories(home_);
+    home = fs::temp_directory_path() / ("vornik-restart-" + std::to_string(random()));
+    fs::create_directories(home);
   }
-  void TearDown() override { fs::remove_all(home_); }
+  void TearDown() override { fs::remove_all(home); }
 
   std::string Run(const std::string& script) const {
     return std::string("bash ") + VORNIK_E2E_RUNNER + " " + VORNIK_APP + " " + VORNIK_SIM + " " + VORNIK_E2E_DIR +
-           "/restart/" + script + " 2>>" + (home_ / "runs.log").string();
+           "/restart/" + script + " 2>>" + (home / "runs.log").string();
   }
 
-  fs::path home_;
+  fs::path home;
 };
 
 TEST_P(RestartOnTheSameDevice, SignsInWithTheRememberedCredentialsAndFindsThePage) {
   const Variant& v = GetParam();
   // The line about where credentials are kept is a debug line: standard error shows it
   // with --verbose only.
-  std::string environment = "export VORNIK_E2E_HOME=" + home_.string() + " VORNIK_CREDENTIALS=" + v.credentials +
+  std::string environment = "export VORNIK_E2E_HOME=" + home.string() + " VORNIK_CREDENTIALS=" + v.credentials +
                             " VORNIK_VERBOSE=1";
   std::unique_ptr<vornik::cloud::testing::TestServerProcess> server;
   if (v.server) {
-    MakeCertificate(home_);
+    MakeCertificate(home);
     server = std::make_unique<vornik::cloud::testing::TestServerProcess>(
-        std::vector<std::string>{"--db", "sqlite:" + (home_ / "server.sqlite").string(), "--hash-limits", "minimum",
-                                 "--tls-cert", (home_ / "cert.pem").string(), "--tls-key", (home_ / "key.pem").string()},
-        (home_ / "server.log").string());
+        std::vector<std::string>{"--db", "sqlite:" + (home / "server.sqlite").string(), "--hash-limits", "minimum",
+                                 "--tls-cert", (home / "cert.pem").string(), "--tls-key", (home / "key.pem").string()},
+        (home / "server.log").string());
     environment += " VORNIK_E2E_BACKEND=https://127.0.0.1:" + std::to_string(server->Port()) +
-                   " VORNIK_BACKEND_CA=" + (home_ / "cert.pem").string();
+                   " VORNIK_BACKEND_CA=" + (home / "cert.pem").string();
   }
   std::string both = environment + "; " + Run("first.vs") + " && " + Run("second.vs");
   std::string command = v.privateKeyring ? std::string(VORNIK_KEYRING_WRAPPER) + " bash -c '" + both + "'" : both;
-  ASSERT_EQ(std::system(command.c_str()), 0) << command << "\n" << Contents(home_ / "runs.log");
+  ASSERT_EQ(std::system(command.c_str()), 0) << command << "\n" << Contents(home / "runs.log");
 
-  const std::string log = Contents(home_ / "runs.log");
+  const std::string log = Contents(home / "runs.log");
   EXPECT_NE(log.find(v.storeLine), std::string::npos) << log;
   EXPECT_EQ(log.find(Password), std::string::npos) << "the password is never logged";
-  EXPECT_EQ(FilesContaining(home_, Password), std::vector<fs::path>{}) << "nor kept in the clear";
-  EXPECT_EQ(fs::exists(home_ / "data/vornik/credentials.sealed"), !v.privateKeyring);
-  EXPECT_EQ(fs::exists(home_ / "backend.sqlite"), !v.server) << "the embedded backend only without a server";
+  EXPECT_EQ(FilesContaining(home, Password), std::vector<fs::path>{}) << "nor kept in the clear";
+  EXPECT_EQ(fs::exists(home / "data/vornik/credentials.sealed"), !v.privateKeyring);
+  EXPECT_EQ(fs::exists(home / "backend.sqlite"), !v.server) << "the embedded backend only without a server";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -107,6 +108,6 @@ INSTANTIATE_TEST_SUITE_P(
                       Variant{"secret_service", "secret-service", true,
                               "Credentials are kept in the Secret Service of the session bus", false},
                       Variant{"server_over_https", "file", false, "Credentials are kept in the encrypted file ", true}),
-    [](const auto& testCase) { return testCase.param.name; });
+    vornik::testing::ByName{});
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "e2e/AppRun.h"
+#include "support/CaseName.h"
 #include "support/ScratchFolder.h"
 
 namespace {
@@ -125,6 +126,6 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const fs::path& root) { return Headless(root, (root / "fresh.sqlite").string()); },
                   "the app's pictures are missing: there is no folder /proc/vornik-assets",
                   {"VORNIK_ASSETS=/proc/vornik-assets"}}),
-    [](const ::testing::TestParamInfo<StartCase>& param) { return std::string(param.param.name); });
+    vornik::testing::ByName{});
 
 }  // namespace

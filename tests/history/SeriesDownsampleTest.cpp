@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "history/SeriesDownsample.h"
+#include "support/CaseName.h"
 
 namespace vornik::history {
 namespace {
@@ -59,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
         DownsampleCase{"TheEndOfTheWindowIsInTheLastColumn", {At(400, 400, 5)}, {0, 400}, 4,
                        {Off, Off, Off, On(5, 5)}},
         DownsampleCase{"NoColumnsNoOutput", {At(10, 10, 5)}, {0, 400}, 0, {}}),
-    [](const auto& param) { return std::string(param.param.name); });
+    vornik::testing::ByName{});
 
 TEST(LatestValueTest, TheNewestAndTheOldestReadingInTheWindow) {
   const std::vector<HistoryRow> rows{At(-50, 20, 1), At(100, 300, 2), At(350, 350, 3), At(500, 500, 4)};

@@ -42,6 +42,13 @@ class RecordingBackend final : public backend::BackendClient {
   void SignIn(const std::string&, const std::string&, std::function<void(const backend::EntityKey&)>,
               ErrorCallback) override {}
   void Register(const backend::RegisterRequest&, std::function<void()>, ErrorCallback) override {}
+  void SignInRemembered(const std::string&, const std::string&,
+                        std::function<void(const backend::RememberedSession&)>, ErrorCallback) override {}
+  void ResumeSession(const std::string&, std::function<void(const backend::RememberedSession&)>,
+                     ErrorCallback) override {}
+  void SignOut(std::function<void()>, ErrorCallback) override {}
+  void ExportAccount(std::function<void(const std::string&)>, ErrorCallback) override {}
+  void DeleteAccount(const std::string&, std::function<void()>, ErrorCallback) override {}
   // While set, store requests fail with a service error.
   bool failStores = false;
 
@@ -143,9 +150,9 @@ class MainScreenTest : public ::testing::Test {
     ui::Vec2 start{540 + leftwardTravel / 2, 700};
     ui::Vec2 end{540 - leftwardTravel / 2, 700};
     runtime->Input().PointerDown(start);
-    constexpr int Steps = 8;
-    for (int i = 1; i <= Steps; ++i) {
-      float t = static_cast<float>(i) / Steps;
+    constexpr int steps = 8;
+    for (int i = 1; i <= steps; ++i) {
+      float t = static_cast<float>(i) / steps;
       runtime->Input().PointerMove(start + (end - start) * t);
       Frames(1);
     }

@@ -15,10 +15,10 @@ namespace vornik::score {
 
 // A statistic selector prints by its name; one outside one..five as its number.
 inline void PrintTo(Statistics::Type type, std::ostream* os) {
-  static constexpr const char* Names[] = {"one", "two", "three", "four", "five"};
+  static constexpr const char* names[] = {"one", "two", "three", "four", "five"};
   int index = static_cast<int>(type);
   if (index >= 0 && index < 5) {
-    *os << Names[index];
+    *os << names[index];
   } else {
     *os << "Type(" << index << ")";
   }

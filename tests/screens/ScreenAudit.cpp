@@ -196,10 +196,10 @@ bool ScreenAudit::UnderLayer(const ui::Element& element) const {
 
 bool ScreenAudit::Reached(const ui::Element& control) const {
   ui::Rect b = control.WorldBounds();
-  constexpr int Samples = 9;
-  for (int i = 0; i < Samples; ++i) {
-    for (int j = 0; j < Samples; ++j) {
-      ui::Vec2 p{b.x + b.width * (i + 0.5f) / Samples, b.y + b.height * (j + 0.5f) / Samples};
+  constexpr int samples = 9;
+  for (int i = 0; i < samples; ++i) {
+    for (int j = 0; j < samples; ++j) {
+      ui::Vec2 p{b.x + b.width * (i + 0.5f) / samples, b.y + b.height * (j + 0.5f) / samples};
       std::vector<ui::Element*> hits = runtime_.Input().TargetsAt(p);
       if (!hits.empty() && ControlAbove(hits.front()) == &control) return true;
     }
@@ -208,10 +208,10 @@ bool ScreenAudit::Reached(const ui::Element& control) const {
 }
 
 bool ScreenAudit::ReachedEverywhere(const ui::Element& control, ui::Rect box) const {
-  constexpr int Samples = 9;
-  for (int i = 0; i < Samples; ++i) {
-    for (int j = 0; j < Samples; ++j) {
-      ui::Vec2 p{box.x + box.width * (i + 0.5f) / Samples, box.y + box.height * (j + 0.5f) / Samples};
+  constexpr int samples = 9;
+  for (int i = 0; i < samples; ++i) {
+    for (int j = 0; j < samples; ++j) {
+      ui::Vec2 p{box.x + box.width * (i + 0.5f) / samples, box.y + box.height * (j + 0.5f) / samples};
       std::vector<ui::Element*> hits = runtime_.Input().TargetsAt(p);
       if (hits.empty() || ControlAbove(hits.front()) != &control) return false;
     }
@@ -292,8 +292,8 @@ std::vector<TextContrast> ScreenAudit::Texts() {
       row.ratio = std::min(row.ratio, ui::ContrastRatio(ui::Composite(colour, behind), behind));
       float x = static_cast<float>(region.x0 + static_cast<int>(i) % width) + 0.5f;
       float y = static_cast<float>(screenHeight - (region.y0 + static_cast<int>(i) / width)) - 0.5f;
-      constexpr float Slack = 2;  // antialiased edge pixels
-      if (x < box.x - Slack || x > box.xMax() + Slack || y < box.y - Slack || y > box.yMax() + Slack) ++row.outside;
+      constexpr float slack = 2;  // antialiased edge pixels
+      if (x < box.x - slack || x > box.xMax() + slack || y < box.y - slack || y > box.yMax() + slack) ++row.outside;
     }
     if (row.pixels == 0) continue;  // covered or off the screen
     if (!InsideDisabledControl(*e)) {
@@ -338,14 +338,14 @@ std::vector<BoundaryContrast> ScreenAudit::Boundaries() {
     // finds where the control ends.
     bool picture = !image.GetSprite().Empty();
     bool partlyCovered = !ReachedEverywhere(*control, box);
-    constexpr int Band = 4;
+    constexpr int band = 4;
     int width = region.x1 - region.x0;
     int height = region.y1 - region.y0;
     std::vector<float> ratios;
     for (std::size_t i = 0; i < with.size(); ++i) {
       int x = static_cast<int>(i) % width;
       int y = static_cast<int>(i) / width;
-      bool edge = x < Band || y < Band || x >= width - Band || y >= height - Band;
+      bool edge = x < band || y < band || x >= width - band || y >= height - band;
       if (picture ? with[i] == without[i] : !edge) continue;
       // Only where the control shows: a panel laid over part of it hides that part.
       if (partlyCovered) {
@@ -383,11 +383,11 @@ std::vector<HitArea> ScreenAudit::HitAreas() const {
     if (!Reached(*control)) continue;  // covered everywhere (a coarse look first: it is cheaper)
     // Every 10 units, or a twelfth of the shorter side of a large control: a control laid
     // over part of another is at least a finger wide, so it is still met many times.
-    const float Step = std::max(10.0f, std::min(b.width, b.height) / 12);
+    const float step = std::max(10.0f, std::min(b.width, b.height) / 12);
     float x0 = std::max(b.x, screen.x), x1 = std::min(b.xMax(), screen.xMax());
     float y0 = std::max(b.y, screen.y), y1 = std::min(b.yMax(), screen.yMax());
-    for (float y = y0 + Step / 2; y < y1; y += Step) {
-      for (float x = x0 + Step / 2; x < x1; x += Step) {
+    for (float y = y0 + step / 2; y < y1; y += step) {
+      for (float x = x0 + step / 2; x < x1; x += step) {
         // Topmost first: the point is the control's if it comes first, another control's
         // if only controls lie above it, and nobody's (the control is clipped there) if
         // something that is not a control covers it: a band, a panel, an overlay.
@@ -424,10 +424,10 @@ std::vector<OutOfReach> ScreenAudit::OutOfReachIn(ui::Element& panel, int* check
   for (ui::Element* control : controls) {
     ui::Rect b = vornik::testing::InView(*control).WorldBounds();
     OutOfReach row{PathOf(*control), 0, ""};
-    constexpr int Samples = 9;
-    for (int i = 0; i < Samples; ++i) {
-      for (int j = 0; j < Samples; ++j) {
-        ui::Vec2 p{b.x + b.width * (i + 0.5f) / Samples, b.y + b.height * (j + 0.5f) / Samples};
+    constexpr int samples = 9;
+    for (int i = 0; i < samples; ++i) {
+      for (int j = 0; j < samples; ++j) {
+        ui::Vec2 p{b.x + b.width * (i + 0.5f) / samples, b.y + b.height * (j + 0.5f) / samples};
         std::vector<ui::Element*> hits;
         if (screen.Contains(p)) hits = runtime_.Input().TargetsAt(p);
         if (!hits.empty() && ControlAbove(hits.front()) == control) continue;
@@ -450,8 +450,8 @@ std::vector<OutOfReach> ScreenAudit::OutOfReachWhileScrolling(ui::Element& page,
   if (checked != nullptr) *checked = static_cast<int>(controls.size());
   std::vector<bool> reached(controls.size(), false);
   const float range = std::max(view.Range(), 0.0f);
-  constexpr float Step = 40;  // units a step: no control is thinner than three of them
-  const int steps = static_cast<int>(std::ceil(range / Step));
+  constexpr float step = 40;  // units a step: no control is thinner than three of them
+  const int steps = static_cast<int>(std::ceil(range / step));
   for (int k = 0; k <= steps; ++k) {
     view.SetVerticalNormalizedPosition(steps == 0 ? 1 : 1 - static_cast<float>(k) / static_cast<float>(steps));
     for (std::size_t i = 0; i < controls.size(); ++i) {

@@ -10,11 +10,11 @@
 namespace vornik::sim {
 namespace {
 
-constexpr vehicle::CarValues unset{-100, -100, -100, -100, -100, -100, -100};
+constexpr vehicle::CarValues Unset{-100, -100, -100, -100, -100, -100, -100};
 
 // Parses the document and checks it against the reading it was made from.
 void ExpectDocumentOf(const CarReading& r, const std::string& document) {
-  const vehicle::CarDataParse parse = vehicle::ParseCarData(document, unset);
+  const vehicle::CarDataParse parse = vehicle::ParseCarData(document, Unset);
   ASSERT_TRUE(parse.complete) << parse.error << " in " << document;
   EXPECT_EQ(parse.values.FuelAmount_01, r.fuel);
   EXPECT_EQ(parse.values.CurrentSpeed_02, r.speed);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "sim/StationList.h"
+#include "support/CaseName.h"
 #include "vehicle/StationAddress.h"
 #include "vehicle/StationPageScan.h"
 
@@ -159,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
                       QueryCase{"lat_not_finite", "nan", "11.4", "3", "5", false, 0, 0},
                       QueryCase{"unknown_fuel_type", "48", "11", "4", "5", false, 0, 0},
                       QueryCase{"radius_zero", "48", "11", "3", "0", false, 0, 0}),
-    [](const ::testing::TestParamInfo<QueryCase>& param) { return param.param.name; });
+    vornik::testing::ByName{});
 
 }  // namespace
 }  // namespace vornik::sim

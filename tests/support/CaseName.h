@@ -5,6 +5,7 @@
 #include <cctype>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace vornik::testing {
 
@@ -24,12 +25,16 @@ inline std::string CaseName(std::string_view readable) {
   return name.empty() ? "unnamed" : name;
 }
 
-// The name generator for parameters that carry a readable `name`:
+// The name generator for parameters that carry a readable `name`, or are a name:
 //   INSTANTIATE_TEST_SUITE_P(Cases, SomeTest, ::testing::Values(...), vornik::testing::ByName{});
 struct ByName {
   template <class Param>
   std::string operator()(const ::testing::TestParamInfo<Param>& info) const {
-    return CaseName(info.param.name);
+    if constexpr (std::is_convertible_v<const Param&, std::string_view>) {
+      return CaseName(info.param);
+    } else {
+      return CaseName(info.param.name);
+    }
   }
 };
 

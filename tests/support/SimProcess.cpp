@@ -13,7 +13,7 @@
 #include <sstream>
 #include <thread>
 
-extern char** environ;
+extern char** environ;  // NOLINT(readability-redundant-declaration): POSIX has programs declare it
 
 namespace vornik::testing {
 

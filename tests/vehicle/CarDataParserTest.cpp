@@ -43,12 +43,12 @@ std::string Doc(Slice fuel, Slice speed, Slice gps, Slice temp, Slice km, Slice 
   return out;
 }
 
-const std::string example =
+const std::string Example =
     "FuelAmount#01:450CurrentSpeed#02:87GPSLocation#03:48:11  Temperature#04:21KMOverall#05:86033AverageSpeeed#06:64";
 
 // Values before the parse: all different from anything the documents hold, so a value
 // that was not written is visible.
-constexpr CarValues old{1, 2, 3, 4, 5, 6, 7};
+constexpr CarValues Old{1, 2, 3, 4, 5, 6, 7};
 
 // {fuel, speed, lat, long, temp, km, avg}
 CarValues V(float fuel, float speed, float lat, float lon, float temp, float km, float avg) {
@@ -65,7 +65,7 @@ struct Case {
 
 TEST(CarDataParser, ReadsValuesInOrderAndStopsAtTheFirstUnreadableOne) {
   const Case cases[] = {
-      {"example document", example, V(450, 87, 48, 11, 21, 86033, 64), true, ""},
+      {"example document", Example, V(450, 87, 48, 11, 21, 86033, 64), true, ""},
       {"example built by keys", Doc("450", "87", "48:11  ", "21", "86033", "64"), V(450, 87, 48, 11, 21, 86033, 64),
        true, ""},
       {"blank-padded speed", Doc("450", " 7", "48:11  ", "21", "86033", "64"), V(450, 7, 48, 11, 21, 86033, 64), true,
@@ -86,7 +86,7 @@ TEST(CarDataParser, ReadsValuesInOrderAndStopsAtTheFirstUnreadableOne) {
        "xx AverageSpeeed#06:64 KMOverall#05:86033 Temperature#04:21 GPSLocation#03:48:11   CurrentSpeed#02:87 "
        "FuelAmount#01:450 yy",
        V(450, 87, 48, 11, 21, 86033, 64), true, ""},
-      {"first occurrence of a key counts", example + "CurrentSpeed#02:11", V(450, 87, 48, 11, 21, 86033, 64), true,
+      {"first occurrence of a key counts", Example + "CurrentSpeed#02:11", V(450, 87, 48, 11, 21, 86033, 64), true,
        ""},
       {"anything after a second colon is ignored", Doc("450", "87", "4:5:xyz", "21", "86033", "64"),
        V(450, 87, 4, 5, 21, 86033, 64), true, ""},
@@ -94,9 +94,9 @@ TEST(CarDataParser, ReadsValuesInOrderAndStopsAtTheFirstUnreadableOne) {
        V(450, 87, 48, 11, 21, 86033, 64), true, ""},
 
       // Failures: earlier values written, later ones kept.
-      {"empty body changes nothing", "", old, false, "\"FuelAmount#01:\" not found"},
-      {"foreign text changes nothing", "<html>not car data</html>", old, false, "not found"},
-      {"unreadable fuel changes nothing", Doc("4.5", "87", "48:11  ", "21", "86033", "64"), old, false,
+      {"empty body changes nothing", "", Old, false, "\"FuelAmount#01:\" not found"},
+      {"foreign text changes nothing", "<html>not car data</html>", Old, false, "not found"},
+      {"unreadable fuel changes nothing", Doc("4.5", "87", "48:11  ", "21", "86033", "64"), Old, false,
        "\"FuelAmount#01:\" is not an integer: \"4.5\""},
       {"without temperature only fuel and speed", Doc("450", "87", "48:11  ", std::nullopt, "86033", "64"),
        V(450, 87, 3, 4, 5, 6, 7), false, "\"Temperature#04:\" not found"},
@@ -117,11 +117,11 @@ TEST(CarDataParser, ReadsValuesInOrderAndStopsAtTheFirstUnreadableOne) {
        "FuelAmount#01:450CurrentSpeed#02:87GPSLocation#03:48:11  Temperature#04:21KMOverall#05:86033"
        "AverageSpeeed#06:6",
        V(450, 87, 3, 4, 21, 86033, 7), false, "\"AverageSpeeed#06:\" runs past the end"},
-      {"key at the very end", "FuelAmount#01:", old, false, "runs past the end"},
+      {"key at the very end", "FuelAmount#01:", Old, false, "runs past the end"},
       {"average speed key with two e's is not the key", Doc("450", "87", "48:11  ", "21", "86033", std::nullopt) +
                                                             "AverageSpeed#06:64",
        V(450, 87, 3, 4, 21, 86033, 7), false, "\"AverageSpeeed#06:\" not found"},
-      {"keys are case sensitive", "fuelamount#01:450", old, false, "not found"},
+      {"keys are case sensitive", "fuelamount#01:450", Old, false, "not found"},
       {"blank slice", Doc("450", "  ", "48:11  ", "21", "86033", "64"), V(450, 2, 3, 4, 5, 6, 7), false,
        "\"CurrentSpeed#02:\" is not an integer"},
       {"sign without digits", Doc("450", "- ", "48:11  ", "21", "86033", "64"), V(450, 2, 3, 4, 5, 6, 7), false,
@@ -132,8 +132,8 @@ TEST(CarDataParser, ReadsValuesInOrderAndStopsAtTheFirstUnreadableOne) {
        "not an integer"},
       {"blank inside the digits", Doc("450", "87", "48:11  ", "21", "86 33", "64"), V(450, 87, 3, 4, 21, 6, 7), false,
        "not an integer"},
-      {"group separator", Doc("1,2", "87", "48:11  ", "21", "86033", "64"), old, false, "not an integer"},
-      {"hexadecimal", Doc("0x1", "87", "48:11  ", "21", "86033", "64"), old, false, "not an integer"},
+      {"group separator", Doc("1,2", "87", "48:11  ", "21", "86033", "64"), Old, false, "not an integer"},
+      {"hexadecimal", Doc("0x1", "87", "48:11  ", "21", "86033", "64"), Old, false, "not an integer"},
       {"non-breaking space is not white space", Doc("450", "\xc2\xa0", "48:11  ", "21", "86033", "64"),
        V(450, 2, 3, 4, 5, 6, 7), false, "is not an integer: \"\\xc2\\xa0\""},
       {"NUL byte in a slice", Doc("450", std::string("7\0", 2), "48:11  ", "21", "86033", "64"),
@@ -147,7 +147,7 @@ TEST(CarDataParser, ReadsValuesInOrderAndStopsAtTheFirstUnreadableOne) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const CarDataParse parse = ParseCarData(c.body, old);
+    const CarDataParse parse = ParseCarData(c.body, Old);
     EXPECT_PRED2(SameValues, parse.values, c.expected);
     EXPECT_EQ(parse.complete, c.complete);
     if (c.complete) {
@@ -167,7 +167,7 @@ TEST(CarDataParser, CountsTheValuesItWrote) {
     int valuesRead;
   };
   const CountCase cases[] = {
-      {"complete document", example, 7},
+      {"complete document", Example, 7},
       {"empty body", "", 0},
       {"unreadable fuel", Doc("4.5", "87", "48:11  ", "21", "86033", "64"), 0},
       {"without temperature", Doc("450", "87", "48:11  ", std::nullopt, "86033", "64"), 2},
@@ -176,7 +176,7 @@ TEST(CarDataParser, CountsTheValuesItWrote) {
       {"values equal to the old ones still count", Doc("  1", " 2", "3:4    ", " 5", "    6", " 7"), 7},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(ParseCarData(c.body, old).valuesRead, c.valuesRead) << c.name;
+    EXPECT_EQ(ParseCarData(c.body, Old).valuesRead, c.valuesRead) << c.name;
   }
 }
 

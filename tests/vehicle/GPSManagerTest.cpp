@@ -8,6 +8,7 @@
 #include "platform/log/Log.h"
 #include "platform/ui/Element.h"
 #include "platform/ui/Runtime.h"
+#include "support/CaseName.h"
 #include "vehicle/GPSManager.h"
 
 namespace vornik::vehicle {
@@ -54,13 +55,13 @@ void PrintTo(const RoutineCase& c, std::ostream* os) { *os << c.name; }
 class GPSManagerRoutineTest : public ::testing::TestWithParam<RoutineCase> {
  protected:
   void SetUp() override {
-    GPSManager::longitude = GPSManager::defaultLongitude;
-    GPSManager::latidude = GPSManager::defaultLatidude;
+    GPSManager::longitude = GPSManager::DefaultLongitude;
+    GPSManager::latidude = GPSManager::DefaultLatitude;
   }
   void TearDown() override { SetUp(); }
 };
 
-const std::vector<std::string> endLines = {"Location service is not enabled!", "Timed out",
+const std::vector<std::string> EndLines = {"Location service is not enabled!", "Timed out",
                                            "Unable to determine device location"};
 
 TEST_P(GPSManagerRoutineTest, EndsWithTheLineAndPositionOfItsPath) {
@@ -78,7 +79,7 @@ TEST_P(GPSManagerRoutineTest, EndsWithTheLineAndPositionOfItsPath) {
 
   auto written = [&] {
     for (const std::string& line : log.Lines()) {
-      if (line == c.line || line.starts_with("Location: ") || std::count(endLines.begin(), endLines.end(), line)) {
+      if (line == c.line || line.starts_with("Location: ") || std::count(EndLines.begin(), EndLines.end(), line)) {
         return true;
       }
     }
@@ -99,7 +100,7 @@ TEST_P(GPSManagerRoutineTest, EndsWithTheLineAndPositionOfItsPath) {
   EXPECT_EQ(runtime.RoutineCount(), 0u);
 }
 
-constexpr float lonDefault = GPSManager::defaultLongitude, latDefault = GPSManager::defaultLatidude;
+constexpr float LonDefault = GPSManager::DefaultLongitude, LatDefault = GPSManager::DefaultLatitude;
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, GPSManagerRoutineTest,
@@ -109,25 +110,25 @@ INSTANTIATE_TEST_SUITE_P(
         RoutineCase{"fix_after_two_waits", true, {Status::Initializing, Status::Initializing, Status::Running},
                     Fix(52.52f, 13.405f), "Location: 52.52 13.405 0 0 0", 7, 13.405f, 52.52f, true},
         RoutineCase{"disabled", false, {Status::Running}, Fix(52.52f, 13.405f), "Location service is not enabled!", 5,
-                    lonDefault, latDefault, false},
+                    LonDefault, LatDefault, false},
         RoutineCase{"timed_out_after_twenty_waits", true, {Status::Initializing}, Fix(52.52f, 13.405f), "Timed out", 25,
-                    lonDefault, latDefault, false},
+                    LonDefault, LatDefault, false},
         RoutineCase{"running_on_the_last_wait_is_still_too_late", true,
-                    std::vector<Status>(20, Status::Initializing), Fix(52.52f, 13.405f), "Timed out", 25, lonDefault,
-                    latDefault, false},
+                    std::vector<Status>(20, Status::Initializing), Fix(52.52f, 13.405f), "Timed out", 25, LonDefault,
+                    LatDefault, false},
         RoutineCase{"failed", true, {Status::Initializing, Status::Failed}, Fix(52.52f, 13.405f),
-                    "Unable to determine device location", 6, lonDefault, latDefault, false},
+                    "Unable to determine device location", 6, LonDefault, LatDefault, false},
         RoutineCase{"fix_with_zero_longitude", true, {Status::Running}, Fix(52.52f, 0), "Location: 52.52 0 0 0 0", 5,
-                    lonDefault, latDefault, true},
+                    LonDefault, LatDefault, true},
         RoutineCase{"fix_with_zero_latitude", true, {Status::Running}, Fix(0, 13.405f), "Location: 0 13.405 0 0 0", 5,
-                    lonDefault, latDefault, true},
+                    LonDefault, LatDefault, true},
         RoutineCase{"stopped_taken_as_success", true, {Status::Stopped}, Fix(0, 0), "Location: 0 0 0 0 0", 5,
-                    lonDefault, latDefault, true}),
-    [](const ::testing::TestParamInfo<RoutineCase>& param) { return param.param.name; });
+                    LonDefault, LatDefault, true}),
+    vornik::testing::ByName{});
 
 TEST(GPSManager, DefaultsAreTheFallbackPosition) {
-  EXPECT_FLOAT_EQ(GPSManager::defaultLongitude, 11.453735f);
-  EXPECT_FLOAT_EQ(GPSManager::defaultLatidude, 48.814293f);
+  EXPECT_FLOAT_EQ(GPSManager::DefaultLongitude, 11.453735f);
+  EXPECT_FLOAT_EQ(GPSManager::DefaultLatitude, 48.814293f);
 }
 
 TEST(GPSManager, AsksForThePermissionOnlyWhenItIsNotGrantedAndGoesOnWithoutTheAnswer) {

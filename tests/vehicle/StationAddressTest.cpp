@@ -4,6 +4,7 @@
 #include <ostream>
 #include <string>
 
+#include "support/CaseName.h"
 #include "vehicle/StationAddress.h"
 
 namespace vornik::vehicle {
@@ -36,13 +37,13 @@ TEST_P(StationAddressTest, SplitsStreetAndCityIntoThePlaceUrl) {
   }
 }
 
-const std::string strasse = "Hauptstra\xc3\x9f" "e";  // Hauptstraße in UTF-8
+const std::string Strasse = "Hauptstra\xc3\x9f" "e";  // Hauptstraße in UTF-8
 
 INSTANTIATE_TEST_SUITE_P(
     Addresses, StationAddressTest,
     ::testing::Values(
         // The blank left behind by the removed number stays in streetOnly (escaped as %20).
-        SplitCase{"street_and_house_number", strasse + " 12", "85101 Musterstadt", "12", strasse + " ", "85101",
+        SplitCase{"street_and_house_number", Strasse + " 12", "85101 Musterstadt", "12", Strasse + " ", "85101",
                   "Musterstadt", true, "https://maps.example/maps/place/+Hauptstra%C3%9Fe%20+12+85101+Musterstadt"},
         SplitCase{"three_word_street", "Am Markt 3", "85101 Lenting", "Markt", "Am  3", "85101", "Lenting", true,
                   "https://maps.example/maps/place/+Am%20%203+Markt+85101+Lenting"},
@@ -52,14 +53,14 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"empty_street_stops_at_once", "", "85101 Lenting", {}, {}, {}, {}, false, {}},
         SplitCase{"two_blanks_give_an_empty_second_word", "Am  Markt 3", "85101 Lenting", "", {}, {}, {}, false, {}},
         SplitCase{"leading_blank_and_blank_second_word", "  Ring 4", "85101 Lenting", "", {}, {}, {}, false, {}},
-        SplitCase{"one_word_city_stops_after_the_postcode", strasse + " 12", "85101", "12", strasse + " ", "85101", {},
+        SplitCase{"one_word_city_stops_after_the_postcode", Strasse + " 12", "85101", "12", Strasse + " ", "85101", {},
                   false, {}},
-        SplitCase{"empty_second_city_word_still_opens", strasse + " 12", "85101  Lenting", "12", strasse + " ", "85101",
+        SplitCase{"empty_second_city_word_still_opens", Strasse + " 12", "85101  Lenting", "12", Strasse + " ", "85101",
                   "", true, "https://maps.example/maps/place/+Hauptstra%C3%9Fe%20+12+85101+"},
         // Characters that would change the URL's meaning stay inside their part.
         SplitCase{"url_characters_are_escaped", "A&B/C 1#2?x", "85101 M+N", "1#2?x", "A&B/C ", "85101", "M+N", true,
                   "https://maps.example/maps/place/+A%26B%2FC%20+1%232%3Fx+85101+M%2BN"}),
-    [](const ::testing::TestParamInfo<SplitCase>& param) { return param.param.name; });
+    vornik::testing::ByName{});
 
 TEST(StationAddress, SplitAtBlanksKeepsEmptyWords) {
   EXPECT_EQ(SplitAtBlanks("a  b "), (std::vector<std::string_view>{"a", "", "b", ""}));

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/CaseName.h"
 #include "vehicle/StationPageScan.h"
 
 namespace vornik::vehicle {
@@ -82,7 +83,7 @@ TEST_P(StationPageScanTest, FillsTheRowsTheMarkersGive) {
   const StationScan scan = ScanStationPage(c.html);
   EXPECT_EQ(scan.closedRows, c.closedRows);
   EXPECT_EQ(scan.unclosedBlock, c.unclosed);
-  for (std::size_t i = 0; i < maxStations; ++i) {
+  for (std::size_t i = 0; i < MaxStations; ++i) {
     SCOPED_TRACE("row " + std::to_string(i));
     EXPECT_EQ(ToRow(scan.rows[i]), i < c.rows.size() ? c.rows[i] : Row{});
   }
@@ -179,7 +180,7 @@ std::vector<ScanCase> Cases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, StationPageScanTest, ::testing::ValuesIn(Cases()),
-                         [](const ::testing::TestParamInfo<ScanCase>& param) { return param.param.name; });
+                         vornik::testing::ByName{});
 
 TEST(StationPageScan, ValuesPointIntoThePage) {
   const std::string html = Page(Stations(1));

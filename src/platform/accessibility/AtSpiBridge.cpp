@@ -14,14 +14,14 @@ namespace vornik::accessibility {
 
 namespace {
 
-constexpr const char* kRegistry = "org.a11y.atspi.Registry";
-constexpr const char* kRegistryPath = "/org/a11y/atspi/registry";
-constexpr const char* kEventObject = "org.a11y.atspi.Event.Object";
-constexpr const char* kEventFocus = "org.a11y.atspi.Event.Focus";
-constexpr const char* kEventWindow = "org.a11y.atspi.Event.Window";
-constexpr int kCallTimeoutMs = 5000;
-constexpr double kBusySeconds = 0.5;
-constexpr auto kConnection = static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+constexpr const char* Registry = "org.a11y.atspi.Registry";
+constexpr const char* RegistryPath = "/org/a11y/atspi/registry";
+constexpr const char* EventObject = "org.a11y.atspi.Event.Object";
+constexpr const char* EventFocus = "org.a11y.atspi.Event.Focus";
+constexpr const char* EventWindow = "org.a11y.atspi.Event.Window";
+constexpr int CallTimeoutMs = 5000;
+constexpr double BusySeconds = 0.5;
+constexpr auto Connection = static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                                                G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
 
 const char* StateWord(AtSpiState state) {
@@ -170,10 +170,10 @@ AtSpiBridge::AtSpiBridge(ui::Runtime& runtime, std::function<WindowGeometry()> g
   location::GLibContextPump::Scope scope(pump_);
   ++pending_;
   if (direct != nullptr && *direct != '\0') {
-    g_dbus_connection_new_for_address(direct, kConnection, nullptr, cancel_,
+    g_dbus_connection_new_for_address(direct, Connection, nullptr, cancel_,
                                       AtSpiCallbacks::Finished<&AtSpiBridge::OnAccessibilityBus>, this);
   } else {
-    g_dbus_connection_new_for_address(session, kConnection, nullptr, cancel_,
+    g_dbus_connection_new_for_address(session, Connection, nullptr, cancel_,
                                       AtSpiCallbacks::Finished<&AtSpiBridge::OnSessionBus>, this);
   }
 }
@@ -206,7 +206,7 @@ AtSpiBridge::~AtSpiBridge() {
 }
 
 bool AtSpiBridge::Busy() const {
-  return stage_ == Stage::Connecting || (lastCall_ >= 0 && runtime_.Time() - lastCall_ < kBusySeconds);
+  return stage_ == Stage::Connecting || (lastCall_ >= 0 && runtime_.Time() - lastCall_ < BusySeconds);
 }
 
 void AtSpiBridge::StartPolling() {
@@ -256,7 +256,7 @@ void AtSpiBridge::OnSessionBus(GAsyncResult* result) {
   }
   ++pending_;
   g_dbus_connection_call(session_, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", nullptr,
-                         G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, cancel_,
+                         G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, CallTimeoutMs, cancel_,
                          AtSpiCallbacks::Finished<&AtSpiBridge::OnBusAddress>, this);
 }
 
@@ -276,7 +276,7 @@ void AtSpiBridge::OnBusAddress(GAsyncResult* result) {
     Fail("no accessibility bus", "its launcher gave no address");
   } else {
     ++pending_;
-    g_dbus_connection_new_for_address(address, kConnection, nullptr, cancel_,
+    g_dbus_connection_new_for_address(address, Connection, nullptr, cancel_,
                                       AtSpiCallbacks::Finished<&AtSpiBridge::OnAccessibilityBus>, this);
   }
   g_variant_unref(reply);
@@ -315,18 +315,18 @@ void AtSpiBridge::Register() {
     return;
   }
   for (const char* member : {"EventListenerRegistered", "EventListenerDeregistered"}) {
-    subscriptions_.push_back(g_dbus_connection_signal_subscribe(bus_, kRegistry, kRegistry, member, kRegistryPath,
+    subscriptions_.push_back(g_dbus_connection_signal_subscribe(bus_, Registry, Registry, member, RegistryPath,
                                                                 nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
                                                                 AtSpiCallbacks::RegistrySignal, this, nullptr));
   }
   const std::string root = AtSpiObjects::PathOf(AccessibleTree::RootId);
   pending_ += 2;
-  g_dbus_connection_call(bus_, kRegistry, root.c_str(), "org.a11y.atspi.Socket", "Embed",
+  g_dbus_connection_call(bus_, Registry, root.c_str(), "org.a11y.atspi.Socket", "Embed",
                          g_variant_new("((so))", name.c_str(), root.c_str()), G_VARIANT_TYPE("((so))"),
-                         G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, cancel_,
+                         G_DBUS_CALL_FLAGS_NONE, CallTimeoutMs, cancel_,
                          AtSpiCallbacks::Finished<&AtSpiBridge::OnEmbedded>, this);
-  g_dbus_connection_call(bus_, kRegistry, kRegistryPath, kRegistry, "GetRegisteredEvents", nullptr,
-                         G_VARIANT_TYPE("(a(ss))"), G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, cancel_,
+  g_dbus_connection_call(bus_, Registry, RegistryPath, Registry, "GetRegisteredEvents", nullptr,
+                         G_VARIANT_TYPE("(a(ss))"), G_DBUS_CALL_FLAGS_NONE, CallTimeoutMs, cancel_,
                          AtSpiCallbacks::Finished<&AtSpiBridge::OnRegisteredEvents>, this);
 }
 
@@ -420,20 +420,20 @@ void AtSpiBridge::EmitChanges() {
       switch (change.kind) {
         case TreeChange::Kind::Name:
           if (Wants("object:property-change:accessible-name")) {
-            EmitEvent(change.node, kEventObject, "PropertyChange", "accessible-name", 0, 0,
+            EmitEvent(change.node, EventObject, "PropertyChange", "accessible-name", 0, 0,
                       Utf8String(now.Find(change.node)->name));
           }
           break;
         case TreeChange::Kind::State: {
           const std::string word = StateWord(change.state);
           if (Wants("object:state-changed:" + word)) {
-            EmitEvent(change.node, kEventObject, "StateChanged", word, change.on ? 1 : 0, 0, g_variant_new_int32(0));
+            EmitEvent(change.node, EventObject, "StateChanged", word, change.on ? 1 : 0, 0, g_variant_new_int32(0));
           }
           // The window taking or losing the keyboard focus is also told as such: a reader
           // presents the focus of the active window.
           if (change.node == AccessibleTree::WindowId && change.state == AtSpiState::Active &&
               Wants(change.on ? "window:activate" : "window:deactivate")) {
-            EmitEvent(change.node, kEventWindow, change.on ? "Activate" : "Deactivate", "", 0, 0,
+            EmitEvent(change.node, EventWindow, change.on ? "Activate" : "Deactivate", "", 0, 0,
                       Utf8String(now.Find(change.node)->name));
           }
           break;
@@ -442,13 +442,13 @@ void AtSpiBridge::EmitChanges() {
         case TreeChange::Kind::ChildAdded: {
           const std::string how = change.kind == TreeChange::Kind::ChildAdded ? "add" : "remove";
           if (Wants("object:children-changed:" + how)) {
-            EmitEvent(change.node, kEventObject, "ChildrenChanged", how, change.index, 0,
+            EmitEvent(change.node, EventObject, "ChildrenChanged", how, change.index, 0,
                       objects_.Reference(change.child));
           }
           break;
         }
         case TreeChange::Kind::Focus:
-          if (Wants("focus:")) EmitEvent(change.node, kEventFocus, "Focus", "", 0, 0, g_variant_new_int32(0));
+          if (Wants("focus:")) EmitEvent(change.node, EventFocus, "Focus", "", 0, 0, g_variant_new_int32(0));
           break;
       }
     }
@@ -459,7 +459,7 @@ void AtSpiBridge::EmitChanges() {
 void AtSpiBridge::Announce(const std::string& text) {
   if (stage_ != Stage::Registered || !Wants("object:announcement")) return;
   constexpr int polite = 1;  // said after what is being said now, not over it
-  EmitEvent(AccessibleTree::WindowId, kEventObject, "Announcement", "", polite, 0, Utf8String(text));
+  EmitEvent(AccessibleTree::WindowId, EventObject, "Announcement", "", polite, 0, Utf8String(text));
 }
 
 }  // namespace vornik::accessibility

@@ -9,7 +9,7 @@ namespace vornik::accessibility {
 
 namespace {
 
-constexpr const char* kInterfaces = R"xml(<node>
+constexpr const char* Interfaces = R"xml(<node>
 <interface name="org.a11y.atspi.Accessible">
   <property name="Name" type="s" access="read"/>
   <property name="Description" type="s" access="read"/>
@@ -86,7 +86,7 @@ constexpr const char* kInterfaces = R"xml(<node>
 </interface>
 </node>)xml";
 
-constexpr std::array<const char*, static_cast<std::size_t>(Interface::Count)> kNames = {
+constexpr std::array<const char*, static_cast<std::size_t>(Interface::Count)> Names = {
     "org.a11y.atspi.Accessible", "org.a11y.atspi.Application", "org.a11y.atspi.Component",
     "org.a11y.atspi.Action",     "org.a11y.atspi.Text",        "org.a11y.atspi.EditableText",
     "org.a11y.atspi.Value",      "org.a11y.atspi.Cache"};
@@ -94,7 +94,7 @@ constexpr std::array<const char*, static_cast<std::size_t>(Interface::Count)> kN
 GDBusNodeInfo* Parsed() {
   static GDBusNodeInfo* const node = [] {
     GError* error = nullptr;
-    GDBusNodeInfo* parsed = g_dbus_node_info_new_for_xml(kInterfaces, &error);
+    GDBusNodeInfo* parsed = g_dbus_node_info_new_for_xml(Interfaces, &error);
     if (parsed == nullptr) {
       const std::string message = error->message;
       g_error_free(error);
@@ -107,7 +107,7 @@ GDBusNodeInfo* Parsed() {
 
 }  // namespace
 
-const char* InterfaceName(Interface which) { return kNames[static_cast<std::size_t>(which)]; }
+const char* InterfaceName(Interface which) { return Names[static_cast<std::size_t>(which)]; }
 
 GDBusInterfaceInfo* InterfaceInfo(Interface which) {
   return g_dbus_node_info_lookup_interface(Parsed(), InterfaceName(which));

@@ -15,12 +15,12 @@ namespace vornik::accessibility {
 
 namespace {
 
-constexpr const char* kNullPath = "/org/a11y/atspi/null";
-constexpr const char* kLocale = "de_DE.UTF-8";
+constexpr const char* NullPath = "/org/a11y/atspi/null";
+constexpr const char* Locale = "de_DE.UTF-8";
 // Text boundary and granularity numbers of the Text interface.
-constexpr std::uint32_t kCharacter = 0;
-constexpr std::uint32_t kWordStart = 1;
-constexpr std::uint32_t kWordEnd = 2;
+constexpr std::uint32_t Character = 0;
+constexpr std::uint32_t WordStart = 1;
+constexpr std::uint32_t WordEnd = 2;
 
 GVariant* Str(const std::string& text) { return Utf8String(text); }
 
@@ -250,7 +250,7 @@ void AtSpiObjects::Call(const std::string& path, const std::string& interface, c
   else if (interface == InterfaceName(Interface::Text)) result = TextCall(*node, method, parameters);
   else if (interface == InterfaceName(Interface::EditableText)) result = EditCall(*node, method, parameters);
   else if (interface == InterfaceName(Interface::Application)) {
-    if (method == "GetLocale") result = g_variant_new("(s)", kLocale);
+    if (method == "GetLocale") result = g_variant_new("(s)", Locale);
     else if (method == "GetApplicationBusAddress") result = g_variant_new("(s)", "");
   }
   if (result == nullptr) {
@@ -266,7 +266,7 @@ GVariant* AtSpiObjects::AccessibleCall(const AccessibleNode& node, const std::st
     gint32 index = 0;
     g_variant_get(parameters, "(i)", &index);
     if (index < 0 || static_cast<std::size_t>(index) >= node.children.size()) {
-      return g_variant_new("((so))", busName_.c_str(), kNullPath);
+      return g_variant_new("((so))", busName_.c_str(), NullPath);
     }
     return g_variant_new("(@(so))", Reference(node.children[static_cast<std::size_t>(index)]));
   }
@@ -325,7 +325,7 @@ GVariant* AtSpiObjects::ComponentCall(const AccessibleNode& node, const std::str
       if (hit->id == node.id) return g_variant_new("(@(so))", Reference(Tree().At(point).id));
       if (hit->id == AccessibleTree::RootId) break;
     }
-    return g_variant_new("((so))", busName_.c_str(), kNullPath);
+    return g_variant_new("((so))", busName_.c_str(), NullPath);
   }
   if (method == "GetLayer") {
     return g_variant_new("(u)", node.element == nullptr ? 7u : 3u);  // the window layer, the widget layer
@@ -401,8 +401,8 @@ GVariant* AtSpiObjects::TextCall(const AccessibleNode& node, const std::string& 
     std::uint32_t unit = 0;
     g_variant_get(parameters, "(iu)", &offset, &unit);
     const long at = std::clamp<long>(offset, 0, count);
-    if (unit == kCharacter) return Piece(text, at, std::min(at + 1, count));
-    const bool word = method == "GetStringAtOffset" ? unit == 1 : (unit == kWordStart || unit == kWordEnd);
+    if (unit == Character) return Piece(text, at, std::min(at + 1, count));
+    const bool word = method == "GetStringAtOffset" ? unit == 1 : (unit == WordStart || unit == WordEnd);
     if (word) {
       auto [first, last] = WordAround(text, at);
       return Piece(text, first, last);
@@ -466,7 +466,7 @@ GVariant* AtSpiObjects::Property(const std::string& path, const std::string& int
       return Reference(node->parent);
     }
     if (property == "ChildCount") return g_variant_new_int32(static_cast<gint32>(node->children.size()));
-    if (property == "Locale") return g_variant_new_string(kLocale);
+    if (property == "Locale") return g_variant_new_string(Locale);
     if (property == "AccessibleId") return Str(node->element != nullptr ? node->element->Path() : std::string());
   } else if (interface == InterfaceName(Interface::Application)) {
     if (property == "ToolkitName") return g_variant_new_string("Vornik");

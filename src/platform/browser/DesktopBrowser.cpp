@@ -8,7 +8,7 @@
 
 #include "platform/log/Log.h"
 
-extern char** environ;
+extern char** environ;  // NOLINT(readability-redundant-declaration): POSIX has programs declare it
 
 namespace vornik::browser {
 

@@ -26,9 +26,9 @@ int SystemWallClock::UtcOffsetSeconds(std::int64_t unixMs) const {
 
 void ManualWallClock::SetUnixMs(std::int64_t unixMs) {
   unixMs_ = unixMs;
-  constexpr std::int64_t DayMs = 86'400'000;
-  std::int64_t inDay = (unixMs + static_cast<std::int64_t>(offset_) * 1000) % DayMs;
-  if (inDay < 0) inDay += DayMs;
+  constexpr std::int64_t dayMs = 86'400'000;
+  std::int64_t inDay = (unixMs + static_cast<std::int64_t>(offset_) * 1000) % dayMs;
+  if (inDay < 0) inDay += dayMs;
   const int seconds = static_cast<int>(inDay / 1000);
   time_ = {seconds / 3600, seconds / 60 % 60, seconds % 60};
 }

@@ -20,16 +20,16 @@ TextCache::TextCache(SDL_Renderer* renderer, FontLibrary& fonts)
     : renderer_(renderer), fonts_(fonts), runs_(MaxRuns, MaxRunBytes), layouts_(MaxLayouts, MaxLayouts) {}
 
 std::string DrawableText(std::string_view text) {
-  static constexpr std::string_view Replacement = "\xEF\xBF\xBD";
+  static constexpr std::string_view replacement = "\xEF\xBF\xBD";
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
     if (c < 0x20 || c == 0x7F) {
-      out += Replacement;
+      out += replacement;
     } else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
                static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
-      out += Replacement;  // a C1 control, U+0080-U+009F
+      out += replacement;  // a C1 control, U+0080-U+009F
       ++i;
     } else {
       out += text[i];

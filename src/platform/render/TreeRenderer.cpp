@@ -322,10 +322,10 @@ SDL_FRect TreeRenderer::DrawnBounds(const ui::Element& element, const ui::Affine
 }
 
 bool TreeRenderer::FirstDrawnCovers(const ui::Element& root, SDL_FRect screen) const {
-  constexpr int MaxDepth = 8;
+  constexpr int maxDepth = 8;
   const ui::Element* e = &root;
   ui::Affine m = mapping_.LogicalToPixel();
-  for (int depth = 0; depth < MaxDepth && e != nullptr; ++depth) {
+  for (int depth = 0; depth < maxDepth && e != nullptr; ++depth) {
     if (const ui::FadeGroup* fade = e->GetFadeGroup(); fade != nullptr && fade->Alpha() < 1) return false;
     m = m * e->LocalToParent();
     if (const ui::Image* image = e->GetImage()) {

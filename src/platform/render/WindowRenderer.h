@@ -17,7 +17,7 @@ namespace vornik::render {
 // it lives and throws std::runtime_error when no window can be made.
 class WindowRenderer : public ui::Renderer {
  public:
-  WindowRenderer(int screenHeight, const std::string& title = "Vornik", int width = 432, int height = 960,
+  explicit WindowRenderer(int screenHeight, const std::string& title = "Vornik", int width = 432, int height = 960,
                  RenderOptions options = {});
   ~WindowRenderer() override;
   WindowRenderer(const WindowRenderer&) = delete;

@@ -11,8 +11,8 @@
 namespace vornik::storage {
 namespace {
 
-constexpr mode_t kFileMode = 0600;
-constexpr mode_t kFolderMode = 0700;
+constexpr mode_t FileMode = 0600;
+constexpr mode_t FolderMode = 0700;
 
 std::string Failure(const std::string& what, const std::filesystem::path& path, int error) {
   return "cannot " + what + " " + path.string() + ": " + std::strerror(error);
@@ -28,13 +28,13 @@ std::string CreateOneFolder(const std::filesystem::path& folder) {
   if (IsFolder(folder)) {
     return {};
   }
-  if (::mkdir(folder.c_str(), kFolderMode) != 0) {
+  if (::mkdir(folder.c_str(), FolderMode) != 0) {
     const int error = errno;
     // Another process may have made it meanwhile.
     return error == EEXIST && IsFolder(folder) ? std::string() : Failure("create the folder", folder, error);
   }
   // mkdir's mode went through the umask; the folder is ours, so set it exactly.
-  if (::chmod(folder.c_str(), kFolderMode) != 0) {
+  if (::chmod(folder.c_str(), FolderMode) != 0) {
     return Failure("set the mode of", folder, errno);
   }
   return {};
@@ -85,9 +85,9 @@ int OpenPrivateFile(const std::filesystem::path& path, OpenFor mode, std::string
   const int flags = O_WRONLY | O_CLOEXEC | (mode == OpenFor::Append ? O_APPEND : O_TRUNC);
   // Create or open; a file removed between the two tries is created on the next round.
   for (int round = 0; round < 3; ++round) {
-    int fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL, kFileMode);
+    int fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL, FileMode);
     if (fd >= 0) {
-      if (::fchmod(fd, kFileMode) != 0) {
+      if (::fchmod(fd, FileMode) != 0) {
         error = Failure("set the mode of", path, errno);
         ::close(fd);
         ::unlink(path.c_str());
@@ -136,7 +136,7 @@ std::string WritePrivateFileAtomically(const std::filesystem::path& path, std::s
   }
   const std::string temporary(name.data());
   std::string problem;
-  if (::fchmod(fd, kFileMode) != 0) {
+  if (::fchmod(fd, FileMode) != 0) {
     problem = Failure("set the mode of", temporary, errno);
   } else if (!WriteAll(fd, content)) {
     problem = Failure("write", temporary, errno);

@@ -59,8 +59,8 @@ void TextInput::SetPlaceholderColor(Color color) {
 }
 Color TextInput::PlaceholderColor() const {
   if (placeholderColorSet_) return placeholderColor_;
-  constexpr float FadedAlpha = 0.45f;
-  return {textColor_.r, textColor_.g, textColor_.b, textColor_.a * FadedAlpha};
+  constexpr float fadedAlpha = 0.45f;
+  return {textColor_.r, textColor_.g, textColor_.b, textColor_.a * fadedAlpha};
 }
 void TextInput::SetFocused(bool focused) { Change(focused_, focused); }
 

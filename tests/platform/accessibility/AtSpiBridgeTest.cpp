@@ -32,24 +32,24 @@ class AtSpiBridgeTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    ASSERT_GT(car_.Port(), 0) << car_.Log();
-    app_ = std::make_unique<AppUnderReader>(folder_.Path() / "app", car_.BaseUrl());
-    ASSERT_NE(app_->Application(), nullptr) << "the app never appeared on the desktop:\n" << app_->StderrText();
-    window_.reset(atspi_accessible_get_child_at_index(app_->Application(), 0, nullptr));
-    ASSERT_NE(window_, nullptr);
+    ASSERT_GT(car.Port(), 0) << car.Log();
+    app = std::make_unique<AppUnderReader>(folder.Path() / "app", car.BaseUrl());
+    ASSERT_NE(app->Application(), nullptr) << "the app never appeared on the desktop:\n" << app->StderrText();
+    window.reset(atspi_accessible_get_child_at_index(app->Application(), 0, nullptr));
+    ASSERT_NE(window, nullptr);
     // The intro ends: the start-up page, which covers the form until then, has gone.
-    ASSERT_TRUE(WaitForState(Form("mail_Input"), ATSPI_STATE_SHOWING)) << app_->StderrText();
+    ASSERT_TRUE(WaitForState(Form("mail_Input"), ATSPI_STATE_SHOWING)) << app->StderrText();
   }
 
   void TearDown() override {
     // A failure says how the app stood: still running or ended, and what it wrote.
-    if (HasFailure() && app_ != nullptr) {
-      ADD_FAILURE() << "the app " << (app_->Running() ? "still runs" : "has ended") << "; it wrote:\n"
-                    << app_->StderrText();
+    if (HasFailure() && app != nullptr) {
+      ADD_FAILURE() << "the app " << (app->Running() ? "still runs" : "has ended") << "; it wrote:\n"
+                    << app->StderrText();
     }
   }
 
-  Object Find(const std::string& id) { return Object(FindById(window_.get(), id)); }
+  Object Find(const std::string& id) { return Object(FindById(window.get(), id)); }
   Object Need(const std::string& id) {
     Object o = Find(id);
     EXPECT_NE(o, nullptr) << id << " is not in the tree";
@@ -105,19 +105,19 @@ class AtSpiBridgeTest : public ::testing::Test {
       ASSERT_TRUE(WaitForName(Form("feedback"), answer)) << answer;
     }
     Press(Form("loginButton"));
-    ASSERT_TRUE(WaitUntil([this] { return Find(Form("mail_Input")) == nullptr; })) << app_->StderrText();
+    ASSERT_TRUE(WaitUntil([this] { return Find(Form("mail_Input")) == nullptr; })) << app->StderrText();
   }
 
-  ScratchFolder folder_;
-  SimProcess car_{VORNIK_SIM, {"--frozen"}};
-  std::unique_ptr<AppUnderReader> app_;
-  Object window_;
+  ScratchFolder folder;
+  SimProcess car{VORNIK_SIM, {"--frozen"}};
+  std::unique_ptr<AppUnderReader> app;
+  Object window;
 };
 
 TEST_F(AtSpiBridgeTest, TheSignInScreenIsReadWithNamesRolesAndStates) {
-  EXPECT_EQ(NameOf(app_->Application()), "Vornik");
-  EXPECT_EQ(RoleOf(app_->Application()), ATSPI_ROLE_APPLICATION);
-  EXPECT_EQ(RoleOf(window_.get()), ATSPI_ROLE_FRAME);
+  EXPECT_EQ(NameOf(app->Application()), "Vornik");
+  EXPECT_EQ(RoleOf(app->Application()), ATSPI_ROLE_APPLICATION);
+  EXPECT_EQ(RoleOf(window.get()), ATSPI_ROLE_FRAME);
   struct Row {
     std::string id;
     const char* name;
@@ -155,7 +155,7 @@ TEST_F(AtSpiBridgeTest, TheSignInScreenIsReadWithNamesRolesAndStates) {
   // Reading order: the window's children from the top of the form down, the covered
   // main screen after it.
   std::vector<std::string> order;
-  for (Object& child : AllBelow(window_.get())) order.push_back(IdOf(child.get()));
+  for (Object& child : AllBelow(window.get())) order.push_back(IdOf(child.get()));
   auto at = [&order](const std::string& suffix) {
     return std::find_if(order.begin(), order.end(), [&](const std::string& id) { return id.ends_with(suffix); }) -
            order.begin();
@@ -167,7 +167,7 @@ TEST_F(AtSpiBridgeTest, TheSignInScreenIsReadWithNamesRolesAndStates) {
   // Extents on the screen: the button lies inside the window, below the address field.
   Object button = Need(Form("loginButton"));
   Object mail = Need(Form("mail_Input"));
-  AtspiComponent* windowBox = atspi_accessible_get_component_iface(window_.get());
+  AtspiComponent* windowBox = atspi_accessible_get_component_iface(window.get());
   AtspiComponent* buttonBox = atspi_accessible_get_component_iface(button.get());
   AtspiComponent* mailBox = atspi_accessible_get_component_iface(mail.get());
   AtspiRect* w = atspi_component_get_extents(windowBox, ATSPI_COORD_TYPE_SCREEN, nullptr);
@@ -214,7 +214,7 @@ TEST_F(AtSpiBridgeTest, TypingThroughEditableTextEnablesTheButtonAndClickSignsIn
   g_free(typed);
   g_object_unref(mailText);
   PressSignInThrice();
-  EXPECT_TRUE(WaitForState("addPageButton", ATSPI_STATE_SHOWING)) << app_->StderrText();
+  EXPECT_TRUE(WaitForState("addPageButton", ATSPI_STATE_SHOWING)) << app->StderrText();
   // What changed was told as it changed: the button enabled, the answers under it.
   EXPECT_TRUE(names.Has([](const EventLog::Event& e) {
     return e.type == "object:state-changed:enabled" && e.detail1 == 1 && e.sourceId.ends_with(Form("loginButton"));
@@ -236,7 +236,7 @@ TEST_F(AtSpiBridgeTest, FocusEventsFollowTab) {
   EventLog focus({"focus:", "object:state-changed:focused"});
   // A call answered after the registry told the app of the listener: from here on the app
   // compares its frames, so the first Tab's change is told too.
-  NameOf(window_.get());
+  NameOf(window.get());
   // The display is this case's own: the one window named Vornik is the app's.
   ASSERT_EQ(std::system("xdotool search --sync --name '^Vornik$' windowfocus --sync >/dev/null 2>&1"), 0);
   std::vector<std::string> focused;
@@ -264,7 +264,7 @@ TEST_F(AtSpiBridgeTest, FocusEventsFollowTab) {
   Object toggle = Need("showPasswordRow/showPassword");
   EXPECT_TRUE(HasState(toggle.get(), ATSPI_STATE_FOCUSED));
   // The window has the desktop's keyboard focus: it is the active one.
-  EXPECT_TRUE(HasState(window_.get(), ATSPI_STATE_ACTIVE));
+  EXPECT_TRUE(HasState(window.get(), ATSPI_STATE_ACTIVE));
 }
 
 TEST_F(AtSpiBridgeTest, APanelIsModalItsCheckIsAnnouncedAndATileIsReadWithItsValues) {
@@ -304,14 +304,14 @@ TEST_F(AtSpiBridgeTest, APanelIsModalItsCheckIsAnnouncedAndATileIsReadWithItsVal
   const std::string carTile = "Mein Auto, 86033 km, 120, 87 km/h, 450 l";
   Object tile;
   ASSERT_TRUE(WaitUntil([&] {
-    for (Object& o : AllBelow(window_.get())) {
+    for (Object& o : AllBelow(window.get())) {
       if (IdOf(o.get()).ends_with("mainBoxContainer/Box") && NameOf(o.get()) == carTile) {
         tile = std::move(o);
         return true;
       }
     }
     return false;
-  })) << app_->StderrText();
+  })) << app->StderrText();
   EXPECT_EQ(RoleOf(tile.get()), ATSPI_ROLE_PANEL);
   EXPECT_TRUE(HasState(tile.get(), ATSPI_STATE_SHOWING));
   EXPECT_TRUE(events.Has([](const EventLog::Event& e) { return e.type == "object:children-changed:add"; }));
@@ -337,17 +337,17 @@ TEST(AtSpiHeadlessTest, AHeadlessRunExposesNothing) {
 class AtSpiListenerFirstTest : public AtSpiBridgeTest {
  protected:
   void SetUp() override {
-    focus_ = std::make_unique<EventLog>(std::vector<std::string>{"focus:"});
+    focus = std::make_unique<EventLog>(std::vector<std::string>{"focus:"});
     AtSpiBridgeTest::SetUp();
   }
-  std::unique_ptr<EventLog> focus_;
+  std::unique_ptr<EventLog> focus;
 };
 
 TEST_F(AtSpiListenerFirstTest, AReaderThatWasThereFirstHearsTheFocus) {
   PressTab();
   EXPECT_TRUE(WaitUntil([this] {
-    return focus_->Has([](const EventLog::Event& e) { return e.sourceId.ends_with(Form("mail_Input")); });
-  })) << Types(*focus_);
+    return focus->Has([](const EventLog::Event& e) { return e.sourceId.ends_with(Form("mail_Input")); });
+  })) << Types(*focus);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/browser/DesktopBrowser.h"
 #include "platform/browser/RecordingBrowser.h"
 #include "platform/log/Log.h"
+#include "support/CaseName.h"
 
 namespace vornik::browser {
 namespace {
@@ -38,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(
                       UrlCase{"blank_inside", "https://a.example/b c", false},
                       UrlCase{"line_break_inside", "https://a.example/b\nc", false},
                       UrlCase{"empty", "", false}),
-    [](const ::testing::TestParamInfo<UrlCase>& param) { return param.param.name; });
+    vornik::testing::ByName{});
 
 std::string Slurp(const fs::path& path) {
   std::ifstream in(path);

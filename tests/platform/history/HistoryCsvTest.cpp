@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/history/HistoryCsv.h"
+#include "support/CaseName.h"
 
 namespace vornik::history {
 namespace {
@@ -30,7 +31,7 @@ INSTANTIATE_TEST_SUITE_P(
                       IsoCase{"WestOfUtcOverMidnight", 1'798'934'400'000, -12600, "2027-01-02T20:30:00-03:30"},
                       IsoCase{"LeapDay", 1'709'164'800'000, 0, "2024-02-29T00:00:00+00:00"},
                       IsoCase{"BeforeEpoch", -1000, 0, "1969-12-31T23:59:59+00:00"}),
-    [](const auto& param) { return std::string(param.param.name); });
+    vornik::testing::ByName{});
 
 TEST(HistoryCsvTest, HeaderThenOneLineARowWithTheOffsetOfEachInstant) {
   std::vector<HistoryRow> rows{

@@ -148,31 +148,31 @@ Request Get(std::string url) {
 
 class CurlHttpClientTest : public ::testing::Test {
  protected:
-  Response Fetch(const std::string& url) { return Fetch(client_, Get(url)); }
+  Response Fetch(const std::string& url) { return Fetch(defaultClient, Get(url)); }
   Response Fetch(HttpClient& client, Request request) {
     auto pending = client.Send(std::move(request));
     EXPECT_TRUE(PollUntil(client, [&] { return pending->IsDone(); }));
     return pending->Result();
   }
 
-  LoopbackServer server_;  // declared first: the client closes its connections before the server stops
-  CurlHttpClient client_;
+  LoopbackServer server;  // declared first: the client closes its connections before the server stops
+  CurlHttpClient defaultClient;  // the client of the tests that need no settings of their own
 };
 
 TEST_F(CurlHttpClientTest, SuccessDeliversStatusAndBody) {
-  const Response response = Fetch(server_.Url("/hello"));
+  const Response response = Fetch(server.Url("/hello"));
   EXPECT_EQ(response.status, 200);
   EXPECT_EQ(response.body, "hello world");
   EXPECT_TRUE(response.IsSuccess());
   EXPECT_FALSE(response.IsHttpError());
   EXPECT_FALSE(response.IsTransportError());
-  EXPECT_EQ(client_.Pending(), 0u);
+  EXPECT_EQ(defaultClient.Pending(), 0u);
 }
 
 TEST_F(CurlHttpClientTest, ErrorStatusIsAnHttpErrorWithItsBody) {
   for (const int status : {400, 404, 500, 503}) {
     SCOPED_TRACE(status);
-    const Response response = Fetch(server_.Url("/status/" + std::to_string(status)));
+    const Response response = Fetch(server.Url("/status/" + std::to_string(status)));
     EXPECT_EQ(response.status, status);
     EXPECT_EQ(response.body, "answer " + std::to_string(status));
     EXPECT_TRUE(response.IsHttpError());
@@ -187,11 +187,11 @@ TEST_F(CurlHttpClientTest, MethodHeadersAndBodyReachTheServer) {
   };
   for (const Case& c : {Case{"POST", "{\"a\":1}"}, Case{"POST", ""}, Case{"PUT", "data"}, Case{"DELETE", ""}}) {
     SCOPED_TRACE(c.method + " " + c.body);
-    Request request = Get(server_.Url("/echo"));
+    Request request = Get(server.Url("/echo"));
     request.method = c.method;
     request.body = c.body;
     request.headers = {{"X-Test", "yes"}, {"Content-Type", "application/json"}};
-    const Response response = Fetch(client_, request);
+    const Response response = Fetch(defaultClient, request);
     EXPECT_EQ(response.status, 200);
     EXPECT_EQ(response.body, c.method + "|yes|" + c.body);
   }
@@ -222,7 +222,7 @@ TEST_F(CurlHttpClientTest, TotalTimeoutIsATransportError) {
   CurlHttpClient::Options options;
   options.totalTimeout = 300ms;
   CurlHttpClient client(options);
-  const Response response = Fetch(client, Get(server_.Url("/slow")));
+  const Response response = Fetch(client, Get(server.Url("/slow")));
   EXPECT_TRUE(response.IsTransportError());
   EXPECT_EQ(response.status, 0);
   EXPECT_THAT(response.error, HasSubstr("Timeout"));
@@ -240,7 +240,7 @@ TEST_F(CurlHttpClientTest, BodyOverTheLimitIsATransportError) {
   for (const Case& c : {Case{"/bytes/1000", true}, Case{"/bytes/1001", false}, Case{"/bytes/200000", false},
                         Case{"/chunked/1000", true}, Case{"/chunked/1001", false}, Case{"/chunked/200000", false}}) {
     SCOPED_TRACE(c.path);
-    const Response response = Fetch(client, Get(server_.Url(c.path)));
+    const Response response = Fetch(client, Get(server.Url(c.path)));
     if (c.accepted) {
       EXPECT_EQ(response.status, 200);
       EXPECT_EQ(response.body.size(), 1000u);
@@ -257,7 +257,7 @@ TEST_F(CurlHttpClientTest, BodyOverTheLimitIsATransportError) {
 // timeout 5 s, total timeout 15 s, a body of at most 1 MiB, redirects delivered as they
 // are; and the body limit and redirect policy act on real answers.
 TEST_F(CurlHttpClientTest, DefaultsAreTheDocumentedOnes) {
-  const CurlHttpClient::Options& defaults = client_.Settings();
+  const CurlHttpClient::Options& defaults = defaultClient.Settings();
   EXPECT_EQ(defaults.connectTimeout, 5s);
   EXPECT_EQ(defaults.totalTimeout, 15s);
   EXPECT_EQ(defaults.maxBodyBytes, 1024u * 1024);
@@ -274,7 +274,7 @@ TEST_F(CurlHttpClientTest, DefaultsAreTheDocumentedOnes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    const Response response = Fetch(server_.Url(c.path));
+    const Response response = Fetch(server.Url(c.path));
     EXPECT_EQ(response.status, c.status) << response.error;
     EXPECT_EQ(response.IsTransportError(), c.status == 0);
     if (c.status == 200) {
@@ -286,17 +286,17 @@ TEST_F(CurlHttpClientTest, DefaultsAreTheDocumentedOnes) {
 }
 
 TEST_F(CurlHttpClientTest, RedirectsAreDeliveredOrFollowedUpToTheLimit) {
-  const Response notFollowed = Fetch(server_.Url("/redirect"));
+  const Response notFollowed = Fetch(server.Url("/redirect"));
   EXPECT_EQ(notFollowed.status, 302);
   EXPECT_FALSE(notFollowed.IsHttpError());
 
   CurlHttpClient::Options options;
   options.maxRedirects = 2;
   CurlHttpClient following(options);
-  const Response followed = Fetch(following, Get(server_.Url("/redirect")));
+  const Response followed = Fetch(following, Get(server.Url("/redirect")));
   EXPECT_EQ(followed.status, 200);
   EXPECT_EQ(followed.body, "hello world");
-  const Response loop = Fetch(following, Get(server_.Url("/loop")));
+  const Response loop = Fetch(following, Get(server.Url("/loop")));
   EXPECT_TRUE(loop.IsTransportError());
 }
 
@@ -309,42 +309,42 @@ TEST_F(CurlHttpClientTest, RequestsRefusedBeforeAnyConnectionArriveThroughPoll) 
       {"ftp://127.0.0.1/file", {}},
       {"file:///etc/hostname", {}},
       {"not a url", {}},
-      {server_.Url("/hello"), {{"X-Bad", "a\r\nInjected: 1"}}},
-      {server_.Url("/hello"), {{"", "empty name"}}},
+      {server.Url("/hello"), {{"X-Bad", "a\r\nInjected: 1"}}},
+      {server.Url("/hello"), {{"", "empty name"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.url);
     Request request = Get(c.url);
     request.headers = c.headers;
     int calls = 0;
-    auto pending = client_.Send(request, [&](const Response&) { ++calls; });
+    auto pending = defaultClient.Send(request, [&](const Response&) { ++calls; });
     EXPECT_EQ(calls, 0);
     EXPECT_FALSE(pending->IsDone());
-    EXPECT_EQ(client_.Pending(), 1u);
-    ASSERT_TRUE(PollUntil(client_, [&] { return pending->IsDone(); }));
+    EXPECT_EQ(defaultClient.Pending(), 1u);
+    ASSERT_TRUE(PollUntil(defaultClient, [&] { return pending->IsDone(); }));
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(pending->Result().IsTransportError());
     EXPECT_FALSE(pending->Result().error.empty());
-    EXPECT_EQ(client_.Pending(), 0u);
+    EXPECT_EQ(defaultClient.Pending(), 0u);
   }
 }
 
 TEST_F(CurlHttpClientTest, TwoRequestsInFlightCompleteInTheOrderTheyFinish) {
   std::vector<std::string> completed;
-  auto slow = client_.Send(Get(server_.Url("/slow")), [&](const Response& r) { completed.push_back(r.body); });
-  auto fast = client_.Send(Get(server_.Url("/fast")), [&](const Response& r) { completed.push_back(r.body); });
-  EXPECT_EQ(client_.Pending(), 2u);
+  auto slow = defaultClient.Send(Get(server.Url("/slow")), [&](const Response& r) { completed.push_back(r.body); });
+  auto fast = defaultClient.Send(Get(server.Url("/fast")), [&](const Response& r) { completed.push_back(r.body); });
+  EXPECT_EQ(defaultClient.Pending(), 2u);
 
-  ASSERT_TRUE(PollUntil(client_, [&] { return fast->IsDone(); }));
+  ASSERT_TRUE(PollUntil(defaultClient, [&] { return fast->IsDone(); }));
   EXPECT_EQ(completed, std::vector<std::string>{"fast"});
   EXPECT_FALSE(slow->IsDone());
-  EXPECT_EQ(client_.Pending(), 1u);
+  EXPECT_EQ(defaultClient.Pending(), 1u);
 
-  server_.SlowGate().Open();
-  ASSERT_TRUE(PollUntil(client_, [&] { return slow->IsDone(); }));
+  server.SlowGate().Open();
+  ASSERT_TRUE(PollUntil(defaultClient, [&] { return slow->IsDone(); }));
   EXPECT_EQ(completed, (std::vector<std::string>{"fast", "slow"}));
   EXPECT_EQ(slow->Result().status, 200);
-  EXPECT_EQ(client_.Pending(), 0u);
+  EXPECT_EQ(defaultClient.Pending(), 0u);
 }
 
 TEST_F(CurlHttpClientTest, IdenticalGetsInFlightShareOneTransferAndEachGetsTheReply) {
@@ -352,24 +352,24 @@ TEST_F(CurlHttpClientTest, IdenticalGetsInFlightShareOneTransferAndEachGetsTheRe
   auto note = [&completed](std::string who) {
     return [&completed, who](const Response& r) { completed.push_back(who + ":" + r.body); };
   };
-  auto first = client_.Send(Get(server_.Url("/slow")), note("first"));
-  ASSERT_TRUE(PollUntil(client_, [&] { return server_.SlowGate().Arrived() == 1; }));
-  auto second = client_.Send(Get(server_.Url("/slow")), note("second"));
-  auto third = client_.Send(Get(server_.Url("/slow")), note("third"));
+  auto first = defaultClient.Send(Get(server.Url("/slow")), note("first"));
+  ASSERT_TRUE(PollUntil(defaultClient, [&] { return server.SlowGate().Arrived() == 1; }));
+  auto second = defaultClient.Send(Get(server.Url("/slow")), note("second"));
+  auto third = defaultClient.Send(Get(server.Url("/slow")), note("third"));
   // Not the same request: another header, or not a GET.
-  Request withHeader = Get(server_.Url("/slow"));
+  Request withHeader = Get(server.Url("/slow"));
   withHeader.headers = {{"X-Test", "1"}};
-  auto other = client_.Send(withHeader, note("header"));
-  Request head = Get(server_.Url("/slow"));
+  auto other = defaultClient.Send(withHeader, note("header"));
+  Request head = Get(server.Url("/slow"));
   head.method = "HEAD";
-  auto notGet = client_.Send(head);
-  EXPECT_EQ(client_.Pending(), 5u);
-  EXPECT_EQ(client_.Transfers(), 3u);
-  ASSERT_TRUE(PollUntil(client_, [&] { return server_.SlowGate().Arrived() == 3; }));
+  auto notGet = defaultClient.Send(head);
+  EXPECT_EQ(defaultClient.Pending(), 5u);
+  EXPECT_EQ(defaultClient.Transfers(), 3u);
+  ASSERT_TRUE(PollUntil(defaultClient, [&] { return server.SlowGate().Arrived() == 3; }));
 
-  server_.SlowGate().Open();
-  ASSERT_TRUE(PollUntil(client_, [&] { return client_.Pending() == 0; }));
-  EXPECT_EQ(server_.SlowGate().Arrived(), 3);
+  server.SlowGate().Open();
+  ASSERT_TRUE(PollUntil(defaultClient, [&] { return defaultClient.Pending() == 0; }));
+  EXPECT_EQ(server.SlowGate().Arrived(), 3);
   for (const auto& pending : {first, second, third, other}) {
     EXPECT_TRUE(pending->IsDone());
     EXPECT_EQ(pending->Result().status, 200);
@@ -383,15 +383,15 @@ TEST_F(CurlHttpClientTest, IdenticalGetsInFlightShareOneTransferAndEachGetsTheRe
   EXPECT_EQ(at("third:slow"), at("first:slow") + 2);
 
   // Once it has ended, the same GET is a transfer of its own again.
-  EXPECT_EQ(Fetch(server_.Url("/slow")).body, "slow");
-  EXPECT_EQ(server_.SlowGate().Arrived(), 4);
+  EXPECT_EQ(Fetch(server.Url("/slow")).body, "slow");
+  EXPECT_EQ(server.SlowGate().Arrived(), 4);
 }
 
 TEST_F(CurlHttpClientTest, RequestsSharingATransferEndWithItWhenTheClientGoes) {
   auto client = std::make_unique<CurlHttpClient>();
   int calls = 0;
-  auto first = client->Send(Get(server_.Url("/slow")), [&](const Response&) { ++calls; });
-  auto second = client->Send(Get(server_.Url("/slow")), [&](const Response&) { ++calls; });
+  auto first = client->Send(Get(server.Url("/slow")), [&](const Response&) { ++calls; });
+  auto second = client->Send(Get(server.Url("/slow")), [&](const Response&) { ++calls; });
   EXPECT_EQ(client->Transfers(), 1u);
   client.reset();
   EXPECT_EQ(calls, 0);
@@ -405,7 +405,7 @@ TEST_F(CurlHttpClientTest, SequentialRequestsReuseOneConnection) {
   // The server answers with the client's source port: one port means one connection.
   std::vector<std::string> ports;
   for (int i = 0; i < 4; ++i) {
-    const Response response = Fetch(server_.Url("/port"));
+    const Response response = Fetch(server.Url("/port"));
     ASSERT_EQ(response.status, 200);
     ports.push_back(response.body);
   }
@@ -413,7 +413,7 @@ TEST_F(CurlHttpClientTest, SequentialRequestsReuseOneConnection) {
 
   // A second client has its own connection cache and so a connection of its own.
   CurlHttpClient other;
-  EXPECT_NE(Fetch(other, Get(server_.Url("/port"))).body, ports.front());
+  EXPECT_NE(Fetch(other, Get(server.Url("/port"))).body, ports.front());
 }
 
 TEST_F(CurlHttpClientTest, ABurstToOneHostSharesAFewConnections) {
@@ -422,15 +422,15 @@ TEST_F(CurlHttpClientTest, ABurstToOneHostSharesAFewConnections) {
   // may carry any share of the twelve; the server closes none of them.
   // The queries make them twelve different requests, each a transfer of its own.
   std::vector<std::shared_ptr<PendingRequest>> burst;
-  for (int i = 0; i < 12; ++i) burst.push_back(client_.Send(Get(server_.Url("/port?tile=" + std::to_string(i)))));
-  EXPECT_EQ(client_.Transfers(), 12u);
-  ASSERT_TRUE(PollUntil(client_, [&] { return client_.Pending() == 0; }));
+  for (int i = 0; i < 12; ++i) burst.push_back(defaultClient.Send(Get(server.Url("/port?tile=" + std::to_string(i)))));
+  EXPECT_EQ(defaultClient.Transfers(), 12u);
+  ASSERT_TRUE(PollUntil(defaultClient, [&] { return defaultClient.Pending() == 0; }));
   std::set<std::string> ports;
   for (const auto& pending : burst) {
     ASSERT_EQ(pending->Result().status, 200) << pending->Result().error;
     ports.insert(pending->Result().body);
   }
-  EXPECT_LE(ports.size(), static_cast<std::size_t>(client_.Settings().maxHostConnections));
+  EXPECT_LE(ports.size(), static_cast<std::size_t>(defaultClient.Settings().maxHostConnections));
 }
 
 // libcurl is opened at run time: the real one binds every function, a library that is not
@@ -457,15 +457,15 @@ TEST(CurlLoading, TheRealLibraryBindsAndOthersSayWhyNot) {
 }
 
 TEST_F(CurlHttpClientTest, PollReturnsWhileATransferIsStillWaiting) {
-  auto pending = client_.Send(Get(server_.Url("/slow")));
-  ASSERT_TRUE(PollUntil(client_, [&] { return server_.SlowGate().Arrived() == 1; }));
+  auto pending = defaultClient.Send(Get(server.Url("/slow")));
+  ASSERT_TRUE(PollUntil(defaultClient, [&] { return server.SlowGate().Arrived() == 1; }));
   for (int frame = 0; frame < 50; ++frame) {
-    client_.Poll();
+    defaultClient.Poll();
     ASSERT_FALSE(pending->IsDone()) << "frame " << frame;
-    ASSERT_EQ(client_.Pending(), 1u);
+    ASSERT_EQ(defaultClient.Pending(), 1u);
   }
-  server_.SlowGate().Open();
-  ASSERT_TRUE(PollUntil(client_, [&] { return pending->IsDone(); }));
+  server.SlowGate().Open();
+  ASSERT_TRUE(PollUntil(defaultClient, [&] { return pending->IsDone(); }));
   EXPECT_EQ(pending->Result().body, "slow");
 }
 
@@ -474,7 +474,7 @@ TEST_F(CurlHttpClientTest, CallbackRunsInsidePollOnTheCallingThread) {
   std::thread::id callbackThread;
   bool doneSeenInCallback = false;
   std::shared_ptr<PendingRequest> pending;
-  pending = client_.Send(Get(server_.Url("/hello")), [&](const Response& response) {
+  pending = defaultClient.Send(Get(server.Url("/hello")), [&](const Response& response) {
     ++calls;
     callbackThread = std::this_thread::get_id();
     doneSeenInCallback = pending->IsDone() && response.body == "hello world";
@@ -484,31 +484,31 @@ TEST_F(CurlHttpClientTest, CallbackRunsInsidePollOnTheCallingThread) {
   EXPECT_EQ(calls, 0);
   EXPECT_FALSE(pending->IsDone());
 
-  ASSERT_TRUE(PollUntil(client_, [&] { return calls > 0; }));
+  ASSERT_TRUE(PollUntil(defaultClient, [&] { return calls > 0; }));
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(callbackThread, std::this_thread::get_id());
   EXPECT_TRUE(doneSeenInCallback);
-  for (int i = 0; i < 5; ++i) client_.Poll();
+  for (int i = 0; i < 5; ++i) defaultClient.Poll();
   EXPECT_EQ(calls, 1);
 }
 
 TEST_F(CurlHttpClientTest, CallbackMaySendTheNextRequest) {
   std::vector<std::string> bodies;
-  client_.Send(Get(server_.Url("/hello")), [&](const Response& first) {
+  defaultClient.Send(Get(server.Url("/hello")), [&](const Response& first) {
     bodies.push_back(first.body);
-    client_.Send(Get(server_.Url("/fast")), [&](const Response& second) { bodies.push_back(second.body); });
+    defaultClient.Send(Get(server.Url("/fast")), [&](const Response& second) { bodies.push_back(second.body); });
   });
-  ASSERT_TRUE(PollUntil(client_, [&] { return bodies.size() == 2; }));
+  ASSERT_TRUE(PollUntil(defaultClient, [&] { return bodies.size() == 2; }));
   EXPECT_EQ(bodies, (std::vector<std::string>{"hello world", "fast"}));
-  EXPECT_EQ(client_.Pending(), 0u);
+  EXPECT_EQ(defaultClient.Pending(), 0u);
 }
 
 TEST_F(CurlHttpClientTest, DestroyingTheClientEndsTransfersInFlightWithoutCallbacks) {
   auto client = std::make_unique<CurlHttpClient>();
   int calls = 0;
-  auto slow = client->Send(Get(server_.Url("/slow")), [&](const Response&) { ++calls; });
-  ASSERT_TRUE(PollUntil(*client, [&] { return server_.SlowGate().Arrived() == 1; }));
-  Request refused = Get(server_.Url("/hello"));
+  auto slow = client->Send(Get(server.Url("/slow")), [&](const Response&) { ++calls; });
+  ASSERT_TRUE(PollUntil(*client, [&] { return server.SlowGate().Arrived() == 1; }));
+  Request refused = Get(server.Url("/hello"));
   refused.headers = {{"X-Bad", "a\nb"}};
   auto early = client->Send(refused, [&](const Response&) { ++calls; });
   client.reset();

@@ -15,10 +15,11 @@
 #include <ostream>
 #include <string>
 
-#include "PrivateBus.h"
-#include "platform/location/GLibContextPump.h"
 #include "platform/location/GeoClueLocationService.h"
+#include "platform/location/GLibContextPump.h"
 #include "platform/log/Log.h"
+#include "PrivateBus.h"
+#include "support/CaseName.h"
 
 namespace vornik::location {
 namespace {
@@ -242,7 +243,7 @@ TEST_P(GeoClueRefusal, ARefusedSessionFails) {
 INSTANTIATE_TEST_SUITE_P(Steps, GeoClueRefusal,
                          ::testing::Values(RefusalCase{"client_refused", Refuse::Client, 0},
                                            RefusalCase{"start_refused", Refuse::Start, 1}),
-                         [](const auto& param) { return param.param.name; });
+                         vornik::testing::ByName{});
 
 // Destroyed with its calls still on the way: the cancelled calls report back before the
 // service is gone (the sanitizer build would see a late callback).

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/location/GeoClueSession.h"
+#include "support/CaseName.h"
 
 namespace vornik::location {
 namespace {
@@ -85,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Status::Running, 48},
         SessionCase{"start_while_running_changes_nothing", {{Step::Start}, {Step::Located, 0, 48}, {Step::Start}},
                     Status::Running, 48}),
-    [](const ::testing::TestParamInfo<SessionCase>& param) { return param.param.name; });
+    vornik::testing::ByName{});
 
 TEST(GeoClueSession, StartWhileRunningKeepsTheSessionNumber) {
   GeoClueSession session;

@@ -14,7 +14,7 @@
 #include <sstream>
 #include <vector>
 
-extern char** environ;
+extern char** environ;  // NOLINT(readability-redundant-declaration): POSIX has programs declare it
 
 namespace vornik::testing {
 namespace {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/render/PngWriter.h"
+#include "support/CaseName.h"
 #include "support/ScratchFolder.h"
 
 namespace vornik::render::testing {
@@ -138,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PngCase{"translucent_up", 128, PngOptions::Filter::Up, PNG_COLOR_TYPE_RGB_ALPHA, 2},
                       PngCase{"transparent_sub", 0, PngOptions::Filter::Sub, PNG_COLOR_TYPE_RGB_ALPHA, 1},
                       PngCase{"screen_a_step_under_opaque", 253, PngOptions::Filter::Up, PNG_COLOR_TYPE_RGB, 2, true}),
-    [](const ::testing::TestParamInfo<PngCase>& param) { return std::string(param.param.name); });
+    vornik::testing::ByName{});
 
 TEST(PngWriter, OpacityLooksAtEveryPixelButNotThePadding) {
   Picture opaque(9, 4, 255);

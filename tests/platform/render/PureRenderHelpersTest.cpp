@@ -186,7 +186,7 @@ TEST(AssetPaths, MapsPicturePathsAndRefusesEscapes) {
 // install never draws from a source tree that happens to be there (or is gone later).
 TEST(AssetPaths, AProgramFindsThePicturesOfItsOwnPrefix) {
   vornik::testing::ScratchFolder scratch;
-  const std::filesystem::path root = scratch.Path();
+  const std::filesystem::path& root = scratch.Path();
   std::filesystem::create_directories(root / "opt/bin");
   std::filesystem::create_directories(root / "opt/share/vornik/assets");
   std::filesystem::create_directories(root / "bare/bin");

@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "StorageTestSupport.h"
 #include "platform/log/Log.h"
-#include "platform/storage/OpenCredentialStore.h"
 #include "platform/storage/EncryptedFileCredentialStore.h"
+#include "platform/storage/OpenCredentialStore.h"
+#include "StorageTestSupport.h"
+#include "support/CaseName.h"
 
 namespace vornik::storage {
 namespace {
@@ -123,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"key_too_short", [](const auto& s) { WriteFile(s.KeyFile(), "short"); }, "does not hold a key"},
         BrokenCase{"another_key",
                    [](const auto& s) { WriteFile(s.KeyFile(), std::string(32, 'k')); }, "does not open"}),
-    [](const auto& testCase) { return testCase.param.name; });
+    vornik::testing::ByName{});
 
 TEST(EncryptedFileCredentialStore, AFolderThatCannotBeMadeIsReported) {
   TempFolder home;
@@ -170,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ChoiceCase{"file", CredentialStoreChoice::File, true, "Credentials are kept in the encrypted file"},
                       ChoiceCase{"secret_service", CredentialStoreChoice::SecretService, false,
                                  "Credentials cannot be kept: the Secret Service is not available"}),
-    [](const auto& testCase) { return testCase.param.name; });
+    vornik::testing::ByName{});
 
 // A data folder that cannot be made (a read-only home; /proc refuses even root) gives no
 // store, so the sign-in screen can tell the user, rather than one that fails at its first

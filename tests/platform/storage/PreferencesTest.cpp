@@ -7,6 +7,7 @@
 #include "platform/storage/JsonFilePreferences.h"
 #include "platform/storage/UserFolders.h"
 #include "StorageTestSupport.h"
+#include "support/CaseName.h"
 
 namespace vornik::storage {
 namespace {
@@ -132,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DamagedCase{"boolean", "{\"agb\":true}"}, DamagedCase{"null", "{\"agb\":null}"},
                       DamagedCase{"beyond_32_bits", "{\"agb\":2147483648}"},
                       DamagedCase{"below_32_bits", "{\"agb\":-2147483649}"}, DamagedCase{"oversized", Oversized()}),
-    [](const auto& testCase) { return testCase.param.name; });
+    vornik::testing::ByName{});
 
 TEST(JsonFilePreferences, AnOlderBadFileIsReplacedByTheNewOne) {
   TempFolder home;
@@ -182,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
         FolderCase{"variable_without_home", UserFolder::State, "/x/state", std::nullopt, "/x/state/vornik"},
         FolderCase{"no_home", UserFolder::Config, std::nullopt, std::nullopt, ""},
         FolderCase{"relative_home", UserFolder::Data, std::nullopt, "home/u", ""}),
-    [](const auto& testCase) { return testCase.param.name; });
+    vornik::testing::ByName{});
 
 // Where "Als CSV speichern" puts the file: the variable, the desktop's user-dirs.dirs, the
 // Downloads folder when there is one, else home.

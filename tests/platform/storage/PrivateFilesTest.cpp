@@ -48,25 +48,25 @@ class PrivateFilesTest : public ::testing::TestWithParam<mode_t> {
  protected:
   void SetUp() override {
     std::random_device random;
-    root_ = fs::temp_directory_path() / ("vornik-private-" + std::to_string(random()));
-    fs::create_directories(root_);
-    previous_ = ::umask(GetParam());
+    root = fs::temp_directory_path() / ("vornik-private-" + std::to_string(random()));
+    fs::create_directories(root);
+    previous = ::umask(GetParam());
   }
   void TearDown() override {
-    ::umask(previous_);
-    fs::remove_all(root_);
+    ::umask(previous);
+    fs::remove_all(root);
   }
-  fs::path root_;
-  mode_t previous_ = 022;
+  fs::path root;
+  mode_t previous = 022;
 };
 
 TEST_P(PrivateFilesTest, NewFoldersAreOwnerOnlyAndExistingOnesKeepTheirMode) {
-  fs::create_directory(root_ / "shared");
-  fs::permissions(root_ / "shared", static_cast<fs::perms>(0755), fs::perm_options::replace);
-  const fs::path deep = root_ / "shared" / "a" / "b" / "c";
+  fs::create_directory(root / "shared");
+  fs::permissions(root / "shared", static_cast<fs::perms>(0755), fs::perm_options::replace);
+  const fs::path deep = root / "shared" / "a" / "b" / "c";
   ASSERT_EQ(CreatePrivateFolders(deep), "");
-  EXPECT_EQ(ModeOf(root_ / "shared"), 0755u);
-  for (const fs::path& made : {root_ / "shared" / "a", root_ / "shared" / "a" / "b", deep}) {
+  EXPECT_EQ(ModeOf(root / "shared"), 0755u);
+  for (const fs::path& made : {root / "shared" / "a", root / "shared" / "a" / "b", deep}) {
     EXPECT_EQ(ModeOf(made), 0700u) << made;
   }
   // Again, and with a trailing slash: nothing to do.
@@ -75,8 +75,8 @@ TEST_P(PrivateFilesTest, NewFoldersAreOwnerOnlyAndExistingOnesKeepTheirMode) {
 }
 
 TEST_P(PrivateFilesTest, FolderCreationReportsAFileInTheWay) {
-  std::ofstream(root_ / "plain") << "x";
-  const std::string problem = CreatePrivateFolders(root_ / "plain" / "sub");
+  std::ofstream(root / "plain") << "x";
+  const std::string problem = CreatePrivateFolders(root / "plain" / "sub");
   EXPECT_NE(problem.find("plain"), std::string::npos) << problem;
 }
 
@@ -97,7 +97,7 @@ TEST_P(PrivateFilesTest, OpeningCreatesOwnerOnlyFilesAndLeavesExistingModesAlone
       {"replace_existing", OpenFor::Replace, true, 0640, "new", 0640},
   };
   for (const auto& c : cases) {
-    const fs::path path = root_ / (c.name + ".log");
+    const fs::path path = root / (c.name + ".log");
     if (c.exists) {
       WriteWithMode(path, "old", c.existingMode);
     }
@@ -109,19 +109,19 @@ TEST_P(PrivateFilesTest, OpeningCreatesOwnerOnlyFilesAndLeavesExistingModesAlone
 
 TEST_P(PrivateFilesTest, OpeningInAMissingFolderFailsWithTheReason) {
   std::string error;
-  EXPECT_EQ(OpenPrivateFile(root_ / "missing" / "x.log", OpenFor::Append, error), -1);
+  EXPECT_EQ(OpenPrivateFile(root / "missing" / "x.log", OpenFor::Append, error), -1);
   EXPECT_NE(error.find("missing"), std::string::npos) << error;
-  EXPECT_FALSE(fs::exists(root_ / "missing"));
+  EXPECT_FALSE(fs::exists(root / "missing"));
 }
 
 TEST_P(PrivateFilesTest, AtomicWriteLeavesAnOwnerOnlyFileAndNoTemporaryOne) {
-  const fs::path fresh = root_ / "prefs.json";
+  const fs::path fresh = root / "prefs.json";
   ASSERT_EQ(WritePrivateFileAtomically(fresh, R"({"rem":1})"), "");
   EXPECT_EQ(Contents(fresh), R"({"rem":1})");
   EXPECT_EQ(ModeOf(fresh), 0600u);
 
   // A file that others could read is replaced by an owner-only one: the content is new.
-  const fs::path open = root_ / "open.json";
+  const fs::path open = root / "open.json";
   WriteWithMode(open, "old content that is longer", 0644);
   ASSERT_EQ(WritePrivateFileAtomically(open, "new"), "");
   EXPECT_EQ(Contents(open), "new");
@@ -130,7 +130,7 @@ TEST_P(PrivateFilesTest, AtomicWriteLeavesAnOwnerOnlyFileAndNoTemporaryOne) {
   ASSERT_EQ(WritePrivateFileAtomically(fresh, ""), "");
   EXPECT_EQ(Contents(fresh), "");
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(root_)) {
+  for (const auto& entry : fs::directory_iterator(root)) {
     names.push_back(entry.path().filename().string());
   }
   std::sort(names.begin(), names.end());
@@ -138,25 +138,25 @@ TEST_P(PrivateFilesTest, AtomicWriteLeavesAnOwnerOnlyFileAndNoTemporaryOne) {
 }
 
 TEST_P(PrivateFilesTest, FailedAtomicWriteKeepsTheOldFile) {
-  const std::string problem = WritePrivateFileAtomically(root_ / "missing" / "prefs.json", "x");
+  const std::string problem = WritePrivateFileAtomically(root / "missing" / "prefs.json", "x");
   EXPECT_NE(problem.find("missing"), std::string::npos) << problem;
 
   // The target is a folder: the rename fails, the folder stays, the temporary file goes.
-  fs::create_directory(root_ / "taken");
-  EXPECT_NE(WritePrivateFileAtomically(root_ / "taken", "x"), "");
-  EXPECT_TRUE(fs::is_directory(root_ / "taken"));
-  EXPECT_EQ(std::distance(fs::directory_iterator(root_), fs::directory_iterator()), 1);
+  fs::create_directory(root / "taken");
+  EXPECT_NE(WritePrivateFileAtomically(root / "taken", "x"), "");
+  EXPECT_TRUE(fs::is_directory(root / "taken"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 1);
 }
 
 TEST_P(PrivateFilesTest, OthersMayAccessReadsTheGroupAndOtherBits) {
   const std::vector<std::pair<mode_t, bool>> cases = {{0600, false}, {0400, false}, {0700, false},
                                                       {0640, true},  {0604, true},  {0620, true}};
   for (const auto& [mode, expected] : cases) {
-    const fs::path path = root_ / ("m" + std::to_string(mode));
+    const fs::path path = root / ("m" + std::to_string(mode));
     WriteWithMode(path, "x", mode);
     EXPECT_EQ(OthersMayAccess(path), expected) << std::oct << mode;
   }
-  EXPECT_FALSE(OthersMayAccess(root_ / "absent"));
+  EXPECT_FALSE(OthersMayAccess(root / "absent"));
 }
 
 std::string UmaskName(const ::testing::TestParamInfo<mode_t>& info) {

@@ -55,7 +55,7 @@ TEST(Contrast, CompositeMixesByTheUpperColoursAlpha) {
 }
 
 TEST(Contrast, LargeTextStartsAt24PixelsOr18Point66Bold) {
-  constexpr float UnitsPerDp = 2.62f;  // 1080 units across a 412 dp wide phone
+  constexpr float unitsPerDp = 2.62f;  // 1080 units across a 412 dp wide phone
   struct Case {
     float size;
     bool bold;
@@ -64,7 +64,7 @@ TEST(Contrast, LargeTextStartsAt24PixelsOr18Point66Bold) {
   const Case cases[] = {{63, false, true}, {62, false, false}, {49, true, true}, {48, true, false},
                         {52, true, true},  {52, false, false}, {140, false, true}};
   for (const Case& c : cases) {
-    EXPECT_EQ(IsLargeText(c.size, c.bold, UnitsPerDp), c.large) << c.size << (c.bold ? " bold" : "");
+    EXPECT_EQ(IsLargeText(c.size, c.bold, unitsPerDp), c.large) << c.size << (c.bold ? " bold" : "");
   }
 }
 
