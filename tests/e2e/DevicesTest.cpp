@@ -30,33 +30,33 @@ class TwoDevicesOnOneServer : public ::testing::Test {
  protected:
   void SetUp() override {
     std::random_device random;
-    root_ = fs::temp_directory_path() / ("vornik-devices-" + std::to_string(random()));
-    fs::create_directories(root_ / "A");
-    fs::create_directories(root_ / "B");
-    server_ = std::make_unique<vornik::cloud::testing::TestServerProcess>(
-        std::vector<std::string>{"--db", "sqlite:" + (root_ / "server.sqlite").string(), "--hash-limits", "minimum"},
-        (root_ / "server.log").string());
+    root = fs::temp_directory_path() / ("vornik-devices-" + std::to_string(random()));
+    fs::create_directories(root / "A");
+    fs::create_directories(root / "B");
+    server = std::make_unique<vornik::cloud::testing::TestServerProcess>(
+        std::vector<std::string>{"--db", "sqlite:" + (root / "server.sqlite").string(), "--hash-limits", "minimum"},
+        (root / "server.log").string());
   }
   void TearDown() override {
-    server_.reset();
-    fs::remove_all(root_);
+    server.reset();
+    fs::remove_all(root);
   }
 
   // Runs the script on the device ("A" or "B"); the device's folders stay for its next run.
   void Run(const std::string& device, const std::string& script) {
-    const std::string command = "VORNIK_E2E_HOME=" + (root_ / device).string() +
-                                " VORNIK_E2E_BACKEND=http://127.0.0.1:" + std::to_string(server_->Port()) +
+    const std::string command = "VORNIK_E2E_HOME=" + (root / device).string() +
+                                " VORNIK_E2E_BACKEND=http://127.0.0.1:" + std::to_string(server->Port()) +
                                 " bash " + VORNIK_E2E_RUNNER + " " + VORNIK_APP + " " + VORNIK_SIM + " " +
-                                VORNIK_E2E_DIR + "/devices/" + script + " 2>>" + (root_ / "runs.log").string();
-    ASSERT_EQ(std::system(command.c_str()), 0) << device << " " << script << "\n" << Contents(root_ / "runs.log");
+                                VORNIK_E2E_DIR + "/devices/" + script + " 2>>" + (root / "runs.log").string();
+    ASSERT_EQ(std::system(command.c_str()), 0) << device << " " << script << "\n" << Contents(root / "runs.log");
   }
   bool KeptUnsent(const std::string& device) const {
-    const fs::path folder = root_ / device / "state/vornik/unsent";
+    const fs::path folder = root / device / "state/vornik/unsent";
     return fs::exists(folder) && !fs::is_empty(folder);
   }
 
-  fs::path root_;
-  std::unique_ptr<vornik::cloud::testing::TestServerProcess> server_;
+  fs::path root;
+  std::unique_ptr<vornik::cloud::testing::TestServerProcess> server;
 };
 
 // Device B edits the page it loaded, device A edits it too and stores first: B sees the
