@@ -135,10 +135,10 @@ void LoginManager::MoveLegacyPassword() {
   std::optional<std::string> legacy = preferences->GetString(PasswordKey);
   if (!legacy) return;
   storage::CredentialStore* credentials = GetRuntime().GetServices().credentials;
-  std::string problem = credentials != nullptr ? credentials->Set(PasswordKey, *legacy) : "no credential storage";
-  if (!problem.empty()) Log::Write("The remembered password could not be moved: " + problem);
-  if (std::string deleted = preferences->DeleteKey(PasswordKey); !deleted.empty()) {
-    Log::Write("Preferences not written: " + deleted);
+  const auto moved = credentials != nullptr ? credentials->Set(PasswordKey, *legacy) : Fail("no credential storage");
+  if (!moved) Log::Write("The remembered password could not be moved: " + moved.Error().message);
+  if (const auto deleted = preferences->DeleteKey(PasswordKey); !deleted) {
+    Log::Write("Preferences not written: " + deleted.Error().message);
   }
 }
 
@@ -424,8 +424,8 @@ void LoginManager::OnCreateFailed(const backend::BackendError& error) {
 void LoginManager::WritePreference(const char* key, int value) {
   storage::Preferences* preferences = GetRuntime().GetServices().preferences;
   if (preferences == nullptr) return;
-  if (std::string problem = preferences->SetInt(key, value); !problem.empty()) {
-    Log::Write("Preferences not written: " + problem);
+  if (const auto written = preferences->SetInt(key, value); !written) {
+    Log::Write("Preferences not written: " + written.Error().message);
   }
 }
 

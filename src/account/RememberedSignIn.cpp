@@ -13,27 +13,27 @@ RememberedSignIn::Kept RememberedSignIn::Restore() const {
   Kept kept;
   if (preferences_ != nullptr) kept.mail = preferences_->GetString(MailKey).value_or("");
   if (credentials_ == nullptr) return kept;
-  storage::CredentialStore::Read session = credentials_->Get(SessionKey);
-  if (!session.error.empty()) Log::Write("The remembered session could not be read: " + session.error);
-  kept.session = session.value.value_or("");
+  const auto session = credentials_->Get(SessionKey);
+  if (!session) Log::Write("The remembered session could not be read: " + session.Error().message);
+  kept.session = session ? session->value_or("") : "";
   if (!kept.session.empty()) return kept;
-  storage::CredentialStore::Read legacy = credentials_->Get(LegacyPasswordKey);
-  if (!legacy.error.empty()) Log::Write("The remembered password could not be read: " + legacy.error);
-  kept.legacyPassword = legacy.value;
+  const auto legacy = credentials_->Get(LegacyPasswordKey);
+  if (!legacy) Log::Write("The remembered password could not be read: " + legacy.Error().message);
+  kept.legacyPassword = legacy ? *legacy : std::nullopt;
   return kept;
 }
 
 bool RememberedSignIn::Keep(const std::string& mail, const std::string& session) {
   if (preferences_ != nullptr && preferences_->GetString(MailKey) != mail) {
-    if (std::string problem = preferences_->SetString(MailKey, mail); !problem.empty()) {
-      Log::Write("Preferences not written: " + problem);
+    if (const auto written = preferences_->SetString(MailKey, mail); !written) {
+      Log::Write("Preferences not written: " + written.Error().message);
     }
   }
   if (credentials_ == nullptr) return false;
-  storage::CredentialStore::Read stored = credentials_->Get(SessionKey);
-  if (stored.value != session) {
-    if (std::string problem = credentials_->Set(SessionKey, session); !problem.empty()) {
-      Log::Write("The session could not be remembered: " + problem);
+  const auto stored = credentials_->Get(SessionKey);
+  if (!stored || *stored != session) {
+    if (const auto kept = credentials_->Set(SessionKey, session); !kept) {
+      Log::Write("The session could not be remembered: " + kept.Error().message);
       return false;
     }
   }
@@ -43,15 +43,17 @@ bool RememberedSignIn::Keep(const std::string& mail, const std::string& session)
 
 void RememberedSignIn::ForgetSession() {
   if (credentials_ == nullptr) return;
-  if (std::string problem = credentials_->Remove(SessionKey); !problem.empty()) {
-    Log::Write("The remembered session could not be forgotten: " + problem);
+  if (const auto removed = credentials_->Remove(SessionKey); !removed) {
+    Log::Write("The remembered session could not be forgotten: " + removed.Error().message);
   }
 }
 
 void RememberedSignIn::ForgetLegacyPassword() {
-  if (credentials_ == nullptr || !credentials_->Get(LegacyPasswordKey).value) return;
-  if (std::string problem = credentials_->Remove(LegacyPasswordKey); !problem.empty()) {
-    Log::Write("The remembered password could not be deleted: " + problem);
+  if (credentials_ == nullptr) return;
+  const auto legacy = credentials_->Get(LegacyPasswordKey);
+  if (legacy && !legacy->has_value()) return;
+  if (const auto removed = credentials_->Remove(LegacyPasswordKey); !removed) {
+    Log::Write("The remembered password could not be deleted: " + removed.Error().message);
   }
 }
 
@@ -59,8 +61,8 @@ void RememberedSignIn::ForgetAll() {
   ForgetSession();
   ForgetLegacyPassword();
   if (preferences_ != nullptr && preferences_->GetString(MailKey)) {
-    if (std::string problem = preferences_->DeleteKey(MailKey); !problem.empty()) {
-      Log::Write("Preferences not written: " + problem);
+    if (const auto deleted = preferences_->DeleteKey(MailKey); !deleted) {
+      Log::Write("Preferences not written: " + deleted.Error().message);
     }
   }
 }

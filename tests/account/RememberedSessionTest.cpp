@@ -72,7 +72,7 @@ class RememberedSession : public SignInTest, public ::testing::WithParamInterfac
   }
 
   std::optional<std::string> KeptSession() const {
-    return storage::EncryptedFileCredentialStore(CredentialFolder()).Get("session").value;
+    return storage::EncryptedFileCredentialStore(CredentialFolder()).Get("session").ValueOr(std::nullopt);
   }
 
   std::unique_ptr<cloud::testing::TestServerProcess> server;
@@ -107,7 +107,7 @@ TEST_P(RememberedSession, TheNextStartResumesOrAsksForThePasswordAgain) {
     Drain(*other);
     ASSERT_TRUE(resumed && signedOut);
   } else if (c.happening == "unknown") {
-    ASSERT_EQ(storage::EncryptedFileCredentialStore(CredentialFolder()).Set("session", std::string(64, 'a')), "");
+    ASSERT_TRUE(storage::EncryptedFileCredentialStore(CredentialFolder()).Set("session", std::string(64, 'a')).Ok());
   }
 
   Restart();
@@ -182,14 +182,14 @@ TEST_F(SignInTest, ALegacyPasswordIsUsedOnceAndReplacedByASession) {
     fs::remove_all(home.Path() / "data");
     {
       storage::JsonFilePreferences stored(PreferencesFile());
-      for (const char* key : {"agb", "dsgvo", "rem"}) ASSERT_EQ(stored.SetInt(key, 1), "");
-      ASSERT_EQ(stored.SetString("mail", Mail), "");
+      for (const char* key : {"agb", "dsgvo", "rem"}) ASSERT_TRUE(stored.SetInt(key, 1).Ok());
+      ASSERT_TRUE(stored.SetString("mail", Mail).Ok());
       if (inPreferences) {
-        ASSERT_EQ(stored.SetString("password", Password), "");
+        ASSERT_TRUE(stored.SetString("password", Password).Ok());
       }
     }
     if (!inPreferences) {
-      ASSERT_EQ(storage::EncryptedFileCredentialStore(CredentialFolder()).Set("password", Password), "");
+      ASSERT_TRUE(storage::EncryptedFileCredentialStore(CredentialFolder()).Set("password", Password).Ok());
     }
     Build();
     if (inPreferences) RegisterAtBackend(Mail, Password);
@@ -198,8 +198,8 @@ TEST_F(SignInTest, ALegacyPasswordIsUsedOnceAndReplacedByASession) {
     Press();
     ASSERT_EQ(Feedback(), LoggedInText);
     storage::EncryptedFileCredentialStore sealed(CredentialFolder());
-    EXPECT_EQ(sealed.Get("password").value, std::nullopt);
-    EXPECT_TRUE(sealed.Get("session").value.has_value());
+    EXPECT_EQ(sealed.Get("password").ValueOr(std::nullopt), std::nullopt);
+    EXPECT_TRUE(sealed.Get("session").ValueOr(std::nullopt).has_value());
     EXPECT_TRUE(storage::testing::FilesContaining(home.Path(), Password).empty());
     Restart();
     EXPECT_EQ(Field("password_Input").GetText(), "");
@@ -218,7 +218,7 @@ TEST_F(SignInTest, WithoutRememberNoSessionIsKept) {
   Type("password_Input", Password);
   Press();
   ASSERT_EQ(Feedback(), LoggedInText);
-  EXPECT_EQ(storage::EncryptedFileCredentialStore(CredentialFolder()).Get("session").value, std::nullopt);
+  EXPECT_EQ(storage::EncryptedFileCredentialStore(CredentialFolder()).Get("session").ValueOr(std::nullopt), std::nullopt);
   EXPECT_EQ(storage::JsonFilePreferences(PreferencesFile()).GetString("mail"), std::nullopt);
   Restart();
   EXPECT_FALSE(manager->ResumesRememberedSession());

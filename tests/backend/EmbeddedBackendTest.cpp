@@ -154,7 +154,7 @@ TEST(EmbeddedBackend, DataFolderKeepsTheModeOfOneThatExists) {
 TEST(BackendLogs, NoSecretsInTheAppsLogFileWithTheEmbeddedBackend) {
   TempDir dir;
   const std::string logPath = dir.File("app.log");
-  const Log::SinkId sink = AddFileSink(logPath);
+  const Log::SinkId sink = AddFileSink(logPath).ValueOr(-1);
   ASSERT_GE(sink, 0);
   {
     EmbeddedBackendOptions options;

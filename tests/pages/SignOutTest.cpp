@@ -71,10 +71,9 @@ class SignOut : public SignedInAppTest {
     SignIn(mail, Password);
   }
   std::vector<PendingSaves::Document> Kept(const std::string& entity) {
-    std::string problem;
-    auto kept = UnsentDocuments(home.Path() / "state/unsent").Read(entity, problem);
-    EXPECT_EQ(problem, "");
-    return kept;
+    auto kept = UnsentDocuments(home.Path() / "state/unsent").Read(entity);
+    EXPECT_TRUE(kept.Ok()) << (kept.Ok() ? "" : kept.Error().message);
+    return kept.Ok() ? kept.Value() : std::vector<PendingSaves::Document>{};
   }
   void ExpectSignedOutWithAddress(const std::string& mail) {
     EXPECT_TRUE(At("LoginScreen/login").ActiveSelf());
