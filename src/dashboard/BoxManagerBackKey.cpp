@@ -6,13 +6,14 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Element.h"
 #include "platform/ui/Runtime.h"
+#include "screens/parts/PageNoticeParts.h"
 
 namespace vornik::dashboard {
 namespace {
 
 // The close control of the notice cloud storage opens on the page: its child "closeButton".
 ui::Button* CloseControlOf(const ui::Element* element) {
-  const ui::Element* close = element->Find("closeButton");
+  const ui::Element* close = element->Find(screens::notice_parts::CloseButton);
   return close != nullptr ? close->GetButton() : nullptr;
 }
 
@@ -64,7 +65,7 @@ bool BoxManager::CloseTopmost() {
   if (editor_.isBoxCreatorOpen) return Press(runtime, editor.closeSheetButton);
   // The notice of another device's change, beneath the panels (cloud storage opens it;
   // pages/PageNotice.h, which drives it).
-  if (ui::Element* notice = GetElement().Find("pageNotice"); notice != nullptr && notice->ActiveSelf()) {
+  if (ui::Element* notice = GetElement().Find(screens::notice_parts::Notice); notice != nullptr && notice->ActiveSelf()) {
     return Press(runtime, CloseControlOf(notice));
   }
   if (Box::edit && editor.doneButton->ActiveInHierarchy()) return Press(runtime, editor.doneAction);
