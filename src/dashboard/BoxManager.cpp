@@ -46,7 +46,7 @@ BoxManager::Parts BoxManager::FindParts(const ui::Element& view, ui::Template ti
   return found;
 }
 
-BoxManager::BoxManager(Parts withParts) : BoxManager() { parts = std::move(withParts); }
+BoxManager::BoxManager(Parts withParts) : BoxManager() { parts_ = std::move(withParts); }
 
 BoxManager::BoxManager() {
   editor_.currentCustomBox = CreatorSelection::NewWorkingRecord();
@@ -77,7 +77,7 @@ void BoxManager::Start() {
   carData_.canRefresh = true;
   editor_.isPanelUp = true;
   StartEditorToggles();
-  if (parts.saveSymbolFade != nullptr) parts.saveSymbolFade->SetAlpha(0);
+  if (parts_.saveSymbolFade != nullptr) parts_.saveSymbolFade->SetAlpha(0);
   StartEditorTitle();
   editor_.premadeBoxes = MakePremadeBoxes();
   backHandler_ = GetRuntime().Input().AddBackHandler([this] { return CloseTopmost(); });
@@ -140,11 +140,11 @@ void BoxManager::AddLoadedBoxes(const std::vector<std::shared_ptr<BoxLoaded>>& l
 }
 
 Box* BoxManager::CreateTileView(ui::Vec2 size) {
-  if (parts.mainBoxContainer == nullptr || !parts.boxTemplate) {
+  if (parts_.mainBoxContainer == nullptr || !parts_.boxTemplate) {
     Log::Write("Dashboard has no tile container or tile template");
     return nullptr;
   }
-  ui::Element& view = GetRuntime().Instantiate(parts.boxTemplate, *parts.mainBoxContainer, "Box");
+  ui::Element& view = GetRuntime().Instantiate(parts_.boxTemplate, *parts_.mainBoxContainer, "Box");
   Box* box = view.GetComponent<Box>();
   if (box == nullptr) {
     Log::Write("Tile template carries no tile view");
@@ -170,7 +170,7 @@ float BoxManager::RowHeight(int tallCount) const {
 // The car is asked first, so the request is on its way while the tiles are drawn from
 // the values held now.
 void BoxManager::SortBoxes() {
-  if (parts.mainBoxContainer == nullptr) return;
+  if (parts_.mainBoxContainer == nullptr) return;
   RequestCarData();
   LayOutBoxes();
   SaveBoxManagerLayout();
@@ -190,8 +190,8 @@ void BoxManager::SortBoxes() {
 //   end                          | container height = top + D + paddings
 void BoxManager::LayOutBoxes() {
   layout_.paddings = 0;
-  const ui::Rect rect = parts.mainBoxContainer->LocalRect();
-  parts.mainBoxContainer->SetSizeDelta({rect.x, 0});
+  const ui::Rect rect = parts_.mainBoxContainer->LocalRect();
+  parts_.mainBoxContainer->SetSizeDelta({rect.x, 0});
 
   const float containerWidth = rect.width;
   const float p = layout_.boxPadding;
@@ -219,7 +219,7 @@ void BoxManager::LayOutBoxes() {
     box->RefreshBoxData();
   }
   const float height = top + layout_.startDistance + layout_.paddings;
-  parts.mainBoxContainer->SetSizeDelta({parts.mainBoxContainer->SizeDelta().x, height});
+  parts_.mainBoxContainer->SetSizeDelta({parts_.mainBoxContainer->SizeDelta().x, height});
   UpdateTileLimit();
 }
 
@@ -227,7 +227,7 @@ void BoxManager::LayOutBoxes() {
 // only the last change within 10 s saves.
 void BoxManager::SaveBoxManagerLayout() {
   if (saving_.isStarted) return;
-  if (parts.saveSymbolFade == nullptr || parts.saveSymbol == nullptr) {
+  if (parts_.saveSymbolFade == nullptr || parts_.saveSymbol == nullptr) {
     Log::Write("Dashboard has no save symbol; layout not saved");
     return;
   }
@@ -238,10 +238,10 @@ void BoxManager::SaveBoxManagerLayout() {
     GetRuntime().Announce(SavingText);
   }
   OnSaveArmed.Raise(*this);
-  tweens.Kill(parts.saveSymbolFade);
-  ui::FadeTo(*parts.saveSymbolFade, 1, SaveFadeSeconds);
-  tweens.Kill(parts.saveSymbol);
-  ui::RotateBy(*parts.saveSymbol, SaveSpinDegrees, SaveSpinSeconds).OnComplete([this] {
+  tweens.Kill(parts_.saveSymbolFade);
+  ui::FadeTo(*parts_.saveSymbolFade, 1, SaveFadeSeconds);
+  tweens.Kill(parts_.saveSymbol);
+  ui::RotateBy(*parts_.saveSymbol, SaveSpinDegrees, SaveSpinSeconds).OnComplete([this] {
     saving_.savingAnnounced = false;
     if (OnSaveWanted.Count() > 0) {
       OnSaveWanted.Raise(*this);  // the storage announces the result when the backend answers
@@ -249,7 +249,7 @@ void BoxManager::SaveBoxManagerLayout() {
       Log::Write("No cloud storage; layout of " + page_.boxManagerLayoutName + " not saved");
       GetRuntime().Announce(NotSavedText);
     }
-    ui::FadeTo(*parts.saveSymbolFade, 0, SaveFadeSeconds);
+    ui::FadeTo(*parts_.saveSymbolFade, 0, SaveFadeSeconds);
   });
 }
 
@@ -328,24 +328,24 @@ void BoxManager::SetCarDataFromRequest(std::string carData) {
 // ---------------------------------------------------------------- sync overlay
 
 void BoxManager::ShowSync() {
-  if (parts.syncPage == nullptr || parts.syncLoad == nullptr || parts.syncPage->GetFadeGroup() == nullptr) return;
-  parts.syncPage->SetActive(true);
+  if (parts_.syncPage == nullptr || parts_.syncLoad == nullptr || parts_.syncPage->GetFadeGroup() == nullptr) return;
+  parts_.syncPage->SetActive(true);
   GetRuntime().Announce(SyncingText);
-  ui::KillTweens(*parts.syncPage);
-  ui::FadeTo(*parts.syncPage->GetFadeGroup(), 1, SyncFadeInSeconds);
+  ui::KillTweens(*parts_.syncPage);
+  ui::FadeTo(*parts_.syncPage->GetFadeGroup(), 1, SyncFadeInSeconds);
   Random* random = GetRuntime().GetServices().random;
   float seconds = random != nullptr ? random->Range(SyncMinSeconds, SyncMaxSeconds)
                                     : (SyncMinSeconds + SyncMaxSeconds) / 2;
-  ui::RotateBy(*parts.syncLoad, SyncSpinDegrees, seconds).OnComplete([this] { EndSync(); });
+  ui::RotateBy(*parts_.syncLoad, SyncSpinDegrees, seconds).OnComplete([this] { EndSync(); });
 }
 
 void BoxManager::EndSync() {
-  if (parts.syncPage == nullptr || parts.syncLoad == nullptr || parts.syncPage->GetFadeGroup() == nullptr) return;
-  ui::KillTweens(*parts.syncLoad);
-  ui::KillTweens(*parts.syncPage);
+  if (parts_.syncPage == nullptr || parts_.syncLoad == nullptr || parts_.syncPage->GetFadeGroup() == nullptr) return;
+  ui::KillTweens(*parts_.syncLoad);
+  ui::KillTweens(*parts_.syncPage);
   GetRuntime().Announce(SyncedText);
-  ui::FadeTo(*parts.syncPage->GetFadeGroup(), 0, SyncFadeOutSeconds).OnComplete([this] {
-    parts.syncPage->SetActive(false);
+  ui::FadeTo(*parts_.syncPage->GetFadeGroup(), 0, SyncFadeOutSeconds).OnComplete([this] {
+    parts_.syncPage->SetActive(false);
   });
 }
 

@@ -70,7 +70,7 @@ TileValues BoxManager::ValuesForTiles() const {
 }
 
 void BoxManager::ShowCarDataAge() {
-  if (parts.carDataAge != nullptr) parts.carDataAge->SetText(CarDataAgeText(carData_.carValuesAge));
+  if (parts_.carDataAge != nullptr) parts_.carDataAge->SetText(CarDataAgeText(carData_.carValuesAge));
 }
 
 }  // namespace vornik::dashboard
