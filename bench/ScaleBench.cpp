@@ -54,6 +54,7 @@
 #include "screens/LoginScreen.h"
 #include "screens/MainScreen.h"
 #include "sim/SimServer.h"
+#include "vehicle/Endpoints.h"
 
 namespace {
 
@@ -270,7 +271,7 @@ App SignedOut(backend::EmbeddedBackend& client, storage::JsonFilePreferences& pr
   runtime.GetServices().backend = &client;
   runtime.GetServices().preferences = &preferences;
   runtime.GetServices().http = &http;
-  runtime.GetServices().endpoints.carData = car.Url();
+  runtime.GetServices().settings.Edit<vehicle::Endpoints>().carData = car.Url();
   runtime.SetSpriteLoader(render::MakeSpriteLoader(render::AssetDirectory()));  // natural sizes, as the app
   runtime.AddPoller([&client, &http] {
     client.Poll();

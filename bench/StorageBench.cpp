@@ -47,8 +47,8 @@ void BM_PreferencesWrite(benchmark::State& state) {
   FillAsTheApp(preferences);
   int value = 0;
   for (auto _ : state) {
-    std::string problem = preferences.SetInt("agb", value ^= 1);
-    if (!problem.empty()) state.SkipWithError(problem.c_str());
+    const auto written = preferences.SetInt("agb", value ^= 1);
+    if (!written) state.SkipWithError(written.Error().message.c_str());
   }
 }
 BENCHMARK(BM_PreferencesWrite)->Unit(benchmark::kMicrosecond);
@@ -72,8 +72,8 @@ void BM_SealedCredentialWrite(benchmark::State& state) {
   EncryptedFileCredentialStore store(folder.Path());
   (void)store.Set("password", "first-password");
   for (auto _ : state) {
-    std::string problem = store.Set("password", "Gehe1m!Passwort");
-    if (!problem.empty()) state.SkipWithError(problem.c_str());
+    const auto kept = store.Set("password", "Gehe1m!Passwort");
+    if (!kept) state.SkipWithError(kept.Error().message.c_str());
   }
 }
 BENCHMARK(BM_SealedCredentialWrite)->Unit(benchmark::kMicrosecond);

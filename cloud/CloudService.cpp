@@ -6,6 +6,7 @@
 
 #include <sodium.h>
 
+#include "cloud/FailureCounter.h"
 #include "cloud/Limits.h"
 #include "cloud/SessionToken.h"
 #include "cloud/Validation.h"
@@ -194,15 +195,16 @@ std::vector<AttemptLimit> CloudService::AttemptLimits(const std::string& normalE
   // The first counter is the address from this client; the second the address from
   // everyone, or for a device with a good mark that mark; the third (when the client is
   // known) the client over all addresses.
-  std::vector<AttemptLimit> limits{{"address:" + normalEmail + "\nclient:" + clientId, settings_.maxFailuresPerAddress, 0, 0}};
+  std::vector<AttemptLimit> limits{
+      {AddressFromClientCounterKey(normalEmail, clientId), settings_.maxFailuresPerAddress, 0, 0}};
   if (markHash.empty()) {
-    limits.push_back(
-        {"address:" + normalEmail, settings_.slowDownAfterFailures, settings_.slowDownBaseMs, settings_.slowDownMaxMs});
+    limits.push_back({AddressCounterKey(normalEmail), settings_.slowDownAfterFailures, settings_.slowDownBaseMs,
+                      settings_.slowDownMaxMs});
   } else {
-    limits.push_back({"mark:" + markHash, settings_.maxFailuresPerAddress, 0, 0});
+    limits.push_back({MarkCounterKey(markHash), settings_.maxFailuresPerAddress, 0, 0});
   }
   if (!clientId.empty()) {
-    limits.push_back({"client:" + clientId, settings_.maxFailuresPerClient, 0, 0});
+    limits.push_back({ClientCounterKey(clientId), settings_.maxFailuresPerClient, 0, 0});
   }
   return limits;
 }
@@ -226,7 +228,8 @@ int CloudService::RetryAfterSeconds(const AttemptVerdict& verdict) const {
 }
 
 ServiceResult<SignInResult> CloudService::SignIn(const std::string& email, const std::string& password,
-                                                 const std::string& clientId, const std::string& deviceMark) {
+                                                 const std::string& clientId, const std::string& deviceMark,
+                                                 bool remember) {
   if (auto refusal = CheckEmail(email)) {
     return Unexpected(BadRequest(*refusal));
   }
@@ -269,12 +272,14 @@ ServiceResult<SignInResult> CloudService::SignIn(const std::string& email, const
   TRY(StrengthenHash(*account, password));
   TRY(Stored(store_.DeleteExpiredSessions(now)));
   TRY(Stored(store_.PurgeTombstones(now - settings_.tombstoneLifetimeMs)));
+  const std::int64_t lifetime = remember ? settings_.rememberedSessionLifetimeMs : settings_.sessionLifetimeMs;
   SignInResult result{{account->entityId, account->entityType},
                       NewSessionToken(),
-                      now + settings_.sessionLifetimeMs,
+                      now + lifetime,
                       markHash.empty() ? NewSessionToken() : deviceMark};
-  TRY(Stored(store_.CreateSession(HashSessionToken(result.sessionToken), account->entityId, result.expiresAtMs,
-                                  settings_.maxSessionsPerAccount)));
+  TRY(Stored(store_.CreateSession(
+      {HashSessionToken(result.sessionToken), account->entityId, now, result.expiresAtMs, remember},
+      settings_.maxSessionsPerAccount)));
   if (markHash.empty()) {
     TRY(Stored(store_.CreateDeviceMark(HashSessionToken(result.deviceMark), account->entityId,
                                        settings_.maxDeviceMarksPerAccount)));
@@ -297,11 +302,104 @@ ServiceResult<std::string> CloudService::Authenticate(const std::string& token) 
   if (auto refusal = CheckTokenShape(token)) {
     return Unexpected(*refusal);
   }
-  auto entity = TRY(Stored(store_.FindSession(HashSessionToken(token), clock_.NowMs())));
-  if (!entity) {
+  const std::string hash = HashSessionToken(token);
+  const std::int64_t now = clock_.NowMs();
+  auto session = TRY(Stored(store_.FindSession(hash, now)));
+  if (!session) {
     return Unexpected(SessionNotFound());
   }
-  return std::move(*entity);
+  TRY(KeepRememberedSessionAlive(hash, *session, now));
+  return std::move(session->entityId);
+}
+
+ServiceResult<void> CloudService::KeepRememberedSessionAlive(const std::string& tokenHash,
+                                                             const SessionRecord& session, std::int64_t nowMs) {
+  const std::int64_t fullEnd = nowMs + settings_.rememberedSessionLifetimeMs;
+  if (session.remembered && session.expiresAtMs < fullEnd - settings_.sessionTouchMs) {
+    TRY(Stored(store_.TouchSession(tokenHash, nowMs, fullEnd)));
+  }
+  return {};
+}
+
+ServiceResult<SignInResult> CloudService::Resume(const std::string& token, const std::string& clientId) {
+  if (auto refusal = CheckTokenShape(token)) {
+    return Unexpected(*refusal);
+  }
+  const std::int64_t now = clock_.NowMs();
+  // A refused resume is a failed attempt of the client, counted before the look-up in the
+  // same step as the check of its counter, as for a sign-in.
+  std::vector<AttemptLimit> limits;
+  if (!clientId.empty()) {
+    limits.push_back({ClientCounterKey(clientId), settings_.maxFailuresPerClient, 0, 0});
+    const AttemptVerdict reserved = TRY(Stored(store_.ReserveAttempt(limits, now, settings_.failureWindowMs)));
+    if (!reserved.granted) {
+      return Unexpected(ServiceError{429, "too_many_attempts", "too many failed sign-in attempts; try again later",
+                                     RetryAfterSeconds(reserved)});
+    }
+  }
+  auto session =
+      TRY(Stored(store_.TouchSession(HashSessionToken(token), now, now + settings_.rememberedSessionLifetimeMs)));
+  if (!session) {
+    return Unexpected(SessionNotFound());
+  }
+  if (!limits.empty()) {
+    TRY(Stored(store_.ReleaseAttempt({limits[0].key}, now, settings_.failureWindowMs)));
+  }
+  return SignInResult{{session->entityId, AccountEntityType}, token, session->expiresAtMs, ""};
+}
+
+ServiceResult<void> CloudService::SignOut(const std::string& token) {
+  if (auto refusal = CheckTokenShape(token)) {
+    return Unexpected(*refusal);
+  }
+  return Stored(store_.DeleteSession(HashSessionToken(token)));
+}
+
+ServiceResult<AccountExport> CloudService::ExportAccount(const std::string& token) {
+  const std::string entityId = TRY(Authenticate(token));
+  auto data = TRY(Stored(store_.ExportAccount(entityId)));
+  if (!data) {
+    return Unexpected(SessionNotFound());  // the account was deleted meanwhile
+  }
+  return std::move(*data);
+}
+
+ServiceResult<void> CloudService::DeleteAccount(const std::string& token, const std::string& password,
+                                                const std::string& clientId) {
+  const std::string entityId = TRY(Authenticate(token));
+  if (password.size() > limits::PasswordMaxBytes) {
+    return Unexpected(BadRequest("password is longer than " + std::to_string(limits::PasswordMaxBytes) + " bytes"));
+  }
+  const auto account = TRY(Stored(store_.FindAccountOfEntity(entityId)));
+  if (!account) {
+    return {};  // deleted meanwhile: what was asked is done
+  }
+  const std::int64_t now = clock_.NowMs();
+  const auto limits = AttemptLimits(account->normalisedEmail, clientId, "");
+  std::vector<std::string> keys;
+  for (const auto& limit : limits) {
+    keys.push_back(limit.key);
+  }
+  const AttemptVerdict reserved = TRY(Stored(store_.ReserveAttempt(limits, now, settings_.failureWindowMs)));
+  if (!reserved.granted) {
+    return Unexpected(ServiceError{429, "too_many_attempts", "too many failed sign-in attempts; try again later",
+                                   RetryAfterSeconds(reserved)});
+  }
+  const auto verdict = hasher_.Verify(account->passwordHash, password);
+  if (verdict == PasswordHasher::Verdict::Busy) {
+    TRY(Stored(store_.ReleaseAttempt(keys, now, settings_.failureWindowMs)));
+    return Unexpected(HashingBusy(settings_.busyRetryAfterSeconds));
+  }
+  if (verdict != PasswordHasher::Verdict::Match) {
+    return Unexpected(ServiceError{403, "wrong_password", "the password is not the account's", 0});
+  }
+  // The account's own counters go with it; the client's reservation is given back.
+  const bool deleted = TRY(Stored(store_.DeleteAccount(account->entityId, account->passwordHash)));
+  TRY(Stored(store_.ReleaseAttempt(keys, now, settings_.failureWindowMs)));
+  if (!deleted && TRY(Stored(store_.FindAccountOfEntity(entityId)))) {
+    return Unexpected(ServiceError{409, "account_changed", "the account changed meanwhile; try again", 0});
+  }
+  return {};
 }
 
 ServiceResult<std::string> CloudService::Owner(const std::string& token, const EntityKey& entity) {
@@ -370,14 +468,17 @@ ServiceResult<std::vector<StoredObject>> CloudService::ReadObjects(const std::st
     return Unexpected(*refusal);
   }
   // The session and the objects in one read; the answers and their order are Owner's.
-  auto read = TRY(Stored(store_.ReadSessionObjects(HashSessionToken(token), clock_.NowMs(), entity.id)));
-  if (!read.sessionEntity) {
+  const std::string hash = HashSessionToken(token);
+  const std::int64_t now = clock_.NowMs();
+  auto read = TRY(Stored(store_.ReadSessionObjects(hash, now, entity.id)));
+  if (!read.session) {
     return Unexpected(SessionNotFound());
   }
+  TRY(KeepRememberedSessionAlive(hash, *read.session, now));
   if (auto refusal = CheckEntityId(entity.id)) {
     return Unexpected(BadRequest(*refusal));
   }
-  if (entity.id != *read.sessionEntity || entity.type != AccountEntityType) {
+  if (entity.id != read.session->entityId || entity.type != AccountEntityType) {
     return Unexpected(NotTheAccount());
   }
   return std::move(read.objects);

@@ -35,10 +35,29 @@ class CloudService {
   // clients' failures for the address cause, and counts the attempt's failure against
   // the mark instead (a lock-out, as for one client). Every success answers a mark (the
   // one presented when it is good, else a new one).
+  // With `remember` the session is a remembered one: it lives
+  // ServiceSettings::rememberedSessionLifetimeMs from its last use, so that a device can
+  // keep it instead of the password and resume it at its next start.
   ServiceResult<SignInResult> SignIn(const std::string& email, const std::string& password, const std::string& clientId,
-                                     const std::string& deviceMark = "");
+                                     const std::string& deviceMark = "", bool remember = false);
+  // Resumes a session the device kept: answers its entity and end (a remembered one's
+  // moved to a full lifetime from now) with the same token and no device mark. No
+  // password is hashed; a refused resume counts as a failed sign-in of `clientId`, and
+  // past that client's limit resumes answer 429 like its sign-ins.
+  ServiceResult<SignInResult> Resume(const std::string& token, const std::string& clientId);
+  // Revokes the presenting session. A token of a session that is gone (revoked, expired,
+  // never made) is signed out already: the answer is the same.
+  ServiceResult<void> SignOut(const std::string& token);
   // The entity id of the session the token belongs to.
   ServiceResult<std::string> Authenticate(const std::string& token);
+
+  // Everything kept for the session's account (see AccountExport).
+  ServiceResult<AccountExport> ExportAccount(const std::string& token);
+  // Deletes the session's account with every row that is its, in one transaction, once
+  // the password is checked again; the check is held to the sign-in limits of the
+  // address and `clientId`, and a wrong password answers 403 `wrong_password`.
+  ServiceResult<void> DeleteAccount(const std::string& token, const std::string& password,
+                                    const std::string& clientId);
 
   ServiceResult<std::vector<ObjectEntryResult>> StoreObjects(const std::string& token, const EntityKey& entity,
                                                              const std::vector<ObjectEntry>& entries);
@@ -77,6 +96,10 @@ class CloudService {
   static std::optional<ServiceError> CheckStatistics(const std::string& characterId, const StatisticValues& statistics);
   PerAccountLimits AccountLimits() const;
   ServiceResult<void> StatisticsResult(UpdateStatisticsOutcome outcome) const;
+  // A remembered session in use whose end lies more than sessionTouchMs short of a full
+  // lifetime gets a full one again.
+  ServiceResult<void> KeepRememberedSessionAlive(const std::string& tokenHash, const SessionRecord& session,
+                                                 std::int64_t nowMs);
   // The counters a sign-in for `normalEmail` from `clientId` is held to (see ServiceSettings).
   // With `markHash` (a good device mark's), the mark's lock-out takes the slow-down's place.
   std::vector<AttemptLimit> AttemptLimits(const std::string& normalEmail, const std::string& clientId,

@@ -11,6 +11,20 @@ bool Open(const FailureCounter& counter, std::int64_t nowMs, std::int64_t window
 
 }  // namespace
 
+std::string AddressCounterKey(const std::string& normalEmail) { return "address:" + normalEmail; }
+
+std::string AddressFromClientCounterKey(const std::string& normalEmail, const std::string& clientId) {
+  return AddressCounterKey(normalEmail) + "\nclient:" + clientId;
+}
+
+std::string MarkCounterKey(const std::string& markHash) { return "mark:" + markHash; }
+
+std::string ClientCounterKey(const std::string& clientId) { return "client:" + clientId; }
+
+std::vector<std::string> AccountCounterParams(const std::string& normalEmail, const std::string& entityId) {
+  return {AddressCounterKey(normalEmail), AddressFromClientCounterKey(normalEmail, ""), MarkCounterKey(""), entityId};
+}
+
 AttemptVerdict DecideAttempt(const std::vector<AttemptLimit>& limits,
                              const std::vector<std::optional<FailureCounter>>& current, std::int64_t nowMs,
                              std::int64_t windowMs) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "cloud/Store.h"
@@ -14,6 +15,18 @@ struct FailureCounter {
   int count = 0;
   std::int64_t nextAllowedMs = 0;  // slow-down counters: no attempt before this
 };
+
+// The keys of the counters that sign-ins are held to: an address (in its normal form)
+// from one client, an address from everyone, a device mark's hash, a client. The ones
+// that count for an account are its address's (from anyone) and its marks'.
+std::string AddressCounterKey(const std::string& normalEmail);
+std::string AddressFromClientCounterKey(const std::string& normalEmail, const std::string& clientId);
+std::string MarkCounterKey(const std::string& markHash);
+std::string ClientCounterKey(const std::string& clientId);
+// What a store's query for an account's counters binds, in this order: its address's key,
+// the start of the keys of its address from one client, the start of a mark's key, and
+// the entity id whose marks count.
+std::vector<std::string> AccountCounterParams(const std::string& normalEmail, const std::string& entityId);
 
 // The decision of Store::ReserveAttempt over the counters as they stand (`current[i]`
 // belongs to `limits[i]`, nothing for a counter never hit). Pure; the stores run it inside

@@ -32,6 +32,7 @@ inline constexpr std::int64_t VersionMax = (std::int64_t{1} << 53) - 1;
 inline constexpr std::size_t RequestBodyMaxBytes = account_limits::MaxStoreBodyBytes;
 // The answer to a read of an account at its caps (common/AccountLimits.h).
 inline constexpr std::size_t ReadAnswerMaxBytes = account_limits::MaxReadAnswerBytes;
+inline constexpr std::size_t ExportAnswerMaxBytes = account_limits::MaxExportAnswerBytes;
 // Values (scalars, arrays and objects) in one request body, and how deep they may nest:
 // a store of every entry holds about a hundred.
 inline constexpr std::size_t RequestValuesMax = 4096;

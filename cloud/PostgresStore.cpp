@@ -100,6 +100,13 @@ CREATE TABLE tombstones (
 );
 CREATE INDEX tombstones_age ON tombstones(deleted_at_ms);
 )sql",
+      // Remembered sessions (they live from their last use on) and each session's times,
+      // for the account's export.
+      R"sql(
+ALTER TABLE sessions ADD COLUMN remembered BOOLEAN NOT NULL DEFAULT false;
+ALTER TABLE sessions ADD COLUMN created_at_ms BIGINT NOT NULL DEFAULT 0;
+ALTER TABLE sessions ADD COLUMN last_used_ms BIGINT NOT NULL DEFAULT 0;
+)sql",
   };
   return migrations;
 }
@@ -229,7 +236,7 @@ StoreResult<std::optional<AccountRecord>> PostgresStore::FindAccount(const std::
     if (rows.empty()) {
       return std::nullopt;
     }
-    return AccountRecord{rows[0][0], rows[0][1], rows[0][2]};
+    return AccountRecord{rows[0][0], rows[0][1], rows[0][2], normalisedEmail};
   });
 }
 
@@ -242,30 +249,60 @@ StoreResult<void> PostgresStore::ReplacePasswordHash(const std::string& entityId
   return {};
 }
 
-StoreResult<void> PostgresStore::CreateSession(const std::string& tokenHash, const std::string& entityId,
-                                               std::int64_t expiresAtMs, std::size_t maxSessions) {
+StoreResult<void> PostgresStore::CreateSession(const NewSession& session, std::size_t maxSessions) {
   TRY(Transaction([&](PostgresConnection& db) -> std::optional<int> {
-    db.Run("INSERT INTO sessions (token_hash, entity_id, expires_at_ms) VALUES ($1, $2, $3)",
-           {tokenHash, entityId, Number(expiresAtMs)});
+    db.Run(
+        "INSERT INTO sessions (token_hash, entity_id, expires_at_ms, remembered, created_at_ms, last_used_ms) "
+        "VALUES ($1, $2, $3, $4, $5, $5)",
+        {session.tokenHash, session.entityId, Number(session.expiresAtMs), session.remembered ? "true" : "false",
+         Number(session.createdAtMs)});
     db.Run(
         "DELETE FROM sessions WHERE entity_id = $1 AND seq NOT IN "
         "(SELECT seq FROM sessions WHERE entity_id = $1 ORDER BY seq DESC LIMIT $2)",
-        {entityId, Number(static_cast<std::int64_t>(maxSessions))});
+        {session.entityId, Number(static_cast<std::int64_t>(maxSessions))});
     return 0;
   }));
   return {};
 }
 
-StoreResult<std::optional<std::string>> PostgresStore::FindSession(const std::string& tokenHash, std::int64_t nowMs) {
-  return WithConnection([&](PostgresConnection& db) -> std::optional<std::string> {
-    const auto rows =
-        db.Run("SELECT entity_id FROM sessions WHERE token_hash = $1 AND expires_at_ms > $2", {tokenHash, Number(nowMs)})
-            .rows;
-    if (rows.empty()) {
-      return std::nullopt;
-    }
-    return rows[0][0];
+namespace {
+
+std::optional<SessionRecord> SessionOf(const std::vector<PostgresConnection::Row>& rows) {
+  if (rows.empty()) {
+    return std::nullopt;
+  }
+  return SessionRecord{rows[0][0], std::stoll(rows[0][1]), rows[0][2] == "t"};
+}
+
+}  // namespace
+
+StoreResult<std::optional<SessionRecord>> PostgresStore::FindSession(const std::string& tokenHash,
+                                                                     std::int64_t nowMs) {
+  return WithConnection([&](PostgresConnection& db) {
+    return SessionOf(db.Run("SELECT entity_id, expires_at_ms, remembered FROM sessions "
+                            "WHERE token_hash = $1 AND expires_at_ms > $2",
+                            {tokenHash, Number(nowMs)})
+                         .rows);
   });
+}
+
+StoreResult<std::optional<SessionRecord>> PostgresStore::TouchSession(const std::string& tokenHash,
+                                                                      std::int64_t nowMs,
+                                                                      std::int64_t rememberedExpiresAtMs) {
+  return WithConnection([&](PostgresConnection& db) {
+    return SessionOf(db.Run("UPDATE sessions SET last_used_ms = $2, "
+                            "expires_at_ms = CASE WHEN remembered THEN $3 ELSE expires_at_ms END "
+                            "WHERE token_hash = $1 AND expires_at_ms > $2 "
+                            "RETURNING entity_id, expires_at_ms, remembered",
+                            {tokenHash, Number(nowMs), Number(rememberedExpiresAtMs)})
+                         .rows);
+  });
+}
+
+StoreResult<void> PostgresStore::DeleteSession(const std::string& tokenHash) {
+  TRY(WithConnection(
+      [&](PostgresConnection& db) { return db.Run("DELETE FROM sessions WHERE token_hash = $1", {tokenHash}); }));
+  return {};
 }
 
 StoreResult<void> PostgresStore::CreateDeviceMark(const std::string& markHash, const std::string& entityId,
@@ -502,16 +539,17 @@ StoreResult<SessionObjects> PostgresStore::ReadSessionObjects(const std::string&
   // never empty.
   return WithConnection([&](PostgresConnection& db) {
     SessionObjects read;
-    for (auto& row : db.Run("SELECT s.entity_id, o.name, o.data, o.version, o.updated_at_ms FROM sessions s "
+    for (auto& row : db.Run("SELECT s.entity_id, s.expires_at_ms, s.remembered, o.name, o.data, o.version, "
+                            "o.updated_at_ms FROM sessions s "
                             "LEFT JOIN objects o ON o.entity_id = s.entity_id AND s.entity_id = $3 "
                             "WHERE s.token_hash = $1 AND s.expires_at_ms > $2 ORDER BY o.seq",
                             {tokenHash, Number(nowMs), entityId})
                          .rows) {
-      if (!read.sessionEntity) {
-        read.sessionEntity = row[0];
+      if (!read.session) {
+        read.session = SessionRecord{row[0], std::stoll(row[1]), row[2] == "t"};
       }
-      if (!row[1].empty()) {
-        read.objects.push_back({std::move(row[1]), std::move(row[2]), std::stoll(row[3]), std::stoll(row[4])});
+      if (!row[3].empty()) {
+        read.objects.push_back({std::move(row[3]), std::move(row[4]), std::stoll(row[5]), std::stoll(row[6])});
       }
     }
     return read;
@@ -598,6 +636,114 @@ StoreResult<std::string> PostgresStore::CheckIntegrity() {
                           .rows;
     return rows.at(0).at(0) == "0" ? std::string() : std::string("objects without an account\n");
   });
+}
+
+StoreResult<std::optional<AccountRecord>> PostgresStore::FindAccountOfEntity(const std::string& entityId) {
+  return WithConnection([&](PostgresConnection& db) -> std::optional<AccountRecord> {
+    const auto rows =
+        db.Run("SELECT entity_type, password_hash, email FROM accounts WHERE entity_id = $1", {entityId}).rows;
+    if (rows.empty()) {
+      return std::nullopt;
+    }
+    return AccountRecord{entityId, rows[0][0], rows[0][1], rows[0][2]};
+  });
+}
+
+namespace {
+
+// The failure counters of an account (see FailureCounter.h): its address's from everyone
+// ($1) and from each client (keys that begin with $2), and its device marks' ($3 and
+// the hash of each mark of the entity $4). The parameters come from AccountCounterParams.
+constexpr const char* AccountCounters =
+    "key = $1 OR left(key, length($2)) = $2 OR key IN (SELECT $3 || mark_hash FROM device_marks WHERE entity_id = $4)";
+
+std::vector<Param> CounterParams(const std::string& normalEmail, const std::string& entityId) {
+  const auto params = AccountCounterParams(normalEmail, entityId);
+  return {params.begin(), params.end()};
+}
+
+AccountExport ReadAccountExport(PostgresConnection& db, const std::vector<std::string>& head,
+                                const std::string& entityId) {
+  AccountExport data;
+  data.entityId = entityId;
+  data.entityType = head[0];
+  data.normalisedEmail = head[1];
+  data.createdAtMs = std::stoll(head[2]);
+  for (auto& row :
+       db.Run("SELECT name, data, version, updated_at_ms FROM objects WHERE entity_id = $1 ORDER BY seq", {entityId})
+           .rows) {
+    data.objects.push_back({std::move(row[0]), std::move(row[1]), std::stoll(row[2]), std::stoll(row[3])});
+  }
+  for (auto& row :
+       db.Run("SELECT name, version, deleted_at_ms FROM tombstones WHERE entity_id = $1 ORDER BY name", {entityId})
+           .rows) {
+    data.tombstones.push_back({std::move(row[0]), std::stoll(row[1]), std::stoll(row[2])});
+  }
+  for (auto& row : db.Run("SELECT character_id FROM characters WHERE entity_id = $1 "
+                          "ORDER BY character_id <> $1, character_id",
+                          {entityId})
+                       .rows) {
+    data.characters.push_back(std::move(row[0]));
+  }
+  for (auto& row : db.Run("SELECT s.character_id, s.name, s.value, s.updated_at_ms FROM statistics s "
+                          "JOIN characters c ON c.character_id = s.character_id WHERE c.entity_id = $1 "
+                          "ORDER BY s.character_id, s.name",
+                          {entityId})
+                       .rows) {
+    data.statistics.push_back({std::move(row[0]), std::move(row[1]), std::stoi(row[2]), std::stoll(row[3])});
+  }
+  for (const auto& row : db.Run("SELECT created_at_ms, last_used_ms, expires_at_ms, remembered FROM sessions "
+                                "WHERE entity_id = $1 ORDER BY seq",
+                                {entityId})
+                             .rows) {
+    data.sessions.push_back({std::stoll(row[0]), std::stoll(row[1]), std::stoll(row[2]), row[3] == "t"});
+  }
+  data.deviceMarks = std::stoull(db.Run("SELECT COUNT(*) FROM device_marks WHERE entity_id = $1", {entityId}).rows.at(0).at(0));
+  for (const auto& row : db.Run(std::string("SELECT window_start_ms, count FROM sign_in_failures WHERE ") +
+                                    AccountCounters + " ORDER BY window_start_ms",
+                                CounterParams(data.normalisedEmail, entityId))
+                             .rows) {
+    data.signInFailures.push_back({std::stoll(row[0]), std::stoi(row[1])});
+  }
+  return data;
+}
+
+}  // namespace
+
+StoreResult<std::optional<AccountExport>> PostgresStore::ExportAccount(const std::string& entityId) {
+  std::optional<AccountExport> data;
+  TRY(Transaction([&](PostgresConnection& db) -> std::optional<int> {
+    // Every table as of one moment.
+    db.Simple("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY");
+    const auto head =
+        db.Run("SELECT entity_type, email, created_at_ms FROM accounts WHERE entity_id = $1", {entityId}).rows;
+    if (!head.empty()) {
+      data = ReadAccountExport(db, head[0], entityId);
+    }
+    return 0;
+  }));
+  return data;
+}
+
+StoreResult<bool> PostgresStore::DeleteAccount(const std::string& entityId, const std::string& passwordHash) {
+  auto deleted = TRY(Transaction([&](PostgresConnection& db) -> std::optional<bool> {
+    const auto rows = db.Run("SELECT email FROM accounts WHERE entity_id = $1 AND password_hash = $2 FOR UPDATE",
+                             {entityId, passwordHash})
+                          .rows;
+    if (rows.empty()) {
+      return std::nullopt;
+    }
+    db.Run(std::string("DELETE FROM sign_in_failures WHERE ") + AccountCounters,
+           CounterParams(rows[0][0], entityId));
+    db.Run("DELETE FROM statistics WHERE character_id IN (SELECT character_id FROM characters WHERE entity_id = $1)",
+           {entityId});
+    for (const char* table : {"characters", "objects", "tombstones", "sessions", "device_marks", "accounts"}) {
+      // The table names are this function's own constants.
+      db.Run(std::string("DELETE FROM ") + table + " WHERE entity_id = $1", {entityId});
+    }
+    return true;
+  }));
+  return deleted.value_or(false);
 }
 
 }  // namespace vornik::cloud

@@ -26,6 +26,11 @@ struct ServiceSettings {
   int busyRetryAfterSeconds = 1;
 
   std::int64_t sessionLifetimeMs = 24LL * 60 * 60 * 1000;
+  // A remembered session (a sign-in that asks to stay signed in) lives this long from its
+  // last use. Its end is moved on by a resume, and by any other use once it is more than
+  // sessionTouchMs behind, so that a session in daily use costs no write per request.
+  std::int64_t rememberedSessionLifetimeMs = 30LL * 24 * 60 * 60 * 1000;
+  std::int64_t sessionTouchMs = 60LL * 60 * 1000;
 
   // Failed sign-ins within one window: for one address from one client, and from one
   // client over all addresses, past which that client is refused until the window ends;

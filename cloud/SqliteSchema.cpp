@@ -88,6 +88,13 @@ CREATE TABLE tombstones (
 );
 CREATE INDEX tombstones_age ON tombstones(deleted_at_ms);
 )sql",
+      // Remembered sessions (they live from their last use on) and each session's times,
+      // for the account's export.
+      R"sql(
+ALTER TABLE sessions ADD COLUMN remembered INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE sessions ADD COLUMN created_at_ms INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE sessions ADD COLUMN last_used_ms INTEGER NOT NULL DEFAULT 0;
+)sql",
   };
   return migrations;
 }

@@ -210,7 +210,7 @@ StoreResult<std::optional<AccountRecord>> SqliteStore::FindAccount(const std::st
     if (rows.empty()) {
       return std::nullopt;
     }
-    return AccountRecord{AsText(rows[0], 0), AsText(rows[0], 1), AsText(rows[0], 2)};
+    return AccountRecord{AsText(rows[0], 0), AsText(rows[0], 1), AsText(rows[0], 2), normalisedEmail};
   });
 }
 
@@ -224,23 +224,59 @@ StoreResult<void> SqliteStore::ReplacePasswordHash(const std::string& entityId, 
   return {};
 }
 
-StoreResult<void> SqliteStore::CreateSession(const std::string& tokenHash, const std::string& entityId,
-                                             std::int64_t expiresAtMs, std::size_t maxSessions) {
+StoreResult<void> SqliteStore::CreateSession(const NewSession& session, std::size_t maxSessions) {
   TRY(Write([&](SqliteConnection& db) {
-    db.Execute("INSERT INTO sessions (token_hash, entity_id, expires_at_ms) VALUES (?, ?, ?)",
-               {tokenHash, entityId, Value(expiresAtMs)});
+    db.Execute(
+        "INSERT INTO sessions (token_hash, entity_id, expires_at_ms, remembered, created_at_ms, last_used_ms) "
+        "VALUES (?, ?, ?, ?, ?, ?)",
+        {session.tokenHash, session.entityId, Value(session.expiresAtMs), Value(std::int64_t{session.remembered}),
+         Value(session.createdAtMs), Value(session.createdAtMs)});
     // The rowid grows with every session made, so the newest ones have the largest.
     db.Execute(
         "DELETE FROM sessions WHERE entity_id = ?1 AND rowid NOT IN "
         "(SELECT rowid FROM sessions WHERE entity_id = ?1 ORDER BY rowid DESC LIMIT ?2)",
-        {entityId, Value(static_cast<std::int64_t>(maxSessions))});
+        {session.entityId, Value(static_cast<std::int64_t>(maxSessions))});
     return 0;
   }));
   return {};
 }
 
-StoreResult<std::optional<std::string>> SqliteStore::FindSession(const std::string& tokenHash, std::int64_t nowMs) {
-  return Read([&](SqliteConnection& db) { return FindSessionOn(db, {tokenHash, nowMs}); });
+namespace {
+
+std::optional<SessionRecord> LiveSession(SqliteConnection& db, const std::string& tokenHash, std::int64_t nowMs) {
+  const auto rows = db.Query("SELECT entity_id, expires_at_ms, remembered FROM sessions WHERE token_hash = ? AND "
+                             "expires_at_ms > ?",
+                             {tokenHash, Value(nowMs)});
+  if (rows.empty()) {
+    return std::nullopt;
+  }
+  return SessionRecord{AsText(rows[0], 0), AsInt(rows[0], 1), AsInt(rows[0], 2) != 0};
+}
+
+}  // namespace
+
+StoreResult<std::optional<SessionRecord>> SqliteStore::FindSession(const std::string& tokenHash, std::int64_t nowMs) {
+  return Read([&](SqliteConnection& db) { return LiveSession(db, tokenHash, nowMs); });
+}
+
+StoreResult<std::optional<SessionRecord>> SqliteStore::TouchSession(const std::string& tokenHash, std::int64_t nowMs,
+                                                                    std::int64_t rememberedExpiresAtMs) {
+  return Write([&](SqliteConnection& db) {
+    db.Execute(
+        "UPDATE sessions SET last_used_ms = ?2, "
+        "expires_at_ms = CASE WHEN remembered <> 0 THEN ?3 ELSE expires_at_ms END "
+        "WHERE token_hash = ?1 AND expires_at_ms > ?2",
+        {tokenHash, Value(nowMs), Value(rememberedExpiresAtMs)});
+    return LiveSession(db, tokenHash, nowMs);
+  });
+}
+
+StoreResult<void> SqliteStore::DeleteSession(const std::string& tokenHash) {
+  TRY(Write([&](SqliteConnection& db) {
+    db.Execute("DELETE FROM sessions WHERE token_hash = ?", {tokenHash});
+    return 0;
+  }));
+  return {};
 }
 
 StoreResult<void> SqliteStore::DeleteExpiredSessions(std::int64_t nowMs) {
@@ -505,16 +541,16 @@ StoreResult<SessionObjects> SqliteStore::ReadSessionObjects(const std::string& t
     SessionObjects read;
     // The texts go straight from SQLite into the answer, copied once.
     db.ForEachRow(
-        "SELECT s.entity_id, o.name, o.data, o.version, o.updated_at_ms FROM sessions s "
-        "LEFT JOIN objects o ON o.entity_id = s.entity_id AND s.entity_id = ?3 "
+        "SELECT s.entity_id, s.expires_at_ms, s.remembered, o.name, o.data, o.version, o.updated_at_ms "
+        "FROM sessions s LEFT JOIN objects o ON o.entity_id = s.entity_id AND s.entity_id = ?3 "
         "WHERE s.token_hash = ?1 AND s.expires_at_ms > ?2 ORDER BY o.seq",
         {std::string_view(tokenHash), nowMs, std::string_view(entityId)},
         [&read](const SqliteConnection::RowView& row) {
-          if (!read.sessionEntity) {
-            read.sessionEntity.emplace(row.Text(0));
+          if (!read.session) {
+            read.session.emplace(SessionRecord{std::string(row.Text(0)), row.Int(1), row.Int(2) != 0});
           }
-          if (!row.IsNull(1)) {
-            read.objects.push_back({std::string(row.Text(1)), std::string(row.Text(2)), row.Int(3), row.Int(4)});
+          if (!row.IsNull(3)) {
+            read.objects.push_back({std::string(row.Text(3)), std::string(row.Text(4)), row.Int(5), row.Int(6)});
           }
         });
     return read;
@@ -626,6 +662,114 @@ StoreResult<std::string> SqliteStore::CheckIntegrity() {
     }
     return problems;
   });
+}
+
+StoreResult<std::optional<AccountRecord>> SqliteStore::FindAccountOfEntity(const std::string& entityId) {
+  return Read([&](SqliteConnection& db) -> std::optional<AccountRecord> {
+    const auto rows = db.Query("SELECT entity_type, password_hash, email FROM accounts WHERE entity_id = ?", {entityId});
+    if (rows.empty()) {
+      return std::nullopt;
+    }
+    return AccountRecord{entityId, AsText(rows[0], 0), AsText(rows[0], 1), AsText(rows[0], 2)};
+  });
+}
+
+namespace {
+
+// The failure counters of an account (see FailureCounter.h): its address's from everyone
+// (?1) and from each client (keys that begin with ?2), and its device marks' (?3 and
+// the hash of each mark of the entity ?4). The parameters come from AccountCounterParams.
+constexpr const char* AccountCounters =
+    "key = ?1 OR substr(key, 1, length(?2)) = ?2 OR key IN (SELECT ?3 || mark_hash FROM device_marks WHERE entity_id = ?4)";
+
+std::vector<Value> CounterValues(const std::string& normalEmail, const std::string& entityId) {
+  std::vector<Value> values;
+  for (auto& param : AccountCounterParams(normalEmail, entityId)) {
+    values.emplace_back(std::move(param));
+  }
+  return values;
+}
+
+AccountExport ReadAccountExport(SqliteConnection& db, const std::string& entityId) {
+  AccountExport data;
+  const std::vector<Value> entity{entityId};
+  const auto head = db.Query("SELECT entity_type, email, created_at_ms FROM accounts WHERE entity_id = ?", entity);
+  data.entityId = entityId;
+  data.entityType = AsText(head.at(0), 0);
+  data.normalisedEmail = AsText(head.at(0), 1);
+  data.createdAtMs = AsInt(head.at(0), 2);
+  for (const auto& row :
+       db.Query("SELECT name, data, version, updated_at_ms FROM objects WHERE entity_id = ? ORDER BY seq", entity)) {
+    data.objects.push_back({AsText(row, 0), AsText(row, 1), AsInt(row, 2), AsInt(row, 3)});
+  }
+  for (const auto& row :
+       db.Query("SELECT name, version, deleted_at_ms FROM tombstones WHERE entity_id = ? ORDER BY name", entity)) {
+    data.tombstones.push_back({AsText(row, 0), AsInt(row, 1), AsInt(row, 2)});
+  }
+  for (const auto& row : db.Query("SELECT character_id FROM characters WHERE entity_id = ?1 "
+                                  "ORDER BY character_id <> ?1, character_id",
+                                  entity)) {
+    data.characters.push_back(AsText(row, 0));
+  }
+  for (const auto& row : db.Query("SELECT s.character_id, s.name, s.value, s.updated_at_ms FROM statistics s "
+                                  "JOIN characters c ON c.character_id = s.character_id WHERE c.entity_id = ? "
+                                  "ORDER BY s.character_id, s.name",
+                                  entity)) {
+    data.statistics.push_back({AsText(row, 0), AsText(row, 1), static_cast<int>(AsInt(row, 2)), AsInt(row, 3)});
+  }
+  for (const auto& row : db.Query("SELECT created_at_ms, last_used_ms, expires_at_ms, remembered FROM sessions "
+                                  "WHERE entity_id = ? ORDER BY rowid",
+                                  entity)) {
+    data.sessions.push_back({AsInt(row, 0), AsInt(row, 1), AsInt(row, 2), AsInt(row, 3) != 0});
+  }
+  data.deviceMarks = static_cast<std::size_t>(
+      AsInt(db.Query("SELECT COUNT(*) FROM device_marks WHERE entity_id = ?", entity).at(0), 0));
+  for (const auto& row : db.Query(std::string("SELECT window_start_ms, count FROM sign_in_failures WHERE ") +
+                                      AccountCounters + " ORDER BY window_start_ms",
+                                  CounterValues(data.normalisedEmail, data.entityId))) {
+    data.signInFailures.push_back({AsInt(row, 0), static_cast<int>(AsInt(row, 1))});
+  }
+  return data;
+}
+
+}  // namespace
+
+StoreResult<std::optional<AccountExport>> SqliteStore::ExportAccount(const std::string& entityId) {
+  return Read([&](SqliteConnection& db) -> std::optional<AccountExport> {
+    // One read transaction: every table as of one moment.
+    db.Begin(false);
+    try {
+      std::optional<AccountExport> data;
+      if (!db.Query("SELECT 1 FROM accounts WHERE entity_id = ?", {entityId}).empty()) {
+        data = ReadAccountExport(db, entityId);
+      }
+      db.Commit();
+      return data;
+    } catch (...) {
+      db.Rollback();
+      throw;
+    }
+  });
+}
+
+StoreResult<bool> SqliteStore::DeleteAccount(const std::string& entityId, const std::string& passwordHash) {
+  auto deleted = TRY(WriteOrAbort([&](SqliteConnection& db) -> std::optional<bool> {
+    const auto rows = db.Query("SELECT email FROM accounts WHERE entity_id = ? AND password_hash = ?",
+                               {entityId, passwordHash});
+    if (rows.empty()) {
+      return std::nullopt;
+    }
+    db.Execute(std::string("DELETE FROM sign_in_failures WHERE ") + AccountCounters,
+               CounterValues(AsText(rows[0], 0), entityId));
+    db.Execute("DELETE FROM statistics WHERE character_id IN (SELECT character_id FROM characters WHERE entity_id = ?)",
+               {entityId});
+    for (const char* table : {"characters", "objects", "tombstones", "sessions", "device_marks", "accounts"}) {
+      // The table names are this function's own constants.
+      db.Execute(std::string("DELETE FROM ") + table + " WHERE entity_id = ?", {entityId});
+    }
+    return true;
+  }));
+  return deleted.value_or(false);
 }
 
 }  // namespace vornik::cloud

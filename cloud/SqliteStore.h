@@ -47,10 +47,15 @@ class SqliteStore final : public Store {
   StoreResult<std::optional<AccountRecord>> FindAccount(const std::string& normalisedEmail) override;
   StoreResult<void> ReplacePasswordHash(const std::string& entityId, const std::string& oldHash,
                                         const std::string& newHash) override;
-  StoreResult<void> CreateSession(const std::string& tokenHash, const std::string& entityId, std::int64_t expiresAtMs,
-                                  std::size_t maxSessions) override;
-  StoreResult<std::optional<std::string>> FindSession(const std::string& tokenHash, std::int64_t nowMs) override;
+  StoreResult<void> CreateSession(const NewSession& session, std::size_t maxSessions) override;
+  StoreResult<std::optional<SessionRecord>> FindSession(const std::string& tokenHash, std::int64_t nowMs) override;
+  StoreResult<std::optional<SessionRecord>> TouchSession(const std::string& tokenHash, std::int64_t nowMs,
+                                                         std::int64_t rememberedExpiresAtMs) override;
+  StoreResult<void> DeleteSession(const std::string& tokenHash) override;
   StoreResult<void> DeleteExpiredSessions(std::int64_t nowMs) override;
+  StoreResult<std::optional<AccountRecord>> FindAccountOfEntity(const std::string& entityId) override;
+  StoreResult<std::optional<AccountExport>> ExportAccount(const std::string& entityId) override;
+  StoreResult<bool> DeleteAccount(const std::string& entityId, const std::string& passwordHash) override;
   StoreResult<void> CreateDeviceMark(const std::string& markHash, const std::string& entityId,
                                      std::size_t maxMarks) override;
   StoreResult<std::optional<std::string>> FindDeviceMark(const std::string& markHash) override;

@@ -34,6 +34,62 @@ struct AccountRecord {
   std::string entityId;
   std::string entityType;
   std::string passwordHash;
+  std::string normalisedEmail;
+};
+
+// A session as made at a sign-in. A remembered one lives from its last use on (see
+// CloudService::Resume), an ordinary one from the sign-in; only the token's hash is kept.
+struct NewSession {
+  std::string tokenHash;
+  std::string entityId;
+  std::int64_t createdAtMs = 0;
+  std::int64_t expiresAtMs = 0;
+  bool remembered = false;
+};
+
+// An unexpired session as a lookup finds it.
+struct SessionRecord {
+  std::string entityId;
+  std::int64_t expiresAtMs = 0;
+  bool remembered = false;
+  bool operator==(const SessionRecord&) const = default;
+};
+
+// Everything the service holds for one account, for the account's owner to take away.
+// Secrets (the password's hash, session and mark hashes) stay out of it.
+struct AccountExport {
+  struct Tombstone {
+    std::string name;
+    std::int64_t version = 0;
+    std::int64_t deletedAtMs = 0;
+  };
+  struct Statistic {
+    std::string characterId;
+    std::string name;
+    int value = 0;
+    std::int64_t updatedAtMs = 0;
+  };
+  struct Session {
+    std::int64_t createdAtMs = 0;
+    std::int64_t lastUsedAtMs = 0;
+    std::int64_t expiresAtMs = 0;
+    bool remembered = false;
+  };
+  struct FailureWindow {
+    std::int64_t windowStartMs = 0;
+    int count = 0;
+  };
+  std::string normalisedEmail;
+  std::string entityId;
+  std::string entityType;
+  std::int64_t createdAtMs = 0;
+  std::vector<StoredObject> objects;   // in creation order
+  std::vector<Tombstone> tombstones;   // deletions not yet purged, by name
+  std::vector<std::string> characters;  // the character ids it owns, its own first
+  std::vector<Statistic> statistics;    // its characters' leaderboard entries
+  std::vector<Session> sessions;        // oldest first
+  std::size_t deviceMarks = 0;          // devices it knows by their marks
+  std::vector<FailureWindow> signInFailures;  // failed sign-ins counted for its address and marks
 };
 
 struct NewAccount {
@@ -60,7 +116,7 @@ enum class UpdateStatisticsOutcome { Updated, NotOwner, CharacterLimit, Statisti
 
 // A session looked up together with the objects of the entity the caller names.
 struct SessionObjects {
-  std::optional<std::string> sessionEntity;  // nothing: no unexpired session has the token
+  std::optional<SessionRecord> session;  // nothing: no unexpired session has the token
   std::vector<StoredObject> objects;         // only when the session's entity is the one named
 };
 
@@ -123,12 +179,28 @@ class Store {
   virtual StoreResult<void> ReplacePasswordHash(const std::string& entityId, const std::string& oldHash,
                                                 const std::string& newHash) = 0;
 
-  // Also revokes the entity's oldest sessions past `maxSessions`, in the same step.
-  virtual StoreResult<void> CreateSession(const std::string& tokenHash, const std::string& entityId,
-                                          std::int64_t expiresAtMs, std::size_t maxSessions) = 0;
-  // The entity of an unexpired session.
-  virtual StoreResult<std::optional<std::string>> FindSession(const std::string& tokenHash, std::int64_t nowMs) = 0;
+  // Also revokes the entity's oldest sessions past `maxSessions`, of either kind, in the
+  // same step.
+  virtual StoreResult<void> CreateSession(const NewSession& session, std::size_t maxSessions) = 0;
+  // An unexpired session.
+  virtual StoreResult<std::optional<SessionRecord>> FindSession(const std::string& tokenHash, std::int64_t nowMs) = 0;
+  // Marks an unexpired session used at `nowMs` and, when it is remembered, moves its end
+  // to `rememberedExpiresAtMs`; answers it as it is afterwards.
+  virtual StoreResult<std::optional<SessionRecord>> TouchSession(const std::string& tokenHash, std::int64_t nowMs,
+                                                                 std::int64_t rememberedExpiresAtMs) = 0;
+  // Revokes the session; one that does not exist is already revoked.
+  virtual StoreResult<void> DeleteSession(const std::string& tokenHash) = 0;
   virtual StoreResult<void> DeleteExpiredSessions(std::int64_t nowMs) = 0;
+
+  // The account of an entity id.
+  virtual StoreResult<std::optional<AccountRecord>> FindAccountOfEntity(const std::string& entityId) = 0;
+  // Everything kept for the account, read from one snapshot; nothing when it is gone.
+  virtual StoreResult<std::optional<AccountExport>> ExportAccount(const std::string& entityId) = 0;
+  // Deletes the account and every row that is its (objects, tombstones, characters with
+  // their statistics, sessions, device marks, the failure counters of its address and
+  // marks) in one transaction, if its password hash is still `passwordHash`; answers
+  // whether it did.
+  virtual StoreResult<bool> DeleteAccount(const std::string& entityId, const std::string& passwordHash) = 0;
 
   // Device marks: issued to a device at a successful sign-in, they tell a later sign-in
   // from that device for the same account apart from a stranger's. Also revokes the
@@ -177,7 +249,7 @@ class Store {
   virtual StoreResult<SessionObjects> ReadSessionObjects(const std::string& tokenHash, std::int64_t nowMs,
                                                          const std::string& entityId) {
     SessionObjects read{TRY(FindSession(tokenHash, nowMs)), {}};
-    if (read.sessionEntity == entityId) {
+    if (read.session && read.session->entityId == entityId) {
       read.objects = TRY(ReadObjects(entityId));
     }
     return read;
@@ -199,7 +271,8 @@ class Store {
                                    std::vector<ObjectEntry> entries, std::size_t maxObjects,
                                    std::int64_t tombstonesSinceMs, StoreCompletion<SessionStoreOutcome> done) {
     done([&]() -> StoreResult<SessionStoreOutcome> {
-      SessionStoreOutcome outcome{TRY(FindSession(session.tokenHash, session.nowMs)), {}};
+      const auto found = TRY(FindSession(session.tokenHash, session.nowMs));
+      SessionStoreOutcome outcome{found ? std::optional(found->entityId) : std::nullopt, {}};
       if (outcome.sessionEntity == entityId) {
         outcome.stored = TRY(StoreObjects(entityId, entries, maxObjects, session.nowMs, tombstonesSinceMs));
       }
@@ -210,7 +283,8 @@ class Store {
                                        StatisticValues values, const PerAccountLimits& limits,
                                        StoreCompletion<SessionStatisticsOutcome> done) {
     done([&]() -> StoreResult<SessionStatisticsOutcome> {
-      SessionStatisticsOutcome outcome{TRY(FindSession(session.tokenHash, session.nowMs)), {}};
+      const auto found = TRY(FindSession(session.tokenHash, session.nowMs));
+      SessionStatisticsOutcome outcome{found ? std::optional(found->entityId) : std::nullopt, {}};
       if (outcome.sessionEntity) {
         outcome.updated = TRY(UpdateStatistics(*outcome.sessionEntity, characterId, values, session.nowMs, limits));
       }

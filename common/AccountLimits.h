@@ -72,6 +72,11 @@ constexpr std::size_t LargestStoreBodyBytes(std::size_t entries, std::size_t nam
 
 inline constexpr std::size_t MaxReadAnswerBytes =
     LargestReadAnswerBytes(MaxObjectsPerAccount, MaxObjectNameBytes, MaxObjectDataBytes);
+// The longest answer the app reads, an account's export: its objects as a read answers
+// them, and 4 MiB for the rest: the parts bounded by the per-account caps (16 character
+// ids, 32 statistic names, 32 sessions, the address, a few failure counters) and the
+// tombstones of the last days' deletions (over 12,000 at the longest name).
+inline constexpr std::size_t MaxExportAnswerBytes = MaxReadAnswerBytes + 4 * 1024 * 1024;
 inline constexpr std::size_t MaxStoreBodyBytes =
     LargestStoreBodyBytes(MaxEntriesPerStore, MaxObjectNameBytes, MaxObjectDataBytes);
 

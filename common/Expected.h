@@ -75,6 +75,10 @@ class [[nodiscard]] Expected {
   T ValueOr(U&& otherwise) const& {
     return Ok() ? Value() : static_cast<T>(std::forward<U>(otherwise));
   }
+  template <class U>
+  T ValueOr(U&& otherwise) && {
+    return Ok() ? std::move(std::get<0>(state_)) : static_cast<T>(std::forward<U>(otherwise));
+  }
 
  private:
   std::variant<T, E> state_;

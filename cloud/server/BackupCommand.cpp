@@ -24,15 +24,14 @@ int Copy(const std::string& database, const std::string& target, int busyTimeout
     std::cerr << "vornik-server backup: a PostgreSQL database is backed up with pg_dump (see docs/api.md)\n";
     return ExitBadUsage;
   }
-  try {
-    const auto result = BackUpSqlite(location.target, target, busyTimeoutMs);
-    std::cout << "backup written: " << target << " (" << result.pages << " pages, schema version "
-              << result.schemaVersion << ")\n";
-    return ExitSuccess;
-  } catch (const std::exception& failure) {
-    std::cerr << "vornik-server backup: " << failure.what() << "\n";
+  const auto result = BackUpSqlite(location.target, target, busyTimeoutMs);
+  if (!result) {
+    std::cerr << "vornik-server backup: " << result.Error().message << "\n";
     return ExitFailure;
   }
+  std::cout << "backup written: " << target << " (" << result->pages << " pages, schema version "
+            << result->schemaVersion << ")\n";
+  return ExitSuccess;
 }
 
 int Check(const std::string& file) {

@@ -10,8 +10,10 @@ namespace vornik::cloud {
 // request and closed, the server stayed five times its idle size. A trimmer follows a
 // count of holders (open connections, read buffers): when the count falls to half the
 // most there were since the last trim, and that most was at least `floor`, the heap is
-// trimmed once (malloc_trim). A wave of releases thus costs one trim per halving, and a
-// steady load none. Safe from many threads: one of them trims.
+// trimmed once (malloc_trim), and once more when such a wave's last holder is gone (the
+// halvings stop at the floor, and what the tail held would stay). A wave of releases thus
+// costs one trim per halving and one at its end, and a steady load none. Safe from many
+// threads: one of them trims.
 class HeapTrimmer {
  public:
   explicit HeapTrimmer(std::size_t floor = 256) : floor_(floor) {}
@@ -23,6 +25,7 @@ class HeapTrimmer {
  private:
   const std::size_t floor_;
   std::atomic<std::size_t> peak_{0};
+  std::atomic<bool> tailPending_{false};  // a halving trimmed, and the count has not reached 0
 };
 
 }  // namespace vornik::cloud

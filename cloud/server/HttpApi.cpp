@@ -2,6 +2,7 @@
 
 #include <type_traits>
 
+#include "cloud/AccountExportJson.h"
 #include "cloud/Limits.h"
 #include "cloud/server/WireFormat.h"
 
@@ -101,21 +102,27 @@ RouteWork HttpApi::WorkOf(std::string_view method, std::string_view path) {
   if (path == "/v1/register") {
     return RouteWork::Register;
   }
-  if (path == "/v1/sign-in") {
+  if (path == "/v1/sign-in" || path == "/v1/account/delete") {
     return RouteWork::Hashing;
   }
-  if (path == "/v1/objects/read" || path == "/v1/leaderboard/read") {
+  if (path == "/v1/objects/read" || path == "/v1/leaderboard/read" || path == "/v1/account/export") {
     return RouteWork::Read;
   }
-  if (path == "/v1/objects/store" || path == "/v1/characters/statistics") {
+  if (path == "/v1/objects/store" || path == "/v1/characters/statistics" || path == "/v1/sessions/resume" ||
+      path == "/v1/sign-out") {
     return RouteWork::Store;
   }
   return RouteWork::None;
 }
 
 bool HttpApi::NeedsToken(std::string_view method, std::string_view path) {
+  // A resume carries its token in the body; sign-out answers alike for a live session and
+  // one that is gone, so only its token's shape is checked (in the route).
+  if (path == "/v1/health" || path == "/v1/sessions/resume" || path == "/v1/sign-out") {
+    return false;
+  }
   const RouteWork work = WorkOf(method, path);
-  return (work == RouteWork::Read || work == RouteWork::Store) && path != "/v1/health";
+  return work == RouteWork::Read || work == RouteWork::Store || path == "/v1/account/delete";
 }
 
 std::optional<ServiceError> HttpApi::CheckToken(std::string_view authorization) {
@@ -215,8 +222,29 @@ ApiResponse HttpApi::Handle(const ApiRequest& request) {
     }
     if (path == "/v1/sign-in") {
       return Answer(wire::ParseSignIn(text), [&](const wire::SignInBody& b) {
-        return Reply(service_.SignIn(b.email, b.password, std::string(request.clientAddress), b.deviceMark), 200,
-                     wire::SignInJson);
+        return Reply(service_.SignIn(b.email, b.password, std::string(request.clientAddress), b.deviceMark, b.remember),
+                     200, wire::SignInJson);
+      });
+    }
+    if (path == "/v1/sessions/resume") {
+      return Answer(wire::ParseResume(text), [&](const wire::ResumeBody& b) {
+        return Reply(service_.Resume(b.sessionToken, std::string(request.clientAddress)), 200, wire::ResumeJson);
+      });
+    }
+    if (path == "/v1/sign-out") {
+      if (auto refusal = CheckTokenShape(token)) {
+        return ErrorResponse(*refusal);
+      }
+      return Answer(wire::ParseEmpty(text),
+                    [&](const wire::EmptyBody&) { return ReplyEmpty(service_.SignOut(token), 200); });
+    }
+    if (path == "/v1/account/export") {
+      return Answer(wire::ParseEmpty(text),
+                    [&](const wire::EmptyBody&) { return Reply(service_.ExportAccount(token), 200, AccountExportJson); });
+    }
+    if (path == "/v1/account/delete") {
+      return Answer(wire::ParseDeleteAccount(text), [&](const wire::DeleteAccountBody& b) {
+        return ReplyEmpty(service_.DeleteAccount(token, b.password, std::string(request.clientAddress)), 200);
       });
     }
     if (path == "/v1/objects/store") {

@@ -27,10 +27,11 @@ struct ApiResponse {
 };
 
 // Where a route's work runs. The front end never runs a route on an I/O thread: reads of
-// objects and leaderboards go to the read pool, sign-in to the hashing pool, register to
-// a hashing pool of its own (so that registrations cannot take the hashing sign-ins
-// need), every other route touches the database and goes to the store pool, and an
-// unknown route is answered at once.
+// objects and leaderboards and an account's export go to the read pool, sign-in and an
+// account's deletion (both check a password) to the hashing pool, register to a hashing
+// pool of its own (so that registrations cannot take the hashing sign-ins need), every
+// other route (resume and sign-out too) touches the database and goes to the store pool,
+// and an unknown route is answered at once.
 enum class RouteWork { None, Read, Store, Hashing, Register };
 
 // The routes of vornik-server: JSON bodies in and out, the session token from

@@ -71,7 +71,7 @@ struct Shared {
         connections(options.maxConnections, ConnectionShare(options)),
         bodies(options.bodyBudget, ShareOf(options.bodyBudget, options.bodyBudgetPerClient, 0)),
         answers(options.answerBudget,
-                ShareOf(options.answerBudget, options.answerBudgetPerClient, limits::ReadAnswerMaxBytes)) {}
+                ShareOf(options.answerBudget, options.answerBudgetPerClient, limits::ExportAnswerMaxBytes)) {}
 
   // A share of 0 is an eighth of the total, and never less than `least`.
   static std::size_t ShareOf(std::size_t total, std::size_t share, std::size_t least) {
@@ -183,28 +183,144 @@ RequestHead HeadOf(const RequestParser::value_type& request) {
   return head;
 }
 
+// Allocates exactly what is asked. Asio gives an operation the block its thread cached
+// from the last one when that block is large enough; the wait of an idle connection would
+// so keep a block of the write before it, three times its size, for as long as it waits.
+template <class T>
+struct ExactAllocator {
+  using value_type = T;
+  ExactAllocator() = default;
+  template <class U>
+  ExactAllocator(const ExactAllocator<U>&) {}  // NOLINT: rebinding converts implicitly
+  T* allocate(std::size_t n) { return static_cast<T*>(::operator new(n * sizeof(T))); }
+  void deallocate(T* pointer, std::size_t) { ::operator delete(pointer); }
+  friend bool operator==(const ExactAllocator&, const ExactAllocator&) { return true; }
+};
+
+// `handler` with ExactAllocator as its associated allocator.
+template <class Handler>
+struct ExactlyAllocated {
+  Handler handler;
+  using allocator_type = ExactAllocator<void>;
+  allocator_type get_allocator() const { return {}; }
+  template <class... Args>
+  void operator()(Args&&... args) {
+    handler(std::forward<Args>(args)...);
+  }
+};
+
+// A kept-alive plain connection waiting for its next request, as its I/O thread's
+// IdleList holds it.
+class IdleWaiter {
+ public:
+  virtual ~IdleWaiter() = default;
+  // Its idle time is over: it closes.
+  virtual void IdleTimeout() = 0;
+
+ private:
+  friend class IdleList;
+  IdleWaiter* prev_ = nullptr;
+  IdleWaiter* next_ = nullptr;
+  Steady::time_point deadline_;
+  bool listed_ = false;
+};
+
+// The plain connections of one I/O thread that wait for a request, in the order they
+// began to wait, under one timer. Every connection waits the same idle time, so the
+// first in the list is always the next to expire: a wait costs a link, not a timer of
+// its own with its pending operation and its place in the timer queue, which thousands
+// of idle connections would hold. Used on its I/O thread only.
+class IdleList {
+ public:
+  IdleList(const Executor& executor, std::chrono::milliseconds timeout) : timer_(executor), timeout_(timeout) {}
+  // The connections still listed are let go (unlisted, not closed): they end with their
+  // I/O context.
+  ~IdleList() {
+    while (first_ != nullptr) {
+      Leave(*first_);
+    }
+  }
+  IdleList(const IdleList&) = delete;
+  IdleList& operator=(const IdleList&) = delete;
+
+  void Wait(IdleWaiter& waiter) {
+    waiter.deadline_ = Steady::now() + timeout_;
+    waiter.prev_ = last_;
+    waiter.next_ = nullptr;
+    (last_ != nullptr ? last_->next_ : first_) = &waiter;
+    last_ = &waiter;
+    waiter.listed_ = true;
+    if (!armed_) {
+      Arm(waiter.deadline_);
+    }
+  }
+  void Leave(IdleWaiter& waiter) {
+    if (!waiter.listed_) {
+      return;
+    }
+    (waiter.prev_ != nullptr ? waiter.prev_->next_ : first_) = waiter.next_;
+    (waiter.next_ != nullptr ? waiter.next_->prev_ : last_) = waiter.prev_;
+    waiter.prev_ = waiter.next_ = nullptr;
+    waiter.listed_ = false;
+  }
+
+ private:
+  // The timer is left armed when its connection leaves; it then fires early and is armed
+  // again for the one first now.
+  void Arm(Steady::time_point at) {
+    armed_ = true;
+    timer_.expires_at(at);
+    timer_.async_wait([this](error_code ec) {
+      armed_ = false;
+      if (ec != asio::error::operation_aborted) {
+        Expire();
+      }
+    });
+  }
+  void Expire() {
+    const auto now = Steady::now();
+    while (first_ != nullptr && first_->deadline_ <= now) {
+      IdleWaiter& expired = *first_;
+      Leave(expired);
+      expired.IdleTimeout();
+    }
+    if (first_ != nullptr) {
+      Arm(first_->deadline_);
+    }
+  }
+
+  asio::basic_waitable_timer<Steady, asio::wait_traits<Steady>, Executor> timer_;
+  const std::chrono::milliseconds timeout_;
+  IdleWaiter* first_ = nullptr;
+  IdleWaiter* last_ = nullptr;
+  bool armed_ = false;
+};
+
 // One client connection, plain (PlainStream) or TLS (ssl_stream over it). All its
 // handlers run on the one thread of its io_context.
 template <class Stream>
-class Connection : public std::enable_shared_from_this<Connection<Stream>> {
+class Connection : public std::enable_shared_from_this<Connection<Stream>>, public IdleWaiter {
   static constexpr bool Tls = !std::is_same_v<Stream, PlainStream>;
 
  public:
   // An admitted connection (not `reject`) holds one of its peer's connections.
   // `tlsContext` is what a TLS stream was made with; the connection keeps it while it
-  // lives, whatever a reload makes current meanwhile.
+  // lives, whatever a reload makes current meanwhile. A plain one waits for its next
+  // request on `idle`, its I/O thread's list.
   Connection(std::shared_ptr<Shared> shared, std::shared_ptr<asio::ssl::context> tlsContext, Stream stream,
-             std::string peer, bool reject)
+             std::string peer, bool reject, IdleList* idle)
       : shared_(std::move(shared)), tlsContext_(std::move(tlsContext)), stream_(std::move(stream)),
-        peer_(std::move(peer)), reject_(reject), buffer_(shared_->options.headerLimit + ReadChunk),
-        idleTimer_(Lowest().get_executor()) {
+        peer_(std::move(peer)), reject_(reject), buffer_(shared_->options.headerLimit + ReadChunk), idle_(idle) {
     if (reject_) {
       ++shared_->rejecting;
     } else {
       shared_->connectionTrimmer.Grew(++shared_->open);
     }
   }
-  ~Connection() {
+  ~Connection() override {
+    if (idle_ != nullptr) {
+      idle_->Leave(*this);
+    }
     if (reject_) {
       --shared_->rejecting;
     } else {
@@ -279,23 +395,21 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
       // Thousands of idle connections so hold no 16 KiB each.
       buffer_.shrink_to_fit();
       DropBuffer();
-      head_ = {};
-      logLine_ = {};
-      authorization_ = {};
-      idleTimer_.expires_after(Options().idleTimeout);
-      idleTimer_.async_wait(Bind(&Connection::OnIdleTimeout));
-      Lowest().socket().async_wait(Socket::wait_read, Bind(&Connection::OnReadable));
+      for (std::string* text : {&head_, &logLine_, &authorization_, &client_, &answerClient_, &method_, &path_}) {
+        std::string().swap(*text);  // its memory too: assigning an empty text keeps the capacity
+      }
+      idle_->Wait(*this);
+      Lowest().socket().async_wait(Socket::wait_read, ExactlyAllocated<decltype(Bind(&Connection::OnReadable))>{
+                                                           Bind(&Connection::OnReadable)});
     }
   }
 
-  void OnIdleTimeout(error_code ec) {
-    if (ec != asio::error::operation_aborted) {
-      Close(false);  // ends the wait for bytes as well
-    }
+  void IdleTimeout() override {
+    Close(false);  // ends the wait for bytes as well
   }
 
   void OnReadable(error_code ec) {
-    idleTimer_.cancel();
+    idle_->Leave(*this);
     if (ec || !Lowest().socket().is_open()) {
       return Close(false);
     }
@@ -664,7 +778,7 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
   std::string peer_;
   const bool reject_;
   beast::flat_buffer buffer_;
-  asio::basic_waitable_timer<Steady, asio::wait_traits<Steady>, Executor> idleTimer_;  // plain streams' idle wait
+  IdleList* const idle_;  // plain streams' idle wait
   bool holdsBuffer_ = false;  // counted in Shared::buffersHeld
   std::unique_ptr<RequestParser> parser_;  // while a request is read
   std::string head_;  // of the answer being written
@@ -730,6 +844,8 @@ struct HttpServer::State {
   // connection's memory on its I/O thread, so that memory of closed connections is not
   // pinned between kept states and can be given back.
   asio::io_context acceptContext{1};
+  // One per I/O thread, after the contexts so that they go first.
+  std::vector<std::unique_ptr<IdleList>> idle;
   std::size_t nextContext = 0;  // used by the acceptor's handler only
   std::optional<tcp::acceptor> acceptor;
   std::optional<asio::steady_timer> acceptPause;
@@ -739,6 +855,7 @@ struct HttpServer::State {
     const int threads = std::max(1, shared->options.ioThreads);
     for (int i = 0; i < threads; ++i) {
       contexts.push_back(std::make_unique<asio::io_context>(1));
+      idle.push_back(std::make_unique<IdleList>(contexts.back()->get_executor(), shared->options.idleTimeout));
     }
     acceptor.emplace(acceptContext);
     acceptPause.emplace(acceptContext);
@@ -749,8 +866,8 @@ struct HttpServer::State {
       return;  // no longer accepting (a graceful stop)
     }
     // Connections are dealt to the I/O threads in turn.
-    Executor target = contexts[nextContext++ % contexts.size()]->get_executor();
-    acceptor->async_accept(target, [this](error_code ec, Socket socket) {
+    const std::size_t home = nextContext++ % contexts.size();
+    acceptor->async_accept(contexts[home]->get_executor(), [this, home](error_code ec, Socket socket) {
       if (ec == asio::error::operation_aborted) {
         return;
       }
@@ -767,14 +884,14 @@ struct HttpServer::State {
         });
         return;
       }
-      Admit(std::move(socket));
+      Admit(std::move(socket), home);
       Accept();
     });
   }
 
   // Counts the connection in the order they came; the connection itself is made on its
   // own I/O thread (see acceptContext).
-  void Admit(Socket socket) {
+  void Admit(Socket socket, std::size_t home) {
     error_code ec;
     const auto peer = socket.remote_endpoint(ec);
     std::string address = ec ? std::string("-") : peer.address().to_string();
@@ -787,23 +904,23 @@ struct HttpServer::State {
       return;  // the socket closes as it goes out of scope
     }
     socket.set_option(tcp::no_delay(true), ec);
-    const Executor home = socket.get_executor();
-    asio::post(home, [this, socket = std::move(socket), address = std::move(address), overCap]() mutable {
-      Start(std::move(socket), std::move(address), overCap);
+    const Executor executor = socket.get_executor();
+    asio::post(executor, [this, socket = std::move(socket), address = std::move(address), overCap, home]() mutable {
+      Start(std::move(socket), std::move(address), overCap, home);
     });
   }
 
-  void Start(Socket socket, std::string address, bool overCap) {
+  void Start(Socket socket, std::string address, bool overCap, std::size_t home) {
     if (shared->tls) {
       using TlsStream = beast::ssl_stream<PlainStream>;
       auto context = shared->tls->Current();
       TlsStream stream(PlainStream(std::move(socket)), *context);
       std::make_shared<Connection<TlsStream>>(shared, std::move(context), std::move(stream), std::move(address),
-                                              overCap)
+                                              overCap, nullptr)
           ->Start();
     } else {
       std::make_shared<Connection<PlainStream>>(shared, nullptr, PlainStream(std::move(socket)), std::move(address),
-                                                overCap)
+                                                overCap, idle[home].get())
           ->Start();
     }
   }

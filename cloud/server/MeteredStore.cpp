@@ -80,13 +80,33 @@ StoreResult<void> MeteredStore::ReplacePasswordHash(const std::string& entityId,
   return Timed(Work::Write, [&] { return inner_->ReplacePasswordHash(entityId, oldHash, newHash); });
 }
 
-StoreResult<void> MeteredStore::CreateSession(const std::string& tokenHash, const std::string& entityId,
-                                              std::int64_t expiresAtMs, std::size_t maxSessions) {
-  return Timed(Work::Write, [&] { return inner_->CreateSession(tokenHash, entityId, expiresAtMs, maxSessions); });
+StoreResult<void> MeteredStore::CreateSession(const NewSession& session, std::size_t maxSessions) {
+  return Timed(Work::Write, [&] { return inner_->CreateSession(session, maxSessions); });
 }
 
-StoreResult<std::optional<std::string>> MeteredStore::FindSession(const std::string& tokenHash, std::int64_t nowMs) {
+StoreResult<std::optional<SessionRecord>> MeteredStore::FindSession(const std::string& tokenHash, std::int64_t nowMs) {
   return Timed(Work::Read, [&] { return inner_->FindSession(tokenHash, nowMs); });
+}
+
+StoreResult<std::optional<SessionRecord>> MeteredStore::TouchSession(const std::string& tokenHash, std::int64_t nowMs,
+                                                                     std::int64_t rememberedExpiresAtMs) {
+  return Timed(Work::Write, [&] { return inner_->TouchSession(tokenHash, nowMs, rememberedExpiresAtMs); });
+}
+
+StoreResult<void> MeteredStore::DeleteSession(const std::string& tokenHash) {
+  return Timed(Work::Write, [&] { return inner_->DeleteSession(tokenHash); });
+}
+
+StoreResult<std::optional<AccountRecord>> MeteredStore::FindAccountOfEntity(const std::string& entityId) {
+  return Timed(Work::Read, [&] { return inner_->FindAccountOfEntity(entityId); });
+}
+
+StoreResult<std::optional<AccountExport>> MeteredStore::ExportAccount(const std::string& entityId) {
+  return Timed(Work::Read, [&] { return inner_->ExportAccount(entityId); });
+}
+
+StoreResult<bool> MeteredStore::DeleteAccount(const std::string& entityId, const std::string& passwordHash) {
+  return Timed(Work::Write, [&] { return inner_->DeleteAccount(entityId, passwordHash); });
 }
 
 StoreResult<void> MeteredStore::DeleteExpiredSessions(std::int64_t nowMs) {

@@ -78,6 +78,7 @@ namespace {
 struct TypedSettings {
   std::string hashLevel = "interactive";
   int sessionHours = 24;
+  int rememberedSessionDays = 30;
   int tombstoneDays = 30;
   int windowSeconds = 15 * 60;
   int slowDownMaxSeconds = 60;
@@ -164,6 +165,8 @@ void AddPolicyFlags(CLI::App& app, ServiceSettings& service, TypedSettings& type
   AddRanged(app, "--register-per-client-per-minute", service.registerPerClientPerMinute,
             "registrations from one client in one minute", 1, 1'000'000);
   AddRanged(app, "--session-hours", typed.sessionHours, "lifetime of a session token", 1, 24 * 365);
+  AddRanged(app, "--remembered-session-days", typed.rememberedSessionDays,
+            "lifetime of a remembered session from its last use", 1, 3650);
   AddRanged(app, "--max-failures-per-address", service.maxFailuresPerAddress,
             "failed sign-ins for one address from one client in one window", 1, 1'000);
   AddRanged(app, "--max-failures-per-client", service.maxFailuresPerClient,
@@ -232,6 +235,7 @@ ParsedOptions ParseServerOptions(int argc, const char* const* argv) {
                                : typed.hashLevel == "moderate" ? PasswordHashLimits::Moderate()
                                                                : PasswordHashLimits::Interactive();
   options.service.sessionLifetimeMs = static_cast<std::int64_t>(typed.sessionHours) * 3600 * 1000;
+  options.service.rememberedSessionLifetimeMs = static_cast<std::int64_t>(typed.rememberedSessionDays) * 24 * 3600 * 1000;
   options.service.tombstoneLifetimeMs = static_cast<std::int64_t>(typed.tombstoneDays) * 24 * 3600 * 1000;
   options.service.failureWindowMs = static_cast<std::int64_t>(typed.windowSeconds) * 1000;
   options.service.slowDownMaxMs = static_cast<std::int64_t>(typed.slowDownMaxSeconds) * 1000;

@@ -303,8 +303,20 @@ Parsed<RegisterBody> ParseRegister(std::string_view body) {
 
 Parsed<SignInBody> ParseSignIn(std::string_view body) {
   return ParseWith<SignInBody>(body, [](Reader& r) {
-    return SignInBody{r.Text("email"), r.Text("password"), r.OptionalText("deviceMark")};
+    return SignInBody{r.Text("email"), r.Text("password"), r.OptionalText("deviceMark"), r.Flag("remember")};
   });
+}
+
+Parsed<ResumeBody> ParseResume(std::string_view body) {
+  return ParseWith<ResumeBody>(body, [](Reader& r) { return ResumeBody{r.Text("sessionToken")}; });
+}
+
+Parsed<EmptyBody> ParseEmpty(std::string_view body) {
+  return ParseWith<EmptyBody>(body, [](Reader&) { return EmptyBody{}; });
+}
+
+Parsed<DeleteAccountBody> ParseDeleteAccount(std::string_view body) {
+  return ParseWith<DeleteAccountBody>(body, [](Reader& r) { return DeleteAccountBody{r.Text("password")}; });
 }
 
 Parsed<StoreBody> ParseStore(std::string_view body) {
@@ -375,6 +387,11 @@ json SignInJson(const SignInResult& result) {
               {"sessionToken", result.sessionToken},
               {"expiresAtMs", result.expiresAtMs},
               {"deviceMark", result.deviceMark}};
+}
+
+json ResumeJson(const SignInResult& result) {
+  return json{{"entity", {{"id", result.entity.id}, {"type", result.entity.type}}},
+              {"expiresAtMs", result.expiresAtMs}};
 }
 
 namespace {

@@ -26,6 +26,14 @@ struct SignInBody {
   std::string email;
   std::string password;
   std::string deviceMark;  // optional: the mark an earlier sign-in gave this device
+  bool remember = false;   // optional: a remembered session
+};
+struct ResumeBody {
+  std::string sessionToken;
+};
+struct EmptyBody {};
+struct DeleteAccountBody {
+  std::string password;
 };
 struct StoreBody {
   EntityKey entity;
@@ -48,6 +56,10 @@ Parsed<RegisterBody> ParseRegister(std::string_view body);
 Parsed<SignInBody> ParseSignIn(std::string_view body);
 Parsed<StoreBody> ParseStore(std::string_view body);
 Parsed<ReadBody> ParseRead(std::string_view body);
+Parsed<ResumeBody> ParseResume(std::string_view body);
+// A body that carries nothing (sign-out, export): any JSON object; its members are not read.
+Parsed<EmptyBody> ParseEmpty(std::string_view body);
+Parsed<DeleteAccountBody> ParseDeleteAccount(std::string_view body);
 Parsed<LeaderboardBody> ParseLeaderboard(std::string_view body);
 Parsed<StatisticsBody> ParseStatistics(std::string_view body);
 
@@ -61,6 +73,8 @@ nlohmann::json ErrorJson(const ServiceError& error);
 // database is the one thing the service depends on.
 nlohmann::json HealthJson(const ServiceResult<void>& health);
 nlohmann::json SignInJson(const SignInResult& result);
+// A resume's answer: the entity and the session's end (the token is the one sent).
+nlohmann::json ResumeJson(const SignInResult& result);
 // The two answers that carry the most text are written straight into their body, in the
 // same form as the library's compact dump (members in name order).
 std::string StoreResultJson(const std::vector<ObjectEntryResult>& results);

@@ -134,10 +134,10 @@ void LoginManager::MoveLegacyPassword() {
   std::optional<std::string> legacy = preferences->GetString(PasswordKey);
   if (!legacy) return;
   storage::CredentialStore* credentials = GetRuntime().GetServices().credentials;
-  std::string problem = credentials != nullptr ? credentials->Set(PasswordKey, *legacy) : "no credential storage";
-  if (!problem.empty()) Log::Write("The remembered password could not be moved: " + problem);
-  if (std::string deleted = preferences->DeleteKey(PasswordKey); !deleted.empty()) {
-    Log::Write("Preferences not written: " + deleted);
+  const auto moved = credentials != nullptr ? credentials->Set(PasswordKey, *legacy) : Fail("no credential storage");
+  if (!moved) Log::Write("The remembered password could not be moved: " + moved.Error().message);
+  if (const auto deleted = preferences->DeleteKey(PasswordKey); !deleted) {
+    Log::Write("Preferences not written: " + deleted.Error().message);
   }
 }
 
@@ -157,9 +157,9 @@ void LoginManager::RestoreValues() {
   i_mail = preferences->GetString(MailKey).value_or("");
   i_password.clear();
   if (storage::CredentialStore* credentials = GetRuntime().GetServices().credentials) {
-    storage::CredentialStore::Read read = credentials->Get(PasswordKey);
-    if (!read.error.empty()) Log::Write("The remembered password could not be read: " + read.error);
-    i_password = read.value.value_or("");
+    const auto read = credentials->Get(PasswordKey);
+    if (!read) Log::Write("The remembered password could not be read: " + read.Error().message);
+    i_password = read ? read->value_or("") : "";
   }
   // A restored value is cut to its field's limit as typing would be; the controller
   // signs in with what the field holds.
@@ -310,14 +310,14 @@ void LoginManager::OnLoginSuccess(const backend::EntityKey& key) {
 
 void LoginManager::RememberCredentials() {
   if (storage::Preferences* preferences = GetRuntime().GetServices().preferences) {
-    if (std::string problem = preferences->SetString(MailKey, i_mail); !problem.empty()) {
-      Log::Write("Preferences not written: " + problem);
+    if (const auto written = preferences->SetString(MailKey, i_mail); !written) {
+      Log::Write("Preferences not written: " + written.Error().message);
     }
   }
   storage::CredentialStore* credentials = GetRuntime().GetServices().credentials;
-  std::string problem = credentials != nullptr ? credentials->Set(PasswordKey, i_password) : "no credential storage";
-  if (!problem.empty()) {
-    Log::Write("The password could not be remembered: " + problem);
+  const auto kept = credentials != nullptr ? credentials->Set(PasswordKey, i_password) : Fail("no credential storage");
+  if (!kept) {
+    Log::Write("The password could not be remembered: " + kept.Error().message);
     cannotRemember_ = true;
     ShowWhetherRememberingWorks();
   }
@@ -341,8 +341,8 @@ void LoginManager::OnCreateFailed(const backend::BackendError& error) {
 void LoginManager::WritePreference(const char* key, int value) {
   storage::Preferences* preferences = GetRuntime().GetServices().preferences;
   if (preferences == nullptr) return;
-  if (std::string problem = preferences->SetInt(key, value); !problem.empty()) {
-    Log::Write("Preferences not written: " + problem);
+  if (const auto written = preferences->SetInt(key, value); !written) {
+    Log::Write("Preferences not written: " + written.Error().message);
   }
 }
 

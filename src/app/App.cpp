@@ -9,22 +9,25 @@
 #include "app/ThemeFollower.h"
 #include "backend/EmbeddedBackend.h"
 #include "common/AccountLimits.h"
+#include "common/UserFolders.h"
+#include "dashboard/CarDataSchedule.h"
+#include "history/ChartSettings.h"
+#include "platform/backend/RemoteBackend.h"
 #include "platform/browser/DesktopBrowser.h"
 #include "platform/browser/RecordingBrowser.h"
-#include "platform/location/GeoClueLocationService.h"
+#include "platform/history/SqliteCarHistory.h"
+#include "platform/http/CurlHttpClient.h"
 #include "platform/location/FixedLocationService.h"
+#include "platform/location/GeoClueLocationService.h"
 #include "platform/location/LocationService.h"
 #include "platform/location/ScriptedLocationService.h"
 #include "platform/render/AssetPaths.h"
-#include "platform/backend/RemoteBackend.h"
-#include "platform/history/SqliteCarHistory.h"
-#include "platform/http/CurlHttpClient.h"
 #include "platform/storage/JsonFilePreferences.h"
 #include "platform/storage/OpenCredentialStore.h"
-#include "platform/storage/UserFolders.h"
 #include "screens/LoginScreen.h"
 #include "screens/MainScreen.h"
 #include "screens/ScorePanel.h"
+#include "vehicle/Endpoints.h"
 #include "vehicle/GPSManager.h"
 
 namespace vornik::app {
@@ -35,20 +38,19 @@ namespace {
 constexpr int HeadlessSettleFrames = 150;
 
 // Reading all of a user's objects can be several MiB; the backend's own client allows the
-// largest answer an account at its caps can get, the car-data and fuel-price client keeps
-// the smaller default.
-constexpr std::size_t BackendBodyLimit = account_limits::MaxReadAnswerBytes;
+// largest answer an account at its caps can get (its export), the car-data and fuel-price
+// client keeps the smaller default.
+constexpr std::size_t BackendBodyLimit = account_limits::MaxExportAnswerBytes;
 
 // The marks a vornik-server gave this device at sign-in, in a file beside the
 // preferences; none (logged) when there is no such folder.
 std::unique_ptr<storage::Preferences> MakeDeviceMarks() {
-  std::string problem;
-  const std::filesystem::path preferences = storage::JsonFilePreferences::DefaultPath(problem);
-  if (preferences.empty()) {
-    Log::Write("Device marks are not kept: " + problem);
+  const auto preferences = storage::JsonFilePreferences::DefaultPath();
+  if (!preferences) {
+    Log::Write("Device marks are not kept: " + preferences.Error().message);
     return nullptr;
   }
-  return std::make_unique<storage::JsonFilePreferences>(preferences.parent_path() / "device-marks.json");
+  return std::make_unique<storage::JsonFilePreferences>(preferences->parent_path() / "device-marks.json");
 }
 
 // The embedded backend opens its database on its worker; the app waits for that, so that
@@ -115,13 +117,12 @@ std::unique_ptr<location::LocationService> MakeLocation(const Settings& settings
 
 // The preferences file in the config folder; none (logged) when there is no such folder.
 std::unique_ptr<storage::Preferences> MakePreferences() {
-  std::string problem;
-  std::filesystem::path file = storage::JsonFilePreferences::DefaultPath(problem);
-  if (file.empty()) {
-    Log::Write("Preferences are not kept: " + problem);
+  auto file = storage::JsonFilePreferences::DefaultPath();
+  if (!file) {
+    Log::Write("Preferences are not kept: " + file.Error().message);
     return nullptr;
   }
-  return std::make_unique<storage::JsonFilePreferences>(file);
+  return std::make_unique<storage::JsonFilePreferences>(std::move(file).Value());
 }
 
 // `--credentials`: the store forced by the setting, or the Secret Service when the
@@ -132,33 +133,35 @@ std::unique_ptr<storage::CredentialStore> MakeCredentials(const Settings& settin
   storage::CredentialStoreChoice choice = storage::CredentialStoreChoice::Automatic;
   if (settings.credentials == "secret-service") choice = storage::CredentialStoreChoice::SecretService;
   if (settings.credentials == "file") choice = storage::CredentialStoreChoice::File;
-  std::string problem;
-  std::filesystem::path dataFolder = storage::UserFolderPath(storage::UserFolder::Data, problem);
-  if (dataFolder.empty() && choice == storage::CredentialStoreChoice::File) {
-    Log::Write("Credentials cannot be kept: " + problem);
+  const auto dataFolder = UserFolderPath(UserFolder::Data);
+  if (!dataFolder && choice == storage::CredentialStoreChoice::File) {
+    Log::Write("Credentials cannot be kept: " + dataFolder.Error().message);
     return nullptr;
   }
-  return storage::OpenCredentialStore(choice, dataFolder).store;
+  // The choice is logged where the store is opened, a failure too.
+  return storage::OpenCredentialStore(choice, dataFolder.ValueOr(std::filesystem::path())).ValueOr(nullptr);
 }
 
 // The folder of the app's state between runs (unsent layouts); empty, logged, without one.
 std::string StateFolder() {
-  std::string problem;
-  std::filesystem::path folder = storage::UserFolderPath(storage::UserFolder::State, problem);
-  if (folder.empty()) Log::Write("Unsent layouts are not kept across runs: " + problem);
-  return folder.string();
+  const auto folder = UserFolderPath(UserFolder::State);
+  if (!folder) {
+    Log::Write("Unsent layouts are not kept across runs: " + folder.Error().message);
+    return {};
+  }
+  return folder->string();
 }
 
 // The car's history in the data folder; none (logged) without one. It opens on its own
 // thread, so the start does not wait for it.
 std::unique_ptr<history::SqliteCarHistory> MakeHistory(const Settings& settings, const WallClock& clock) {
-  std::string problem;
-  history::SqliteCarHistoryOptions options;
-  options.path = history::SqliteCarHistory::DefaultPath(problem);
-  if (options.path.empty()) {
-    Log::Write("Car history is not kept: " + problem);
+  auto path = history::SqliteCarHistory::DefaultPath();
+  if (!path) {
+    Log::Write("Car history is not kept: " + path.Error().message);
     return nullptr;
   }
+  history::SqliteCarHistoryOptions options;
+  options.path = std::move(path).Value();
   options.keepDays = settings.historyDays;
   options.gapLimitMs = history::GapLimitMs(settings.carDataInterval);
   options.utcOffsetAt = [&clock](std::int64_t unixMs) { return clock.UtcOffsetSeconds(unixMs); };
@@ -199,10 +202,10 @@ App::App(Settings settings)
   services.preferences = preferences_.get();
   services.credentials = credentials_.get();
   services.history = history_.get();
-  services.historyGapMs = history::GapLimitMs(settings_.carDataInterval);
   services.stateFolder = StateFolder();
-  services.endpoints = {settings_.carDataUrl, settings_.fuelSiteUrl, settings_.mapServiceUrl};
-  services.carDataInterval = static_cast<float>(settings_.carDataInterval);
+  services.settings.Provide(vehicle::Endpoints{settings_.carDataUrl, settings_.fuelSiteUrl, settings_.mapServiceUrl});
+  services.settings.Provide(dashboard::CarDataSchedule{static_cast<float>(settings_.carDataInterval)});
+  services.settings.Provide(history::ChartSettings{history::GapLimitMs(settings_.carDataInterval)});
   runtime_.SetTextScale(settings_.textScale);
   theme_ = std::make_unique<ThemeFollower>(runtime_, settings_.theme);
   runtime_.AddPoller([this] { theme_->Poll(); });

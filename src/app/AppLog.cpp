@@ -1,35 +1,43 @@
 #include "app/AppLog.h"
 
 #include "app/StartFailure.h"
-#include "platform/storage/PrivateFiles.h"
-#include "platform/storage/UserFolders.h"
+#include "common/UserFolders.h"
+#include "platform/files/PrivateFiles.h"
 
 namespace vornik::app {
 
 std::filesystem::path AppLog::StateLogFile() {
-  std::string error;
-  std::filesystem::path folder = storage::UserFolderPath(storage::UserFolder::State, error);
-  return folder.empty() ? folder : folder / "vornik.log";
+  const auto folder = UserFolderPath(UserFolder::State);
+  return folder ? *folder / "vornik.log" : std::filesystem::path();
 }
+
+namespace {
+
+// The rotating sink of the state log at `file`.
+Expected<Log::SinkId> KeepStateLog(const std::filesystem::path& file) {
+  if (file.empty()) return Fail("there is no home folder");
+  TRY(files::CreatePrivateFolders(file.parent_path()));
+  return AddRotatingFileSink(file.string(), AppLog::RotateBytes);
+}
+
+}  // namespace
 
 AppLog::AppLog(const Settings& settings) {
   sinks_.push_back(AddStderrSink(settings.verbose ? LogLevel::Debug : LogLevel::Warning));
   if (!settings.logFile.empty()) {
-    std::string error;
-    Log::SinkId file = AddFileSink(settings.logFile, error);
-    if (file < 0) {
+    const auto file = AddFileSink(settings.logFile);
+    if (!file) {
       for (Log::SinkId id : sinks_) Log::RemoveSink(id);
-      throw StartFailure("--log-file " + settings.logFile + " cannot be opened: " + error);
+      throw StartFailure("--log-file " + settings.logFile + " cannot be opened: " + file.Error().message);
     }
-    sinks_.push_back(file);
+    sinks_.push_back(*file);
   }
   const std::filesystem::path stateLog = StateLogFile();
-  std::string error = stateLog.empty() ? "there is no home folder" : storage::CreatePrivateFolders(stateLog.parent_path());
-  if (error.empty()) {
-    Log::SinkId state = AddRotatingFileSink(stateLog.string(), RotateBytes, error);
-    if (state >= 0) sinks_.push_back(state);
+  if (const auto state = KeepStateLog(stateLog)) {
+    sinks_.push_back(*state);
+  } else {
+    notKept_ = "warning: the debug log is not kept in " + stateLog.string() + ": " + state.Error().message;
   }
-  if (!error.empty()) notKept_ = "warning: the debug log is not kept in " + stateLog.string() + ": " + error;
 }
 
 void AppLog::WarnOfWhatIsNotKept() const {

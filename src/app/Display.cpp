@@ -117,8 +117,8 @@ int Window::Run(ui::Runtime& runtime, std::function<bool()> busy) {
     runtime.SetRenderer(nullptr);
     WindowPlacement placement;
     window.GetPlacement(placement.x, placement.y, placement.width, placement.height);
-    if (std::string problem = SaveWindowPlacement(placementFile, placement); !problem.empty()) {
-      Log::Warning("The window's size and position could not be kept: " + problem);
+    if (const auto saved = SaveWindowPlacement(placementFile, placement); !saved) {
+      Log::Warning("The window's size and position could not be kept: " + saved.Error().message);
     }
     return 0;
   } catch (const std::exception& e) {

@@ -10,15 +10,14 @@ namespace vornik::app {
 int ExportHistory(const Settings& settings) {
   const std::string& serial = settings.exportHistory.at(0);
   const std::string& file = settings.exportHistory.at(1);
-  std::string problem;
-  std::filesystem::path database = history::SqliteCarHistory::DefaultPath(problem);
-  if (database.empty()) {
-    std::cerr << "vornik: no car history to export: " << problem << "\n";
+  const auto database = history::SqliteCarHistory::DefaultPath();
+  if (!database) {
+    std::cerr << "vornik: no car history to export: " << database.Error().message << "\n";
     return 2;
   }
   SystemWallClock clock;
   history::ExportOutcome outcome = history::ExportHistoryFile(
-      database, serial, file, [&clock](std::int64_t unixMs) { return clock.UtcOffsetSeconds(unixMs); });
+      *database, serial, file, [&clock](std::int64_t unixMs) { return clock.UtcOffsetSeconds(unixMs); });
   if (outcome.exitCode != 0) std::cerr << "vornik: " << outcome.message << "\n";
   return outcome.exitCode;
 }

@@ -2,9 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/storage/PrivateFiles.h"
-#include "platform/storage/SmallFile.h"
-#include "platform/storage/UserFolders.h"
+#include "common/UserFolders.h"
+#include "platform/files/PrivateFiles.h"
+#include "platform/files/SmallFile.h"
 
 namespace vornik::app {
 namespace {
@@ -40,22 +40,21 @@ std::string FormatWindowPlacement(const WindowPlacement& p) {
 }
 
 std::filesystem::path WindowPlacementFile() {
-  std::string error;
-  std::filesystem::path folder = storage::UserFolderPath(storage::UserFolder::Config, error);
-  return folder.empty() ? folder : folder / "window.json";
+  const auto folder = UserFolderPath(UserFolder::Config);
+  return folder ? *folder / "window.json" : std::filesystem::path();
 }
 
 std::optional<WindowPlacement> LoadWindowPlacement(const std::filesystem::path& file) {
   if (file.empty()) return std::nullopt;
-  storage::SmallFile read = storage::ReadSmallFile(file, MaxFileBytes);
-  if (read.outcome != storage::SmallFile::Outcome::Read) return std::nullopt;
-  return ParseWindowPlacement(read.bytes);
+  const auto read = files::ReadSmallFile(file, MaxFileBytes);
+  if (!read || !*read) return std::nullopt;
+  return ParseWindowPlacement(**read);
 }
 
-std::string SaveWindowPlacement(const std::filesystem::path& file, const WindowPlacement& placement) {
-  if (file.empty()) return "there is no config folder";
-  if (std::string error = storage::CreatePrivateFolders(file.parent_path()); !error.empty()) return error;
-  return storage::WritePrivateFileAtomically(file, FormatWindowPlacement(placement));
+Expected<void> SaveWindowPlacement(const std::filesystem::path& file, const WindowPlacement& placement) {
+  if (file.empty()) return Fail("there is no config folder");
+  TRY(files::CreatePrivateFolders(file.parent_path()));
+  return files::WritePrivateFileAtomically(file, FormatWindowPlacement(placement));
 }
 
 }  // namespace vornik::app

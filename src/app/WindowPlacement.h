@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/Expected.h"
+
 namespace vornik::app {
 
 // Where the window was and how large, kept between runs in the config folder
@@ -25,7 +27,7 @@ std::string FormatWindowPlacement(const WindowPlacement& placement);
 // The file in the config folder; empty when there is no config folder.
 std::filesystem::path WindowPlacementFile();
 std::optional<WindowPlacement> LoadWindowPlacement(const std::filesystem::path& file);
-// Writes it atomically, owner-only, making the folder when missing; an error text or empty.
-std::string SaveWindowPlacement(const std::filesystem::path& file, const WindowPlacement& placement);
+// Writes it atomically, owner-only, making the folder when missing.
+Expected<void> SaveWindowPlacement(const std::filesystem::path& file, const WindowPlacement& placement);
 
 }  // namespace vornik::app

@@ -1,6 +1,7 @@
 #include "backend/EmbeddedBackend.h"
 
 #include "backend/ServiceMapping.h"
+#include "cloud/AccountExportJson.h"
 #include "cloud/CloudService.h"
 #include "cloud/DataFolder.h"
 #include "cloud/SqliteStore.h"
@@ -116,18 +117,78 @@ std::size_t EmbeddedBackend::Pending() const { return pending_; }
 
 void EmbeddedBackend::SignIn(const std::string& email, const std::string& password,
                              std::function<void(const EntityKey&)> onSuccess, ErrorCallback onError) {
+  SignInWith(email, password, false,
+             [onSuccess](const RememberedSession& session) {
+               if (onSuccess) {
+                 onSuccess(session.entity);
+               }
+             },
+             std::move(onError));
+}
+
+void EmbeddedBackend::SignInRemembered(const std::string& email, const std::string& password,
+                                       std::function<void(const RememberedSession&)> onSuccess,
+                                       ErrorCallback onError) {
+  SignInWith(email, password, true, std::move(onSuccess), std::move(onError));
+}
+
+void EmbeddedBackend::SignInWith(const std::string& email, const std::string& password, bool remember,
+                                 std::function<void(const RememberedSession&)> onSuccess, ErrorCallback onError) {
   Submit(
-      [this, email, password, onSuccess, onError](cloud::CloudService& service) -> Reply {
-        auto result = service.SignIn(email, password, "");
-        if (!result.Ok()) {
-          return [onError, error = ToBackendError(result.Error())] { onError(error); };
+      [this, email, password, remember, onSuccess, onError](cloud::CloudService& service) -> Reply {
+        auto result = service.SignIn(email, password, "", "", remember);
+        return Deliver(result, onError, [this, onSuccess](const cloud::SignInResult& signedIn) {
+          token_ = signedIn.sessionToken;
+          return BindSuccess(onSuccess, RememberedSession{ToBackendKey(signedIn.entity), signedIn.sessionToken});
+        });
+      },
+      onError);
+}
+
+void EmbeddedBackend::ResumeSession(const std::string& sessionToken,
+                                    std::function<void(const RememberedSession&)> onSuccess, ErrorCallback onError) {
+  Submit(
+      [this, sessionToken, onSuccess, onError](cloud::CloudService& service) -> Reply {
+        auto result = service.Resume(sessionToken, "");
+        return Deliver(result, onError, [this, onSuccess](const cloud::SignInResult& resumed) {
+          token_ = resumed.sessionToken;
+          return BindSuccess(onSuccess, RememberedSession{ToBackendKey(resumed.entity), resumed.sessionToken});
+        });
+      },
+      onError);
+}
+
+void EmbeddedBackend::SignOut(std::function<void()> onSuccess, ErrorCallback onError) {
+  Submit(
+      [this, onSuccess, onError](cloud::CloudService& service) -> Reply {
+        auto result = service.SignOut(token_);
+        token_.clear();
+        return Deliver(result, onError, [onSuccess] { return onSuccess; });
+      },
+      onError);
+}
+
+void EmbeddedBackend::ExportAccount(std::function<void(const std::string& json)> onSuccess, ErrorCallback onError) {
+  Submit(
+      [this, onSuccess, onError](cloud::CloudService& service) -> Reply {
+        auto result = service.ExportAccount(token_);
+        return Deliver(result, onError, [onSuccess](const cloud::AccountExport& data) {
+          return BindSuccess(onSuccess, cloud::AccountExportJson(data).dump(
+                                            -1, ' ', false, nlohmann::json::error_handler_t::replace));
+        });
+      },
+      onError);
+}
+
+void EmbeddedBackend::DeleteAccount(const std::string& password, std::function<void()> onSuccess,
+                                    ErrorCallback onError) {
+  Submit(
+      [this, password, onSuccess, onError](cloud::CloudService& service) -> Reply {
+        auto result = service.DeleteAccount(token_, password, "");
+        if (result.Ok()) {
+          token_.clear();
         }
-        token_ = result->sessionToken;
-        return [onSuccess, key = ToBackendKey(result->entity)] {
-          if (onSuccess) {
-            onSuccess(key);
-          }
-        };
+        return Deliver(result, onError, [onSuccess] { return onSuccess; });
       },
       onError);
 }

@@ -13,6 +13,7 @@
 #include "platform/ui/FadeGroup.h"
 #include "platform/ui/Parts.h"
 #include "platform/ui/Runtime.h"
+#include "vehicle/Endpoints.h"
 
 namespace vornik::dashboard {
 
@@ -288,7 +289,9 @@ void BoxManager::RemovePage() {
 
 // ---------------------------------------------------------------- car data
 
-std::string BoxManager::CarDataUrl() const { return GetRuntime().GetServices().endpoints.carData + "/zelvana"; }
+std::string BoxManager::CarDataUrl() const {
+  return GetRuntime().GetServices().settings.Get<vehicle::Endpoints>().carData + "/zelvana";
+}
 
 void BoxManager::RequestCarData() { StartRoutine(GetRequest(CarDataUrl())); }
 

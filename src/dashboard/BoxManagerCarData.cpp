@@ -4,6 +4,7 @@
 
 #include "dashboard/Box.h"
 #include "dashboard/BoxManager.h"
+#include "dashboard/CarDataSchedule.h"
 #include "platform/clock/WallClock.h"
 #include "platform/history/CarHistory.h"
 #include "platform/ui/Runtime.h"
@@ -16,7 +17,7 @@ namespace vornik::dashboard {
 // refresh lock is not touched, and nothing runs while the window is minimised or hidden.
 // A frame longer than the interval still sends one request only.
 void BoxManager::AdvanceCarDataInterval(float deltaTime) {
-  const float interval = GetRuntime().GetServices().carDataInterval;
+  const float interval = GetRuntime().GetServices().settings.Get<CarDataSchedule>().intervalSeconds;
   if (interval <= 0 || !GetRuntime().WindowShown()) return;
   carData_.carDataTimer += deltaTime;
   if (carData_.carDataTimer < interval) return;
@@ -47,7 +48,8 @@ void BoxManager::ShowCarDataFailure() {
 }
 
 void BoxManager::MarkStaleValues() {
-  const bool stale = CarValuesStale(carData_.carValuesAge, GetRuntime().GetServices().carDataInterval);
+  const bool stale =
+      CarValuesStale(carData_.carValuesAge, GetRuntime().GetServices().settings.Get<CarDataSchedule>().intervalSeconds);
   if (stale == carData_.carValuesStale) return;
   carData_.carValuesStale = stale;
   for (Box* box : layout_.allManagerBoxes) box->ShowValuesAge();

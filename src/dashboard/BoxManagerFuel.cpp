@@ -5,6 +5,7 @@
 #include "platform/http/HttpClient.h"
 #include "platform/log/Log.h"
 #include "platform/ui/Runtime.h"
+#include "vehicle/Endpoints.h"
 #include "vehicle/FuelInfo.h"
 #include "vehicle/GPSManager.h"
 #include "vehicle/NumberFormat.h"
@@ -32,9 +33,9 @@ void Fill(const std::vector<vehicle::FuelInfo*>& rows, const vehicle::StationSca
 
 // The position is read once, now: a fix that arrives later does not change this request.
 std::string BoxManager::FuelDataUrl() const {
-  return GetRuntime().GetServices().endpoints.fuelSite + "/tankstelle_liste?lat=" +
-         vehicle::GeneralFloat(vehicle::GPSManager::latidude) + "&lon=" +
-         vehicle::GeneralFloat(vehicle::GPSManager::longitude) + "&ort=85101&spritsorte=3&r=5";
+  return GetRuntime().GetServices().settings.Get<vehicle::Endpoints>().fuelSite +
+         "/tankstelle_liste?lat=" + vehicle::GeneralFloat(vehicle::GPSManager::latidude) +
+         "&lon=" + vehicle::GeneralFloat(vehicle::GPSManager::longitude) + "&ort=85101&spritsorte=3&r=5";
 }
 
 void BoxManager::LoadFuelData() { StartRoutine(LoadFuelMap(FuelDataUrl())); }

@@ -6,10 +6,11 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/UserFolders.h"
+#include "history/ChartSettings.h"
 #include "platform/clock/WallClock.h"
 #include "platform/history/HistoryCsv.h"
 #include "platform/log/Log.h"
-#include "platform/storage/UserFolders.h"
 #include "platform/ui/Accessible.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Element.h"
@@ -216,7 +217,7 @@ void HistoryPanel::ShowLine(const ChartParts& chart, const std::vector<HistoryRo
   const ui::Rect rect = chart.plotArea->LocalRect();
   const int columns = std::max(1, static_cast<int>(rect.width));
   const std::vector<PlotColumn> values =
-      DownsampleSeries(rows, channel, window, columns, GetRuntime().GetServices().historyGapMs);
+      DownsampleSeries(rows, channel, window, columns, GetRuntime().GetServices().settings.Get<ChartSettings>().gapMs);
   float highest = 0;
   for (const PlotColumn& c : values) {
     if (c.present) highest = std::max(highest, c.max);
@@ -267,17 +268,16 @@ void HistoryPanel::ShowDistance(const std::vector<HistoryRow>& rows, TimeWindow 
 
 void HistoryPanel::ExportCsv() {
   CarHistory* history = GetRuntime().GetServices().history;
-  std::string problem;
-  const std::filesystem::path folder = storage::DownloadFolderPath(problem);
-  if (history == nullptr || serial_.empty() || folder.empty()) {
-    Log::Write("Car history not exported: " + (problem.empty() ? std::string("no history to export") : problem));
+  const auto folder = DownloadFolderPath();
+  if (history == nullptr || serial_.empty() || !folder) {
+    Log::Write("Car history not exported: " + (folder ? std::string("no history to export") : folder.Error().message));
     return;
   }
   const std::int64_t now = NowMs();
   const CivilTime today = ToCivil(now, UtcOffset(now));
   char date[16];
   std::snprintf(date, sizeof date, "%04d-%02d-%02d", today.year, today.month, today.day);
-  const std::string path = ExportFileName(folder.string(), serial_, date);
+  const std::string path = ExportFileName(folder->string(), serial_, date);
   history->Export(serial_, path, lifetime_.Guarded([this, path](const std::string& error) {
     if (!error.empty()) Log::Write("Car history not exported to " + path + ": " + error);
     if (error.empty()) lastExport_ = path;

@@ -444,9 +444,9 @@ void SaveCloudManager::SendUnsentThenLoad() {
   baseVersions_.clear();
   conflicts_.clear();
   if (!unsentFolder_.empty()) {
-    std::string problem;
-    unsent = UnsentDocuments(UnsentFolderIn(unsentFolder_)).Read(entityId, problem);
-    if (!problem.empty()) Log::Write("Unsent layouts not read: " + problem);
+    auto read = UnsentDocuments(UnsentFolderIn(unsentFolder_)).Read(entityId);
+    if (!read) Log::Write("Unsent layouts not read: " + read.Error().message);
+    unsent = std::move(read).ValueOr(std::vector<PendingSaves::Document>());
   }
   backend::BackendClient* client = GetRuntime().GetServices().backend;
   if (unsent.empty() || client == nullptr) {
@@ -620,8 +620,8 @@ void SaveCloudManager::KeepUnsent() {
     kept.push_back(std::move(document));
   }
   UnsentDocuments unsent(UnsentFolderIn(unsentFolder_));
-  if (std::string problem = unsent.Keep(signedInEntity_, kept); !problem.empty()) {
-    Log::Write("Unsent layouts not kept: " + problem);
+  if (const auto written = unsent.Keep(signedInEntity_, kept); !written) {
+    Log::Write("Unsent layouts not kept: " + written.Error().message);
   } else if (!kept.empty()) {
     Log::Write("Kept " + std::to_string(kept.size()) + " unsent layout(s) for the next sign-in");
   }

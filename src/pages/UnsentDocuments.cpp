@@ -3,8 +3,8 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
-#include "platform/storage/PrivateFiles.h"
-#include "platform/storage/SmallFile.h"
+#include "platform/files/PrivateFiles.h"
+#include "platform/files/SmallFile.h"
 
 namespace vornik::pages {
 namespace {
@@ -29,13 +29,14 @@ std::filesystem::path UnsentDocuments::FileOf(const std::string& entityId) const
   return folder_ / (Hex(entityId) + ".json");
 }
 
-std::string UnsentDocuments::Keep(const std::string& entityId,
-                                  const std::vector<PendingSaves::Document>& documents) const {
+Expected<void> UnsentDocuments::Keep(const std::string& entityId,
+                                     const std::vector<PendingSaves::Document>& documents) const {
   const std::filesystem::path file = FileOf(entityId);
   if (documents.empty()) {
     std::error_code error;
     std::filesystem::remove(file, error);
-    return error ? "cannot remove " + file.string() + ": " + error.message() : std::string{};
+    if (error) return Fail("cannot remove " + file.string() + ": " + error.message(), error.value());
+    return {};
   }
   Json list = Json::array();
   for (const auto& document : documents) {
@@ -43,18 +44,18 @@ std::string UnsentDocuments::Keep(const std::string& entityId,
     if (document.baseVersion) item["baseVersion"] = *document.baseVersion;
     list.push_back(std::move(item));
   }
-  if (std::string problem = storage::CreatePrivateFolders(folder_); !problem.empty()) return problem;
-  return storage::WritePrivateFileAtomically(file, list.dump(-1, ' ', false, Json::error_handler_t::replace));
+  TRY(files::CreatePrivateFolders(folder_));
+  return files::WritePrivateFileAtomically(file, list.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
-std::vector<PendingSaves::Document> UnsentDocuments::Read(const std::string& entityId, std::string& error) const {
+Expected<std::vector<PendingSaves::Document>> UnsentDocuments::Read(const std::string& entityId) const {
   std::vector<PendingSaves::Document> documents;
   const std::filesystem::path file = FileOf(entityId);
-  storage::SmallFile read = storage::ReadSmallFile(file, MaxFileBytes);
-  if (read.outcome == storage::SmallFile::Outcome::Missing) return documents;
-  std::string problem = read.error;
+  const auto read = files::ReadSmallFile(file, MaxFileBytes);
+  if (read && !*read) return documents;
+  std::string problem = read ? std::string() : read.Error().message;
   if (problem.empty()) {
-    Json list = Json::parse(read.bytes, nullptr, false);
+    Json list = Json::parse(**read, nullptr, false);
     if (!list.is_array()) problem = file.string() + " is not a list of documents";
     for (std::size_t i = 0; problem.empty() && i < list.size(); ++i) {
       const Json& item = list[i];
@@ -75,12 +76,11 @@ std::vector<PendingSaves::Document> UnsentDocuments::Read(const std::string& ent
     }
   }
   if (!problem.empty()) {
-    documents.clear();
     std::filesystem::path aside = file;
     aside += ".bad";
     std::error_code ignored;
     std::filesystem::rename(file, aside, ignored);
-    error = problem + "; moved aside";
+    return Fail(problem + "; moved aside");
   }
   return documents;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Expected.h"
 #include "pages/PendingSaves.h"
 
 namespace vornik::pages {
@@ -24,11 +25,11 @@ class UnsentDocuments {
   std::filesystem::path FileOf(const std::string& entityId) const;
 
   // Replaces what is kept for the user by `documents` (all of that user); none removes
-  // the file. Answers an error text for the debug log, empty when it worked.
-  std::string Keep(const std::string& entityId, const std::vector<PendingSaves::Document>& documents) const;
-  // The documents kept for the user. A file that cannot be read is named in `error` and
-  // moved aside (NAME.bad), so it is not tried again.
-  std::vector<PendingSaves::Document> Read(const std::string& entityId, std::string& error) const;
+  // the file. A failure's message is for the debug log.
+  Expected<void> Keep(const std::string& entityId, const std::vector<PendingSaves::Document>& documents) const;
+  // The documents kept for the user. A file that cannot be read fails, named in the
+  // message, and is moved aside (NAME.bad), so it is not tried again.
+  Expected<std::vector<PendingSaves::Document>> Read(const std::string& entityId) const;
 
  private:
   std::filesystem::path folder_;

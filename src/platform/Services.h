@@ -1,7 +1,8 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
+
+#include "platform/AppSettings.h"
 
 namespace vornik {
 class Random;
@@ -19,13 +20,6 @@ class Preferences;
 class CredentialStore;
 }  // namespace storage
 
-// Base URLs of the outside web services, from the settings.
-struct Endpoints {
-  std::string carData;     // serves "/zelvana"
-  std::string fuelSite;    // serves "/tankstelle_liste"
-  std::string mapService;  // place URLs "/maps/place/+..."
-};
-
 // The platform services that components reach through the runtime. The app fills it
 // with the real implementations; tests fill in what the component under test needs.
 // A missing service is a null pointer and the component using it must cope.
@@ -40,14 +34,10 @@ struct Services {
   storage::CredentialStore* credentials = nullptr;
   WallClock* wallClock = nullptr;  // the local time of day shown to the user
   history::CarHistory* history = nullptr;  // the car's readings kept on the device
-  Endpoints endpoints;
   // Folder of the app's state between runs ($XDG_STATE_HOME/vornik); empty: none kept.
   std::string stateFolder;
-  // Seconds of frame time between the car-data requests every started dashboard sends on
-  // its own; 0 sends none besides those of the dashboard's own rules.
-  float carDataInterval = 0;
-  // Readings further apart than this have a gap between them (history::GapLimitMs).
-  std::int64_t historyGapMs = 120'000;
+  // What the app's flags set for the subsystems (their endpoints and intervals).
+  AppSettings settings;
 };
 
 }  // namespace vornik

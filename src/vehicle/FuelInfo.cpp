@@ -10,6 +10,7 @@
 #include "platform/ui/Runtime.h"
 #include "platform/ui/Text.h"
 #include "screens/parts/CarPanelsParts.h"
+#include "vehicle/Endpoints.h"
 #include "vehicle/StationAddress.h"
 
 namespace vornik::vehicle {
@@ -81,7 +82,8 @@ bool FuelInfo::GetSeperateValues() {
 void FuelInfo::OpenInMaps() {
   if (!GetSeperateValues()) return;
   const Services& services = GetRuntime().GetServices();
-  const std::string url = PlaceUrl(services.endpoints.mapService, {streetNumber, streetOnly, plz, cityOnly, true});
+  const std::string url =
+      PlaceUrl(services.settings.Get<Endpoints>().mapService, {streetNumber, streetOnly, plz, cityOnly, true});
   if (services.browser == nullptr) {
     Log::Write("No browser; cannot open " + url);
     return;

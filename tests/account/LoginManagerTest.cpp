@@ -20,10 +20,10 @@ std::optional<std::string> StoredText(const fs::path& file, const std::string& k
 
 void Accept(storage::Preferences& preferences, bool agb, bool dsgvo) {
   if (agb) {
-    ASSERT_EQ(preferences.SetInt("agb", 1), "");
+    ASSERT_TRUE(preferences.SetInt("agb", 1).Ok());
   }
   if (dsgvo) {
-    ASSERT_EQ(preferences.SetInt("dsgvo", 1), "");
+    ASSERT_TRUE(preferences.SetInt("dsgvo", 1).Ok());
   }
 }
 
@@ -100,17 +100,17 @@ TEST_P(StartUpRestore, FillsTheScreenFromWhatWasRemembered) {
   const RestoreCase& c = GetParam();
   {
     storage::JsonFilePreferences stored(PreferencesFile());
-    ASSERT_EQ(stored.SetInt("agb", c.agb), "");
-    ASSERT_EQ(stored.SetInt("dsgvo", c.dsgvo), "");
-    ASSERT_EQ(stored.SetInt("rem", c.rem), "");
+    ASSERT_TRUE(stored.SetInt("agb", c.agb).Ok());
+    ASSERT_TRUE(stored.SetInt("dsgvo", c.dsgvo).Ok());
+    ASSERT_TRUE(stored.SetInt("rem", c.rem).Ok());
     if (c.mail) {
-      ASSERT_EQ(stored.SetString("mail", *c.mail), "");
+      ASSERT_TRUE(stored.SetString("mail", *c.mail).Ok());
     }
     if (c.legacyPassword) {
-      ASSERT_EQ(stored.SetString("password", *c.legacyPassword), "");
+      ASSERT_TRUE(stored.SetString("password", *c.legacyPassword).Ok());
     }
     if (c.storedPassword) {
-      ASSERT_EQ(storage::EncryptedFileCredentialStore(CredentialFolder()).Set("password", *c.storedPassword), "");
+      ASSERT_TRUE(storage::EncryptedFileCredentialStore(CredentialFolder()).Set("password", *c.storedPassword).Ok());
     }
   }
   Build();
@@ -130,7 +130,8 @@ TEST_P(StartUpRestore, FillsTheScreenFromWhatWasRemembered) {
   if (c.legacyPassword) {
     // Moved to the protected storage, whatever "rem" holds, and gone from the file.
     EXPECT_EQ(StoredText(PreferencesFile(), "password"), std::nullopt);
-    EXPECT_EQ(storage::EncryptedFileCredentialStore(CredentialFolder()).Get("password").value, *c.legacyPassword);
+    EXPECT_EQ(storage::EncryptedFileCredentialStore(CredentialFolder()).Get("password").ValueOr(std::nullopt),
+              *c.legacyPassword);
     EXPECT_TRUE(storage::testing::FilesContaining(home.Path(), *c.legacyPassword).empty());
   }
 }
@@ -541,7 +542,8 @@ TEST_F(SignInTest, ASuccessfulSignInWithRememberKeepsBothAndTheNextStartFillsThe
   ASSERT_EQ(Feedback(), LoggedInText);
   EXPECT_EQ(StoredText(PreferencesFile(), "mail"), "anna@example.de");
   EXPECT_EQ(StoredText(PreferencesFile(), "password"), std::nullopt);
-  EXPECT_EQ(storage::EncryptedFileCredentialStore(CredentialFolder()).Get("password").value, "Richtig-Passwort-1");
+  EXPECT_EQ(storage::EncryptedFileCredentialStore(CredentialFolder()).Get("password").ValueOr(std::nullopt),
+            "Richtig-Passwort-1");
   EXPECT_TRUE(storage::testing::FilesContaining(home.Path(), "Richtig-Passwort-1").empty())
       << "not in the clear in any file";
   for (const std::string& line : log.Lines()) EXPECT_EQ(line.find("Richtig-Passwort-1"), std::string::npos) << line;
@@ -558,8 +560,8 @@ TEST_F(SignInTest, ASuccessfulSignInWithRememberKeepsBothAndTheNextStartFillsThe
 TEST_F(SignInTest, WithoutRememberNothingIsWrittenAndEarlierValuesStay) {
   {
     storage::JsonFilePreferences stored(PreferencesFile());
-    ASSERT_EQ(stored.SetString("mail", "alt@example.de"), "");
-    ASSERT_EQ(storage::EncryptedFileCredentialStore(CredentialFolder()).Set("password", "altes-Passwort"), "");
+    ASSERT_TRUE(stored.SetString("mail", "alt@example.de").Ok());
+    ASSERT_TRUE(storage::EncryptedFileCredentialStore(CredentialFolder()).Set("password", "altes-Passwort").Ok());
   }
   Build();
   RegisterAtBackend("anna@example.de", "richtig-1");
@@ -569,7 +571,8 @@ TEST_F(SignInTest, WithoutRememberNothingIsWrittenAndEarlierValuesStay) {
   Press();
   ASSERT_EQ(Feedback(), LoggedInText);
   EXPECT_EQ(StoredText(PreferencesFile(), "mail"), "alt@example.de");
-  EXPECT_EQ(storage::EncryptedFileCredentialStore(CredentialFolder()).Get("password").value, "altes-Passwort");
+  EXPECT_EQ(storage::EncryptedFileCredentialStore(CredentialFolder()).Get("password").ValueOr(std::nullopt),
+            "altes-Passwort");
 }
 
 // ---------------------------------------------------------------- intro and start-up page

@@ -42,7 +42,8 @@ TEST(WindowPlacementFile, SavedOwnerOnlyAndReadBack) {
   const auto dir = scratch / "vornik";
   const auto file = dir / "window.json";
   EXPECT_EQ(LoadWindowPlacement(file), std::nullopt);
-  ASSERT_EQ(SaveWindowPlacement(file, {10, 20, 432, 960}), "");
+  const auto saved = SaveWindowPlacement(file, {10, 20, 432, 960});
+  ASSERT_TRUE(saved.Ok()) << saved.Error().message;
   EXPECT_EQ(LoadWindowPlacement(file), (WindowPlacement{10, 20, 432, 960}));
   struct stat info {};
   ASSERT_EQ(::stat(file.c_str(), &info), 0);

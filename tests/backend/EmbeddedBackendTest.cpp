@@ -9,6 +9,7 @@
 #include "cloud/DataFolder.h"
 #include "platform/backend/BackendFlow.h"
 #include "platform/backend/BackendLogChecks.h"
+#include "platform/backend/RememberedSessionFlow.h"
 
 namespace vornik::backend::testing {
 namespace {
@@ -26,6 +27,12 @@ TEST(EmbeddedBackend, AppFlowWithRepliesOnlyInPoll) {
   TempDir dir;
   EmbeddedBackend backend(FastOptions(dir.File("embedded.sqlite")));
   RunAppFlow(backend);
+}
+
+TEST(EmbeddedBackend, RememberedSessionFlow) {
+  TempDir dir;
+  RunRememberedSessionFlow(
+      [&] { return std::make_unique<EmbeddedBackend>(FastOptions(dir.File("embedded.sqlite"))); });
 }
 
 TEST(EmbeddedBackend, RepliesArriveOnThePollingThreadInCallOrder) {
@@ -147,7 +154,7 @@ TEST(EmbeddedBackend, DataFolderKeepsTheModeOfOneThatExists) {
 TEST(BackendLogs, NoSecretsInTheAppsLogFileWithTheEmbeddedBackend) {
   TempDir dir;
   const std::string logPath = dir.File("app.log");
-  const Log::SinkId sink = AddFileSink(logPath);
+  const Log::SinkId sink = AddFileSink(logPath).ValueOr(-1);
   ASSERT_GE(sink, 0);
   {
     EmbeddedBackendOptions options;

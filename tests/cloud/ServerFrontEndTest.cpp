@@ -340,6 +340,47 @@ INSTANTIATE_TEST_SUITE_P(
                      std::string(60, ' '), 11.7, 16.5}),
     vornik::testing::ByName{});
 
+// Kept-alive connections wait for their next request in one list per I/O thread, under
+// one timer: each closes at its own deadline and not at another's, and one that sends a
+// request leaves the list and waits anew from its answer (keep-alive 2 s; the second
+// connection goes idle a second after the first, the third asks every half second).
+TEST(ServerIdleWaits, EachIdleConnectionClosesAtItsOwnDeadline) {
+  TempDir dir;
+  TestServerProcess server(ServerArgs(dir, {"--keep-alive-seconds", "2", "--io-threads", "1"}), dir.File("log"));
+  const std::string health = "GET /v1/health HTTP/1.1\r\nHost: a\r\n\r\n";
+  const auto ask = [&](RawConnection& connection) {
+    return connection.Send(health) && connection.Read(10s).has_value();
+  };
+  const auto start = Steady::now();
+  RawConnection first(server.Port());
+  ASSERT_TRUE(ask(first));
+  RawConnection busy(server.Port());
+  ASSERT_TRUE(ask(busy));
+  std::this_thread::sleep_for(1s);
+  RawConnection second(server.Port());
+  const auto secondIdle = Steady::now();
+  ASSERT_TRUE(ask(second));
+  bool firstClosed = false;
+  bool secondOpenThen = false;
+  while (!firstClosed && Steady::now() - start < 10s) {
+    ASSERT_TRUE(ask(busy)) << "a connection that asks was closed";
+    firstClosed = first.ClosedWithin(500ms);
+    secondOpenThen = firstClosed && !second.ClosedWithin(0ms);
+  }
+  const double firstSeconds = std::chrono::duration<double>(Steady::now() - start).count();
+  ASSERT_TRUE(firstClosed) << "the first idle connection is still open";
+  EXPECT_GE(firstSeconds, 1.7) << "closed before its deadline";
+  EXPECT_TRUE(secondOpenThen) << "the second connection was closed with the first, a second before its deadline";
+  bool secondClosed = false;
+  while (!secondClosed && Steady::now() - secondIdle < 10s) {
+    ASSERT_TRUE(ask(busy)) << "a connection that asks was closed";
+    secondClosed = second.ClosedWithin(500ms);
+  }
+  EXPECT_TRUE(secondClosed) << "the second idle connection is still open";
+  EXPECT_GE(std::chrono::duration<double>(Steady::now() - secondIdle).count(), 1.7) << "closed before its deadline";
+  EXPECT_TRUE(ask(busy));
+}
+
 // The held connections stay open for the whole test (no deadline reaches them).
 TEST(ServerConnectionCap, ConnectionsPastTheCapAre503AndClosedUntilOthersLeave) {
   TempDir dir;

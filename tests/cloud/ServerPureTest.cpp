@@ -139,7 +139,7 @@ TEST(PostgresUrl, RemoteHostsGetVerifiedTlsUnlessTheUrlSaysOtherwise) {
 
 // A trim when the count falls to half the most since the last trim, once per halving,
 // and never below the floor: steps of the count and whether each one trimmed.
-TEST(HeapTrimmer, TrimsOncePerHalvingFromAPeakAtOrAboveTheFloor) {
+TEST(HeapTrimmer, TrimsOncePerHalvingFromAPeakAtOrAboveTheFloorAndOnceAtItsEnd) {
   struct Step {
     bool grew;
     std::size_t count;
@@ -152,6 +152,8 @@ TEST(HeapTrimmer, TrimsOncePerHalvingFromAPeakAtOrAboveTheFloor) {
       {true, 900, false},  {false, 451, false}, {false, 450, true},  // a new peak of 900
       {false, 226, false}, {false, 225, true},                       // half of 450
       {false, 100, false},                                           // 225 is below the floor
+      {false, 0, true},                     // the wave's last holder gone: its tail is given back
+      {true, 40, false},   {false, 0, false},  // a small wave after it trims nothing, not even at 0
   };
   HeapTrimmer trimmer(256);
   for (const Step& step : steps) {

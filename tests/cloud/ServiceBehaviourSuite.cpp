@@ -5,16 +5,42 @@
 #include <stdexcept>
 
 #include "cloud/Limits.h"
+#include "cloud/PostgresConnection.h"
 #include "cloud/PostgresStore.h"
+#include "cloud/SqliteConnection.h"
 #include "cloud/SqliteStore.h"
 
 namespace vornik::cloud::testing {
 namespace {
 
+std::string ValueText(const SqliteConnection::Value& value) {
+  if (const auto* number = std::get_if<std::int64_t>(&value)) {
+    return std::to_string(*number);
+  }
+  const auto* text = std::get_if<std::string>(&value);
+  return text != nullptr ? *text : "NULL";
+}
+
 class SqliteUnderTest final : public StoreUnderTest {
  public:
   StoreResult<std::unique_ptr<Store>> Open() override {
     return TRY(SqliteStore::Open({dir_.File("service.sqlite"), 2000, 2}));
+  }
+  std::map<std::string, std::vector<std::string>> Rows() override {
+    SqliteConnection db(dir_.File("service.sqlite"), 2000);
+    std::map<std::string, std::vector<std::string>> rows;
+    for (const auto& table : db.Query("SELECT name FROM sqlite_master WHERE type = 'table' AND name <> 'sqlite_sequence'")) {
+      const std::string name = AsText(table, 0);
+      auto& lines = rows[name];
+      for (const auto& row : db.Query("SELECT * FROM " + name)) {
+        std::string line;
+        for (std::size_t i = 0; i < row.size(); ++i) {
+          line += (i == 0 ? "" : "|") + ValueText(row[i]);
+        }
+        lines.push_back(line);
+      }
+    }
+    return rows;
   }
 
  private:
@@ -24,6 +50,19 @@ class SqliteUnderTest final : public StoreUnderTest {
 class PostgresUnderTest final : public StoreUnderTest {
  public:
   StoreResult<std::unique_ptr<Store>> Open() override { return TRY(PostgresStore::Open({db_.Url(), 2})); }
+  std::map<std::string, std::vector<std::string>> Rows() override {
+    PostgresConnection db(db_.Url());
+    std::map<std::string, std::vector<std::string>> rows;
+    for (const auto& table :
+         db.Run("SELECT tablename FROM pg_tables WHERE schemaname = current_schema() AND tablename <> 'schema_version'")
+             .rows) {
+      auto& lines = rows[table[0]];
+      for (auto& row : db.Run("SELECT t::text FROM " + table[0] + " t").rows) {
+        lines.push_back(std::move(row[0]));
+      }
+    }
+    return rows;
+  }
 
  private:
   PostgresTestDatabase db_;

@@ -18,6 +18,8 @@ class StoreUnderTest {
  public:
   virtual ~StoreUnderTest() = default;
   virtual StoreResult<std::unique_ptr<Store>> Open() = 0;
+  // Every row of every table the service made, by table; each row its values on one line.
+  virtual std::map<std::string, std::vector<std::string>> Rows() = 0;
 };
 
 std::unique_ptr<StoreUnderTest> MakeStoreUnderTest(const std::string& kind);

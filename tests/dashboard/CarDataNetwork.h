@@ -3,9 +3,9 @@
 // Real HTTP on loopback for the car-data tests: a dashboard scene whose runtime has the
 // real HTTP client, an in-test server for answers the demo car never gives, and a port
 // on which nothing listens.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -18,9 +18,11 @@
 #include <thread>
 #include <vector>
 
+#include "dashboard/CarDataSchedule.h"
 #include "dashboard/DashboardScene.h"
 #include "platform/clock/WallClock.h"
 #include "platform/http/CurlHttpClient.h"
+#include "vehicle/Endpoints.h"
 
 namespace vornik::dashboard::testing {
 
@@ -132,10 +134,10 @@ struct NetworkScene : DashboardScene {
   explicit NetworkScene(std::string carDataBase, float carDataInterval = 0) {
     runtime.GetServices().http = &client;
     // The demo car serves the fuel-price page too.
-    runtime.GetServices().endpoints.fuelSite = carDataBase;
-    runtime.GetServices().endpoints.carData = std::move(carDataBase);
+    runtime.GetServices().settings.Edit<vehicle::Endpoints>().fuelSite = carDataBase;
+    runtime.GetServices().settings.Edit<vehicle::Endpoints>().carData = std::move(carDataBase);
     runtime.GetServices().wallClock = &clock;
-    runtime.GetServices().carDataInterval = carDataInterval;
+    runtime.GetServices().settings.Provide(dashboard::CarDataSchedule{carDataInterval});
     runtime.AddPoller([this] { client.Poll(); });
   }
   // Steps frames until no transfer and no routine is left (bounded by wall time).

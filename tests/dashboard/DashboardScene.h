@@ -38,6 +38,21 @@ class RecordingBackend final : public backend::BackendClient {
   void Register(const backend::RegisterRequest&, std::function<void()>, ErrorCallback onError) override {
     Fail(std::move(onError));
   }
+  void SignInRemembered(const std::string&, const std::string&,
+                        std::function<void(const backend::RememberedSession&)>, ErrorCallback onError) override {
+    Fail(std::move(onError));
+  }
+  void ResumeSession(const std::string&, std::function<void(const backend::RememberedSession&)>,
+                     ErrorCallback onError) override {
+    Fail(std::move(onError));
+  }
+  void SignOut(std::function<void()>, ErrorCallback onError) override { Fail(std::move(onError)); }
+  void ExportAccount(std::function<void(const std::string&)>, ErrorCallback onError) override {
+    Fail(std::move(onError));
+  }
+  void DeleteAccount(const std::string&, std::function<void()>, ErrorCallback onError) override {
+    Fail(std::move(onError));
+  }
   void StoreObjects(const backend::EntityKey& entity, const std::vector<backend::StoreEntry>& entries,
                     std::function<void(const backend::StoreResult&)> onSuccess, ErrorCallback) override {
     stores.push_back({entity, entries});

@@ -20,6 +20,7 @@
 #include "screens/DashboardTemplate.h"
 #include "support/CaseName.h"
 #include "support/SimProcess.h"
+#include "vehicle/Endpoints.h"
 #include "vehicle/FuelInfo.h"
 #include "vehicle/GPSManager.h"
 #include "vehicle/StationPageScan.h"
@@ -91,7 +92,8 @@ struct FuelScene {
   explicit FuelScene(std::string fuelSite, std::string carData = "http://127.0.0.1:9") {
     runtime.GetServices().http = &client;
     runtime.GetServices().browser = &browser;
-    runtime.GetServices().endpoints = {std::move(carData), std::move(fuelSite), "https://maps.example"};
+    runtime.GetServices().settings.Provide(
+        vehicle::Endpoints{std::move(carData), std::move(fuelSite), "https://maps.example"});
     runtime.AddPoller([this] { client.Poll(); });
     page = &runtime.Instantiate(screens::DashboardTemplate(), runtime.Root(), "page");
     manager = page->GetComponent<BoxManager>();

@@ -149,9 +149,9 @@ TEST_F(SavesAgainstAServer, AnUnsentDocumentIsKeptAtQuitAndSentAfterTheNextSignI
 
   // Kept for this user, owner-only, the password nowhere in it.
   UnsentDocuments unsent(home.Path() / "state/unsent");
-  std::string problem;
-  std::vector<PendingSaves::Document> kept = unsent.Read(entity, problem);
-  ASSERT_EQ(problem, "");
+  const auto read = unsent.Read(entity);
+  ASSERT_TRUE(read.Ok()) << read.Error().message;
+  const std::vector<PendingSaves::Document>& kept = *read;
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_EQ(kept[0].name, "U1");
   EXPECT_EQ(TilesIn(kept[0].data), 7u);
@@ -189,8 +189,9 @@ TEST_F(SavesAgainstAServer, AnotherUsersSignInDoesNotSendTheKeptDocuments) {
   EXPECT_FALSE(log.Contains("Sending the layout U1 kept from the last run"));
   EXPECT_TRUE(Pages::allPages.empty());
   QuitRemote();
-  std::string problem;
-  EXPECT_EQ(UnsentDocuments(home.Path() / "state/unsent").Read(entity, problem).size(), 1u)
+  EXPECT_EQ(
+      UnsentDocuments(home.Path() / "state/unsent").Read(entity).ValueOr(std::vector<PendingSaves::Document>()).size(),
+      1u)
       << "still kept for its own user";
 }
 

@@ -228,9 +228,9 @@ TEST_F(TwoDevices, AChangeMadeJustBeforeTheQuitIsKeptAndStoredAfterTheNextSignIn
   other.reset();
   Quit();
 
-  std::string problem;
-  const auto kept = UnsentDocuments(home.Path() / "state/unsent").Read(entity, problem);
-  ASSERT_EQ(problem, "");
+  const auto read = UnsentDocuments(home.Path() / "state/unsent").Read(entity);
+  ASSERT_TRUE(read.Ok()) << read.Error().message;
+  const auto& kept = read.Value();
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_EQ(TilesIn(kept[0].data), 7u);
   EXPECT_EQ(kept[0].baseVersion, 1) << "kept with the version it was made on";

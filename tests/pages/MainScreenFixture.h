@@ -42,6 +42,13 @@ class RecordingBackend final : public backend::BackendClient {
   void SignIn(const std::string&, const std::string&, std::function<void(const backend::EntityKey&)>,
               ErrorCallback) override {}
   void Register(const backend::RegisterRequest&, std::function<void()>, ErrorCallback) override {}
+  void SignInRemembered(const std::string&, const std::string&,
+                        std::function<void(const backend::RememberedSession&)>, ErrorCallback) override {}
+  void ResumeSession(const std::string&, std::function<void(const backend::RememberedSession&)>,
+                     ErrorCallback) override {}
+  void SignOut(std::function<void()>, ErrorCallback) override {}
+  void ExportAccount(std::function<void(const std::string&)>, ErrorCallback) override {}
+  void DeleteAccount(const std::string&, std::function<void()>, ErrorCallback) override {}
   // While set, store requests fail with a service error.
   bool failStores = false;
 

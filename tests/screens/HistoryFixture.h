@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "history/ChartSettings.h"
 #include "platform/clock/WallClock.h"
 #include "platform/history/SqliteCarHistory.h"
 #include "platform/ui/Runtime.h"
@@ -70,7 +71,7 @@ struct CarHistoryFixture {
   void Attach(ui::Runtime& runtime) {
     runtime.GetServices().history = store.get();
     runtime.GetServices().wallClock = &clock;
-    runtime.GetServices().historyGapMs = history::GapLimitMs(300);
+    runtime.GetServices().settings.Provide(history::ChartSettings{history::GapLimitMs(300)});
     runtime.AddPoller([this] { store->Poll(); });
   }
 };

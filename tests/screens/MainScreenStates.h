@@ -9,6 +9,7 @@
 #include "HistoryFixture.h"
 #include "ScreenAudit.h"
 #include "dashboard/Box.h"
+#include "dashboard/CarDataSchedule.h"
 #include "pages/MainScreenFixture.h"
 #include "platform/render/AssetPaths.h"
 #include "platform/render/OffscreenRenderer.h"
@@ -166,7 +167,7 @@ class MainScreenStates : public pages::testing::MainScreenTest {
         {"dashboard, values old",
          [](MainScreenStates& s) {
            // The car answered once, then the window was away for more than two intervals.
-           s.runtime->GetServices().carDataInterval = 30;
+           s.runtime->GetServices().settings.Provide(dashboard::CarDataSchedule{30});
            s.AddProduct("VX1001");
            s.runtime->SetWindowShown(false);
            s.Dashboard().SetCarDataFromRequest(

@@ -81,6 +81,14 @@ struct LeaderboardEntry {
   int value = 0;
 };
 
+// A sign-in that is to be remembered, or a resumed one: the entity and the session's
+// token, which the device keeps (protected) in place of the password and resumes at its
+// next start.
+struct RememberedSession {
+  EntityKey entity;
+  std::string sessionToken;
+};
+
 struct RegisterRequest {
   std::string email;
   std::string password;
@@ -100,8 +108,25 @@ class BackendClient {
 
   virtual void SignIn(const std::string& email, const std::string& password,
                       std::function<void(const EntityKey&)> onSuccess, ErrorCallback onError) = 0;
+  // Signs in as SignIn does and asks for a remembered session, which lives from its last
+  // use on; its token comes with the entity.
+  virtual void SignInRemembered(const std::string& email, const std::string& password,
+                                std::function<void(const RememberedSession&)> onSuccess, ErrorCallback onError) = 0;
+  // Resumes a remembered session without the password; the calls after it carry it. A
+  // refused one (expired, revoked, unknown) answers a service error 401.
+  virtual void ResumeSession(const std::string& sessionToken, std::function<void(const RememberedSession&)> onSuccess,
+                             ErrorCallback onError) = 0;
+  // Revokes the session in use at the backend and forgets it here, after the calls made
+  // before it; calls made after it carry no session.
+  virtual void SignOut(std::function<void()> onSuccess, ErrorCallback onError) = 0;
   virtual void Register(const RegisterRequest& request, std::function<void()> onSuccess,
                         ErrorCallback onError) = 0;
+  // Everything the backend holds for the signed-in account, as its JSON text.
+  virtual void ExportAccount(std::function<void(const std::string& json)> onSuccess, ErrorCallback onError) = 0;
+  // Deletes the signed-in account and all it holds at the backend once `password` is
+  // checked again (a wrong one answers a service error 403 "wrong_password"), and forgets
+  // the session here.
+  virtual void DeleteAccount(const std::string& password, std::function<void()> onSuccess, ErrorCallback onError) = 0;
   // Applies all entries atomically (store, replace or delete by name).
   virtual void StoreObjects(const EntityKey& entity, const std::vector<StoreEntry>& entries,
                             std::function<void(const StoreResult&)> onSuccess, ErrorCallback onError) = 0;

@@ -96,8 +96,27 @@ std::size_t RemoteBackend::Pending() const { return pending_; }
 
 void RemoteBackend::SignIn(const std::string& email, const std::string& password,
                            std::function<void(const EntityKey&)> onSuccess, ErrorCallback onError) {
+  PostSignIn(email, password, false,
+             [onSuccess](const RememberedSession& session) {
+               if (onSuccess) {
+                 onSuccess(session.entity);
+               }
+             },
+             std::move(onError));
+}
+
+void RemoteBackend::SignInRemembered(const std::string& email, const std::string& password,
+                                     std::function<void(const RememberedSession&)> onSuccess, ErrorCallback onError) {
+  PostSignIn(email, password, true, std::move(onSuccess), std::move(onError));
+}
+
+void RemoteBackend::PostSignIn(const std::string& email, const std::string& password, bool remember,
+                               std::function<void(const RememberedSession&)> onSuccess, ErrorCallback onError) {
   std::weak_ptr<State> weak = state_;
   json body{{"email", email}, {"password", password}};
+  if (remember) {
+    body["remember"] = true;
+  }
   const std::string key = MarkKey(email);
   if (deviceMarks_) {
     if (auto mark = deviceMarks_->GetString(key)) {
@@ -122,7 +141,55 @@ void RemoteBackend::SignIn(const std::string& email, const std::string& password
            // the slow-down at the next sign-in; the sign-in itself stands.
            (void)keep->SetString(key, mark->get<std::string>());
          }
-         return Hand(onSuccess, *entity);
+         return Hand(onSuccess, RememberedSession{*entity, token->get<std::string>()});
+       },
+       std::move(onError));
+}
+
+void RemoteBackend::ResumeSession(const std::string& sessionToken,
+                                  std::function<void(const RememberedSession&)> onSuccess, ErrorCallback onError) {
+  std::weak_ptr<State> weak = state_;
+  Post("/v1/sessions/resume", json{{"sessionToken", sessionToken}},
+       [weak, sessionToken, onSuccess](const json& answer) -> std::optional<Reply> {
+         auto entity = wire::ReadEntity(answer);
+         if (!entity) {
+           return std::nullopt;
+         }
+         if (auto state = weak.lock()) {
+           state->token = sessionToken;
+         }
+         return Hand(onSuccess, RememberedSession{*entity, sessionToken});
+       },
+       std::move(onError));
+}
+
+void RemoteBackend::SignOut(std::function<void()> onSuccess, ErrorCallback onError) {
+  // The request carries the session; calls made after it carry none, whatever it answers.
+  Post("/v1/sign-out", json::object(), [onSuccess](const json&) -> std::optional<Reply> { return Hand(onSuccess); },
+       std::move(onError));
+  state_->token.clear();
+}
+
+void RemoteBackend::ExportAccount(std::function<void(const std::string& json)> onSuccess, ErrorCallback onError) {
+  Post("/v1/account/export", json::object(),
+       [onSuccess](const json& answer) -> std::optional<Reply> {
+         if (!answer.is_object() || !answer.contains("account")) {
+           return std::nullopt;
+         }
+         return Hand(onSuccess, answer.dump(-1, ' ', false, json::error_handler_t::replace));
+       },
+       std::move(onError));
+}
+
+void RemoteBackend::DeleteAccount(const std::string& password, std::function<void()> onSuccess,
+                                  ErrorCallback onError) {
+  std::weak_ptr<State> weak = state_;
+  Post("/v1/account/delete", json{{"password", password}},
+       [weak, onSuccess](const json&) -> std::optional<Reply> {
+         if (auto state = weak.lock()) {
+           state->token.clear();
+         }
+         return Hand(onSuccess);
        },
        std::move(onError));
 }

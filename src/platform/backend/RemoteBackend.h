@@ -37,7 +37,14 @@ class RemoteBackend final : public BackendClient {
 
   void SignIn(const std::string& email, const std::string& password, std::function<void(const EntityKey&)> onSuccess,
               ErrorCallback onError) override;
+  void SignInRemembered(const std::string& email, const std::string& password,
+                        std::function<void(const RememberedSession&)> onSuccess, ErrorCallback onError) override;
+  void ResumeSession(const std::string& sessionToken, std::function<void(const RememberedSession&)> onSuccess,
+                     ErrorCallback onError) override;
+  void SignOut(std::function<void()> onSuccess, ErrorCallback onError) override;
   void Register(const RegisterRequest& request, std::function<void()> onSuccess, ErrorCallback onError) override;
+  void ExportAccount(std::function<void(const std::string& json)> onSuccess, ErrorCallback onError) override;
+  void DeleteAccount(const std::string& password, std::function<void()> onSuccess, ErrorCallback onError) override;
   void StoreObjects(const EntityKey& entity, const std::vector<StoreEntry>& entries,
                     std::function<void(const StoreResult&)> onSuccess, ErrorCallback onError) override;
   void ReadObjects(const EntityKey& entity, std::function<void(const ObjectList&)> onSuccess,
@@ -62,6 +69,8 @@ class RemoteBackend final : public BackendClient {
   };
 
   void Post(const std::string& path, const nlohmann::json& body, Reader reader, ErrorCallback onError);
+  void PostSignIn(const std::string& email, const std::string& password, bool remember,
+                  std::function<void(const RememberedSession&)> onSuccess, ErrorCallback onError);
 
   static std::string MarkKey(const std::string& email);
 

@@ -4,7 +4,7 @@
 
 #include <system_error>
 
-#include "platform/storage/PrivateFiles.h"
+#include "platform/files/PrivateFiles.h"
 
 namespace vornik::history {
 namespace {
@@ -90,11 +90,10 @@ std::string HistoryDatabase::Open(const std::filesystem::path& path, Mode mode, 
   if (mode == Mode::Create) {
     // SQLite would make the file 0644 less the umask; its -wal and -shm files take the
     // mode of the database file, so the file is made 0600 first.
-    if (std::string problem = storage::CreatePrivateFolders(path.parent_path()); !problem.empty()) return problem;
-    std::string problem;
-    const int fd = storage::OpenPrivateFile(path, storage::OpenFor::Append, problem);
-    if (fd < 0) return problem;
-    ::close(fd);
+    if (auto made = files::CreatePrivateFolders(path.parent_path()); !made) return made.Error().message;
+    const auto fd = files::OpenPrivateFile(path, files::OpenFor::Append);
+    if (!fd) return fd.Error().message;
+    ::close(*fd);
   } else {
     std::error_code ignored;
     if (!std::filesystem::exists(path, ignored)) return "there is no history file " + path.string();

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "common/UserFolders.h"
+#include "platform/files/PrivateFiles.h"
 #include "platform/history/HistoryCsv.h"
 #include "platform/log/Log.h"
-#include "platform/storage/PrivateFiles.h"
-#include "platform/storage/UserFolders.h"
 
 namespace vornik::history {
 namespace {
@@ -19,14 +19,14 @@ std::string WriteCsv(HistoryDatabase& db, const std::string& serial, const std::
   if (std::string error = db.ReadAll(serial, rows); !error.empty()) return error;
   unknownSerial = rows.empty();
   if (unknownSerial) return "there is no history of the serial number " + serial;
-  return storage::WritePrivateFileAtomically(path, HistoryCsv(rows, utcOffsetAt));
+  const auto written = files::WritePrivateFileAtomically(path, HistoryCsv(rows, utcOffsetAt));
+  return written ? std::string() : written.Error().message;
 }
 
 }  // namespace
 
-std::filesystem::path SqliteCarHistory::DefaultPath(std::string& error) {
-  std::filesystem::path folder = storage::UserFolderPath(storage::UserFolder::Data, error);
-  return folder.empty() ? folder : folder / "history.sqlite";
+Expected<std::filesystem::path> SqliteCarHistory::DefaultPath() {
+  return TRY(UserFolderPath(UserFolder::Data)) / "history.sqlite";
 }
 
 SqliteCarHistory::SqliteCarHistory(SqliteCarHistoryOptions options) : options_(std::move(options)) {

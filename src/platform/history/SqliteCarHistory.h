@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/Expected.h"
 #include "platform/history/CarHistory.h"
 #include "platform/history/HistoryDatabase.h"
 
@@ -55,8 +56,8 @@ class SqliteCarHistory final : public CarHistory {
   // Blocks until the worker has done everything queued so far (tests and benchmarks).
   void WaitUntilWritten();
 
-  // $XDG_DATA_HOME/vornik/history.sqlite; empty with `error` set when there is no data folder.
-  static std::filesystem::path DefaultPath(std::string& error);
+  // $XDG_DATA_HOME/vornik/history.sqlite; fails when there is no data folder.
+  static Expected<std::filesystem::path> DefaultPath();
 
  private:
   struct Item {

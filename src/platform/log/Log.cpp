@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "platform/storage/PrivateFiles.h"
+#include "platform/files/PrivateFiles.h"
 
 namespace vornik {
 
@@ -54,17 +54,9 @@ Log::SinkId AddStderrSink(LogLevel minimum) {
       minimum);
 }
 
-Log::SinkId AddFileSink(const std::string& path) {
-  std::string error;
-  return AddFileSink(path, error);
-}
-
-Log::SinkId AddFileSink(const std::string& path, std::string& error) {
+Expected<Log::SinkId> AddFileSink(const std::string& path) {
   // The debug log tells what the user did; like the user's other files it is theirs alone.
-  std::FILE* raw = storage::OpenPrivateStream(path, storage::OpenFor::Append, error);
-  if (raw == nullptr) {
-    return -1;
-  }
+  std::FILE* raw = TRY(files::OpenPrivateStream(path, files::OpenFor::Append));
   auto file = std::shared_ptr<std::FILE>(raw, [](std::FILE* f) { std::fclose(f); });
   return Log::AddSink([file](std::string_view line) {
     std::fwrite(line.data(), 1, line.size(), file.get());
@@ -86,12 +78,10 @@ class RotatingFile {
   RotatingFile(const RotatingFile&) = delete;
   RotatingFile& operator=(const RotatingFile&) = delete;
 
-  std::string Open(storage::OpenFor mode) {
-    std::string error;
-    file_ = storage::OpenPrivateStream(path_, mode, error);
-    if (file_ == nullptr) return error;
+  Expected<void> Open(files::OpenFor mode) {
+    file_ = TRY(files::OpenPrivateStream(path_, mode));
     std::error_code ignored;
-    size_ = mode == storage::OpenFor::Append ? std::filesystem::file_size(path_, ignored) : 0;
+    size_ = mode == files::OpenFor::Append ? std::filesystem::file_size(path_, ignored) : 0;
     if (ignored) size_ = 0;
     return {};
   }
@@ -114,7 +104,8 @@ class RotatingFile {
     std::filesystem::rename(path_, path_ + ".1", ignored);
     // When the new file cannot be made, the lines until the end of the run are lost
     // rather than the old file grown without bound.
-    Open(storage::OpenFor::Replace);
+    file_ = files::OpenPrivateStream(path_, files::OpenFor::Replace).ValueOr(nullptr);
+    size_ = 0;
   }
 
   std::string path_;
@@ -125,10 +116,9 @@ class RotatingFile {
 
 }  // namespace
 
-Log::SinkId AddRotatingFileSink(const std::string& path, std::uintmax_t maxBytes, std::string& error) {
+Expected<Log::SinkId> AddRotatingFileSink(const std::string& path, std::uintmax_t maxBytes) {
   auto file = std::make_shared<RotatingFile>(path, maxBytes);
-  error = file->Open(storage::OpenFor::Append);
-  if (!error.empty()) return -1;
+  TRY(file->Open(files::OpenFor::Append));
   return Log::AddSink([file](std::string_view line) { file->Write(line); });
 }
 

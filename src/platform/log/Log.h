@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/Expected.h"
+
 namespace vornik {
 
 // How much a line matters: most are debug lines that tell what happened; a warning or an
@@ -45,15 +47,14 @@ class Log {
 // Writes every line of at least `minimum` to standard error.
 Log::SinkId AddStderrSink(LogLevel minimum = LogLevel::Debug);
 
-// Appends every line to a file, created with mode 0600 when missing; returns -1 when the
-// file cannot be opened (and says why in `error`, where given).
-Log::SinkId AddFileSink(const std::string& path);
-Log::SinkId AddFileSink(const std::string& path, std::string& error);
+// Appends every line to a file, created with mode 0600 when missing; fails when the file
+// cannot be opened.
+Expected<Log::SinkId> AddFileSink(const std::string& path);
 
 // Appends every line to a file as AddFileSink does, and keeps it below maxBytes: a line
 // that would take it past the limit first moves the file to PATH.1 (replacing the older
 // one there) and starts a new file. So at most one old file is kept.
-Log::SinkId AddRotatingFileSink(const std::string& path, std::uintmax_t maxBytes, std::string& error);
+Expected<Log::SinkId> AddRotatingFileSink(const std::string& path, std::uintmax_t maxBytes);
 
 // Collects the lines written while it lives; for tests and the headless script driver.
 class LogCapture {

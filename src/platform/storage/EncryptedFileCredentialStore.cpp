@@ -2,11 +2,13 @@
 
 #include <sodium.h>
 
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <vector>
 
-#include "platform/storage/PrivateFiles.h"
-#include "platform/storage/SmallFile.h"
+#include "platform/files/PrivateFiles.h"
+#include "platform/files/SmallFile.h"
 
 namespace vornik::storage {
 namespace {
@@ -20,6 +22,13 @@ struct WipedString {
   std::string bytes;
   WipedString() = default;
   explicit WipedString(std::string b) : bytes(std::move(b)) {}
+  WipedString(WipedString&& other) noexcept : bytes(std::move(other.bytes)) { other.Wipe(); }
+  WipedString& operator=(WipedString&& other) noexcept {
+    Wipe();
+    bytes = std::move(other.bytes);
+    other.Wipe();
+    return *this;
+  }
   WipedString(const WipedString&) = delete;
   WipedString& operator=(const WipedString&) = delete;
   ~WipedString() { Wipe(); }
@@ -50,27 +59,24 @@ bool SodiumReady() {
   return ready;
 }
 
-// The key as stored, or empty when it is missing or not a key.
-WipedString ReadKey(const std::filesystem::path& file, std::string& error) {
-  SmallFile read = ReadSmallFile(file, crypto_secretbox_KEYBYTES);
-  if (read.outcome == SmallFile::Outcome::Missing) {
-    error = "the key file " + file.string() + " is missing";
-    return {};
+// The key as stored; fails when it is missing or not a key.
+Expected<WipedString> ReadKey(const std::filesystem::path& file) {
+  auto read = TRY(files::ReadSmallFile(file, crypto_secretbox_KEYBYTES));
+  if (!read) {
+    return Fail("the key file " + file.string() + " is missing");
   }
-  if (read.outcome != SmallFile::Outcome::Read || read.bytes.size() != crypto_secretbox_KEYBYTES) {
-    error = read.error.empty() ? "the key file " + file.string() + " does not hold a key" : read.error;
-    sodium_memzero(read.bytes.data(), read.bytes.size());
-    return {};
+  WipedString key(std::move(*read));
+  if (key.bytes.size() != crypto_secretbox_KEYBYTES) {
+    return Fail("the key file " + file.string() + " does not hold a key");
   }
-  return WipedString(std::move(read.bytes));
+  return key;
 }
 
-// Opens the sealed file into `values`. Answers false with `error` when it cannot.
-bool Unseal(const std::string& sealed, const WipedString& key, Values& values, std::string& error) {
+// Opens the sealed file into `values`; fails when it cannot.
+Expected<void> Unseal(const std::string& sealed, const WipedString& key, Values& values) {
   const std::size_t header = Magic.size() + crypto_secretbox_NONCEBYTES;
   if (sealed.size() < header + crypto_secretbox_MACBYTES || sealed.compare(0, Magic.size(), Magic) != 0) {
-    error = "the credential file is not one of ours";
-    return false;
+    return Fail("the credential file is not one of ours");
   }
   const auto* nonce = reinterpret_cast<const unsigned char*>(sealed.data() + Magic.size());
   const auto* box = reinterpret_cast<const unsigned char*>(sealed.data() + header);
@@ -78,16 +84,30 @@ bool Unseal(const std::string& sealed, const WipedString& key, Values& values, s
   WipedString plain(std::string(boxSize - crypto_secretbox_MACBYTES, '\0'));
   if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.bytes.data()), box, boxSize, nonce,
                                  reinterpret_cast<const unsigned char*>(key.bytes.data())) != 0) {
-    error = "the credential file does not open with its key (changed or damaged)";
-    return false;
+    return Fail("the credential file does not open with its key (changed or damaged)");
   }
   Json parsed = Json::parse(plain.bytes, nullptr, false);
   if (parsed.is_discarded() || !parsed.is_object()) {
-    error = "the credential file holds no object";
-    return false;
+    return Fail("the credential file holds no object");
   }
   values.object = std::move(parsed);
-  return true;
+  return {};
+}
+
+// The values of the sealed file with their key: nothing when there is no sealed file;
+// fails when it cannot be read or opened.
+struct Opened {
+  WipedString key;
+  Values values;
+};
+Expected<std::unique_ptr<Opened>> OpenSealed(const std::filesystem::path& sealedFile,
+                                             const std::filesystem::path& keyFile, std::size_t maxBytes) {
+  const auto sealed = TRY(files::ReadSmallFile(sealedFile, maxBytes));
+  if (!sealed) return std::unique_ptr<Opened>();
+  auto opened = std::make_unique<Opened>();
+  opened->key = TRY(ReadKey(keyFile));
+  TRY(Unseal(*sealed, opened->key, opened->values));
+  return opened;
 }
 
 std::string Seal(const Values& values, const WipedString& key) {
@@ -108,68 +128,46 @@ EncryptedFileCredentialStore::EncryptedFileCredentialStore(std::filesystem::path
       keyFile_(folder_ / "credentials.key"),
       sealedFile_(folder_ / "credentials.sealed") {}
 
-CredentialStore::Read EncryptedFileCredentialStore::Get(std::string_view key) {
-  Read read;
-  if (!SodiumReady()) {
-    read.error = "libsodium cannot start";
-    return read;
-  }
-  SmallFile sealed = ReadSmallFile(sealedFile_, MaxBytes);
-  if (sealed.outcome == SmallFile::Outcome::Missing) return read;
-  if (sealed.outcome != SmallFile::Outcome::Read) {
-    read.error = sealed.error;
-    return read;
-  }
-  WipedString secretKey = ReadKey(keyFile_, read.error);
-  if (secretKey.bytes.empty()) return read;
-  Values values;
-  if (!Unseal(sealed.bytes, secretKey, values, read.error)) return read;
-  auto found = values.object.find(key);
-  if (found != values.object.end() && found->is_string()) read.value = found->get<std::string>();
-  return read;
+Expected<std::optional<std::string>> EncryptedFileCredentialStore::Get(std::string_view key) {
+  if (!SodiumReady()) return Fail("libsodium cannot start");
+  const auto opened = TRY(OpenSealed(sealedFile_, keyFile_, MaxBytes));
+  if (!opened) return std::optional<std::string>();
+  auto found = opened->values.object.find(key);
+  if (found == opened->values.object.end() || !found->is_string()) return std::optional<std::string>();
+  return std::optional<std::string>(found->get<std::string>());
 }
 
-std::string EncryptedFileCredentialStore::Set(std::string_view key, std::string_view value) {
-  if (!SodiumReady()) return "libsodium cannot start";
-  if (std::string problem = CreatePrivateFolders(folder_); !problem.empty()) return problem;
-  std::string ignored;
-  WipedString secretKey = ReadKey(keyFile_, ignored);
-  Values values;
-  bool keepOld = false;
-  if (!secretKey.bytes.empty()) {
-    SmallFile sealed = ReadSmallFile(sealedFile_, MaxBytes);
-    keepOld = sealed.outcome == SmallFile::Outcome::Read && Unseal(sealed.bytes, secretKey, values, ignored);
+Expected<void> EncryptedFileCredentialStore::Set(std::string_view key, std::string_view value) {
+  if (!SodiumReady()) return Fail("libsodium cannot start");
+  TRY(files::CreatePrivateFolders(folder_));
+  // The values kept so far with their key; nothing readable to keep (no file, a key
+  // that is gone, a damaged file) starts afresh with a new key, so that a key that may
+  // have leaked with a damaged file is not used again.
+  auto opened = OpenSealed(sealedFile_, keyFile_, MaxBytes);
+  std::unique_ptr<Opened> kept = opened ? std::move(opened).Value() : nullptr;
+  if (kept == nullptr) {
+    kept = std::make_unique<Opened>();
+    kept->key.bytes.assign(crypto_secretbox_KEYBYTES, '\0');
+    randombytes_buf(kept->key.bytes.data(), kept->key.bytes.size());
+    TRY(files::WritePrivateFileAtomically(keyFile_, kept->key.bytes));
   }
-  if (!keepOld) {
-    // Nothing readable to keep: start afresh with a new key, so that a key that may
-    // have leaked with a damaged file is not used again.
-    values.object = Json::object();
-    secretKey.bytes.assign(crypto_secretbox_KEYBYTES, '\0');
-    randombytes_buf(secretKey.bytes.data(), secretKey.bytes.size());
-    if (std::string problem = WritePrivateFileAtomically(keyFile_, secretKey.bytes); !problem.empty()) {
-      return problem;
-    }
-  }
-  values.object[std::string(key)] = std::string(value);
-  return WritePrivateFileAtomically(sealedFile_, Seal(values, secretKey));
+  kept->values.object[std::string(key)] = std::string(value);
+  return files::WritePrivateFileAtomically(sealedFile_, Seal(kept->values, kept->key));
 }
 
-std::string EncryptedFileCredentialStore::Remove(std::string_view key) {
-  if (!SodiumReady()) return "libsodium cannot start";
-  SmallFile sealed = ReadSmallFile(sealedFile_, MaxBytes);
-  if (sealed.outcome == SmallFile::Outcome::Missing) return {};
-  std::string problem;
-  WipedString secretKey = ReadKey(keyFile_, problem);
-  Values values;
-  if (secretKey.bytes.empty() || sealed.outcome != SmallFile::Outcome::Read ||
-      !Unseal(sealed.bytes, secretKey, values, problem)) {
+Expected<void> EncryptedFileCredentialStore::Remove(std::string_view key) {
+  if (!SodiumReady()) return Fail("libsodium cannot start");
+  auto opened = OpenSealed(sealedFile_, keyFile_, MaxBytes);
+  if (!opened) {
     // What cannot be opened cannot be kept either: removing the file removes the value.
     std::error_code error;
     std::filesystem::remove(sealedFile_, error);
-    return error ? "cannot remove " + sealedFile_.string() + ": " + error.message() : std::string{};
+    if (error) return Fail("cannot remove " + sealedFile_.string() + ": " + error.message(), error.value());
+    return {};
   }
-  if (values.object.erase(std::string(key)) == 0) return {};
-  return WritePrivateFileAtomically(sealedFile_, Seal(values, secretKey));
+  const std::unique_ptr<Opened>& kept = opened.Value();
+  if (kept == nullptr || kept->values.object.erase(std::string(key)) == 0) return {};
+  return files::WritePrivateFileAtomically(sealedFile_, Seal(kept->values, kept->key));
 }
 
 }  // namespace vornik::storage

@@ -35,9 +35,9 @@ class EncryptedFileCredentialStore final : public CredentialStore {
   const std::filesystem::path& KeyFile() const { return keyFile_; }
   const std::filesystem::path& SealedFile() const { return sealedFile_; }
 
-  Read Get(std::string_view key) override;
-  std::string Set(std::string_view key, std::string_view value) override;
-  std::string Remove(std::string_view key) override;
+  Expected<std::optional<std::string>> Get(std::string_view key) override;
+  Expected<void> Set(std::string_view key, std::string_view value) override;
+  Expected<void> Remove(std::string_view key) override;
   std::string Description() const override { return "the encrypted file " + sealedFile_.string(); }
 
  private:

@@ -1,13 +1,14 @@
 #include "platform/storage/JsonFilePreferences.h"
 
+#include <cerrno>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <system_error>
 
+#include "common/UserFolders.h"
+#include "platform/files/PrivateFiles.h"
+#include "platform/files/SmallFile.h"
 #include "platform/log/Log.h"
-#include "platform/storage/PrivateFiles.h"
-#include "platform/storage/SmallFile.h"
-#include "platform/storage/UserFolders.h"
 
 namespace vornik::storage {
 namespace {
@@ -42,25 +43,25 @@ std::string CheckShape(const Json& document) {
 
 JsonFilePreferences::JsonFilePreferences(std::filesystem::path file) : file_(std::move(file)) { Load(); }
 
-std::filesystem::path JsonFilePreferences::DefaultPath(std::string& error) {
-  std::filesystem::path folder = UserFolderPath(UserFolder::Config, error);
-  return folder.empty() ? folder : folder / "preferences.json";
+Expected<std::filesystem::path> JsonFilePreferences::DefaultPath() {
+  return TRY(UserFolderPath(UserFolder::Config)) / "preferences.json";
 }
 
 void JsonFilePreferences::Load() {
   values_.clear();
-  SmallFile read = ReadSmallFile(file_, MaxBytes);
-  if (read.outcome == SmallFile::Outcome::Missing) {
+  const auto read = files::ReadSmallFile(file_, MaxBytes);
+  if (read && !*read) {
+    return;  // no file yet
+  }
+  // A file too large is damaged like one that is no JSON; one that cannot be read is left.
+  if (!read && read.Error().code != EFBIG) {
+    Log::Write("Preferences not read: " + read.Error().message);
     return;
   }
-  if (read.outcome == SmallFile::Outcome::Failed) {
-    Log::Write("Preferences not read: " + read.error);
-    return;
-  }
-  std::string problem = read.error;
+  std::string problem = read ? std::string() : read.Error().message;
   Json document;
   if (problem.empty()) {
-    document = Json::parse(read.bytes, nullptr, false);
+    document = Json::parse(**read, nullptr, false);
     problem = document.is_discarded() ? "not valid JSON" : CheckShape(document);
   }
   if (!problem.empty()) {
@@ -83,7 +84,7 @@ void JsonFilePreferences::Load() {
   }
 }
 
-std::string JsonFilePreferences::Write() const {
+Expected<void> JsonFilePreferences::Write() const {
   Json document = Json::object();
   for (const auto& [key, value] : values_) {
     if (const int* number = std::get_if<int>(&value)) {
@@ -95,10 +96,8 @@ std::string JsonFilePreferences::Write() const {
   // Texts are kept as given; bytes that are not UTF-8 are written as U+FFFD rather than
   // making the whole file unwritable.
   std::string text = document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
-  if (std::string problem = CreatePrivateFolders(file_.parent_path()); !problem.empty()) {
-    return problem;
-  }
-  return WritePrivateFileAtomically(file_, text);
+  TRY(files::CreatePrivateFolders(file_.parent_path()));
+  return files::WritePrivateFileAtomically(file_, text);
 }
 
 std::optional<int> JsonFilePreferences::GetInt(std::string_view key) const {
@@ -115,17 +114,17 @@ std::optional<std::string> JsonFilePreferences::GetString(std::string_view key) 
   return std::nullopt;
 }
 
-std::string JsonFilePreferences::SetInt(std::string_view key, int value) {
+Expected<void> JsonFilePreferences::SetInt(std::string_view key, int value) {
   values_.insert_or_assign(std::string(key), Value(value));
   return Write();
 }
 
-std::string JsonFilePreferences::SetString(std::string_view key, std::string_view value) {
+Expected<void> JsonFilePreferences::SetString(std::string_view key, std::string_view value) {
   values_.insert_or_assign(std::string(key), Value(std::string(value)));
   return Write();
 }
 
-std::string JsonFilePreferences::DeleteKey(std::string_view key) {
+Expected<void> JsonFilePreferences::DeleteKey(std::string_view key) {
   auto found = values_.find(key);
   if (found == values_.end()) return {};
   values_.erase(found);

@@ -30,22 +30,22 @@ class JsonFilePreferences final : public Preferences {
   explicit JsonFilePreferences(std::filesystem::path file);
 
   // preferences.json in the program's config folder ($XDG_CONFIG_HOME/vornik, falling
-  // back to ~/.config/vornik); empty with `error` set when there is no such folder.
-  static std::filesystem::path DefaultPath(std::string& error);
+  // back to ~/.config/vornik); fails when there is no such folder.
+  static Expected<std::filesystem::path> DefaultPath();
 
   const std::filesystem::path& File() const { return file_; }
 
   std::optional<int> GetInt(std::string_view key) const override;
   std::optional<std::string> GetString(std::string_view key) const override;
-  std::string SetInt(std::string_view key, int value) override;
-  std::string SetString(std::string_view key, std::string_view value) override;
-  std::string DeleteKey(std::string_view key) override;
+  Expected<void> SetInt(std::string_view key, int value) override;
+  Expected<void> SetString(std::string_view key, std::string_view value) override;
+  Expected<void> DeleteKey(std::string_view key) override;
 
  private:
   using Value = std::variant<int, std::string>;
 
   void Load();
-  std::string Write() const;
+  Expected<void> Write() const;
 
   std::filesystem::path file_;
   std::map<std::string, Value, std::less<>> values_;

@@ -12,11 +12,6 @@ namespace vornik::storage {
 // (Automatic), or the one named by the setting.
 enum class CredentialStoreChoice { Automatic, SecretService, File };
 
-struct OpenedCredentialStore {
-  std::unique_ptr<CredentialStore> store;  // null when the forced choice is not available
-  std::string error;                       // why, when store is null
-};
-
 // Opens the store of the choice; the file store lives in `dataFolder`. Writes one line
 // to the debug log that tells which store is used (or why none is).
 //
@@ -25,9 +20,10 @@ struct OpenedCredentialStore {
 //   Automatic     | yes                      | Secret Service
 //   Automatic     | no                       | encrypted file (the line says why)
 //   SecretService | yes                      | Secret Service
-//   SecretService | no                       | none: store null, error set
+//   SecretService | no                       | none: fails saying why
 //   File          | (not asked)              | encrypted file
 // The encrypted file needs its folder: when that cannot be made, there is no store either.
-OpenedCredentialStore OpenCredentialStore(CredentialStoreChoice choice, const std::filesystem::path& dataFolder);
+Expected<std::unique_ptr<CredentialStore>> OpenCredentialStore(CredentialStoreChoice choice,
+                                                               const std::filesystem::path& dataFolder);
 
 }  // namespace vornik::storage

@@ -7,15 +7,9 @@ namespace {
 
 constexpr const char* SharedObject = "libsecret-1.so.0";
 
-struct Loaded {
-  SecretLibrary library;
-  std::string problem;  // empty when every function is bound
-};
-
-Loaded Load() {
-  Loaded loaded;
+Expected<SecretLibrary> Load() {
+  SecretLibrary s;
   SharedLibrary library(SharedObject);
-  SecretLibrary& s = loaded.library;
   library.Bind("secret_password_lookup_sync", s.passwordLookup);
   library.Bind("secret_password_lookup_binary_sync", s.passwordLookupBinary);
   library.Bind("secret_password_store_binary_sync", s.passwordStoreBinary);
@@ -24,16 +18,16 @@ Loaded Load() {
   library.Bind("secret_value_new", s.valueNew);
   library.Bind("secret_value_get", s.valueGet);
   library.Bind("secret_value_unref", s.valueUnref);
-  loaded.problem = library.Problem();
-  return loaded;
+  if (!library.Problem().empty()) return Fail(library.Problem());
+  return s;
 }
 
 }  // namespace
 
-const SecretLibrary* SecretLibrary::Get(std::string& problem) {
-  static const Loaded loaded = Load();
-  problem = loaded.problem;
-  return loaded.problem.empty() ? &loaded.library : nullptr;
+Expected<const SecretLibrary*> SecretLibrary::Get() {
+  static const Expected<SecretLibrary> loaded = Load();
+  if (!loaded) return Unexpected(loaded.Error());
+  return &loaded.Value();
 }
 
 }  // namespace vornik::storage

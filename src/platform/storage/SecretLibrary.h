@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "common/Expected.h"
+
 namespace vornik::storage {
 
 // libsecret, opened when a session bus is there to ask for the Secret Service instead of
@@ -19,9 +21,9 @@ struct SecretLibrary {
   decltype(&::secret_value_get) valueGet = nullptr;
   decltype(&::secret_value_unref) valueUnref = nullptr;
 
-  // The library, loaded once per process on the first call and kept; null when it cannot
-  // be loaded, with the reason in `problem` (the same on every call).
-  static const SecretLibrary* Get(std::string& problem);
+  // The library, loaded once per process on the first call and kept; fails when it cannot
+  // be loaded, with the same reason on every call.
+  static Expected<const SecretLibrary*> Get();
 };
 
 }  // namespace vornik::storage

@@ -41,42 +41,38 @@ bool SessionBusConfigured() {
 
 }  // namespace
 
-std::unique_ptr<SecretServiceCredentialStore> SecretServiceCredentialStore::Connect(std::string& error) {
+Expected<std::unique_ptr<SecretServiceCredentialStore>> SecretServiceCredentialStore::Connect() {
   if (!SessionBusConfigured()) {
-    error = "no session bus";
-    return nullptr;
+    return Fail("no session bus");
   }
-  const SecretLibrary* secret = SecretLibrary::Get(error);
-  if (secret == nullptr) return nullptr;
+  const SecretLibrary* secret = TRY(SecretLibrary::Get());
   GError* failure = nullptr;
   gchar* probe = secret->passwordLookup(&Schema(), nullptr, &failure, "key", "", nullptr);
   if (failure != nullptr) {
-    error = TakeMessage(failure);
-    return nullptr;
+    return Fail(TakeMessage(failure));
   }
   secret->passwordFree(probe);
   return std::unique_ptr<SecretServiceCredentialStore>(new SecretServiceCredentialStore(*secret));
 }
 
-CredentialStore::Read SecretServiceCredentialStore::Get(std::string_view key) {
-  Read read;
+Expected<std::optional<std::string>> SecretServiceCredentialStore::Get(std::string_view key) {
   const std::string name(key);
   GError* failure = nullptr;
   SecretValue* value = secret_.passwordLookupBinary(&Schema(), nullptr, &failure, "key", name.c_str(), nullptr);
   if (failure != nullptr) {
-    read.error = "cannot read \"" + name + "\" from the Secret Service: " + TakeMessage(failure);
-    return read;
+    return Fail("cannot read \"" + name + "\" from the Secret Service: " + TakeMessage(failure));
   }
+  std::optional<std::string> read;
   if (value != nullptr) {
     gsize length = 0;
     const gchar* bytes = secret_.valueGet(value, &length);
-    read.value.emplace(bytes, length);
+    read.emplace(bytes, length);
     secret_.valueUnref(value);
   }
   return read;
 }
 
-std::string SecretServiceCredentialStore::Set(std::string_view key, std::string_view value) {
+Expected<void> SecretServiceCredentialStore::Set(std::string_view key, std::string_view value) {
   const std::string name(key);
   const std::string label = "Vornik Dashboard: " + name;
   SecretValue* secret = secret_.valueNew(value.data(), static_cast<gssize>(value.size()), "text/plain");
@@ -85,17 +81,17 @@ std::string SecretServiceCredentialStore::Set(std::string_view key, std::string_
                                     "key", name.c_str(), nullptr);
   secret_.valueUnref(secret);
   if (failure != nullptr) {
-    return "cannot keep \"" + name + "\" in the Secret Service: " + TakeMessage(failure);
+    return Fail("cannot keep \"" + name + "\" in the Secret Service: " + TakeMessage(failure));
   }
   return {};
 }
 
-std::string SecretServiceCredentialStore::Remove(std::string_view key) {
+Expected<void> SecretServiceCredentialStore::Remove(std::string_view key) {
   const std::string name(key);
   GError* failure = nullptr;
   secret_.passwordClear(&Schema(), nullptr, &failure, "key", name.c_str(), nullptr);
   if (failure != nullptr) {
-    return "cannot remove \"" + name + "\" from the Secret Service: " + TakeMessage(failure);
+    return Fail("cannot remove \"" + name + "\" from the Secret Service: " + TakeMessage(failure));
   }
   return {};
 }

@@ -18,11 +18,11 @@ class SecretServiceCredentialStore final : public CredentialStore {
  public:
   // Null with `error` set when there is no session bus or no Secret Service on it; the
   // check is one lookup, which also starts a service that the bus activates on demand.
-  static std::unique_ptr<SecretServiceCredentialStore> Connect(std::string& error);
+  static Expected<std::unique_ptr<SecretServiceCredentialStore>> Connect();
 
-  Read Get(std::string_view key) override;
-  std::string Set(std::string_view key, std::string_view value) override;
-  std::string Remove(std::string_view key) override;
+  Expected<std::optional<std::string>> Get(std::string_view key) override;
+  Expected<void> Set(std::string_view key, std::string_view value) override;
+  Expected<void> Remove(std::string_view key) override;
   std::string Description() const override { return "the Secret Service of the session bus"; }
 
  private:

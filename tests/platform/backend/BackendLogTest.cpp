@@ -19,7 +19,7 @@ TEST(BackendLogs, NoSecretsInTheAppsLogFileOrTheServersLogWithTheRemoteBackend) 
   TestServerProcess server({"--db", "sqlite:" + dir.File("remote.sqlite"), "--hash-limits", "minimum"},
                            dir.File("server.log"));
   const std::string logPath = dir.File("app.log");
-  const Log::SinkId sink = AddFileSink(logPath);
+  const Log::SinkId sink = AddFileSink(logPath).ValueOr(-1);
   ASSERT_GE(sink, 0);
   {
     http::CurlHttpClientOptions httpOptions;

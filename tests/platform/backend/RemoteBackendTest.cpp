@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include "BackendFlow.h"
+#include "RememberedSessionFlow.h"
 #include "TestSupport.h"
 #include "platform/http/CurlHttpClient.h"
 #include "platform/storage/JsonFilePreferences.h"
@@ -16,6 +17,13 @@ using cloud::testing::TestServerProcess;
 
 std::vector<std::string> Args(const TempDir& dir) {
   return {"--db", "sqlite:" + dir.File("remote.sqlite"), "--hash-limits", "minimum"};
+}
+
+TEST(RemoteBackend, RememberedSessionFlowAgainstVornikServer) {
+  TempDir dir;
+  TestServerProcess server(Args(dir), dir.File("log"));
+  http::CurlHttpClient http;
+  RunRememberedSessionFlow([&] { return std::make_unique<RemoteBackend>(http, server.BaseUrl()); });
 }
 
 TEST(RemoteBackend, AppFlowAgainstVornikServer) {

@@ -31,7 +31,9 @@ TEST(Log, CaptureSeesOnlyLinesWrittenWhileItLives) {
 TEST(Log, FileSinkAppendsOneLinePerWrite) {
   auto path = std::filesystem::temp_directory_path() / ("vornik-log-" + std::to_string(::getpid()) + ".txt");
   std::filesystem::remove(path);
-  auto id = AddFileSink(path.string());
+  const auto sink = AddFileSink(path.string());
+  ASSERT_TRUE(sink.Ok()) << sink.Error().message;
+  const Log::SinkId id = *sink;
   ASSERT_GE(id, 0);
   Log::Write("Error in loading CarData");
   Log::Write("OpenPanel");
@@ -80,9 +82,10 @@ TEST(Log, RotatingFileKeepsOneOldFileBelowTheLimit) {
     std::ofstream old(path);
     old << "from an earlier run\n";  // 20 bytes: the limit counts what is there already
   }
-  std::string error;
-  Log::SinkId id = AddRotatingFileSink(path.string(), 64, error);
-  ASSERT_GE(id, 0) << error;
+  const auto sink = AddRotatingFileSink(path.string(), 64);
+  ASSERT_TRUE(sink.Ok()) << sink.Error().message;
+  const Log::SinkId id = *sink;
+  ASSERT_GE(id, 0);
   // Lines of 16 bytes with the newline: a file holds at most four of them. The first file
   // takes two besides its 20 bytes; then line 2 starts vornik.log anew, line 6 once more.
   for (int i = 0; i < 10; ++i) Log::Write("line number " + std::to_string(i) + "..");
@@ -95,12 +98,17 @@ TEST(Log, RotatingFileKeepsOneOldFileBelowTheLimit) {
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     EXPECT_LE(std::filesystem::file_size(entry.path()), 64u) << entry.path();
   }
-  EXPECT_EQ(AddRotatingFileSink((dir / "missing" / "x.log").string(), 64, error), -1);
-  EXPECT_NE(error, "");
+  const auto missing = AddRotatingFileSink((dir / "missing" / "x.log").string(), 64);
+  ASSERT_FALSE(missing.Ok());
+  EXPECT_NE(missing.Error().message, "");
   std::filesystem::remove_all(dir);
 }
 
-TEST(Log, FileSinkOnUnwritablePathFails) { EXPECT_EQ(AddFileSink("/nonexistent-dir/x/log.txt"), -1); }
+TEST(Log, FileSinkOnUnwritablePathFails) {
+  const auto sink = AddFileSink("/nonexistent-dir/x/log.txt");
+  ASSERT_FALSE(sink.Ok());
+  EXPECT_NE(sink.Error().message.find("/nonexistent-dir/x/log.txt"), std::string::npos) << sink.Error().message;
+}
 
 TEST(Log, WritesFromSeveralThreadsAreAllDelivered) {
   LogCapture capture;

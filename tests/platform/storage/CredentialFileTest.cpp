@@ -13,10 +13,13 @@ namespace {
 namespace fs = std::filesystem;
 
 using testing::Contents;
+using testing::ErrorOf;
 using testing::FilesContaining;
 using testing::ModeOf;
+using testing::Problem;
 using testing::ScopedEnv;
 using testing::TempFolder;
+using testing::ValueOf;
 using testing::WriteFile;
 
 constexpr const char* Password = "Gehe1m!Passwort-äöü";
@@ -27,16 +30,16 @@ TEST(EncryptedFileCredentialStore, KeepsValuesAcrossStartsAndNeverInTheClear) {
   const mode_t previous = ::umask(0);
   {
     EncryptedFileCredentialStore store(folder);
-    EXPECT_EQ(store.Get("password").value, std::nullopt);
-    EXPECT_EQ(store.Get("password").error, "") << "nothing stored yet is no error";
-    ASSERT_EQ(store.Set("password", Password), "");
-    ASSERT_EQ(store.Set("token", "second value"), "");
+    EXPECT_EQ(ValueOf(store.Get("password")), std::nullopt);
+    EXPECT_EQ(ErrorOf(store.Get("password")), "") << "nothing stored yet is no error";
+    ASSERT_EQ(Problem(store.Set("password", Password)), "");
+    ASSERT_EQ(Problem(store.Set("token", "second value")), "");
   }
   ::umask(previous);
   EncryptedFileCredentialStore store(folder);
-  EXPECT_EQ(store.Get("password").value, Password);
-  EXPECT_EQ(store.Get("token").value, "second value");
-  EXPECT_EQ(store.Get("other").value, std::nullopt);
+  EXPECT_EQ(ValueOf(store.Get("password")), Password);
+  EXPECT_EQ(ValueOf(store.Get("token")), "second value");
+  EXPECT_EQ(ValueOf(store.Get("other")), std::nullopt);
 
   EXPECT_EQ(ModeOf(store.KeyFile()), 0600u);
   EXPECT_EQ(ModeOf(store.SealedFile()), 0600u);
@@ -50,26 +53,26 @@ TEST(EncryptedFileCredentialStore, KeepsValuesAcrossStartsAndNeverInTheClear) {
 TEST(EncryptedFileCredentialStore, ReplacingAndRemovingAValue) {
   TempFolder home;
   EncryptedFileCredentialStore store(home.Path());
-  ASSERT_EQ(store.Set("password", "first-one"), "");
+  ASSERT_EQ(Problem(store.Set("password", "first-one")), "");
   const std::string firstKey = Contents(store.KeyFile());
-  ASSERT_EQ(store.Set("password", "second-one"), "");
-  ASSERT_EQ(store.Set("mail", "kept"), "");
-  EXPECT_EQ(store.Get("password").value, "second-one");
+  ASSERT_EQ(Problem(store.Set("password", "second-one")), "");
+  ASSERT_EQ(Problem(store.Set("mail", "kept")), "");
+  EXPECT_EQ(ValueOf(store.Get("password")), "second-one");
   EXPECT_EQ(Contents(store.KeyFile()), firstKey) << "the key stays while the file opens with it";
 
-  EXPECT_EQ(store.Remove("password"), "");
-  EXPECT_EQ(store.Get("password").value, std::nullopt);
-  EXPECT_EQ(store.Get("mail").value, "kept");
-  EXPECT_EQ(store.Remove("password"), "") << "removing what is gone is no error";
+  EXPECT_EQ(Problem(store.Remove("password")), "");
+  EXPECT_EQ(ValueOf(store.Get("password")), std::nullopt);
+  EXPECT_EQ(ValueOf(store.Get("mail")), "kept");
+  EXPECT_EQ(Problem(store.Remove("password")), "") << "removing what is gone is no error";
   EXPECT_TRUE(FilesContaining(home.Path(), "second-one").empty());
 }
 
 TEST(EncryptedFileCredentialStore, EverySealUsesAFreshNonce) {
   TempFolder home;
   EncryptedFileCredentialStore store(home.Path());
-  ASSERT_EQ(store.Set("password", Password), "");
+  ASSERT_EQ(Problem(store.Set("password", Password)), "");
   const std::string first = Contents(store.SealedFile());
-  ASSERT_EQ(store.Set("password", Password), "");
+  ASSERT_EQ(Problem(store.Set("password", Password)), "");
   const std::string second = Contents(store.SealedFile());
   EXPECT_EQ(first.size(), second.size());
   EXPECT_NE(first, second);
@@ -89,19 +92,19 @@ class BrokenCredentialFiles : public ::testing::TestWithParam<BrokenCase> {};
 TEST_P(BrokenCredentialFiles, ReadAsNothingWithAReasonAndTheNextSetStartsAfresh) {
   TempFolder home;
   EncryptedFileCredentialStore store(home.Path());
-  ASSERT_EQ(store.Set("password", Password), "");
-  ASSERT_EQ(store.Set("other", "old value"), "");
+  ASSERT_EQ(Problem(store.Set("password", Password)), "");
+  ASSERT_EQ(Problem(store.Set("other", "old value")), "");
   const std::string oldKey = Contents(store.KeyFile());
   GetParam().breakIt(store);
 
-  CredentialStore::Read read = store.Get("password");
-  EXPECT_EQ(read.value, std::nullopt);
-  EXPECT_NE(read.error.find(GetParam().errorPart), std::string::npos) << read.error;
-  EXPECT_EQ(read.error.find(Password), std::string::npos);
+  const auto read = store.Get("password");
+  ASSERT_FALSE(read.Ok()) << "read as nothing with a reason";
+  EXPECT_NE(read.Error().message.find(GetParam().errorPart), std::string::npos) << read.Error().message;
+  EXPECT_EQ(read.Error().message.find(Password), std::string::npos);
 
-  ASSERT_EQ(store.Set("password", "new-password"), "");
-  EXPECT_EQ(store.Get("password").value, "new-password");
-  EXPECT_EQ(store.Get("other").value, std::nullopt) << "what could not be opened is not carried over";
+  ASSERT_EQ(Problem(store.Set("password", "new-password")), "");
+  EXPECT_EQ(ValueOf(store.Get("password")), "new-password");
+  EXPECT_EQ(ValueOf(store.Get("other")), std::nullopt) << "what could not be opened is not carried over";
   EXPECT_NE(Contents(store.KeyFile()), oldKey) << "a new key with the new file";
 }
 
@@ -130,8 +133,8 @@ TEST(EncryptedFileCredentialStore, AFolderThatCannotBeMadeIsReported) {
   TempFolder home;
   WriteFile(home / "file", "x");
   EncryptedFileCredentialStore store(home / "file/sub");
-  EXPECT_NE(store.Set("password", Password), "");
-  EXPECT_EQ(store.Get("password").value, std::nullopt);
+  EXPECT_NE(Problem(store.Set("password", Password)), "");
+  EXPECT_EQ(ValueOf(store.Get("password")), std::nullopt);
 }
 
 // Without a session bus the automatic choice falls back to the file, and a forced
@@ -152,15 +155,16 @@ TEST_P(CredentialStoreChoiceWithoutBus, PicksAndLogsOnce) {
   ScopedEnv noRuntime("XDG_RUNTIME_DIR", std::nullopt);
   TempFolder home;
   LogCapture log;
-  OpenedCredentialStore opened = OpenCredentialStore(GetParam().choice, home.Path());
-  ASSERT_EQ(opened.store != nullptr, GetParam().expectStore) << opened.error;
+  const auto opened = OpenCredentialStore(GetParam().choice, home.Path());
+  ASSERT_EQ(opened.Ok(), GetParam().expectStore) << (opened ? "" : opened.Error().message);
   ASSERT_EQ(log.Lines().size(), 1u);
   EXPECT_NE(log.Lines()[0].find(GetParam().logPart), std::string::npos) << log.Lines()[0];
-  if (opened.store) {
-    ASSERT_EQ(opened.store->Set("password", Password), "");
-    EXPECT_EQ(EncryptedFileCredentialStore(home.Path()).Get("password").value, Password);
+  if (opened) {
+    ASSERT_NE(*opened, nullptr);
+    ASSERT_EQ(Problem((*opened)->Set("password", Password)), "");
+    EXPECT_EQ(ValueOf(EncryptedFileCredentialStore(home.Path()).Get("password")), Password);
   } else {
-    EXPECT_NE(opened.error.find("no session bus"), std::string::npos) << opened.error;
+    EXPECT_NE(opened.Error().message.find("no session bus"), std::string::npos) << opened.Error().message;
   }
 }
 
@@ -180,9 +184,10 @@ TEST(CredentialStoreChoice, AFolderThatCannotBeMadeGivesNoStore) {
   for (CredentialStoreChoice choice : {CredentialStoreChoice::File, CredentialStoreChoice::Automatic}) {
     ScopedEnv noBus("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
     LogCapture log;
-    OpenedCredentialStore opened = OpenCredentialStore(choice, "/proc/vornik-home/.local/share/vornik");
-    EXPECT_EQ(opened.store, nullptr);
-    EXPECT_NE(opened.error.find("the encrypted file's folder cannot be made"), std::string::npos) << opened.error;
+    const auto opened = OpenCredentialStore(choice, "/proc/vornik-home/.local/share/vornik");
+    ASSERT_FALSE(opened.Ok());
+    EXPECT_NE(opened.Error().message.find("the encrypted file's folder cannot be made"), std::string::npos)
+        << opened.Error().message;
     ASSERT_FALSE(log.Lines().empty());
     EXPECT_NE(log.Lines().back().find("Credentials cannot be kept"), std::string::npos) << log.Lines().back();
   }

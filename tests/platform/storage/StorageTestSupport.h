@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "common/Expected.h"
+
 namespace vornik::storage::testing {
 
 namespace fs = std::filesystem;
@@ -98,6 +100,19 @@ inline std::vector<fs::path> FilesBelow(const fs::path& folder) {
     if (entry.is_regular_file()) found.push_back(entry.path());
   }
   return found;
+}
+
+// A write's message when it failed, empty when it worked.
+inline std::string Problem(const Expected<void>& done) { return done ? std::string() : done.Error().message; }
+
+// The value a read found; nothing when none is stored or it could not be read.
+inline std::optional<std::string> ValueOf(const Expected<std::optional<std::string>>& read) {
+  return read ? *read : std::nullopt;
+}
+
+// Why a read failed, empty when it did not.
+inline std::string ErrorOf(const Expected<std::optional<std::string>>& read) {
+  return read ? std::string() : read.Error().message;
 }
 
 }  // namespace vornik::storage::testing

@@ -1,5 +1,3 @@
-#include "platform/storage/PrivateFiles.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,7 +7,9 @@
 #include <random>
 #include <sstream>
 
-namespace vornik::storage {
+#include "platform/files/PrivateFiles.h"
+
+namespace vornik::files {
 namespace {
 
 namespace fs = std::filesystem;
@@ -32,12 +32,15 @@ void WriteWithMode(const fs::path& path, const std::string& content, mode_t mode
   fs::permissions(path, static_cast<fs::perms>(mode), fs::perm_options::replace);
 }
 
+// A failure's message, empty when it worked.
+std::string Problem(const Expected<void>& done) { return done ? std::string() : done.Error().message; }
+
 std::string WriteThrough(const fs::path& path, OpenFor mode, const std::string& content) {
-  std::string error;
-  std::FILE* stream = OpenPrivateStream(path, mode, error);
-  if (stream == nullptr) {
-    return error;
+  const auto opened = OpenPrivateStream(path, mode);
+  if (!opened) {
+    return opened.Error().message;
   }
+  std::FILE* stream = *opened;
   std::fputs(content.c_str(), stream);
   std::fclose(stream);
   return {};
@@ -64,19 +67,19 @@ TEST_P(PrivateFilesTest, NewFoldersAreOwnerOnlyAndExistingOnesKeepTheirMode) {
   fs::create_directory(root / "shared");
   fs::permissions(root / "shared", static_cast<fs::perms>(0755), fs::perm_options::replace);
   const fs::path deep = root / "shared" / "a" / "b" / "c";
-  ASSERT_EQ(CreatePrivateFolders(deep), "");
+  ASSERT_EQ(Problem(CreatePrivateFolders(deep)), "");
   EXPECT_EQ(ModeOf(root / "shared"), 0755u);
   for (const fs::path& made : {root / "shared" / "a", root / "shared" / "a" / "b", deep}) {
     EXPECT_EQ(ModeOf(made), 0700u) << made;
   }
   // Again, and with a trailing slash: nothing to do.
-  EXPECT_EQ(CreatePrivateFolders(deep), "");
-  EXPECT_EQ(CreatePrivateFolders(deep.string() + "/"), "");
+  EXPECT_EQ(Problem(CreatePrivateFolders(deep)), "");
+  EXPECT_EQ(Problem(CreatePrivateFolders(deep.string() + "/")), "");
 }
 
 TEST_P(PrivateFilesTest, FolderCreationReportsAFileInTheWay) {
   std::ofstream(root / "plain") << "x";
-  const std::string problem = CreatePrivateFolders(root / "plain" / "sub");
+  const std::string problem = Problem(CreatePrivateFolders(root / "plain" / "sub"));
   EXPECT_NE(problem.find("plain"), std::string::npos) << problem;
 }
 
@@ -108,26 +111,27 @@ TEST_P(PrivateFilesTest, OpeningCreatesOwnerOnlyFilesAndLeavesExistingModesAlone
 }
 
 TEST_P(PrivateFilesTest, OpeningInAMissingFolderFailsWithTheReason) {
-  std::string error;
-  EXPECT_EQ(OpenPrivateFile(root / "missing" / "x.log", OpenFor::Append, error), -1);
-  EXPECT_NE(error.find("missing"), std::string::npos) << error;
+  const auto opened = OpenPrivateFile(root / "missing" / "x.log", OpenFor::Append);
+  ASSERT_FALSE(opened.Ok());
+  EXPECT_NE(opened.Error().message.find("missing"), std::string::npos) << opened.Error().message;
+  EXPECT_EQ(opened.Error().code, ENOENT);
   EXPECT_FALSE(fs::exists(root / "missing"));
 }
 
 TEST_P(PrivateFilesTest, AtomicWriteLeavesAnOwnerOnlyFileAndNoTemporaryOne) {
   const fs::path fresh = root / "prefs.json";
-  ASSERT_EQ(WritePrivateFileAtomically(fresh, R"({"rem":1})"), "");
+  ASSERT_EQ(Problem(WritePrivateFileAtomically(fresh, R"({"rem":1})")), "");
   EXPECT_EQ(Contents(fresh), R"({"rem":1})");
   EXPECT_EQ(ModeOf(fresh), 0600u);
 
   // A file that others could read is replaced by an owner-only one: the content is new.
   const fs::path open = root / "open.json";
   WriteWithMode(open, "old content that is longer", 0644);
-  ASSERT_EQ(WritePrivateFileAtomically(open, "new"), "");
+  ASSERT_EQ(Problem(WritePrivateFileAtomically(open, "new")), "");
   EXPECT_EQ(Contents(open), "new");
   EXPECT_EQ(ModeOf(open), 0600u);
 
-  ASSERT_EQ(WritePrivateFileAtomically(fresh, ""), "");
+  ASSERT_EQ(Problem(WritePrivateFileAtomically(fresh, "")), "");
   EXPECT_EQ(Contents(fresh), "");
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(root)) {
@@ -138,12 +142,12 @@ TEST_P(PrivateFilesTest, AtomicWriteLeavesAnOwnerOnlyFileAndNoTemporaryOne) {
 }
 
 TEST_P(PrivateFilesTest, FailedAtomicWriteKeepsTheOldFile) {
-  const std::string problem = WritePrivateFileAtomically(root / "missing" / "prefs.json", "x");
+  const std::string problem = Problem(WritePrivateFileAtomically(root / "missing" / "prefs.json", "x"));
   EXPECT_NE(problem.find("missing"), std::string::npos) << problem;
 
   // The target is a folder: the rename fails, the folder stays, the temporary file goes.
   fs::create_directory(root / "taken");
-  EXPECT_NE(WritePrivateFileAtomically(root / "taken", "x"), "");
+  EXPECT_NE(Problem(WritePrivateFileAtomically(root / "taken", "x")), "");
   EXPECT_TRUE(fs::is_directory(root / "taken"));
   EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 1);
 }
@@ -174,4 +178,4 @@ std::string UmaskName(const ::testing::TestParamInfo<mode_t>& info) {
 INSTANTIATE_TEST_SUITE_P(Umasks, PrivateFilesTest, ::testing::Values(0000, 0022, 0277), UmaskName);
 
 }  // namespace
-}  // namespace vornik::storage
+}  // namespace vornik::files

@@ -1,10 +1,11 @@
-#include "platform/storage/UserFolders.h"
+#include "common/UserFolders.h"
 
 #include <cstdlib>
 #include <fstream>
+#include <string>
 #include <string_view>
 
-namespace vornik::storage {
+namespace vornik {
 namespace {
 
 struct FolderRule {
@@ -28,22 +29,18 @@ bool IsAbsolute(const char* value) { return value != nullptr && value[0] == '/';
 
 }  // namespace
 
-std::filesystem::path UserFolderPath(UserFolder kind, std::string& error) {
+Expected<std::filesystem::path> UserFolderPath(UserFolder kind) {
   const FolderRule rule = RuleFor(kind);
   if (const char* value = std::getenv(rule.variable); IsAbsolute(value)) {
     return std::filesystem::path(value) / "vornik";
   }
   const char* home = std::getenv("HOME");
   if (!IsAbsolute(home)) {
-    error = std::string("neither ") + rule.variable + " nor HOME names an absolute folder";
-    return {};
+    return Fail(std::string("neither ") + rule.variable + " nor HOME names an absolute folder");
   }
   return std::filesystem::path(home) / rule.underHome / "vornik";
 }
 
-}  // namespace vornik::storage
-
-namespace vornik::storage {
 namespace {
 
 // The value of XDG_DOWNLOAD_DIR in a user-dirs.dirs file: XDG_DOWNLOAD_DIR="$HOME/Downloads".
@@ -62,12 +59,11 @@ std::filesystem::path FromUserDirs(const std::filesystem::path& file, const std:
 
 }  // namespace
 
-std::filesystem::path DownloadFolderPath(std::string& error) {
-  if (const char* value = std::getenv("XDG_DOWNLOAD_DIR"); IsAbsolute(value)) return value;
+Expected<std::filesystem::path> DownloadFolderPath() {
+  if (const char* value = std::getenv("XDG_DOWNLOAD_DIR"); IsAbsolute(value)) return std::filesystem::path(value);
   const char* home = std::getenv("HOME");
   if (!IsAbsolute(home)) {
-    error = "HOME names no absolute folder";
-    return {};
+    return Fail("HOME names no absolute folder");
   }
   const char* config = std::getenv("XDG_CONFIG_HOME");
   const std::filesystem::path configFolder =
@@ -77,7 +73,7 @@ std::filesystem::path DownloadFolderPath(std::string& error) {
   if (std::filesystem::is_directory(std::filesystem::path(home) / "Downloads", ignored)) {
     return std::filesystem::path(home) / "Downloads";
   }
-  return home;
+  return std::filesystem::path(home);
 }
 
-}  // namespace vornik::storage
+}  // namespace vornik

@@ -1,4 +1,4 @@
-#include "platform/storage/PrivateFiles.h"
+#include "platform/files/PrivateFiles.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,14 +8,14 @@
 #include <cstring>
 #include <vector>
 
-namespace vornik::storage {
+namespace vornik::files {
 namespace {
 
 constexpr mode_t FileMode = 0600;
 constexpr mode_t FolderMode = 0700;
 
-std::string Failure(const std::string& what, const std::filesystem::path& path, int error) {
-  return "cannot " + what + " " + path.string() + ": " + std::strerror(error);
+Unexpected<Error> Failure(const std::string& what, const std::filesystem::path& path, int error) {
+  return Fail("cannot " + what + " " + path.string() + ": " + std::strerror(error), error);
 }
 
 bool IsFolder(const std::filesystem::path& path) {
@@ -24,14 +24,17 @@ bool IsFolder(const std::filesystem::path& path) {
 }
 
 // Creates one folder whose parent exists; a folder that is there already is fine.
-std::string CreateOneFolder(const std::filesystem::path& folder) {
+Expected<void> CreateOneFolder(const std::filesystem::path& folder) {
   if (IsFolder(folder)) {
     return {};
   }
   if (::mkdir(folder.c_str(), FolderMode) != 0) {
     const int error = errno;
     // Another process may have made it meanwhile.
-    return error == EEXIST && IsFolder(folder) ? std::string() : Failure("create the folder", folder, error);
+    if (error == EEXIST && IsFolder(folder)) {
+      return {};
+    }
+    return Failure("create the folder", folder, error);
   }
   // mkdir's mode went through the umask; the folder is ours, so set it exactly.
   if (::chmod(folder.c_str(), FolderMode) != 0) {
@@ -54,7 +57,7 @@ bool WriteAll(int fd, std::string_view content) {
   return true;
 }
 
-std::string FlushFolder(const std::filesystem::path& folder) {
+Expected<void> FlushFolder(const std::filesystem::path& folder) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
     return Failure("open the folder", folder, errno);
@@ -62,70 +65,66 @@ std::string FlushFolder(const std::filesystem::path& folder) {
   const bool flushed = ::fsync(fd) == 0 || errno == EINVAL;  // EINVAL: the filesystem keeps no folder data
   const int error = errno;
   ::close(fd);
-  return flushed ? std::string() : Failure("flush the folder", folder, error);
+  if (!flushed) {
+    return Failure("flush the folder", folder, error);
+  }
+  return {};
 }
 
 }  // namespace
 
-std::string CreatePrivateFolders(const std::filesystem::path& folder) {
+Expected<void> CreatePrivateFolders(const std::filesystem::path& folder) {
   std::filesystem::path prefix;
   for (const auto& part : folder) {
     prefix /= part;
     if (part == prefix.root_path() || part.empty()) {
       continue;
     }
-    if (std::string problem = CreateOneFolder(prefix); !problem.empty()) {
-      return problem;
-    }
+    TRY(CreateOneFolder(prefix));
   }
   return {};
 }
 
-int OpenPrivateFile(const std::filesystem::path& path, OpenFor mode, std::string& error) {
+Expected<int> OpenPrivateFile(const std::filesystem::path& path, OpenFor mode) {
   const int flags = O_WRONLY | O_CLOEXEC | (mode == OpenFor::Append ? O_APPEND : O_TRUNC);
   // Create or open; a file removed between the two tries is created on the next round.
   for (int round = 0; round < 3; ++round) {
     int fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL, FileMode);
     if (fd >= 0) {
       if (::fchmod(fd, FileMode) != 0) {
-        error = Failure("set the mode of", path, errno);
+        const int error = errno;
         ::close(fd);
         ::unlink(path.c_str());
-        return -1;
+        return Failure("set the mode of", path, error);
       }
       return fd;
     }
     if (errno != EEXIST) {
-      error = Failure("create", path, errno);
-      return -1;
+      return Failure("create", path, errno);
     }
     fd = ::open(path.c_str(), flags);
     if (fd >= 0) {
       return fd;
     }
     if (errno != ENOENT) {
-      error = Failure("open", path, errno);
-      return -1;
+      return Failure("open", path, errno);
     }
   }
-  error = Failure("open", path, ENOENT);
-  return -1;
+  return Failure("open", path, ENOENT);
 }
 
-std::FILE* OpenPrivateStream(const std::filesystem::path& path, OpenFor mode, std::string& error) {
-  const int fd = OpenPrivateFile(path, mode, error);
-  if (fd < 0) {
-    return nullptr;
-  }
+Expected<std::FILE*> OpenPrivateStream(const std::filesystem::path& path, OpenFor mode) {
+  const int fd = TRY(OpenPrivateFile(path, mode));
   std::FILE* stream = ::fdopen(fd, mode == OpenFor::Append ? "a" : "w");
   if (stream == nullptr) {
-    error = Failure("open a stream on", path, errno);
+    const int error = errno;
     ::close(fd);
+    return Failure("open a stream on", path, error);
   }
   return stream;
 }
 
-std::string WritePrivateFileAtomically(const std::filesystem::path& path, std::string_view content) {
+Expected<void> WritePrivateFileAtomically(const std::filesystem::path& path, std::string_view content) {
   const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
   std::string pattern = (folder / ("." + path.filename().string() + ".tmp-XXXXXX")).string();
   std::vector<char> name(pattern.begin(), pattern.end());
@@ -135,23 +134,23 @@ std::string WritePrivateFileAtomically(const std::filesystem::path& path, std::s
     return Failure("create a temporary file in", folder, errno);
   }
   const std::string temporary(name.data());
-  std::string problem;
+  Expected<void> written;
   if (::fchmod(fd, FileMode) != 0) {
-    problem = Failure("set the mode of", temporary, errno);
+    written = Failure("set the mode of", temporary, errno);
   } else if (!WriteAll(fd, content)) {
-    problem = Failure("write", temporary, errno);
+    written = Failure("write", temporary, errno);
   } else if (::fsync(fd) != 0) {
-    problem = Failure("flush", temporary, errno);
+    written = Failure("flush", temporary, errno);
   }
-  if (::close(fd) != 0 && problem.empty()) {
-    problem = Failure("close", temporary, errno);
+  if (::close(fd) != 0 && written) {
+    written = Failure("close", temporary, errno);
   }
-  if (problem.empty() && ::rename(temporary.c_str(), path.c_str()) != 0) {
-    problem = Failure("rename a temporary file to", path, errno);
+  if (written && ::rename(temporary.c_str(), path.c_str()) != 0) {
+    written = Failure("rename a temporary file to", path, errno);
   }
-  if (!problem.empty()) {
+  if (!written) {
     ::unlink(temporary.c_str());
-    return problem;
+    return written;
   }
   return FlushFolder(folder);
 }
@@ -161,4 +160,4 @@ bool OthersMayAccess(const std::filesystem::path& path) {
   return ::stat(path.c_str(), &info) == 0 && (info.st_mode & 077) != 0;
 }
 
-}  // namespace vornik::storage
+}  // namespace vornik::files
