@@ -433,8 +433,8 @@ ObjectState ReadObjectState(PostgresConnection& db, const std::string& entityId,
   return {ObjectState::Kind::Tombstone, std::stoll(tomb[0][0]), std::stoll(tomb[0][1]), {}};
 }
 
-// One entry inside the store's transaction: its result, or the conflict that refuses it.
-std::variant<ObjectEntryResult, ObjectConflict> ApplyEntry(PostgresConnection& db, const std::string& entityId,
+// One entry inside the store's transaction (ApplyEntries runs them all).
+AppliedEntry ApplyEntry(PostgresConnection& db, const std::string& entityId,
                                                            const ObjectEntry& entry, std::int64_t nowMs,
                                                            std::int64_t tombstonesSinceMs, bool& created) {
   // The usual case first, one statement: the object is at the base (or no base is named).
@@ -483,32 +483,21 @@ StoreResult<StoreObjectsOutcome> PostgresStore::StoreObjects(const std::string& 
                                                              const std::vector<ObjectEntry>& entries,
                                                              std::size_t maxObjects, std::int64_t nowMs,
                                                              std::int64_t tombstonesSinceMs) {
-  StoreObjectsOutcome refused{true, {}, {}};
-  auto applied = TRY(Transaction([&](PostgresConnection& db) -> std::optional<StoreObjectsOutcome> {
+  StoreObjectsOutcome refused;
+  auto applied = TRY(Transaction([&](PostgresConnection& db) {
     // One store request of an entity at a time, so that created/replaced, the versions
     // and the object limit are decided on what the entity really holds.
     db.Run("SELECT 1 FROM accounts WHERE entity_id = $1 FOR UPDATE", {entityId});
-    StoreObjectsOutcome outcome;
-    bool created = false;
-    for (const auto& entry : entries) {
-      auto one = ApplyEntry(db, entityId, entry, nowMs, tombstonesSinceMs, created);
-      if (auto* conflict = std::get_if<ObjectConflict>(&one)) {
-        outcome.conflicts.push_back(std::move(*conflict));
-      } else {
-        outcome.results.push_back(std::get<ObjectEntryResult>(std::move(one)));
-      }
-    }
-    if (!outcome.conflicts.empty()) {
-      refused = {false, {}, std::move(outcome.conflicts)};
-      return std::nullopt;
-    }
-    if (created) {
-      const auto rows = db.Run("SELECT COUNT(*) FROM objects WHERE entity_id = $1", {entityId}).rows;
-      if (std::stoull(rows.at(0).at(0)) > maxObjects) {
-        return std::nullopt;
-      }
-    }
-    return outcome;
+    return ApplyEntries(
+        entries, maxObjects,
+        [&](const ObjectEntry& entry, bool& created) {
+          return ApplyEntry(db, entityId, entry, nowMs, tombstonesSinceMs, created);
+        },
+        [&] {
+          const auto rows = db.Run("SELECT COUNT(*) FROM objects WHERE entity_id = $1", {entityId}).rows;
+          return static_cast<std::size_t>(std::stoull(rows.at(0).at(0)));
+        },
+        refused);
   }));
   return applied ? *applied : refused;
 }

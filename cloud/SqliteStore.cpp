@@ -394,8 +394,8 @@ ObjectState ReadObjectState(SqliteConnection& db, const std::string& entityId, c
   return {ObjectState::Kind::Tombstone, AsInt(tomb[0], 0), AsInt(tomb[0], 1), {}};
 }
 
-// One entry inside the store's transaction: its result, or the conflict that refuses it.
-std::variant<ObjectEntryResult, ObjectConflict> ApplyEntry(SqliteConnection& db, const std::string& entityId,
+// One entry inside the store's transaction (ApplyEntries runs them all).
+AppliedEntry ApplyEntry(SqliteConnection& db, const std::string& entityId,
                                                            const ObjectEntry& entry, std::int64_t nowMs,
                                                            std::int64_t tombstonesSinceMs, bool& created) {
   // The usual case first, one statement: the object is at the base (or no base is named).
@@ -448,26 +448,22 @@ struct AppliedObjects {
 
 AppliedObjects ApplyObjects(SqliteConnection& db, const std::string& entityId, const std::vector<ObjectEntry>& entries,
                             std::size_t maxObjects, std::int64_t nowMs, std::int64_t tombstonesSinceMs) {
-  StoreObjectsOutcome outcome;
-  bool created = false;
-  for (const auto& entry : entries) {
-    auto one = ApplyEntry(db, entityId, entry, nowMs, tombstonesSinceMs, created);
-    if (auto* conflict = std::get_if<ObjectConflict>(&one)) {
-      outcome.conflicts.push_back(std::move(*conflict));
-    } else {
-      outcome.results.push_back(std::get<ObjectEntryResult>(std::move(one)));
-    }
+  AppliedObjects applied;
+  auto outcome = ApplyEntries(
+      entries, maxObjects,
+      [&](const ObjectEntry& entry, bool& created) {
+        return ApplyEntry(db, entityId, entry, nowMs, tombstonesSinceMs, created);
+      },
+      [&] {
+        const auto rows = db.Query("SELECT COUNT(*) FROM objects WHERE entity_id = ?", {entityId});
+        return static_cast<std::size_t>(AsInt(rows.at(0), 0));
+      },
+      applied.outcome);
+  if (outcome) {
+    applied.outcome = std::move(*outcome);
+    applied.keep = true;
   }
-  if (!outcome.conflicts.empty()) {
-    return {{false, {}, std::move(outcome.conflicts)}, false};
-  }
-  if (created) {
-    const auto rows = db.Query("SELECT COUNT(*) FROM objects WHERE entity_id = ?", {entityId});
-    if (static_cast<std::size_t>(AsInt(rows.at(0), 0)) > maxObjects) {
-      return {{true, {}, {}}, false};
-    }
-  }
-  return {std::move(outcome), true};
+  return applied;
 }
 
 // The completion of a session write: the job and it share what the job found, which

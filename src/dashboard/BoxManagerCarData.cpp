@@ -72,7 +72,7 @@ TileValues BoxManager::ValuesForTiles() const {
 }
 
 void BoxManager::ShowCarDataAge() {
-  if (parts_.carDataAge != nullptr) parts_.carDataAge->SetText(CarDataAgeText(carData_.carValuesAge));
+  parts_.carDataAge->SetText(CarDataAgeText(carData_.carValuesAge));
 }
 
 }  // namespace vornik::dashboard

@@ -499,7 +499,10 @@ void SaveCloudManager::OnLoadData(const backend::ObjectList& objects) {
   for (const backend::StoredObject& object : objects) {
     const auto& known = pageManager->SerialNumbers();
     if (std::find(known.begin(), known.end(), object.name) != known.end()) continue;
-    dashboard::CloudBoxParse parsed = dashboard::ParseCloudBox(object.data);
+    // A page whose layout kept from the last run was refused shows that layout, the one
+    // its user made; the notice offers the other device's.
+    const auto kept = conflicts_.count(object.name) > 0 ? pending_.Of(object.name) : std::nullopt;
+    dashboard::CloudBoxParse parsed = dashboard::ParseCloudBox(kept ? kept->data : object.data);
     if (!parsed.document) {
       Log::Write("Layout document " + object.name + " rejected: " + parsed.error);
       continue;
