@@ -129,7 +129,9 @@ void BoxManager::BindPanelCloseControls() {
       {p.historyButton, &BoxManager::ManageContentHistoryView},
   };
   for (const auto& [button, operation] : closes) {
-    button->AddAction([this, operation] { (this->*operation)(); });
+    // Captured by a named copy: clang (and with it clang-tidy) 14 cannot capture a
+    // structured binding.
+    button->AddAction([this, close = operation] { (this->*close)(); });
   }
 }
 
