@@ -142,27 +142,39 @@ void SaveCloudManager::Send(const backend::EntityKey& entity, std::vector<backen
     GetRuntime().Announce(dashboard::BoxManager::NotSavedText);
     return;
   }
-  client->StoreObjects(
-      entity, entries,
-      lifetime_.Guarded([this, entity, entries](const backend::StoreResult& result) {
-        OnSaveSuccessfull(result);
-        for (const auto& entry : entries) {
-          if (!entry.data) continue;
-          TakeVersion(result, entry.name);
-          if (auto next = pending.Stored(entry.name, *entry.data)) Send(entity, {EntryFor(next->name, next->data)});
-          ShowSaveState(entry.name);
-          SendDeferredDelete(entry.name);
-        }
-        GetRuntime().Announce(dashboard::BoxManager::SavedText);
-      }),
-      lifetime_.Guarded([this, entries](const backend::BackendError& error) {
-        OnServiceError(error);
-        for (const auto& entry : entries) {
-          if (!entry.data) continue;
-          SaveFailed(entry.name, *entry.data, error);
-          SendDeferredDelete(entry.name);
-        }
-      }));
+  SaveSteps steps;
+  steps.each = [this, entity](const std::string& name, bool stored, std::optional<PendingSaves::Document> next) {
+    if (next) Send(entity, {EntryFor(next->name, next->data)});
+    if (stored) ShowSaveState(name);
+    SendDeferredDelete(name);
+  };
+  steps.answered = [this](bool stored) {
+    if (stored) GetRuntime().Announce(dashboard::BoxManager::SavedText);
+  };
+  StoreDocuments(*client, entity, std::move(entries), std::move(steps));
+}
+
+void SaveCloudManager::StoreDocuments(backend::BackendClient& client, const backend::EntityKey& entity,
+                                      std::vector<backend::StoreEntry> entries, SaveSteps steps) {
+  client.StoreObjects(entity, entries, lifetime_.Guarded([this, entries, steps](const backend::StoreResult& result) {
+    OnSaveSuccessfull(result);
+    for (const auto& entry : entries) {
+      if (!entry.data) continue;
+      TakeVersion(result, entry.name);
+      auto next = pending.Stored(entry.name, *entry.data);
+      if (steps.each) steps.each(entry.name, true, std::move(next));
+    }
+    if (steps.answered) steps.answered(true);
+  }),
+                      lifetime_.Guarded([this, entries, steps](const backend::BackendError& error) {
+                        OnServiceError(error);
+                        for (const auto& entry : entries) {
+                          if (!entry.data) continue;
+                          SaveFailed(entry.name, *entry.data, error);
+                          if (steps.each) steps.each(entry.name, false, std::nullopt);
+                        }
+                        if (steps.answered) steps.answered(false);
+                      }));
 }
 
 void SaveCloudManager::TakeVersion(const backend::StoreResult& result, const std::string& name) {
@@ -190,6 +202,13 @@ void SaveCloudManager::SaveFailed(const std::string& name, const std::string& da
 }
 
 void SaveCloudManager::Update(float deltaTime) {
+  if (signOutDone) {
+    signOutLeft -= deltaTime;
+    if (pending.Unconfirmed().empty() || signOutLeft <= 0) {
+      FinishSignOut();
+      return;
+    }
+  }
   const backend::EntityKey entity = EntityKey();
   for (const PendingSaves::Document& document : pending.Due(deltaTime)) {
     // A document of another user waits for that user's next sign-in.
@@ -455,7 +474,9 @@ void SaveCloudManager::SendUnsentThenLoad() {
   }
   // Each document is stored before the read is sent: only answered calls have an order.
   auto waiting = std::make_shared<std::size_t>(unsent.size());
-  auto oneAnswered = lifetime_.Guarded([this, waiting](const auto&...) {
+  SaveSteps steps;
+  // What waits next for a page is sent by the edits after the pages are loaded.
+  steps.answered = lifetime_.Guarded([this, waiting](bool) {
     if (--*waiting == 0) ReadObjects();
   });
   const backend::EntityKey entity = EntityKey();
@@ -463,19 +484,7 @@ void SaveCloudManager::SendUnsentThenLoad() {
     Log::Write("Sending the layout " + document.name + " kept from the last run");
     if (document.baseVersion) baseVersions[document.name] = *document.baseVersion;
     pending.Want(document);
-    client->StoreObjects(
-        entity, {EntryFor(document.name, document.data)},
-        lifetime_.Guarded([this, oneAnswered, document](const backend::StoreResult& result) {
-          TakeVersion(result, document.name);
-          pending.Stored(document.name, document.data);
-          OnSaveSuccessfull(result);
-          oneAnswered();
-        }),
-        lifetime_.Guarded([this, oneAnswered, document](const backend::BackendError& error) {
-          OnServiceError(error);
-          SaveFailed(document.name, document.data, error);
-          oneAnswered();
-        }));
+    StoreDocuments(*client, entity, {EntryFor(document.name, document.data)}, steps);
   }
 }
 
@@ -628,6 +637,65 @@ void SaveCloudManager::KeepUnsent() {
   } else if (!kept.empty()) {
     Log::Write("Kept " + std::to_string(kept.size()) + " unsent layout(s) for the next sign-in");
   }
+}
+
+// ---------------------------------------------------------------------------------------
+// Signing out
+
+void SaveCloudManager::SignOut(std::function<void()> done) {
+  signOutDone = done ? std::move(done) : [] {};
+  signOutLeft = SignOutWaitSeconds;
+  std::map<std::string, std::string> waiting;
+  waiting.swap(armed);
+  for (auto& [name, data] : waiting) {
+    backend::StoreEntry entry;
+    entry.name = name;
+    entry.data = std::move(data);
+    SaveJson({std::move(entry)});
+  }
+  for (const PendingSaves::Document& document : pending.Unconfirmed()) pending.RetryNow(document.name);
+}
+
+void SaveCloudManager::FinishSignOut() {
+  std::function<void()> done = std::move(signOutDone);
+  signOutDone = nullptr;
+  unsentKept = false;
+  KeepUnsent();
+  unsentKept = false;  // the next account's documents are kept at quit too
+  LeaveAccount(false);
+  Log::Write("Signed out");
+  done();
+}
+
+void SaveCloudManager::ForgetAccount() {
+  signOutDone = nullptr;
+  if (!unsentFolder.empty() && !signedInEntity.empty()) {
+    if (const auto removed = UnsentDocuments(UnsentFolderIn(unsentFolder)).Keep(signedInEntity, {}); !removed) {
+      Log::Write("Unsent layouts of the deleted account not removed: " + removed.Error().message);
+    }
+  }
+  LeaveAccount(true);
+}
+
+void SaveCloudManager::LeaveAccount(bool dropHistory) {
+  history::CarHistory* history = dropHistory ? GetRuntime().GetServices().history : nullptr;
+  if (pageManager != nullptr) {
+    for (std::size_t i = Pages::allPages.size(); i-- > 0;) {
+      removedDashboards.insert(Pages::allPages[i]->BoxManager);
+      const std::string name = Pages::allPages[i]->LayoutName;
+      pageManager->RemovePage(static_cast<int>(i));
+      if (history != nullptr) history->Remove(name);
+    }
+    pageManager->CheckPageCount();
+  }
+  pending = PendingSaves();
+  armed.clear();
+  baseVersions.clear();
+  conflicts.clear();
+  deleting.clear();
+  deferredDeletes.clear();
+  currentRemovedPage.clear();
+  signedInEntity.clear();
 }
 
 }  // namespace vornik::pages

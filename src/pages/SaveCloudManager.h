@@ -1,10 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
-#include <set>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,16 @@ class SaveCloudManager : public ui::Component, public account::CloudStorage, pub
   // Keeps the unconfirmed documents and the changes not saved yet for the next sign-in
   // (once; also when the component goes).
   void KeepUnsent();
+  // Signing out: the changes whose save has not fired are saved at once and failing saves
+  // sent again; when every save of the account is confirmed, or after SignOutWaitSeconds
+  // of frames, what is still unconfirmed is kept for the account's next sign-in, every
+  // page leaves the screen (the backend keeps them, and their car history stays) and
+  // `done` runs.
+  void SignOut(std::function<void()> done) override;
+  static constexpr float SignOutWaitSeconds = 2;
+  // The account is deleted: its pages leave, their car history and its unsent documents
+  // are deleted, and nothing is sent.
+  void ForgetAccount() override;
 
   // ---- the fields, in the order of the storage's table ----
   account::LoginManager* login = nullptr;  // found in the scene when a request needs it
@@ -157,6 +168,16 @@ class SaveCloudManager : public ui::Component, public account::CloudStorage, pub
   backend::StoreEntry EntryFor(const std::string& name, const std::string& data) const;
   // Sends a store request for saving; a failure makes the documents wait for a retry.
   void Send(const backend::EntityKey& entity, std::vector<backend::StoreEntry> entries);
+  // The one handling of a save's answer for the documents it carries: the versions the
+  // backend answered and each document stored, or the failure (a retry, or a conflict's
+  // notice), with the log lines; then `each` for every document (stored or not, with what
+  // waits next for its page once stored) and `answered` once.
+  struct SaveSteps {
+    std::function<void(const std::string& name, bool stored, std::optional<PendingSaves::Document> next)> each;
+    std::function<void(bool stored)> answered;
+  };
+  void StoreDocuments(backend::BackendClient& client, const backend::EntityKey& entity,
+                      std::vector<backend::StoreEntry> entries, SaveSteps steps);
   void TakeVersion(const backend::StoreResult& result, const std::string& name);
   void SaveFailed(const std::string& name, const std::string& data, const backend::BackendError& error);
   void OpenConflict(const std::string& name, Conflict conflict);
@@ -174,6 +195,10 @@ class SaveCloudManager : public ui::Component, public account::CloudStorage, pub
   dashboard::BoxManager* DashboardOf(const std::string& name) const;
   void ReadObjects();
   void SendUnsentThenLoad();
+  void FinishSignOut();
+  // Every page leaves the screen (the backend's objects stay); with `dropHistory` their
+  // car history goes too. The account's saves, versions and conflicts are forgotten.
+  void LeaveAccount(bool dropHistory);
 
   PendingSaves pending;
   std::map<std::string, std::int64_t> baseVersions;
@@ -186,6 +211,8 @@ class SaveCloudManager : public ui::Component, public account::CloudStorage, pub
   std::string unsentFolder;    // the state folder; empty: nothing is kept across runs
   std::string signedInEntity;  // whose pages were loaded; their unsent documents are kept
   bool unsentKept = false;
+  std::function<void()> signOutDone;  // set while signing out
+  float signOutLeft = 0;
   // Replies may arrive after the component is gone; each is wrapped by Guarded.
   ui::Lifetime lifetime_;
 };
