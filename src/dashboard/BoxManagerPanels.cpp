@@ -160,9 +160,8 @@ void BoxManager::CarContentToggled(ui::Toggle* toggle, bool on) {
     }
   }
 
-  const auto* status = toggle->GetElement().GetComponent<vehicle::CarStatus>();
-  if (status == nullptr) return;
-  const std::optional<StatusLine> line = StatusLineFor(status->Stat());
+  if (at == toggles.end()) return;
+  const std::optional<StatusLine> line = StatusLineFor(p.carStatuses[category]->Stat());
   if (!line) return;
   p.statusLED->SetColor(line->led);
   SetText(p.status_Text, line->text);

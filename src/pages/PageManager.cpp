@@ -348,8 +348,8 @@ bool PageManager::HandlePageKey(int step) {
   if (index == -1) {
     surface = parts_.addSlide;
   } else if (static_cast<std::size_t>(index) < DashboardCount()) {
-    const ui::Element* tiles = dashboard::BoxManager::allBoxManagers[static_cast<std::size_t>(index)]->GetParts().mainBoxContainer;
-    surface = tiles != nullptr ? tiles->Parent() : nullptr;
+    const dashboard::BoxManager& dashboard = *dashboard::BoxManager::allBoxManagers[static_cast<std::size_t>(index)];
+    surface = dashboard.GetParts().mainBoxContainer->Parent();
   }
   const ui::Vec2 centre{ui::Runtime::ScreenWidth / 2.0f, static_cast<float>(GetRuntime().ScreenHeight()) / 2};
   if (surface == nullptr || GetRuntime().Input().DragTargetAt(centre) != surface) return false;

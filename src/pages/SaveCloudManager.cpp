@@ -202,6 +202,13 @@ void SaveCloudManager::SaveFailed(const std::string& name, const std::string& da
 }
 
 void SaveCloudManager::Update(float deltaTime) {
+  if (signOutDone_) {
+    signOutLeft_ -= deltaTime;
+    if (pending_.Unconfirmed().empty() || signOutLeft_ <= 0) {
+      FinishSignOut();
+      return;
+    }
+  }
   const backend::EntityKey entity = EntityKey();
   for (const PendingSaves::Document& document : pending_.Due(deltaTime)) {
     // A document of another user waits for that user's next sign-in.
@@ -630,6 +637,65 @@ void SaveCloudManager::KeepUnsent() {
   } else if (!kept.empty()) {
     Log::Write("Kept " + std::to_string(kept.size()) + " unsent layout(s) for the next sign-in");
   }
+}
+
+// ---------------------------------------------------------------------------------------
+// Signing out
+
+void SaveCloudManager::SignOut(std::function<void()> done) {
+  signOutDone_ = done ? std::move(done) : [] {};
+  signOutLeft_ = SignOutWaitSeconds;
+  std::map<std::string, std::string> waiting;
+  waiting.swap(armed_);
+  for (auto& [name, data] : waiting) {
+    backend::StoreEntry entry;
+    entry.name = name;
+    entry.data = std::move(data);
+    SaveJson({std::move(entry)});
+  }
+  for (const PendingSaves::Document& document : pending_.Unconfirmed()) pending_.RetryNow(document.name);
+}
+
+void SaveCloudManager::FinishSignOut() {
+  std::function<void()> done = std::move(signOutDone_);
+  signOutDone_ = nullptr;
+  unsentKept_ = false;
+  KeepUnsent();
+  unsentKept_ = false;  // the next account's documents are kept at quit too
+  LeaveAccount(false);
+  Log::Write("Signed out");
+  done();
+}
+
+void SaveCloudManager::ForgetAccount() {
+  signOutDone_ = nullptr;
+  if (!unsentFolder_.empty() && !signedInEntity_.empty()) {
+    if (const auto removed = UnsentDocuments(UnsentFolderIn(unsentFolder_)).Keep(signedInEntity_, {}); !removed) {
+      Log::Write("Unsent layouts of the deleted account not removed: " + removed.Error().message);
+    }
+  }
+  LeaveAccount(true);
+}
+
+void SaveCloudManager::LeaveAccount(bool dropHistory) {
+  history::CarHistory* history = dropHistory ? GetRuntime().GetServices().history : nullptr;
+  if (pageManager != nullptr) {
+    for (std::size_t i = Pages::allPages.size(); i-- > 0;) {
+      removedDashboards_.insert(Pages::allPages[i]->BoxManager);
+      const std::string name = Pages::allPages[i]->LayoutName;
+      pageManager->RemovePage(static_cast<int>(i));
+      if (history != nullptr) history->Remove(name);
+    }
+    pageManager->CheckPageCount();
+  }
+  pending_ = PendingSaves();
+  armed_.clear();
+  baseVersions_.clear();
+  conflicts_.clear();
+  deleting_.clear();
+  deferredDeletes_.clear();
+  currentRemovedPage.clear();
+  signedInEntity_.clear();
 }
 
 }  // namespace vornik::pages

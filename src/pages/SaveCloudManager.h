@@ -134,6 +134,16 @@ class SaveCloudManager : public ui::Component, public account::CloudStorage, pub
   // Keeps the unconfirmed documents and the changes not saved yet for the next sign-in
   // (once; also when the component goes).
   void KeepUnsent();
+  // Signing out: the changes whose save has not fired are saved at once and failing saves
+  // sent again; when every save of the account is confirmed, or after SignOutWaitSeconds
+  // of frames, what is still unconfirmed is kept for the account's next sign-in, every
+  // page leaves the screen (the backend keeps them, and their car history stays) and
+  // `done` runs.
+  void SignOut(std::function<void()> done) override;
+  static constexpr float SignOutWaitSeconds = 2;
+  // The account is deleted: its pages leave, their car history and its unsent documents
+  // are deleted, and nothing is sent.
+  void ForgetAccount() override;
 
   // ---- the fields, in the order of the storage's table ----
   account::LoginManager* login = nullptr;  // found in the scene when a request needs it
@@ -185,6 +195,10 @@ class SaveCloudManager : public ui::Component, public account::CloudStorage, pub
   dashboard::BoxManager* DashboardOf(const std::string& name) const;
   void ReadObjects();
   void SendUnsentThenLoad();
+  void FinishSignOut();
+  // Every page leaves the screen (the backend's objects stay); with `dropHistory` their
+  // car history goes too. The account's saves, versions and conflicts are forgotten.
+  void LeaveAccount(bool dropHistory);
 
   PendingSaves pending_;
   std::map<std::string, std::int64_t> baseVersions_;
@@ -197,6 +211,8 @@ class SaveCloudManager : public ui::Component, public account::CloudStorage, pub
   std::string unsentFolder_;    // the state folder; empty: nothing is kept across runs
   std::string signedInEntity_;  // whose pages were loaded; their unsent documents are kept
   bool unsentKept_ = false;
+  std::function<void()> signOutDone_;  // set while signing out
+  float signOutLeft_ = 0;
   // Replies may arrive after the component is gone; each is wrapped by Guarded.
   ui::Lifetime lifetime_;
 };
