@@ -76,10 +76,12 @@ bool PageNotice::IsOpen(const ui::Element& page) {
 void PageNotice::SetSaveState(ui::Element& page, const std::string& text, std::function<void()> onTap) {
   ui::Element* state = page.Find(std::string(screens::edit_parts::HeaderRow) + "/" + names::SaveState);
   if (state == nullptr) return;
+  // Asked every frame while a retry waits: the same words keep their action.
+  if (state->ActiveSelf() == !text.empty() && SaveStateOf(page) == text) return;
   state->SetActive(!text.empty());
   state->SetAccessibleName(text);
   if (ui::Element* label = state->Find(names::Label); label != nullptr && label->GetText() != nullptr) {
-    if (label->GetText()->GetText() != text) label->GetText()->SetText(text);
+    label->GetText()->SetText(text);
   }
   if (ui::Button* button = state->GetButton()) {
     button->RemoveAllActions();
