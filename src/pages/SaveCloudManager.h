@@ -125,11 +125,11 @@ class SaveCloudManager : public ui::Component, public account::CloudStorage, pub
   // The entity key the sign-in controller holds now; empty before a sign-in.
   backend::EntityKey EntityKey();
 
-  const PendingSaves& Pending() const { return pending; }
+  const PendingSaves& Pending() const { return pending_; }
   // The version the page's next store is based on, when known.
   std::optional<std::int64_t> BaseVersionOf(const std::string& name) const {
-    auto found = baseVersions.find(name);
-    return found == baseVersions.end() ? std::nullopt : std::optional<std::int64_t>(found->second);
+    auto found = baseVersions_.find(name);
+    return found == baseVersions_.end() ? std::nullopt : std::optional<std::int64_t>(found->second);
   }
   // Keeps the unconfirmed documents and the changes not saved yet for the next sign-in
   // (once; also when the component goes).
@@ -200,19 +200,19 @@ class SaveCloudManager : public ui::Component, public account::CloudStorage, pub
   // car history goes too. The account's saves, versions and conflicts are forgotten.
   void LeaveAccount(bool dropHistory);
 
-  PendingSaves pending;
-  std::map<std::string, std::int64_t> baseVersions;
-  std::map<std::string, Conflict> conflicts;
-  std::map<std::string, std::string> armed;  // changes whose save has not fired, encoded
-  std::set<std::string> deleting;            // deletions on their way
-  std::set<std::string> deferredDeletes;     // deletions waiting for the page's store to answer
+  PendingSaves pending_;
+  std::map<std::string, std::int64_t> baseVersions_;
+  std::map<std::string, Conflict> conflicts_;
+  std::map<std::string, std::string> armed_;  // changes whose save has not fired, encoded
+  std::set<std::string> deleting_;            // deletions on their way
+  std::set<std::string> deferredDeletes_;     // deletions waiting for the page's store to answer
   // Dashboards whose page this storage removed: a save spin that ends on one stores nothing.
-  std::set<const dashboard::BoxManager*> removedDashboards;
-  std::string unsentFolder;    // the state folder; empty: nothing is kept across runs
-  std::string signedInEntity;  // whose pages were loaded; their unsent documents are kept
-  bool unsentKept = false;
-  std::function<void()> signOutDone;  // set while signing out
-  float signOutLeft = 0;
+  std::set<const dashboard::BoxManager*> removedDashboards_;
+  std::string unsentFolder_;    // the state folder; empty: nothing is kept across runs
+  std::string signedInEntity_;  // whose pages were loaded; their unsent documents are kept
+  bool unsentKept_ = false;
+  std::function<void()> signOutDone_;  // set while signing out
+  float signOutLeft_ = 0;
   // Replies may arrive after the component is gone; each is wrapped by Guarded.
   ui::Lifetime lifetime_;
 };
