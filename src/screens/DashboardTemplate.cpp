@@ -31,10 +31,10 @@ namespace names = dashboard_parts;
 constexpr float SaveSymbolSize = 88;
 constexpr float SyncSpinnerSize = 220;
 // The header band (the edit controls' header row, 170 high) holds, level with the edit
-// button on the left, the age line and the save symbol in the right corner; the tiles
-// scroll beneath it.
-constexpr ui::Vec2 CarDataAgeCorner{-140, -61};  // its top-right corner from the page's
-constexpr ui::Vec2 CarDataAgeSize{560, 48};
+// and sign-out buttons on the left, the age line (up to two lines) and the save symbol in
+// the right corner; the tiles scroll beneath it.
+constexpr ui::Vec2 CarDataAgeCorner{-140, -35};  // its top-right corner from the page's
+constexpr ui::Vec2 CarDataAgeSize{340, 100};
 constexpr ui::Vec2 SaveSymbolCorner{-40, -41};
 
 // How old the car values are; the dashboard writes it as replies come in and fail.

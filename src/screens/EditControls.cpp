@@ -9,6 +9,7 @@
 #include "platform/ui/Text.h"
 #include "screens/DashboardTemplate.h"
 #include "screens/ShownWith.h"
+#include "screens/SignOutControls.h"
 #include "screens/ScreenBuilder.h"
 #include "screens/Theme.h"
 #include "screens/parts/EditControlsParts.h"
@@ -22,9 +23,10 @@ namespace names = edit_parts;
 using ui::Vec2;
 
 // The header band over the top of the page: the tiles scroll beneath it, and it holds the
-// edit button, the age line and the save symbol.
+// edit button, the sign-out control beside it, the age line and the save symbol.
 constexpr float HeaderHeight = 170;
-constexpr Vec2 EditButtonSize{320, theme::MinTarget + 6};
+constexpr Vec2 EditButtonSize{280, theme::MinTarget + 6};
+constexpr float SignOutX = 40 + EditButtonSize.x + 20;
 constexpr float ControlBarY = 200;  // above the page's indicator band
 constexpr Vec2 ControlSize{310, theme::MinTarget + 6};
 constexpr Vec2 ConfirmCardSize{900, 620};
@@ -41,6 +43,7 @@ void BuildHeaderRow(Element& page) {
   row.AddImage().SetColor(theme::Background);
   Element& edit = Pinned(row, names::EditButton, {0, 1}, {40, -(HeaderHeight - EditButtonSize.y) / 2}, EditButtonSize);
   build::BoldButton(edit, "Bearbeiten", theme::AccentDark);
+  BuildSignOutButton(row, {SignOutX, -(HeaderHeight - SignOutButtonSize.y) / 2});
 }
 
 // Asked by the delete button; the page goes only after "Löschen".

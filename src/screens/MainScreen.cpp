@@ -17,6 +17,7 @@
 #include "screens/DashboardTemplate.h"
 #include "screens/IndicatorRowLayout.h"
 #include "screens/ScreenBuilder.h"
+#include "screens/SignOutControls.h"
 #include "screens/Theme.h"
 #include "screens/parts/MainScreenParts.h"
 #include "screens/parts/ScreenBuilderParts.h"
@@ -69,6 +70,8 @@ void BuildAddSlide(ui::Element& root) {
   info.SetAnchoredPosition({0, -200});
   info.SetSizeDelta({900, 260});
   Label(info, pages::PageManager::InviteText);
+  // Where a page's header band holds it, so that signing out is at hand on every slide.
+  BuildSignOutButton(addSlide, {40, -19});
 }
 
 // The strip's pages; later children are drawn above the add slide, so a page in view
@@ -240,6 +243,7 @@ ui::Template MainScreen(ui::Template pageTemplate) {
     BuildPageStrip(root);
     BuildIndicatorRow(root);
     BuildPageCreatorPanel(root);
+    BuildSignOutConfirm(root);
     ui::AttachController<pages::PageManager>(managerElement, root, "PageManager", std::move(setup));
     cloudElement.AddComponent<pages::SaveCloudManager>();
   };

@@ -445,10 +445,13 @@ class WindowKeys : public MainScreenTest {
 };
 TEST_F(WindowKeys, TabEnterSpaceAndArrowsReachTheFocusAndThePages) {
   EXPECT_EQ(Feed(KeyDown(SDLK_TAB)), Outcome::Input);
-  EXPECT_EQ(Focused(), "addPageButton");
+  EXPECT_EQ(Focused(), "signOutButton") << "first the slide's top-left corner";
   EXPECT_EQ(Feed(KeyDown(SDLK_TAB, KMOD_LSHIFT)), Outcome::Input);
   EXPECT_EQ(Focused(), "addPage_Toggle") << "Shift+Tab goes back round to the last";
   EXPECT_EQ(Feed(KeyDown(SDLK_TAB)), Outcome::Input);
+  EXPECT_EQ(Focused(), "signOutButton") << "Tab goes on round to the first";
+  EXPECT_EQ(Feed(KeyDown(SDLK_TAB)), Outcome::Input);
+  EXPECT_EQ(Focused(), "addPageButton");
   EXPECT_EQ(Feed(KeyDown(SDLK_KP_ENTER)), Outcome::Input);
   Settle();
   ASSERT_TRUE(manager->isOpen) << "Enter pressed the plus";

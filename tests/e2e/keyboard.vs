@@ -2,6 +2,8 @@
 # pages changed with the arrow keys; the whole run at twice the text size.
 include fixtures/sign-in.vsi
 key tab
+expect-focus //signOutButton
+key tab
 expect-focus //addPageButton
 expect //addPageButton state focused
 key enter

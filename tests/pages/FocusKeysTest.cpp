@@ -115,10 +115,11 @@ TEST_P(FocusOrder, TabReachesWhatATapCanInReadingOrder) {
 INSTANTIATE_TEST_SUITE_P(
     MainScreen, FocusOrder,
     ::testing::Values(
-        // The closed panel below the screen and its faded controls are out of reach.
+        // The closed panel below the screen and its faded controls are out of reach; the
+        // sign-out control stands in the slide's top-left corner.
         OrderCase{"add slide",
                   State::AddSlide,
-                  {"addPageButton \"Produkt hinzufügen\"", "addPage_Toggle \"Seite: Produkt hinzufügen\""}},
+                  {"signOutButton \"Abmelden\"", "addPageButton \"Produkt hinzufügen\"", "addPage_Toggle \"Seite: Produkt hinzufügen\""}},
         // The panel covers the add slide and the indicator row: only its own controls.
         OrderCase{"add-product panel",
                   State::AddProductPanel,
@@ -129,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
         // navigation tile, beneath the indicator band at the page's top.
         OrderCase{"dashboard",
                   State::Dashboard,
-                  {"editButton \"Bearbeiten\"", "generellButton \"Tank groß, 0/750 km\"", "fuelButton \"Tankstellen\"",
+                  {"editButton \"Bearbeiten\"", "signOutButton \"Abmelden\"", "generellButton \"Tank groß, 0/750 km\"", "fuelButton \"Tankstellen\"",
                    "generellButton \"Mein Auto, 0 km, 120, 0 km/h, 0 l\"", "generellButton \"Score, 0, Punkte\"",
                    "PageIndicator \"Seite 1 von 1\"", "addPage_Toggle \"Seite: Produkt hinzufügen\""}},
         // The sheet covers the tiles; the header above it and the indicator row stay.
@@ -181,6 +182,7 @@ class Activation : public KeyboardTest, public ::testing::WithParamInterface<Act
 
 TEST_P(Activation, PressesTheFocusedButtonAndTogglesTheFocusedToggle) {
   const Key key = GetParam().key;
+  Press(Key::Tab);  // the sign-out control, in the slide's top-left corner
   Press(Key::Tab);
   ASSERT_EQ(FocusedLabel(), "addPageButton \"Produkt hinzufügen\"");
   EXPECT_TRUE(Press(key));

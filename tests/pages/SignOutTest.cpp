@@ -12,6 +12,8 @@
 #include "pages/UnsentDocuments.h"
 #include "platform/backend/RemoteBackend.h"
 #include "platform/http/CurlHttpClient.h"
+#include "platform/ui/Accessible.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/TextInput.h"
 
 namespace vornik::pages::testing {
@@ -88,6 +90,65 @@ class SignOut : public SignedInAppTest {
   std::unique_ptr<TestServerProcess> server;
   std::unique_ptr<http::CurlHttpClient> http;
 };
+
+// The header band's control asks first: "Abbrechen" and the back key leave everything as
+// it was, and only "Abmelden" signs out. Pressed through the screen, as a finger does.
+TEST_F(SignOut, TheControlAsksFirstAndOnlyItsAnswerSignsOut) {
+  SignIn(Anna, Password);
+  const std::string control = "MainScreen/pageParent/Page_U1/headerRow/signOutButton";
+  const std::string dialog = "MainScreen/signOutConfirm";
+  const std::string answers = dialog + "/signOutCard/";
+  ASSERT_EQ(ui::AccessibleName(At(control)), "Abmelden");
+  EXPECT_GE(At(control).WorldBounds().height, 126);
+
+  const std::function<void()> leaveOpenDialog[] = {
+      [this, answers] { Tap(answers + "cancelSignOutButton"); },
+      [this] { EXPECT_TRUE(runtime->Input().Back()) << "the back key closes the question"; },
+  };
+  for (const auto& leave : leaveOpenDialog) {
+    Tap(control);
+    Settle();
+    ASSERT_TRUE(At(dialog).ActiveInHierarchy());
+    EXPECT_EQ(At(answers + "question").GetText()->GetText(), "Wirklich abmelden?");
+    leave();
+    Settle();
+    EXPECT_FALSE(At(dialog).ActiveSelf());
+    EXPECT_FALSE(login->entityId.empty()) << "still signed in";
+    EXPECT_EQ(Names(), std::vector<std::string>{"U1"});
+  }
+
+  Tap(control);
+  Settle();
+  Tap(answers + "confirmSignOutButton");
+  for (int i = 0; i < 20 && !At("LoginScreen/login").ActiveSelf(); ++i) {
+    WaitForReplies();
+    Seconds(0.25f);
+  }
+  ExpectSignedOutWithAddress(Anna);
+  EXPECT_FALSE(At(dialog).ActiveSelf());
+  const std::string serverLog = server->LogOnceItHas("request POST /v1/sign-out 200 ");
+  EXPECT_NE(serverLog.find("request POST /v1/sign-out 200 "), std::string::npos);
+}
+
+// While a page's panel is open, the header band lies under its scrim with the rest of the
+// page: a press on the sign-out control reaches the scrim, and nothing asks.
+TEST_F(SignOut, UnderAnOpenPanelTheControlTakesNoPress) {
+  SignIn(Anna, Password);
+  ui::Element& page = At("MainScreen/pageParent/Page_U1");
+  ui::Element* fuel = page.FindDescendant("fuelButton");
+  ASSERT_NE(fuel, nullptr);
+  const ui::Rect f = fuel->WorldBounds();
+  runtime->Input().PointerDown({f.x + f.width / 2, f.y + f.height / 2});
+  runtime->Input().PointerUp({f.x + f.width / 2, f.y + f.height / 2});
+  Settle();
+  ASSERT_TRUE(page.FindDescendant("fuel_content_view")->ActiveInHierarchy());
+  const ui::Rect b = page.Find("headerRow/signOutButton")->WorldBounds();
+  EXPECT_NE(runtime->Input().ControlAt({b.x + b.width / 2, b.y + b.height / 2}), page.Find("headerRow/signOutButton"));
+  Tap("MainScreen/pageParent/Page_U1/headerRow/signOutButton");
+  Settle();
+  EXPECT_FALSE(At("MainScreen/signOutConfirm").ActiveSelf());
+  EXPECT_FALSE(login->entityId.empty());
+}
 
 TEST_F(SignOut, WithTheServerUpTheWaitingSaveIsSentAndTheSessionRevoked) {
   SignIn(Anna, Password);

@@ -233,6 +233,12 @@ class MainScreenStates : public pages::testing::MainScreenTest {
            s.AddProduct("VX1001");
            s.Dashboard().ManageContentMapsView();
          }},
+        {"sign-out question",
+         [](MainScreenStates& s) {
+           s.AddProduct("VX1001");
+           s.Tap(*s.Page(0).Find("headerRow/signOutButton"));
+         }},
+        {"sign-out question, add slide", [](MainScreenStates& s) { s.Tap("addSlide/signOutButton"); }},
         {"sign-in", [](MainScreenStates& s) { s.ShowSignIn(); }},
         {"terms panel",
          [](MainScreenStates& s) {

@@ -98,11 +98,17 @@ TEST_F(MainScreenStates, TilesScrollBeneathTheHeaderAndTheIndicatorBandNeverOver
                              }});
   for (const char* part : {"headerRow", "pageScroll/indicatorBand"}) {
     ui::Rect r = Page(0).Find(part)->WorldBounds();
-    ui::Element& edit = *Page(0).Find("headerRow/editButton");
+    // The header's own controls and its age line draw there; nothing else may.
+    const auto own = [this](ui::Vec2 point) {
+      for (const char* control : {"headerRow/editButton", "headerRow/signOutButton", "carDataAge"}) {
+        if (Page(0).Find(control)->WorldBounds().Contains(point)) return true;
+      }
+      return false;
+    };
     int foreign = 0;
     for (float y = r.y + 1; y < r.yMax() - 1; y += 3) {
       for (float x = r.x + 1; x < r.xMax() - 1; x += 3) {
-        if (edit.WorldBounds().Contains({x, y}) || Page(0).Find("carDataAge")->WorldBounds().Contains({x, y})) continue;
+        if (own({x, y})) continue;
         if (!(renderer->PixelAtLogical({x, y}) == render::Rgba{244, 246, 250, 255})) ++foreign;
       }
     }
@@ -178,6 +184,7 @@ TEST_F(MainScreenStates, OneCloseSymbolOneCornerRuleAndDimmingOverTheWholeScreen
     const char* state;
     const char* panel;  // the open layer, found below the root
     const char* close;  // its close control, below the panel (empty: none)
+    bool shade = false;  // a question whose own shade lies around its card
   };
   const Layer layers[] = {
       {"panel open", "pageCreatorPanel", "closeButton"},
@@ -189,7 +196,9 @@ TEST_F(MainScreenStates, OneCloseSymbolOneCornerRuleAndDimmingOverTheWholeScreen
       {"maps panel", "maps_content_view", "closeButton"},
       {"score panel", "scorePanel", "closeButton"},
       {"terms panel", "agbPanel", ""},
-      {"dashboard, delete question", "card", ""},
+      {"dashboard, delete question", "card", "", true},
+      {"sign-out question", "signOutCard", "", true},
+      {"sign-out question, add slide", "signOutCard", "", true},
   };
   std::string firstLook;
   for (const Layer& layer : layers) {
@@ -228,8 +237,7 @@ TEST_F(MainScreenStates, OneCloseSymbolOneCornerRuleAndDimmingOverTheWholeScreen
       for (float x = 5; x < 1080; x += 45) {
         std::vector<ui::Element*> hits = runtime->Input().TargetsAt({x, y});
         if (!hits.empty() && (hits.front() == panel || panel->IsAncestorOf(*hits.front()))) continue;
-        if (!hits.empty() && panel->Parent() != nullptr && hits.front() == panel->Parent() &&
-            std::string(layer.panel) == "card") {
+        if (!hits.empty() && panel->Parent() != nullptr && hits.front() == panel->Parent() && layer.shade) {
           ++dimmed;  // the question's own shade around its card
           continue;
         }
