@@ -13,7 +13,8 @@ namespace vornik::screens {
 //   pageScroll/mainBoxContainer      | the tiles' container: top-stretch, pivot top-left
 //   pageScroll/indicatorBand         | the opaque band at the bottom the page indicators stand on
 //   headerRow, editControls,         | the edit controls (screens/EditControls); the header
-//   deleteConfirm                    | row is the opaque band over the top of the page
+//   deleteConfirm                    | row is the opaque band over the top of the page, with
+//                                    | the edit button and the sign-out control (signOutButton)
 //   carDataAge                       | the age line of the car values, in the header band
 //   saveSymbolFade/saveSymbol        | the spinning save symbol (header band, right) in its fade group
 //   syncPage/syncLoad                | the sync overlay (inactive, alpha 0) with its spinner
