@@ -1,7 +1,9 @@
 // The app started twice on the same device with the same backend file: the first run
 // registers, signs in with "stay signed in" and creates a page; the second finds the
 // address filled in and the session remembered (no password kept), signs in with one
-// press and sees the page with its tiles (tests/e2e/restart/*.vs). With the embedded backend and the sealed credential
+// press and sees the page with its tiles; the third resumes without typing, signs out
+// through the header band's control and signs in as a second account, which sees none of
+// the first one's pages (tests/e2e/restart/*.vs). With the embedded backend and the sealed credential
 // file, with the Secret Service of a private keyring session, and against a vornik-server
 // over HTTPS with a certificate of its own (--backend https://... --backend-ca).
 #include <gtest/gtest.h>
@@ -24,6 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* Password = "Neustart-Passwort-7";
+constexpr const char* SecondPassword = "Zweites-Passwort-8";  // the second account's
 
 std::string Contents(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -90,14 +93,16 @@ TEST_P(RestartOnTheSameDevice, SignsInWithTheRememberedCredentialsAndFindsThePag
     environment += " VORNIK_E2E_BACKEND=https://127.0.0.1:" + std::to_string(server->Port()) +
                    " VORNIK_BACKEND_CA=" + (home / "cert.pem").string();
   }
-  std::string both = environment + "; " + Run("first.vs") + " && " + Run("second.vs");
+  std::string both = environment + "; " + Run("first.vs") + " && " + Run("second.vs") + " && " + Run("third.vs");
   std::string command = v.privateKeyring ? std::string(VORNIK_KEYRING_WRAPPER) + " bash -c '" + both + "'" : both;
   ASSERT_EQ(std::system(command.c_str()), 0) << command << "\n" << Contents(home / "runs.log");
 
   const std::string log = Contents(home / "runs.log");
   EXPECT_NE(log.find(v.storeLine), std::string::npos) << log;
-  EXPECT_EQ(log.find(Password), std::string::npos) << "the password is never logged";
-  EXPECT_EQ(FilesContaining(home, Password), std::vector<fs::path>{}) << "nor kept in the clear";
+  for (const char* password : {Password, SecondPassword}) {
+    EXPECT_EQ(log.find(password), std::string::npos) << "a password is never logged";
+    EXPECT_EQ(FilesContaining(home, password), std::vector<fs::path>{}) << "nor kept in the clear";
+  }
   EXPECT_EQ(fs::exists(home / "data/vornik/credentials.sealed"), !v.privateKeyring);
   EXPECT_EQ(fs::exists(home / "backend.sqlite"), !v.server) << "the embedded backend only without a server";
 }
