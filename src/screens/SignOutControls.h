@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/Geometry.h"
+#include "screens/Theme.h"
 
 namespace vornik::ui {
 class Element;
@@ -12,7 +13,7 @@ namespace vornik::screens {
 // `corner` from the parent's top-left: a press opens the confirmation
 // (account::SignOutDialog).
 void BuildSignOutButton(ui::Element& parent, ui::Vec2 corner);
-inline constexpr ui::Vec2 SignOutButtonSize{240, 132};
+inline constexpr ui::Vec2 SignOutButtonSize{240, theme::MinTarget + 6};
 
 // The confirmation over the whole main screen, "Wirklich abmelden?" with "Abmelden" and
 // "Abbrechen", and the dialog that shows it; built last, so that it lies over everything.
