@@ -76,8 +76,8 @@ std::optional<ServiceError> CheckEntries(const std::vector<ObjectEntry>& entries
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const auto& entry = entries[i];
     const std::string where = "entry " + std::to_string(i) + ": ";
-    if (auto refusal = CheckObjectName(entry.name)) {
-      return BadRequest(where + *refusal);
+    if (auto checked = CheckObjectName(entry.name); !checked) {
+      return BadRequest(where + checked.Error().message);
     }
     if (!names.insert(entry.name).second) {
       return BadRequest(where + "object name appears twice in one request");
@@ -92,8 +92,8 @@ std::optional<ServiceError> CheckEntries(const std::vector<ObjectEntry>& entries
       return BadRequest(where + "baseVersion must be a version, 1 to " + std::to_string(limits::VersionMax));
     }
     if (entry.data) {
-      if (auto refusal = CheckObjectData(*entry.data)) {
-        return BadRequest(where + *refusal);
+      if (auto checked = CheckObjectData(*entry.data); !checked) {
+        return BadRequest(where + checked.Error().message);
       }
     }
   }
@@ -154,11 +154,11 @@ ServiceResult<void> CloudService::Register(const std::string& email, const std::
   if (requireBothUserNameAndEmail) {
     return Unexpected(BadRequest("accounts have no user name; requireBothUserNameAndEmail must be false"));
   }
-  if (auto refusal = CheckEmail(email)) {
-    return Unexpected(BadRequest(*refusal));
+  if (auto checked = CheckEmail(email); !checked) {
+    return Unexpected(BadRequest(checked.Error().message));
   }
-  if (auto refusal = CheckPassword(password)) {
-    return Unexpected(BadRequest(*refusal));
+  if (auto checked = CheckPassword(password); !checked) {
+    return Unexpected(BadRequest(checked.Error().message));
   }
   const std::string normal = NormaliseEmail(email);
   const ServiceError exists{409, "account_exists", "an account with this e-mail address exists", 0};
@@ -230,8 +230,8 @@ int CloudService::RetryAfterSeconds(const AttemptVerdict& verdict) const {
 ServiceResult<SignInResult> CloudService::SignIn(const std::string& email, const std::string& password,
                                                  const std::string& clientId, const std::string& deviceMark,
                                                  bool remember) {
-  if (auto refusal = CheckEmail(email)) {
-    return Unexpected(BadRequest(*refusal));
+  if (auto checked = CheckEmail(email); !checked) {
+    return Unexpected(BadRequest(checked.Error().message));
   }
   if (password.size() > limits::PasswordMaxBytes) {
     return Unexpected(BadRequest("password is longer than " + std::to_string(limits::PasswordMaxBytes) + " bytes"));
@@ -404,8 +404,8 @@ ServiceResult<void> CloudService::DeleteAccount(const std::string& token, const 
 
 ServiceResult<std::string> CloudService::Owner(const std::string& token, const EntityKey& entity) {
   std::string caller = TRY(Authenticate(token));
-  if (auto refusal = CheckEntityId(entity.id)) {
-    return Unexpected(BadRequest(*refusal));
+  if (auto checked = CheckEntityId(entity.id); !checked) {
+    return Unexpected(BadRequest(checked.Error().message));
   }
   if (entity.id != caller || entity.type != AccountEntityType) {
     return Unexpected(NotTheAccount());
@@ -441,7 +441,7 @@ void CloudService::StoreObjects(const std::string& token, const EntityKey& entit
                                 std::function<void(ServiceResult<std::vector<ObjectEntryResult>>)> done) {
   // A request refused for its shape gets the blocking form's answer, whose order (the
   // session before the entity and the entries) needs the database first.
-  if (CheckTokenShape(token) || CheckEntityId(entity.id) || entity.type != AccountEntityType ||
+  if (CheckTokenShape(token) || !CheckEntityId(entity.id) || entity.type != AccountEntityType ||
       CheckEntries(entries)) {
     return done(StoreObjects(token, entity, entries));
   }
@@ -475,8 +475,8 @@ ServiceResult<std::vector<StoredObject>> CloudService::ReadObjects(const std::st
     return Unexpected(SessionNotFound());
   }
   TRY(KeepRememberedSessionAlive(hash, *read.session, now));
-  if (auto refusal = CheckEntityId(entity.id)) {
-    return Unexpected(BadRequest(*refusal));
+  if (auto checked = CheckEntityId(entity.id); !checked) {
+    return Unexpected(BadRequest(checked.Error().message));
   }
   if (entity.id != read.session->entityId || entity.type != AccountEntityType) {
     return Unexpected(NotTheAccount());
@@ -488,8 +488,8 @@ ServiceResult<std::vector<LeaderboardRow>> CloudService::ReadLeaderboard(const s
                                                                          const std::string& statistic,
                                                                          int startPosition, int maxCount) {
   TRY(Authenticate(token));
-  if (auto refusal = CheckStatisticName(statistic)) {
-    return Unexpected(BadRequest(*refusal));
+  if (auto checked = CheckStatisticName(statistic); !checked) {
+    return Unexpected(BadRequest(checked.Error().message));
   }
   if (startPosition < 0 || startPosition > settings_.leaderboardMaxStart) {
     return Unexpected(
@@ -504,15 +504,15 @@ ServiceResult<std::vector<LeaderboardRow>> CloudService::ReadLeaderboard(const s
 
 std::optional<ServiceError> CloudService::CheckStatistics(const std::string& characterId,
                                                           const StatisticValues& statistics) {
-  if (auto refusal = CheckCharacterId(characterId)) {
-    return BadRequest(*refusal);
+  if (auto checked = CheckCharacterId(characterId); !checked) {
+    return BadRequest(checked.Error().message);
   }
   if (statistics.empty() || statistics.size() > limits::StatisticsPerUpdateMax) {
     return BadRequest("statistics must hold 1 to " + std::to_string(limits::StatisticsPerUpdateMax) + " values");
   }
   for (const auto& [name, value] : statistics) {
-    if (auto refusal = CheckStatisticName(name)) {
-      return BadRequest(*refusal);
+    if (auto checked = CheckStatisticName(name); !checked) {
+      return BadRequest(checked.Error().message);
     }
   }
   return std::nullopt;
