@@ -44,11 +44,12 @@ class [[nodiscard]] Expected {
   using ErrorType = E;
 
   template <class U = T>
-  requires std::is_constructible_v<T, U&&> &&(!std::is_same_v<std::remove_cvref_t<U>, Expected>)Expected(U&& value)
-      : state_(std::in_place_index<0>, std::forward<U>(value)) {}
+    requires std::is_constructible_v<T, U&&> && (!std::is_same_v<std::remove_cvref_t<U>, Expected>)
+  Expected(U&& value) : state_(std::in_place_index<0>, std::forward<U>(value)) {}
+
   template <class G>
-  requires std::is_constructible_v<E, G&&> Expected(Unexpected<G> failure)
-      : state_(std::in_place_index<1>, std::move(failure).Error()) {}
+    requires std::is_constructible_v<E, G&&>
+  Expected(Unexpected<G> failure) : state_(std::in_place_index<1>, std::move(failure).Error()) {}
 
   bool Ok() const { return state_.index() == 0; }
   explicit operator bool() const { return Ok(); }
@@ -88,8 +89,10 @@ class [[nodiscard]] Expected<void, E> {
   using ErrorType = E;
 
   Expected() = default;
+
   template <class G>
-  requires std::is_constructible_v<E, G&&> Expected(Unexpected<G> failure) : error_(std::move(failure).Error()) {}
+    requires std::is_constructible_v<E, G&&>
+  Expected(Unexpected<G> failure) : error_(std::move(failure).Error()) {}
 
   bool Ok() const { return !error_.has_value(); }
   explicit operator bool() const { return Ok(); }
