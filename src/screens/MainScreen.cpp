@@ -16,11 +16,11 @@
 #include "platform/ui/Toggle.h"
 #include "screens/DashboardTemplate.h"
 #include "screens/IndicatorRowLayout.h"
+#include "screens/parts/MainScreenParts.h"
+#include "screens/parts/ScreenBuilderParts.h"
 #include "screens/ScreenBuilder.h"
 #include "screens/SignOutControls.h"
 #include "screens/Theme.h"
-#include "screens/parts/MainScreenParts.h"
-#include "screens/parts/ScreenBuilderParts.h"
 
 namespace vornik::screens {
 

@@ -5,9 +5,9 @@
 #include "platform/ui/Element.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Runtime.h"
+#include "screens/parts/SignOutParts.h"
 #include "screens/ScreenBuilder.h"
 #include "screens/Theme.h"
-#include "screens/parts/SignOutParts.h"
 
 namespace vornik::screens {
 
@@ -44,8 +44,7 @@ void BuildSignOutConfirm(Element& mainScreen) {
   cardImage.SetKind(ui::Image::Kind::Sliced);
 
   Element& question = build::Pinned(card, names::Question, {0.5f, 1}, {0, -80}, {820, 120});
-  build::Label(question, "Wirklich abmelden?",
-               {.size = theme::HeadingSize, .color = theme::TextPrimary, .bold = true});
+  build::Label(question, "Wirklich abmelden?", {.size = theme::HeadingSize, .color = theme::TextPrimary, .bold = true});
 
   Element& signOut = build::Pinned(card, names::ConfirmSignOutButton, {0, 0}, {50, 60}, AnswerSize);
   ui::Button& signOutButton = build::BoldButton(signOut, "Abmelden", theme::Danger);

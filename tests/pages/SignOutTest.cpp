@@ -6,7 +6,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "SignedInAppFixture.h"
 #include "dashboard/BoxData.h"
 #include "dashboard/LayoutDocument.h"
 #include "pages/UnsentDocuments.h"
@@ -15,6 +14,7 @@
 #include "platform/ui/Accessible.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/TextInput.h"
+#include "SignedInAppFixture.h"
 
 namespace vornik::pages::testing {
 namespace {
@@ -46,8 +46,8 @@ class SignOut : public SignedInAppTest {
   }
   void StartServer() {
     server = std::make_unique<TestServerProcess>(
-        std::vector<std::string>{"--db", "sqlite:" + databasePath, "--hash-limits", "minimum"},
-        home.File("server.log"), port);
+        std::vector<std::string>{"--db", "sqlite:" + databasePath, "--hash-limits", "minimum"}, home.File("server.log"),
+        port);
   }
 
   // A tile added to page 0, its save armed but not fired yet.

@@ -55,9 +55,9 @@ TEST_F(MainScreenStates, TheCurrentPageIsMarkedByShapeAsWellAsColour) {
   EXPECT_TRUE(isOther(1));
   // Seen the same way on the screen: the current dot covers about twice the pixels.
   Enter({"two pages", [this](MainScreenStates&) {
-                               AddProduct("VX1001");
-                               AddProduct("VX2002");
-                             }});
+           AddProduct("VX1001");
+           AddProduct("VX2002");
+         }});
   auto darkPixels = [this](const ui::Element& d) {
     ui::Rect b = d.WorldBounds();
     int n = 0;
@@ -91,11 +91,11 @@ TEST_F(MainScreenStates, TilesScrollBeneathTheHeaderAndTheIndicatorBandNeverOver
   // Scrolled halfway, with the save symbol and the indicators hidden, the header and the
   // band show nothing but their own colour: the tiles pass beneath them.
   Enter({"scrolled", [this](MainScreenStates&) {
-                               AddProduct("VX1001");
-                               ScrollTo(0.5f);
-                               Page(0).Find("saveSymbolFade")->SetActive(false);
-                               At("toggleGroup").SetActive(false);
-                             }});
+           AddProduct("VX1001");
+           ScrollTo(0.5f);
+           Page(0).Find("saveSymbolFade")->SetActive(false);
+           At("toggleGroup").SetActive(false);
+         }});
   for (const char* part : {"headerRow", "pageScroll/indicatorBand"}) {
     ui::Rect r = Page(0).Find(part)->WorldBounds();
     // The header's own controls and its age line draw there; nothing else may.
@@ -182,8 +182,8 @@ TEST_F(MainScreenStates, TheCarHeaderScrollsWithTheTilesAndNeverShowsBetweenThem
 TEST_F(MainScreenStates, OneCloseSymbolOneCornerRuleAndDimmingOverTheWholeScreen) {
   struct Layer {
     const char* state;
-    const char* panel;  // the open layer, found below the root
-    const char* close;  // its close control, below the panel (empty: none)
+    const char* panel;   // the open layer, found below the root
+    const char* close;   // its close control, below the panel (empty: none)
     bool shade = false;  // a question whose own shade lies around its card
   };
   const Layer layers[] = {
@@ -211,8 +211,9 @@ TEST_F(MainScreenStates, OneCloseSymbolOneCornerRuleAndDimmingOverTheWholeScreen
       ASSERT_NE(close, nullptr);
       const ui::Image& face = *close->GetImage();
       const ui::Text& caption = *close->Find("Label")->GetText();
-      const std::string look = caption.GetText() + " " + std::to_string(caption.FontSize()) + (caption.Bold() ? " bold " : " ") +
-                               std::to_string(close->LocalRect().width) + "x" + std::to_string(close->LocalRect().height) +
+      const std::string look = caption.GetText() + " " + std::to_string(caption.FontSize()) +
+                               (caption.Bold() ? " bold " : " ") + std::to_string(close->LocalRect().width) + "x" +
+                               std::to_string(close->LocalRect().height) +
                                (face.GetKind() == ui::Image::Kind::Sliced ? " rounded" : " square") +
                                (face.GetColor() == theme::TextSecondary ? " grey" : " other");
       if (firstLook.empty()) firstLook = look;
@@ -242,9 +243,9 @@ TEST_F(MainScreenStates, OneCloseSymbolOneCornerRuleAndDimmingOverTheWholeScreen
           continue;
         }
         const render::Rgba p = renderer->PixelAtLogical({x, y});
-        EXPECT_LE(std::max({p.r, p.g, p.b}), 140) << "undimmed at " << x << ", " << y << " ("
-                                                  << (hits.empty() ? "nothing" : ScreenAudit::PathOf(*hits.front()))
-                                                  << ")";
+        EXPECT_LE(std::max({p.r, p.g, p.b}), 140)
+            << "undimmed at " << x << ", " << y << " ("
+            << (hits.empty() ? "nothing" : ScreenAudit::PathOf(*hits.front())) << ")";
         if (std::max({p.r, p.g, p.b}) <= 140) ++dimmed;
       }
     }
