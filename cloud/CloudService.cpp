@@ -484,6 +484,62 @@ ServiceResult<std::vector<StoredObject>> CloudService::ReadObjects(const std::st
   return std::move(read.objects);
 }
 
+ServiceResult<ObjectChanges> CloudService::ReadChanges(const std::string& token, const EntityKey& entity,
+                                                      std::int64_t sinceMark) {
+  if (auto refusal = CheckTokenShape(token)) {
+    return Unexpected(*refusal);
+  }
+  // The answers and their order are Owner's, as for ReadObjects.
+  const std::string hash = HashSessionToken(token);
+  const std::int64_t now = clock_.NowMs();
+  auto read = TRY(Stored(store_.ReadSessionChanges(hash, now, entity.id, sinceMark)));
+  if (!read.session) {
+    return Unexpected(SessionNotFound());
+  }
+  TRY(KeepRememberedSessionAlive(hash, *read.session, now));
+  if (auto refusal = CheckEntityId(entity.id)) {
+    return Unexpected(BadRequest(*refusal));
+  }
+  if (entity.id != read.session->entityId || entity.type != AccountEntityType) {
+    return Unexpected(NotTheAccount());
+  }
+  if (sinceMark < 0 || sinceMark > limits::VersionMax) {
+    return Unexpected(BadRequest("since must be a change mark, 0 to " + std::to_string(limits::VersionMax)));
+  }
+  return std::move(read.changes);
+}
+
+ServiceResult<std::vector<ObjectVersionInfo>> CloudService::ReadHistory(const std::string& token,
+                                                                        const EntityKey& entity,
+                                                                        const std::string& name) {
+  const std::string owner = TRY(Owner(token, entity));
+  if (auto refusal = CheckObjectName(name)) {
+    return Unexpected(BadRequest("name: " + *refusal));
+  }
+  return Stored(store_.ReadHistory(owner, name));
+}
+
+ServiceResult<ObjectEntryResult> CloudService::RestoreVersion(const std::string& token, const EntityKey& entity,
+                                                              const std::string& name, std::int64_t version) {
+  const std::string owner = TRY(Owner(token, entity));
+  if (auto refusal = CheckObjectName(name)) {
+    return Unexpected(BadRequest("name: " + *refusal));
+  }
+  if (version < 1 || version > limits::VersionMax) {
+    return Unexpected(BadRequest("version must be a version, 1 to " + std::to_string(limits::VersionMax)));
+  }
+  auto data = TRY(Stored(store_.ReadVersionData(owner, name, version)));
+  if (!data) {
+    return Unexpected(ServiceError{404, "version_not_found",
+                                   name + " keeps no version " + std::to_string(version) + " with data", 0});
+  }
+  const std::int64_t now = clock_.NowMs();
+  auto results = TRY(StoredResult(TRY(Stored(store_.StoreObjects(owner, {ObjectEntry{name, std::move(data)}},
+                                                                 settings_.maxObjectsPerEntity, now,
+                                                                 now - settings_.tombstoneLifetimeMs)))));
+  return std::move(results.at(0));
+}
+
 ServiceResult<std::vector<LeaderboardRow>> CloudService::ReadLeaderboard(const std::string& token,
                                                                          const std::string& statistic,
                                                                          int startPosition, int maxCount) {
