@@ -20,6 +20,10 @@
 // StoreOnBase/connections:64 is Store with each store based on the version the previous
 // one answered, as the app stores; cpu_to_store is its server CPU per store as a ratio
 // to Store/event_driven/connections:64 of the same run.
+// Check/connections:64 is the check a following device makes once per car-data interval:
+// POST /v1/objects/changes with the account's change mark, unchanged (each connection
+// sends back the mark its previous answer gave); cpu_to_read is its server CPU per check
+// as a ratio to Read/event_driven/connections:64 (all five objects) of the same run.
 // Scrape/connections:64 reads GET /metrics again and again over one kept-alive connection
 // while 64 connections read: the CPU time of the server's metrics thread (its own
 // listener, --metrics-listen) per scrape, and as a ratio to the server's CPU per read
@@ -418,13 +422,22 @@ Servers& TheServers() {
 
 // StoreOnBase: the Store load with each store based on the version the previous one
 // answered (the connection's first store has none), as the app stores.
-enum class Load { Read, Store, StoreOnBase };
+enum class Load { Read, Store, StoreOnBase, Check };
 
 // The server CPU per store of Store/event_driven by connection count, for the ratio of
 // StoreOnBase to it in the same run.
 std::map<int, double>& StoreCpuPerRequest() {
   static std::map<int, double> figures;
   return figures;
+}
+// The same for reads, for the ratio of Check to them.
+std::map<int, double>& ReadCpuPerRequest() {
+  static std::map<int, double> figures;
+  return figures;
+}
+
+Request ChangesRequest(const Account& account, std::int64_t since) {
+  return JsonPost("/v1/objects/changes", json{{"entity", account.entity}, {"since", since}}.dump(), account.token);
 }
 enum class FrontEnd { EventDriven, Legacy, Baseline };
 
@@ -454,14 +467,17 @@ void RunLoad(benchmark::State& state, Load load, FrontEnd frontEnd) {
       auto base = std::make_shared<std::int64_t>(0);
       run.Add(
           [prepared, load, base, &account](Request& request) {
-            request = load == Load::StoreOnBase
-                          ? JsonPost("/v1/objects/store", StoreBody(account, 1, *base), account.token)
-                          : prepared;
+            request = load == Load::StoreOnBase ? JsonPost("/v1/objects/store", StoreBody(account, 1, *base), account.token)
+                      : load == Load::Check     ? ChangesRequest(account, *base)
+                                                : prepared;
             return true;
           },
           [&, c, base](const Response& response, double ms) {
             if (load == Load::StoreOnBase && response.result_int() == 200) {
               *base = json::parse(response.body())["results"][0]["version"].get<std::int64_t>();
+            }
+            if (load == Load::Check && response.result_int() == 200) {
+              *base = json::parse(response.body())["mark"].get<std::int64_t>();
             }
             if (response.result_int() != 200) {
               ++failures;
@@ -501,6 +517,13 @@ void RunLoad(benchmark::State& state, Load load, FrontEnd frontEnd) {
     if (load == Load::StoreOnBase) {
       const double without = StoreCpuPerRequest()[connections];
       state.counters["cpu_to_store"] = without > 0 ? state.counters["cpu_us_per_req"] / without : 0.0;
+    }
+    if (load == Load::Read && frontEnd == FrontEnd::EventDriven) {
+      ReadCpuPerRequest()[connections] = state.counters["cpu_us_per_req"];
+    }
+    if (load == Load::Check) {
+      const double read = ReadCpuPerRequest()[connections];
+      state.counters["cpu_to_read"] = read > 0 ? state.counters["cpu_us_per_req"] / read : 0.0;
     }
     state.counters["failures"] = failures.load();
     std::string label;
@@ -687,6 +710,13 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark(
       "StoreOnBase/event_driven",
       [](benchmark::State& state) { RunLoad(state, Load::StoreOnBase, FrontEnd::EventDriven); })
+      ->ArgName("connections")
+      ->Arg(64)
+      ->Iterations(1)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("Check/event_driven",
+                               [](benchmark::State& state) { RunLoad(state, Load::Check, FrontEnd::EventDriven); })
       ->ArgName("connections")
       ->Arg(64)
       ->Iterations(1)
