@@ -168,7 +168,7 @@ void BM_Load30DaysFromFile(benchmark::State& state) {
     store.Load("VX1001", Now - Month, Now, [&answer](vornik::history::HistoryLoad load) { answer = std::move(load); });
     store.WaitUntilWritten();
     store.Poll();
-    loaded = answer ? answer->rows.size() : 0;
+    loaded = answer && *answer ? (*answer)->size() : 0;
   }
   state.counters["rows"] = static_cast<double>(loaded);
 }

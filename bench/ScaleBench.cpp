@@ -17,7 +17,8 @@
 //   scroll frame        | a finger drags page 0's tiles 12 units a frame (up, then back):
 //                       | Runtime::Step with the offscreen renderer attached, so the step and
 //                       | the redraw of what changed; beside it, as in bench/RenderBench.cpp,
-//                       | one opaque fill of the whole 1080 × 2400 surface, and the ratio
+//                       | one opaque fill of the whole 1080 × 2400 surface, and the ratio;
+//                       | the pixels a scroll frame drew (those it moved are not counted)
 //
 // Usage: scale_bench [--repeat N] [--only K]: N sign-ins per size (default 5); K = 0..3 measures
 // only the K-th size of the table (for a profiler), the others stay 0. The database lives in
@@ -225,6 +226,7 @@ struct Figures {
   double carRequests = 0;
   double mostInFlight = 0;
   double scrollFrame = 0;  // ms
+  double scrollDrawn = 0;  // pixels drawn in a scroll frame
   double fill = 0;         // ms
 };
 
@@ -238,15 +240,21 @@ void MeasureScrolling(ui::Runtime& runtime, Figures& figures) {
   ui::InputDispatcher& input = runtime.Input();
   float y = 700;
   float step = 12;
+  long long frames = 0;
+  long long drawn = 0;
   input.PointerDown({540, y});
   figures.scrollFrame = MedianMicros(31, 40, [&] {
                           y += step;
                           if (y > 1900 || y < 700) step = -step;
                           input.PointerMove({540, y});
                           runtime.Step(FrameTime);
+                          drawn += renderer.LastDrawnPixels();
+                          ++frames;
                         }) / 1000;
   input.PointerUp({540, y});
+  figures.scrollDrawn = static_cast<double>(drawn) / static_cast<double>(frames);
   SDL_Renderer* sdl = renderer.SdlRenderer();
+  SDL_RenderSetClipRect(sdl, nullptr);  // the last frame's clip would cut the fill short
   Uint8 shade = 0;
   figures.fill = MedianMicros(31, 20, [&] {
                    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
@@ -397,6 +405,7 @@ int main(int argc, char** argv) {
   PrintRow("car requests during the sign-in", all, [](const Figures& f) { return Fixed(f.carRequests, "", 0); });
   PrintRow("HTTP transfers on the wire at most", all, [](const Figures& f) { return Fixed(f.mostInFlight, "", 0); });
   PrintRow("scroll frame (step + redraw)", all, [](const Figures& f) { return Fixed(f.scrollFrame, "ms", 3); });
+  PrintRow("pixels drawn per scroll frame", all, [](const Figures& f) { return Fixed(f.scrollDrawn, "", 0); });
   PrintRow("full-surface fill", all, [](const Figures& f) { return Fixed(f.fill, "ms", 3); });
   PrintRow("scroll frame / fill", all,
            [](const Figures& f) { return Fixed(f.fill > 0 ? f.scrollFrame / f.fill : 0, "", 2); });

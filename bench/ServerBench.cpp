@@ -15,15 +15,15 @@
 // VORNIK_BENCH_SECONDS=8 runs each case longer, e.g. to profile the server meanwhile.
 // VORNIK_BENCH_BASELINE_SERVER=PATH adds a third front end, another build of vornik-server
 // (say, of the commit before a change) on its own copy of the database, with the same
-// flags; with --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true the
+// flags (it seeds the database, which the newer builds migrate when they open it); with --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true the
 // two builds take turns in one run, so that the machine's load weighs on both alike.
-// StoreOnBase/connections:64 is Store with each store based on the version the previous
-// one answered, as the app stores; cpu_to_store is its server CPU per store as a ratio
-// to Store/event_driven/connections:64 of the same run.
-// Check/connections:64 is the check a following device makes once per car-data interval:
-// POST /v1/objects/changes with the account's change mark, unchanged (each connection
-// sends back the mark its previous answer gave); cpu_to_read is its server CPU per check
-// as a ratio to Read/event_driven/connections:64 (all five objects) of the same run.
+// StoreOnBase/connections:64 runs Store and Store with each store based on the version
+// the previous one answered (as the app stores) in turns, three of each: the server's
+// CPU per store of each, and on_base_to_without, their ratio.
+// Check/connections:64 runs Read and the check a following device makes once per
+// car-data interval in turns, three of each: POST /v1/objects/changes with the account's
+// change mark, unchanged (each connection sends back the mark its previous answer gave);
+// the server's CPU per request of each, and check_to_read, their ratio.
 // Scrape/connections:64 reads GET /metrics again and again over one kept-alive connection
 // while 64 connections read: the CPU time of the server's metrics thread (its own
 // listener, --metrics-listen) per scrape, and as a ratio to the server's CPU per read
@@ -370,7 +370,10 @@ struct Servers {
                                               "--register-per-minute", "1000000",
                                               "--register-per-client-per-minute", "1000000"};
     {
-      MeasuredServer seeder(VORNIK_SERVER_PATH, seeding, folder / "seed.log");
+      // A baseline seeds when there is one: it may be older and refuse a newer schema,
+      // while this build migrates the copy it opens.
+      const char* other = std::getenv("VORNIK_BENCH_BASELINE_SERVER");
+      MeasuredServer seeder(other != nullptr ? other : VORNIK_SERVER_PATH, seeding, folder / "seed.log");
       accounts = Seed(seeder.Port());
     }
     for (const char* copy : {"legacy", "baseline"}) {
@@ -421,28 +424,86 @@ Servers& TheServers() {
 }
 
 // StoreOnBase: the Store load with each store based on the version the previous one
-// answered (the connection's first store has none), as the app stores.
+// answered (the connection's first store has none), as the app stores. Check: the change
+// check since the mark the previous one answered (the first one's since 0).
 enum class Load { Read, Store, StoreOnBase, Check };
-
-// The server CPU per store of Store/event_driven by connection count, for the ratio of
-// StoreOnBase to it in the same run.
-std::map<int, double>& StoreCpuPerRequest() {
-  static std::map<int, double> figures;
-  return figures;
-}
-// The same for reads, for the ratio of Check to them.
-std::map<int, double>& ReadCpuPerRequest() {
-  static std::map<int, double> figures;
-  return figures;
-}
-
-Request ChangesRequest(const Account& account, std::int64_t since) {
-  return JsonPost("/v1/objects/changes", json{{"entity", account.entity}, {"since", since}}.dump(), account.token);
-}
 enum class FrontEnd { EventDriven, Legacy, Baseline };
 
 double Quantile(const std::vector<double>& sorted, double q) {
   return sorted.empty() ? 0.0 : sorted[static_cast<std::size_t>(q * static_cast<double>(sorted.size() - 1))];
+}
+
+// What one load run came to: its time, the server's CPU meanwhile, each answer's latency
+// (sorted) and each connection's count of answers.
+struct LoadFigures {
+  double seconds = 0;
+  double cpu = 0;
+  std::vector<double> latencies;
+  std::vector<int> answered;
+  int failures = 0;
+  std::map<int, int> failedStatuses;
+};
+
+LoadFigures MeasureLoad(const MeasuredServer& server, const std::vector<Account>& accounts, Load load,
+                        int connections) {
+  std::vector<std::vector<double>> latencies(static_cast<std::size_t>(connections));
+  LoadFigures figures;
+  figures.answered.assign(static_cast<std::size_t>(connections), 0);
+  std::atomic<int> failures{0};
+  std::mutex statusMutex;
+  LoadRun run(server.Port());
+  for (int c = 0; c < connections; ++c) {
+    const Account& account = accounts[static_cast<std::size_t>(c)];
+    const Request read = JsonPost("/v1/objects/read", json{{"entity", account.entity}}.dump(), account.token);
+    latencies[static_cast<std::size_t>(c)].reserve(200'000);
+    // Store and StoreOnBase make each request and read each answer alike; only the base
+    // version differs, so the server's CPU per store compares the two.
+    auto version = std::make_shared<std::int64_t>(0);
+    run.Add(
+        [read, load, version, &account](Request& request) {
+          if (load == Load::Read) {
+            request = read;
+          } else if (load == Load::Check) {
+            request = JsonPost("/v1/objects/changes", json{{"entity", account.entity}, {"since", *version}}.dump(),
+                               account.token);
+          } else {
+            const std::int64_t base = load == Load::StoreOnBase ? *version : 0;
+            request = JsonPost("/v1/objects/store", StoreBody(account, 1, base), account.token);
+          }
+          return true;
+        },
+        [&, c, version](const Response& response, double ms) {
+          if (load == Load::Check && response.result_int() == 200) {
+            *version = json::parse(response.body())["mark"].get<std::int64_t>();
+          } else if (load != Load::Read && response.result_int() == 200) {
+            *version = json::parse(response.body())["results"][0]["version"].get<std::int64_t>();
+          }
+          if (response.result_int() != 200) {
+            ++failures;
+            std::lock_guard lock(statusMutex);
+            ++figures.failedStatuses[response.result_int()];
+            return;
+          }
+          ++figures.answered[static_cast<std::size_t>(c)];
+          latencies[static_cast<std::size_t>(c)].push_back(ms);
+        });
+  }
+  double cpuBefore = 0;
+  figures.seconds = run.Run(RunTime, [&] { cpuBefore = server.CpuMicros(); });
+  figures.cpu = server.CpuMicros() - cpuBefore;
+  figures.failures = failures.load();
+  for (const auto& list : latencies) figures.latencies.insert(figures.latencies.end(), list.begin(), list.end());
+  std::sort(figures.latencies.begin(), figures.latencies.end());
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // connections of this run wind down
+  return figures;
+}
+
+std::string FailureLabel(const std::map<int, int>& failedStatuses) {
+  std::string label;
+  for (const auto& [status, count] : failedStatuses) {
+    label += (label.empty() ? "failed " : ", ") + std::to_string(count) + " x " + std::to_string(status);
+  }
+  return label;
 }
 
 void RunLoad(benchmark::State& state, Load load, FrontEnd frontEnd) {
@@ -452,57 +513,13 @@ void RunLoad(benchmark::State& state, Load load, FrontEnd frontEnd) {
                                                                   : *servers.baseline;
   const int connections = static_cast<int>(state.range(0));
   for (auto _ : state) {
-    std::vector<std::vector<double>> latencies(static_cast<std::size_t>(connections));
-    std::vector<int> answered(static_cast<std::size_t>(connections), 0);
-    std::atomic<int> failures{0};
-    std::mutex statusMutex;
-    std::map<int, int> failedStatuses;
-    LoadRun run(server.Port());
-    for (int c = 0; c < connections; ++c) {
-      const Account& account = servers.accounts[static_cast<std::size_t>(c)];
-      const Request prepared = load == Load::Store
-                                   ? JsonPost("/v1/objects/store", StoreBody(account, 1), account.token)
-                                   : JsonPost("/v1/objects/read", json{{"entity", account.entity}}.dump(), account.token);
-      latencies[static_cast<std::size_t>(c)].reserve(200'000);
-      auto base = std::make_shared<std::int64_t>(0);
-      run.Add(
-          [prepared, load, base, &account](Request& request) {
-            request = load == Load::StoreOnBase ? JsonPost("/v1/objects/store", StoreBody(account, 1, *base), account.token)
-                      : load == Load::Check     ? ChangesRequest(account, *base)
-                                                : prepared;
-            return true;
-          },
-          [&, c, base](const Response& response, double ms) {
-            if (load == Load::StoreOnBase && response.result_int() == 200) {
-              *base = json::parse(response.body())["results"][0]["version"].get<std::int64_t>();
-            }
-            if (load == Load::Check && response.result_int() == 200) {
-              *base = json::parse(response.body())["mark"].get<std::int64_t>();
-            }
-            if (response.result_int() != 200) {
-              ++failures;
-              std::lock_guard lock(statusMutex);
-              ++failedStatuses[response.result_int()];
-              return;
-            }
-            ++answered[static_cast<std::size_t>(c)];
-            latencies[static_cast<std::size_t>(c)].push_back(ms);
-          });
-    }
-    double cpuBefore = 0;
-    const double seconds = run.Run(RunTime, [&] { cpuBefore = server.CpuMicros(); });
-    const double cpu = server.CpuMicros() - cpuBefore;
-    state.SetIterationTime(seconds);
-
-    std::vector<double> all;
-    for (const auto& list : latencies) {
-      all.insert(all.end(), list.begin(), list.end());
-    }
-    std::sort(all.begin(), all.end());
-    std::vector<int> counts = answered;
+    const LoadFigures figures = MeasureLoad(server, servers.accounts, load, connections);
+    state.SetIterationTime(figures.seconds);
+    const std::vector<double>& all = figures.latencies;
+    std::vector<int> counts = figures.answered;
     std::sort(counts.begin(), counts.end());
     const double total = static_cast<double>(all.size());
-    state.counters["req_per_s"] = total / seconds;
+    state.counters["req_per_s"] = total / figures.seconds;
     state.counters["conn_min"] = counts.front();
     state.counters["conn_median"] = counts[counts.size() / 2];
     state.counters["conn_max"] = counts.back();
@@ -510,29 +527,55 @@ void RunLoad(benchmark::State& state, Load load, FrontEnd frontEnd) {
     state.counters["p50_ms"] = Quantile(all, 0.50);
     state.counters["p99_ms"] = Quantile(all, 0.99);
     state.counters["max_ms"] = all.empty() ? 0.0 : all.back();
-    state.counters["cpu_us_per_req"] = total > 0 ? cpu / total : 0.0;
-    if (load == Load::Store && frontEnd == FrontEnd::EventDriven) {
-      StoreCpuPerRequest()[connections] = state.counters["cpu_us_per_req"];
-    }
-    if (load == Load::StoreOnBase) {
-      const double without = StoreCpuPerRequest()[connections];
-      state.counters["cpu_to_store"] = without > 0 ? state.counters["cpu_us_per_req"] / without : 0.0;
-    }
-    if (load == Load::Read && frontEnd == FrontEnd::EventDriven) {
-      ReadCpuPerRequest()[connections] = state.counters["cpu_us_per_req"];
-    }
-    if (load == Load::Check) {
-      const double read = ReadCpuPerRequest()[connections];
-      state.counters["cpu_to_read"] = read > 0 ? state.counters["cpu_us_per_req"] / read : 0.0;
-    }
-    state.counters["failures"] = failures.load();
-    std::string label;
-    for (const auto& [status, count] : failedStatuses) {
-      label += (label.empty() ? "failed " : ", ") + std::to_string(count) + " x " + std::to_string(status);
-    }
-    state.SetLabel(label);
+    state.counters["cpu_us_per_req"] = total > 0 ? figures.cpu / total : 0.0;
+    state.counters["failures"] = figures.failures;
+    state.SetLabel(FailureLabel(figures.failedStatuses));
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // connections of this run wind down
+}
+
+// Two loads in turns (three runs of each, so that the database's growth and the
+// machine's load weigh on both alike): the server's CPU per answered request of each.
+std::pair<double, double> CpuPerRequestInTurns(benchmark::State& state, Load first, Load second) {
+  Servers& servers = TheServers();
+  const int connections = static_cast<int>(state.range(0));
+  std::map<Load, std::pair<double, double>> sums;  // load -> (cpu, requests)
+  double seconds = 0;
+  int failures = 0;
+  for (int turn = 0; turn < 6; ++turn) {
+    const Load load = turn % 2 == 0 ? first : second;
+    const LoadFigures figures = MeasureLoad(*servers.eventDriven, servers.accounts, load, connections);
+    sums[load].first += figures.cpu;
+    sums[load].second += static_cast<double>(figures.latencies.size());
+    seconds += figures.seconds;
+    failures += figures.failures;
+  }
+  state.SetIterationTime(seconds);
+  state.counters["failures"] = failures;
+  const auto perRequest = [&sums](Load load) {
+    return sums[load].second > 0 ? sums[load].first / sums[load].second : 0.0;
+  };
+  return {perRequest(first), perRequest(second)};
+}
+
+// Stores with and without a base version: the server's CPU per store of each and their ratio.
+void RunStoreOnBase(benchmark::State& state) {
+  for (auto _ : state) {
+    const auto [without, onBase] = CpuPerRequestInTurns(state, Load::Store, Load::StoreOnBase);
+    state.counters["cpu_us_per_store"] = without;
+    state.counters["cpu_us_per_store_on_base"] = onBase;
+    state.counters["on_base_to_without"] = without > 0 ? onBase / without : 0.0;
+  }
+}
+
+// Reads of all five objects and unchanged change checks: the server's CPU per request of
+// each and their ratio.
+void RunCheck(benchmark::State& state) {
+  for (auto _ : state) {
+    const auto [read, check] = CpuPerRequestInTurns(state, Load::Read, Load::Check);
+    state.counters["cpu_us_per_read"] = read;
+    state.counters["cpu_us_per_check"] = check;
+    state.counters["check_to_read"] = read > 0 ? check / read : 0.0;
+  }
 }
 
 // GET /metrics over one kept-alive connection until `running` ends; counts the scrapes.
@@ -707,16 +750,13 @@ int main(int argc, char** argv) {
           ->Unit(benchmark::kMillisecond);
     }
   }
-  benchmark::RegisterBenchmark(
-      "StoreOnBase/event_driven",
-      [](benchmark::State& state) { RunLoad(state, Load::StoreOnBase, FrontEnd::EventDriven); })
+  benchmark::RegisterBenchmark("StoreOnBase/event_driven", RunStoreOnBase)
       ->ArgName("connections")
       ->Arg(64)
       ->Iterations(1)
       ->UseManualTime()
       ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("Check/event_driven",
-                               [](benchmark::State& state) { RunLoad(state, Load::Check, FrontEnd::EventDriven); })
+  benchmark::RegisterBenchmark("Check/event_driven", RunCheck)
       ->ArgName("connections")
       ->Arg(64)
       ->Iterations(1)

@@ -3,8 +3,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <variant>
+#include <vector>
 
 #include "cloud/CloudTypes.h"
+#include "cloud/Store.h"
 
 namespace vornik::cloud {
 
@@ -35,5 +38,37 @@ struct EntryDecision {
 
 // The decision for an entry whose first attempt missed; pure.
 EntryDecision DecideMissedEntry(const ObjectEntry& entry, const ObjectState& state);
+
+// One entry applied inside a store's transaction: its result, or the conflict that
+// refuses it.
+using AppliedEntry = std::variant<ObjectEntryResult, ObjectConflict>;
+
+// The part of a store that both databases share: every entry through `apply(entry,
+// created)` in order, then the object cap when one made an object (`objectCount()`
+// answers the entity's objects). Nothing answered: roll back, and `refused` says why
+// (the stale entries, or the cap).
+template <class Apply, class Count>
+std::optional<StoreObjectsOutcome> ApplyEntries(const std::vector<ObjectEntry>& entries, std::size_t maxObjects,
+                                                Apply&& apply, Count&& objectCount, StoreObjectsOutcome& refused) {
+  StoreObjectsOutcome outcome;
+  bool created = false;
+  for (const auto& entry : entries) {
+    AppliedEntry one = apply(entry, created);
+    if (auto* conflict = std::get_if<ObjectConflict>(&one)) {
+      outcome.conflicts.push_back(std::move(*conflict));
+    } else {
+      outcome.results.push_back(std::get<ObjectEntryResult>(std::move(one)));
+    }
+  }
+  if (!outcome.conflicts.empty()) {
+    refused = {false, {}, std::move(outcome.conflicts)};
+    return std::nullopt;
+  }
+  if (created && objectCount() > maxObjects) {
+    refused = {true, {}, {}};
+    return std::nullopt;
+  }
+  return outcome;
+}
 
 }  // namespace vornik::cloud

@@ -500,8 +500,8 @@ void KeepVersion(PostgresConnection& db, const std::string& entityId, const std:
   changes.newest[name] = version;
 }
 
-// One entry inside the store's transaction: its result, or the conflict that refuses it.
-std::variant<ObjectEntryResult, ObjectConflict> ApplyEntry(PostgresConnection& db, const std::string& entityId,
+// One entry inside the store's transaction (ApplyEntries runs them all).
+AppliedEntry ApplyEntry(PostgresConnection& db, const std::string& entityId,
                                                            const ObjectEntry& entry, std::int64_t nowMs,
                                                            std::int64_t tombstonesSinceMs, StoreChanges& changes) {
   const Param mark = Number(changes.mark);
@@ -596,8 +596,8 @@ StoreResult<StoreObjectsOutcome> PostgresStore::StoreObjects(const std::string& 
                                                              const std::vector<ObjectEntry>& entries,
                                                              std::size_t maxObjects, std::int64_t nowMs,
                                                              std::int64_t tombstonesSinceMs) {
-  StoreObjectsOutcome refused{true, {}, {}};
-  auto applied = TRY(Transaction([&](PostgresConnection& db) -> std::optional<StoreObjectsOutcome> {
+  StoreObjectsOutcome refused;
+  auto applied = TRY(Transaction([&](PostgresConnection& db) {
     // One store request of an entity at a time, so that created/replaced, the versions,
     // the object limit and the change mark are decided on what the entity really holds.
     StoreChanges changes;
@@ -610,26 +610,19 @@ StoreResult<StoreObjectsOutcome> PostgresStore::StoreObjects(const std::string& 
       changes.historyBytes = std::stoll(account[0][1]);
       changes.historyRows = std::stoll(account[0][2]);
     }
-    StoreObjectsOutcome outcome;
-    for (const auto& entry : entries) {
-      auto one = ApplyEntry(db, entityId, entry, nowMs, tombstonesSinceMs, changes);
-      if (auto* conflict = std::get_if<ObjectConflict>(&one)) {
-        outcome.conflicts.push_back(std::move(*conflict));
-      } else {
-        outcome.results.push_back(std::get<ObjectEntryResult>(std::move(one)));
-      }
-    }
-    if (!outcome.conflicts.empty()) {
-      refused = {false, {}, std::move(outcome.conflicts)};
-      return std::nullopt;
-    }
-    if (changes.created) {
-      const auto rows = db.Run("SELECT COUNT(*) FROM objects WHERE entity_id = $1", {entityId}).rows;
-      if (std::stoull(rows.at(0).at(0)) > maxObjects) {
-        return std::nullopt;
-      }
-    }
-    if (!changes.newest.empty()) {
+    auto outcome = ApplyEntries(
+        entries, maxObjects,
+        [&](const ObjectEntry& entry, bool& created) {
+          AppliedEntry one = ApplyEntry(db, entityId, entry, nowMs, tombstonesSinceMs, changes);
+          created = changes.created;
+          return one;
+        },
+        [&] {
+          const auto rows = db.Run("SELECT COUNT(*) FROM objects WHERE entity_id = $1", {entityId}).rows;
+          return static_cast<std::size_t>(std::stoull(rows.at(0).at(0)));
+        },
+        refused);
+    if (outcome && !changes.newest.empty()) {
       TrimHistory(db, entityId, changes);
       db.Run("UPDATE accounts SET change_mark = $1, history_bytes = $2, history_rows = $3 WHERE entity_id = $4",
              {Number(changes.mark), Number(changes.historyBytes), Number(changes.historyRows), entityId});

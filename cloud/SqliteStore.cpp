@@ -72,16 +72,6 @@ StoreResult<void> RefuseNewerSchema(int version) {
   return {};
 }
 
-// The entity of an unexpired session, on any connection.
-std::optional<std::string> FindSessionOn(SqliteConnection& db, const SessionCheck& session) {
-  const auto rows = db.Query("SELECT entity_id FROM sessions WHERE token_hash = ? AND expires_at_ms > ?",
-                             {session.tokenHash, Value(session.nowMs)});
-  if (rows.empty()) {
-    return std::nullopt;
-  }
-  return AsText(rows[0], 0);
-}
-
 }  // namespace
 
 // Borrows one idle reader connection for the duration of a read.
@@ -263,16 +253,42 @@ StoreResult<std::optional<SessionRecord>> SqliteStore::FindSession(const std::st
   return Read([&](SqliteConnection& db) { return LiveSession(db, tokenHash, nowMs); });
 }
 
+namespace {
+
+std::optional<SessionRecord> TouchOn(SqliteConnection& db, const std::string& tokenHash, std::int64_t nowMs,
+                                     std::int64_t rememberedExpiresAtMs) {
+  db.Execute(
+      "UPDATE sessions SET last_used_ms = ?2, "
+      "expires_at_ms = CASE WHEN remembered <> 0 THEN ?3 ELSE expires_at_ms END "
+      "WHERE token_hash = ?1 AND expires_at_ms > ?2",
+      {tokenHash, Value(nowMs), Value(rememberedExpiresAtMs)});
+  return LiveSession(db, tokenHash, nowMs);
+}
+
+// The entity of the session a session write is made for, touched when the check says so,
+// on the write connection.
+std::optional<std::string> CheckedSessionOn(SqliteConnection& db, const SessionCheck& session) {
+  auto found = LiveSession(db, session.tokenHash, session.nowMs);
+  if (found && session.Touches(*found)) {
+    found = TouchOn(db, session.tokenHash, session.nowMs, session.rememberedExpiresAtMs);
+  }
+  return found ? std::optional(std::move(found->entityId)) : std::nullopt;
+}
+
+// Keeps or rolls back what a session write changed after its look-up of the session,
+// which stays.
+void KeepWrite(SqliteConnection& db, bool keep) {
+  if (!keep) {
+    db.Execute("ROLLBACK TO session_write");
+  }
+  db.Execute("RELEASE session_write");
+}
+
+}  // namespace
+
 StoreResult<std::optional<SessionRecord>> SqliteStore::TouchSession(const std::string& tokenHash, std::int64_t nowMs,
                                                                     std::int64_t rememberedExpiresAtMs) {
-  return Write([&](SqliteConnection& db) {
-    db.Execute(
-        "UPDATE sessions SET last_used_ms = ?2, "
-        "expires_at_ms = CASE WHEN remembered <> 0 THEN ?3 ELSE expires_at_ms END "
-        "WHERE token_hash = ?1 AND expires_at_ms > ?2",
-        {tokenHash, Value(nowMs), Value(rememberedExpiresAtMs)});
-    return LiveSession(db, tokenHash, nowMs);
-  });
+  return Write([&](SqliteConnection& db) { return TouchOn(db, tokenHash, nowMs, rememberedExpiresAtMs); });
 }
 
 StoreResult<void> SqliteStore::DeleteSession(const std::string& tokenHash) {
@@ -437,8 +453,8 @@ void KeepVersion(SqliteConnection& db, const std::string& entityId, const std::s
   changes.newest[name] = version;
 }
 
-// One entry inside the store's transaction: its result, or the conflict that refuses it.
-std::variant<ObjectEntryResult, ObjectConflict> ApplyEntry(SqliteConnection& db, const std::string& entityId,
+// One entry inside the store's transaction (ApplyEntries runs them all).
+AppliedEntry ApplyEntry(SqliteConnection& db, const std::string& entityId,
                                                            const ObjectEntry& entry, std::int64_t nowMs,
                                                            std::int64_t tombstonesSinceMs, StoreChanges& changes) {
   const Value mark(changes.mark);
@@ -531,7 +547,6 @@ struct AppliedObjects {
 
 AppliedObjects ApplyObjects(SqliteConnection& db, const std::string& entityId, const std::vector<ObjectEntry>& entries,
                             std::size_t maxObjects, std::int64_t nowMs, std::int64_t tombstonesSinceMs) {
-  StoreObjectsOutcome outcome;
   StoreChanges changes;
   const auto account =
       db.Query("SELECT change_mark, history_bytes, history_rows FROM accounts WHERE entity_id = ?", {entityId});
@@ -540,29 +555,29 @@ AppliedObjects ApplyObjects(SqliteConnection& db, const std::string& entityId, c
     changes.historyBytes = AsInt(account[0], 1);
     changes.historyRows = AsInt(account[0], 2);
   }
-  for (const auto& entry : entries) {
-    auto one = ApplyEntry(db, entityId, entry, nowMs, tombstonesSinceMs, changes);
-    if (auto* conflict = std::get_if<ObjectConflict>(&one)) {
-      outcome.conflicts.push_back(std::move(*conflict));
-    } else {
-      outcome.results.push_back(std::get<ObjectEntryResult>(std::move(one)));
+  AppliedObjects applied;
+  auto outcome = ApplyEntries(
+      entries, maxObjects,
+      [&](const ObjectEntry& entry, bool& created) {
+        AppliedEntry one = ApplyEntry(db, entityId, entry, nowMs, tombstonesSinceMs, changes);
+        created = changes.created;
+        return one;
+      },
+      [&] {
+        const auto rows = db.Query("SELECT COUNT(*) FROM objects WHERE entity_id = ?", {entityId});
+        return static_cast<std::size_t>(AsInt(rows.at(0), 0));
+      },
+      applied.outcome);
+  if (outcome) {
+    if (!changes.newest.empty()) {
+      TrimHistory(db, entityId, changes);
+      db.Execute("UPDATE accounts SET change_mark = ?, history_bytes = ?, history_rows = ? WHERE entity_id = ?",
+                 {Value(changes.mark), Value(changes.historyBytes), Value(changes.historyRows), entityId});
     }
+    applied.outcome = std::move(*outcome);
+    applied.keep = true;
   }
-  if (!outcome.conflicts.empty()) {
-    return {{false, {}, std::move(outcome.conflicts)}, false};
-  }
-  if (changes.created) {
-    const auto rows = db.Query("SELECT COUNT(*) FROM objects WHERE entity_id = ?", {entityId});
-    if (static_cast<std::size_t>(AsInt(rows.at(0), 0)) > maxObjects) {
-      return {{true, {}, {}}, false};
-    }
-  }
-  if (!changes.newest.empty()) {
-    TrimHistory(db, entityId, changes);
-    db.Execute("UPDATE accounts SET change_mark = ?, history_bytes = ?, history_rows = ? WHERE entity_id = ?",
-               {Value(changes.mark), Value(changes.historyBytes), Value(changes.historyRows), entityId});
-  }
-  return {std::move(outcome), true};
+  return applied;
 }
 
 // The completion of a session write: the job and it share what the job found, which
@@ -597,13 +612,15 @@ void SqliteStore::StoreSessionObjects(const SessionCheck& session, const std::st
   auto outcome = std::make_shared<SessionStoreOutcome>();
   writer_->Submit(
       [outcome, session, entityId, entries = std::move(entries), maxObjects, tombstonesSinceMs](SqliteConnection& db) {
-        outcome->sessionEntity = FindSessionOn(db, session);
+        outcome->sessionEntity = CheckedSessionOn(db, session);
         if (outcome->sessionEntity != entityId) {
-          return true;  // nothing written
+          return true;  // nothing more written
         }
+        db.Execute("SAVEPOINT session_write");
         AppliedObjects applied = ApplyObjects(db, entityId, entries, maxObjects, session.nowMs, tombstonesSinceMs);
+        KeepWrite(db, applied.keep);
         outcome->stored = std::move(applied.outcome);
-        return applied.keep;
+        return true;
       },
       Completing(outcome, std::move(done)));
 }
@@ -772,12 +789,14 @@ void SqliteStore::UpdateSessionStatistics(const SessionCheck& session, const std
   auto outcome = std::make_shared<SessionStatisticsOutcome>();
   writer_->Submit(
       [outcome, session, characterId, values = std::move(values), limits](SqliteConnection& db) {
-        outcome->sessionEntity = FindSessionOn(db, session);
+        outcome->sessionEntity = CheckedSessionOn(db, session);
         if (!outcome->sessionEntity) {
           return true;  // nothing written
         }
+        db.Execute("SAVEPOINT session_write");
         outcome->updated = ApplyStatistics(db, *outcome->sessionEntity, characterId, values, session.nowMs, limits);
-        return outcome->updated == UpdateStatisticsOutcome::Updated;
+        KeepWrite(db, outcome->updated == UpdateStatisticsOutcome::Updated);
+        return true;
       },
       Completing(outcome, std::move(done)));
 }

@@ -805,16 +805,16 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>>, publ
   bool inFlight_ = false;
 };
 
-tcp::endpoint ResolveListen(asio::io_context& context, const std::string& listen, int port) {
+Expected<tcp::endpoint> ResolveListen(asio::io_context& context, const std::string& listen, int port) {
   error_code ec;
   const auto address = asio::ip::make_address(listen, ec);
   if (!ec) {
-    return {address, static_cast<unsigned short>(port)};
+    return tcp::endpoint(address, static_cast<unsigned short>(port));
   }
   tcp::resolver resolver(context);
   const auto found = resolver.resolve(listen, std::to_string(port), tcp::resolver::passive, ec);
   if (ec || found.empty()) {
-    throw ListenError("cannot listen on " + listen + ": not an address of this machine");
+    return Fail("cannot listen on " + listen + ": not an address of this machine");
   }
   return found.begin()->endpoint();
 }
@@ -933,15 +933,13 @@ HttpServer::~HttpServer() {
   Stop();
 }
 
-int HttpServer::Bind() {
+Expected<int> HttpServer::Bind() {
   const auto& options = state_->shared->options;
   if (!options.tlsCert.empty()) {
-    if (auto failure = state_->shared->tls.emplace(options.tlsCert, options.tlsKey).Load()) {
-      throw TlsSetupError(*failure);
-    }
+    TRY(state_->shared->tls.emplace(options.tlsCert, options.tlsKey).Load());
   }
   const std::string where = options.listen + ":" + std::to_string(options.port);
-  const tcp::endpoint endpoint = ResolveListen(*state_->contexts.front(), options.listen, options.port);
+  const tcp::endpoint endpoint = TRY(ResolveListen(*state_->contexts.front(), options.listen, options.port));
   auto& acceptor = *state_->acceptor;
   error_code ec;
   acceptor.open(endpoint.protocol(), ec);
@@ -958,9 +956,9 @@ int HttpServer::Bind() {
     acceptor.listen(asio::socket_base::max_listen_connections, ec);
   }
   if (ec) {
-    throw ListenError(ListenFailure(where, ec));
+    return Fail(ListenFailure(where, ec), ec.value());
   }
-  return acceptor.local_endpoint().port();
+  return static_cast<int>(acceptor.local_endpoint().port());
 }
 
 void HttpServer::Run() {
@@ -1006,8 +1004,9 @@ void HttpServer::StopAccepting() {
 
 std::size_t HttpServer::RequestsInFlight() const { return state_->shared->inFlight.load(); }
 
-std::optional<std::string> HttpServer::ReloadTls() {
-  return state_->shared->tls ? state_->shared->tls->Load() : std::nullopt;
+Expected<void> HttpServer::ReloadTls() {
+  if (!state_->shared->tls) return {};
+  return state_->shared->tls->Load();
 }
 
 std::size_t HttpServer::OpenConnections() const { return state_->shared->open.load(); }

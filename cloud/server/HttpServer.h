@@ -14,6 +14,7 @@
 #include "cloud/ServiceLog.h"
 #include "cloud/server/HttpApi.h"
 #include "cloud/server/RequestLogLine.h"
+#include "common/Expected.h"
 
 namespace vornik::cloud {
 
@@ -97,19 +98,6 @@ struct IncomingRequest {
 using Responder = std::function<void(ApiResponse)>;
 using RequestHandler = std::function<void(std::shared_ptr<const IncomingRequest>, Responder)>;
 
-// The listening socket could not be opened with these settings (the port is in use, the
-// address is not this machine's, the port needs privileges).
-class ListenError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-// The TLS certificate or key could not be loaded.
-class TlsSetupError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 // The event-driven HTTP/1.1 front end of vornik-server (Boost.Beast on Asio).
 //
 // A few I/O threads hold every connection; a connection that waits costs no thread, only
@@ -152,9 +140,10 @@ class HttpServer {
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
 
-  // Opens the listening socket (no port sharing) and answers its port. Throws
-  // ListenError with one clear line, or TlsSetupError.
-  int Bind();
+  // Loads the TLS pair, opens the listening socket (no port sharing) and answers its port;
+  // fails with one clear line (the port is in use, the address is not this machine's,
+  // the port needs privileges, the certificate or key does not load).
+  Expected<int> Bind();
   // Serves on the I/O threads until Stop; the calling thread is one of them.
   void Run();
   // Safe from any thread.
@@ -168,9 +157,9 @@ class HttpServer {
   void StopAccepting();
   std::size_t RequestsInFlight() const;
 
-  // Loads --tls-cert/--tls-key again for the connections that come next; the reason when
-  // the pair does not load (the previous one stays). Nothing without TLS.
-  std::optional<std::string> ReloadTls();
+  // Loads --tls-cert/--tls-key again for the connections that come next; fails with the
+  // reason when the pair does not load (the previous one stays). Nothing without TLS.
+  Expected<void> ReloadTls();
 
   std::size_t OpenConnections() const;
   FrontEndCounters Counters() const;

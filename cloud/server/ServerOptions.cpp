@@ -12,28 +12,28 @@ bool IsLoopbackAddress(const std::string& address) {
   return address == "localhost" || address == "::1" || address.rfind("127.", 0) == 0;
 }
 
-std::optional<std::string> CheckListenPolicy(const ServerOptions& options) {
+Expected<void> CheckListenPolicy(const ServerOptions& options) {
   const bool tls = !options.tlsCert.empty() || !options.tlsKey.empty();
   if (tls && (options.tlsCert.empty() || options.tlsKey.empty())) {
-    return "TLS needs both --tls-cert and --tls-key";
+    return Fail("TLS needs both --tls-cert and --tls-key");
   }
   if (!tls && !options.allowPlainHttp && !IsLoopbackAddress(options.listen)) {
-    return "listening on " + options.listen +
-           " needs TLS (--tls-cert and --tls-key); give --allow-plain-http to serve plain HTTP there anyway";
+    return Fail("listening on " + options.listen +
+                " needs TLS (--tls-cert and --tls-key); give --allow-plain-http to serve plain HTTP there anyway");
   }
-  return std::nullopt;
+  return {};
 }
 
-PlacedMetrics PlaceMetrics(const ServerOptions& options) {
+Expected<MetricsPlacement> PlaceMetrics(const ServerOptions& options) {
   const std::string& value = options.metricsListen;
   MetricsPlacement placement;
   if (value.empty()) {
     placement.onMain = IsLoopbackAddress(options.listen);
-    return {placement, ""};
+    return placement;
   }
   if (value == "main" || value == "off") {
     placement.onMain = value == "main";
-    return {placement, ""};
+    return placement;
   }
   const auto colon = value.rfind(':');
   std::string address = colon == std::string::npos ? "" : value.substr(0, colon);
@@ -43,17 +43,16 @@ PlacedMetrics PlaceMetrics(const ServerOptions& options) {
   }
   const bool digits = !port.empty() && port.size() <= 5 && port.find_first_not_of("0123456789") == std::string::npos;
   if (address.empty() || !digits || std::stoi(port) > 65535) {
-    return {std::nullopt, "--metrics-listen takes ADDR:PORT, main or off, not " + value};
+    return Fail("--metrics-listen takes ADDR:PORT, main or off, not " + value);
   }
   if (!IsLoopbackAddress(address) && !options.allowPlainHttp) {
-    return {std::nullopt, "--metrics-listen " + value +
-                              " is off loopback; the metrics are plain HTTP, so give --allow-plain-http to serve "
-                              "them there anyway"};
+    return Fail("--metrics-listen " + value +
+                " is off loopback; the metrics are plain HTTP, so give --allow-plain-http to serve them there anyway");
   }
   placement.ownListener = true;
   placement.address = address;
   placement.port = std::stoi(port);
-  return {placement, ""};
+  return placement;
 }
 
 std::size_t ReadThreadsOf(const ServerOptions& options) {
@@ -189,27 +188,23 @@ void AddPolicyFlags(CLI::App& app, ServiceSettings& service, TypedSettings& type
                          "live sessions per account; a new one revokes the oldest", 1, 100'000);
 }
 
-std::optional<std::string> CheckCombinations(ServerOptions& options) {
-  if (auto refusal = CheckListenPolicy(options)) {
-    return refusal;
-  }
+Expected<void> CheckCombinations(ServerOptions& options) {
+  TRY(CheckListenPolicy(options));
   if (options.database.empty()) {
     const auto folder = UserDataFolder(StderrLog());
     if (!folder) {
-      return "no data folder for the database: " + folder.Error().message;
+      return Fail("no data folder for the database: " + folder.Error().message);
     }
     options.database = "sqlite:" + folder.Value() + "/server.sqlite";
   }
   if (auto location = ParseStoreLocation(options.database); !location) {
-    return "--db: " + location.Error().message;
+    return Fail("--db: " + location.Error().message);
   }
   if (options.store.sqliteMaxPages > 0 && options.database.rfind("sqlite:", 0) != 0) {
-    return "--max-db-pages applies to SQLite databases only";
+    return Fail("--max-db-pages applies to SQLite databases only");
   }
-  if (auto placed = PlaceMetrics(options); !placed.placement) {
-    return placed.refusal;
-  }
-  return std::nullopt;
+  TRY(PlaceMetrics(options));
+  return {};
 }
 
 }  // namespace
@@ -240,8 +235,8 @@ ParsedOptions ParseServerOptions(int argc, const char* const* argv) {
   options.service.failureWindowMs = static_cast<std::int64_t>(typed.windowSeconds) * 1000;
   options.service.slowDownMaxMs = static_cast<std::int64_t>(typed.slowDownMaxSeconds) * 1000;
   options.logFormat = logFormat == "json" ? LogFormat::Json : LogFormat::Readable;
-  if (auto refusal = CheckCombinations(options)) {
-    return {std::nullopt, "vornik-server: " + *refusal, ExitBadUsage};
+  if (const auto checked = CheckCombinations(options); !checked) {
+    return {std::nullopt, "vornik-server: " + checked.Error().message, ExitBadUsage};
   }
   return {options, "", ExitSuccess};
 }

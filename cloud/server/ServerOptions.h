@@ -7,6 +7,7 @@
 #include "cloud/ServiceSettings.h"
 #include "cloud/StoreFactory.h"
 #include "cloud/server/RequestLogLine.h"
+#include "common/Expected.h"
 
 namespace vornik::cloud {
 
@@ -86,15 +87,11 @@ struct MetricsPlacement {
   int port = 0;
 };
 // The placement, or why the value is refused.
-struct PlacedMetrics {
-  std::optional<MetricsPlacement> placement;
-  std::string refusal;
-};
-PlacedMetrics PlaceMetrics(const ServerOptions& options);
+Expected<MetricsPlacement> PlaceMetrics(const ServerOptions& options);
 
 // True for addresses that only this machine can reach.
 bool IsLoopbackAddress(const std::string& address);
-// Why the listen settings are refused (plain HTTP off loopback), or nothing.
-std::optional<std::string> CheckListenPolicy(const ServerOptions& options);
+// Refuses listen settings that would serve plain HTTP off loopback, saying why.
+Expected<void> CheckListenPolicy(const ServerOptions& options);
 
 }  // namespace vornik::cloud

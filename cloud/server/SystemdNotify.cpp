@@ -17,14 +17,14 @@ SystemdNotify SystemdNotify::FromEnvironment() {
   return SystemdNotify(socket != nullptr ? socket : "");
 }
 
-std::optional<std::string> SystemdNotify::Send(std::string_view message) const {
+Expected<void> SystemdNotify::Send(std::string_view message) const {
   if (socket_.empty()) {
-    return std::nullopt;
+    return {};
   }
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   if ((socket_[0] != '/' && socket_[0] != '@') || socket_.size() >= sizeof address.sun_path) {
-    return "NOTIFY_SOCKET is neither a socket path nor an abstract socket name: " + socket_;
+    return Fail("NOTIFY_SOCKET is neither a socket path nor an abstract socket name: " + socket_);
   }
   std::memcpy(address.sun_path, socket_.data(), socket_.size());
   if (socket_[0] == '@') {
@@ -34,16 +34,17 @@ std::optional<std::string> SystemdNotify::Send(std::string_view message) const {
                                              (socket_[0] == '@' ? 0 : 1));
   const int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   if (fd < 0) {
-    return std::string("cannot tell the service manager: ") + std::strerror(errno);
+    const int error = errno;
+    return Fail(std::string("cannot tell the service manager: ") + std::strerror(error), error);
   }
   const ssize_t sent =
       sendto(fd, message.data(), message.size(), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&address), length);
   const int error = errno;
   close(fd);
   if (sent != static_cast<ssize_t>(message.size())) {
-    return "cannot tell the service manager " + std::string(message) + ": " + std::strerror(error);
+    return Fail("cannot tell the service manager " + std::string(message) + ": " + std::strerror(error), error);
   }
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace vornik::cloud

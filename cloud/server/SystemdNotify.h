@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/Expected.h"
+
 namespace vornik::cloud {
 
 // Tells the service manager how the server is doing (systemd's Type=notify): one
@@ -22,8 +24,8 @@ class SystemdNotify {
   static SystemdNotify FromEnvironment();
 
   bool Enabled() const { return !socket_.empty(); }
-  // Sends one message; the reason when it could not be sent.
-  std::optional<std::string> Send(std::string_view message) const;
+  // Sends one message; fails with the reason when it could not be sent.
+  Expected<void> Send(std::string_view message) const;
 
  private:
   std::string socket_;

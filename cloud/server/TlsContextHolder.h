@@ -1,11 +1,12 @@
 #pragma once
 
 #include <boost/asio/ssl/context.hpp>
-
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+
+#include "common/Expected.h"
 
 namespace vornik::cloud {
 
@@ -20,8 +21,8 @@ class TlsContextHolder {
  public:
   TlsContextHolder(std::string certFile, std::string keyFile);
 
-  // Loads the pair; the reason when it could not be loaded (the current one stays).
-  std::optional<std::string> Load();
+  // Loads the pair; fails with the reason when it could not be loaded (the current one stays).
+  Expected<void> Load();
   // The context for a new connection; null before a first successful Load.
   std::shared_ptr<boost::asio::ssl::context> Current() const;
 

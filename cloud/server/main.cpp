@@ -147,13 +147,15 @@ void ReloadCertificate(HttpServer& server, const ServerOptions& options, const S
     log("SIGHUP: nothing to reload (no --tls-cert)");
     return;
   }
-  notify.Send("RELOADING=1");
-  if (auto failure = server.ReloadTls()) {
-    log("certificate reload failed, the previous certificate stays: " + *failure);
+  // A notice the service manager does not get only delays what it shows; READY=1 at the
+  // start says when notices cannot be sent at all.
+  static_cast<void>(notify.Send("RELOADING=1"));
+  if (const auto reloaded = server.ReloadTls(); !reloaded) {
+    log("certificate reload failed, the previous certificate stays: " + reloaded.Error().message);
   } else {
     log("certificate reloaded: new connections use " + options.tlsCert);
   }
-  notify.Send("READY=1");
+  static_cast<void>(notify.Send("READY=1"));
 }
 
 // The metrics' own listener when they have one: plain HTTP, one thread, /metrics and
@@ -187,7 +189,7 @@ DrainController::Outcome WatchSignals(const sigset_t& signals, const std::atomic
   if (ended) {
     return {};
   }
-  notify.Send("STOPPING=1");
+  static_cast<void>(notify.Send("STOPPING=1"));  // as for RELOADING=1
   DrainController drain({std::chrono::seconds(options.drainSeconds), std::chrono::seconds(options.stopSeconds)},
                         {[&] {
                            routes.BeginDrain();
@@ -229,7 +231,7 @@ int Serve(const ServerOptions& options) {
   CloudService service(store, clock, options.service, log);
   HttpApi api(service);
   RequestDispatcher dispatcher(api, PoolLimits(options));
-  const MetricsPlacement placement = *PlaceMetrics(options).placement;
+  const MetricsPlacement placement = PlaceMetrics(options).Value();  // the options' check placed them
   OperatorRoutes routes(metrics, placement.onMain, [&dispatcher](auto request, auto respond) {
     dispatcher.Dispatch(std::move(request), std::move(respond));
   });
@@ -247,31 +249,27 @@ int Serve(const ServerOptions& options) {
   OperatorRoutes metricsRoutes(metrics, true, nullptr);
   const auto metricsServer = MetricsServer(placement, options, log, metricsRoutes);
   metrics.SetSnapshotSource([&server, &dispatcher, &routes] { return SnapshotOf(server, dispatcher, routes); });
-  int port = 0;
-  int metricsPort = 0;
-  try {
-    port = server.Bind();
-    metricsPort = metricsServer ? metricsServer->Bind() : 0;
-  } catch (const ListenError& failure) {
-    std::cerr << "vornik-server: " << failure.what() << "\n";
+  const auto refused = [](const vornik::Error& error) {
+    std::cerr << "vornik-server: " << error.message << "\n";
     return ExitBadUsage;
-  } catch (const TlsSetupError& failure) {
-    std::cerr << "vornik-server: " << failure.what() << "\n";
-    return ExitBadUsage;
-  }
+  };
+  const auto port = server.Bind();
+  if (!port) return refused(port.Error());
+  const auto metricsPort = metricsServer ? metricsServer->Bind() : vornik::Expected<int>(0);
+  if (!metricsPort) return refused(metricsPort.Error());
   const SystemdNotify notify = SystemdNotify::FromEnvironment();
   std::atomic<bool> ended{false};
   DrainController::Outcome outcome;
   std::thread watcher([&] { outcome = WatchSignals(signals, ended, server, routes, options, notify, log); });
   const char* scheme = options.tlsCert.empty() ? "http" : "https";
   // The first line on standard output: scripts and tests read the port from it.
-  std::cout << "vornik-server listening on " << scheme << "://" << options.listen << ":" << port << std::endl;
+  std::cout << "vornik-server listening on " << scheme << "://" << options.listen << ":" << *port << std::endl;
   if (metricsServer) {
-    std::cout << "vornik-server metrics on http://" << placement.address << ":" << metricsPort << "/metrics"
+    std::cout << "vornik-server metrics on http://" << placement.address << ":" << *metricsPort << "/metrics"
               << std::endl;
   }
-  if (auto failure = notify.Send("READY=1")) {
-    log(*failure);
+  if (const auto told = notify.Send("READY=1"); !told) {
+    log(told.Error().message);
   }
   struct WatcherJoin {
     std::thread& thread;

@@ -27,6 +27,7 @@
 #include "screens/LoginScreen.h"
 #include "screens/MainScreen.h"
 #include "screens/ScorePanel.h"
+#include "screens/parts/ScorePanelParts.h"
 #include "vehicle/Endpoints.h"
 #include "vehicle/GPSManager.h"
 
@@ -226,7 +227,7 @@ App::~App() = default;
 // hidden it.
 void App::BuildScreens() {
   runtime_.Instantiate(screens::MainScreen(), runtime_.Root(), "MainScreen");
-  runtime_.Instantiate(screens::ScorePanel(), runtime_.Root(), "scorePanel");
+  runtime_.Instantiate(screens::ScorePanel(), runtime_.Root(), screens::score_parts::Panel);
   // The location component has no looks; it only asks for the position once.
   runtime_.Root().CreateChild("location").AddComponent<vehicle::GPSManager>();
   runtime_.Instantiate(screens::LoginScreen(), runtime_.Root(), "LoginScreen");

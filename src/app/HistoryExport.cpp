@@ -16,10 +16,13 @@ int ExportHistory(const Settings& settings) {
     return 2;
   }
   SystemWallClock clock;
-  history::ExportOutcome outcome = history::ExportHistoryFile(
+  const auto exported = history::ExportHistoryFile(
       *database, serial, file, [&clock](std::int64_t unixMs) { return clock.UtcOffsetSeconds(unixMs); });
-  if (outcome.exitCode != 0) std::cerr << "vornik: " << outcome.message << "\n";
-  return outcome.exitCode;
+  if (!exported) {
+    std::cerr << "vornik: " << exported.Error().message << "\n";
+    return 2;
+  }
+  return 0;
 }
 
 }  // namespace vornik::app

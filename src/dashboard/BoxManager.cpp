@@ -11,8 +11,12 @@
 #include "platform/ui/Element.h"
 #include "platform/ui/ElementTweens.h"
 #include "platform/ui/FadeGroup.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Parts.h"
 #include "platform/ui/Runtime.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/Text.h"
+#include "screens/parts/DashboardTemplateParts.h"
 #include "vehicle/Endpoints.h"
 
 namespace vornik::dashboard {
@@ -32,30 +36,37 @@ constexpr float SyncMaxSeconds = 5;
 
 }  // namespace
 
-BoxManager::Parts BoxManager::FindParts(const ui::Element& view, ui::Template tileTemplate) {
+BoxManager::Parts BoxManager::FindParts(ui::PartFinder& find) {
+  namespace names = screens::dashboard_parts;
   Parts found;
-  found.mainBoxContainer = ui::FindPart<ui::Element>(view, "mainBoxContainer");
-  found.boxTemplate = std::move(tileTemplate);
-  found.saveSymbol = ui::FindPart<ui::Element>(view, "saveSymbol");
-  found.saveSymbolFade = ui::FindPart<ui::FadeGroup>(view, "saveSymbolFade");
-  found.carDataAge = ui::FindPart<ui::Text>(view, "carDataAge");
-  found.syncPage = ui::FindPart<ui::Element>(view, "syncPage");
-  found.panelScrim = ui::FindPart<ui::Element>(view, "panelScrim");
-  found.syncLoad = ui::FindPart<ui::Element>(view, "syncLoad");
-  found.editor = FindEditorParts(view);
-  found.panels = FindCarPanelParts(view);
+  found.mainBoxContainer = find.Find<ui::Element>(names::MainBoxContainer);
+  found.pageScroll = find.Find<ui::ScrollView>(names::PageScroll);
+  found.saveSymbol = find.Find<ui::Element>(names::SaveSymbol);
+  found.saveSymbolFade = find.Find<ui::FadeGroup>(names::SaveSymbolFade);
+  found.carDataAge = find.Find<ui::Text>(names::CarDataAge);
+  found.syncPage = find.Find<ui::Element>(names::SyncPage);
+  found.syncFade = find.Find<ui::FadeGroup>(names::SyncPage);
+  found.panelScrim = find.Find<ui::Element>(names::PanelScrim);
+  found.syncLoad = find.Find<ui::Element>(names::SyncLoad);
+  found.editor = FindEditorParts(find);
+  found.panels = FindCarPanelParts(find);
   return found;
 }
 
-BoxManager::BoxManager(Parts withParts) : BoxManager() { parts = std::move(withParts); }
-
-BoxManager::BoxManager() {
+BoxManager::BoxManager(Parts withParts, ui::Template tileTemplate, ui::Color previewBlank) : parts(std::move(withParts)) {
+  parts.boxTemplate = std::move(tileTemplate);
+  parts.editor.previewBlank = previewBlank;
+  // The preview's empty slot keeps the picture it is built with; each channel's icon is
+  // the one its data toggle shows.
+  parts.editor.emptySlotSprite = parts.editor.previewDataImages[0]->GetSprite();
+  for (const ui::Image* icon : parts.editor.allDataIcons) parts.editor.allDataSprites.push_back(icon->GetSprite());
   editor_.currentCustomBox = CreatorSelection::NewWorkingRecord();
   editor_.dataInts = CreatorSelection::EmptySlots();
   // Raising a handler list always meets at least this one handler.
   OnDataToggle.Add([](ui::Toggle*, bool) {});
   OnInputName.Add([](const std::string&) {});
   OnCarContentToggl.Add([](ui::Toggle*, bool) {});
+  BindControls();
 }
 
 BoxManager::~BoxManager() = default;
@@ -78,7 +89,7 @@ void BoxManager::Start() {
   carData_.canRefresh = true;
   editor_.isPanelUp = true;
   StartEditorToggles();
-  if (parts.saveSymbolFade != nullptr) parts.saveSymbolFade->SetAlpha(0);
+  parts.saveSymbolFade->SetAlpha(0);
   StartEditorTitle();
   editor_.premadeBoxes = MakePremadeBoxes();
   backHandler_ = GetRuntime().Input().AddBackHandler([this] { return CloseTopmost(); });
@@ -141,11 +152,7 @@ void BoxManager::AddLoadedBoxes(const std::vector<std::shared_ptr<BoxLoaded>>& l
 }
 
 Box* BoxManager::CreateTileView(ui::Vec2 size) {
-  if (parts.mainBoxContainer == nullptr || !parts.boxTemplate) {
-    Log::Write("Dashboard has no tile container or tile template");
-    return nullptr;
-  }
-  ui::Element& view = GetRuntime().Instantiate(parts.boxTemplate, *parts.mainBoxContainer, "Box");
+  ui::Element& view = GetRuntime().Instantiate(parts.boxTemplate, *parts.mainBoxContainer, screens::dashboard_parts::Tile);
   Box* box = view.GetComponent<Box>();
   if (box == nullptr) {
     Log::Write("Tile template carries no tile view");
@@ -171,7 +178,6 @@ float BoxManager::RowHeight(int tallCount) const {
 // The car is asked first, so the request is on its way while the tiles are drawn from
 // the values held now.
 void BoxManager::SortBoxes() {
-  if (parts.mainBoxContainer == nullptr) return;
   RequestCarData();
   LayOutBoxes();
   SaveBoxManagerLayout();
@@ -228,10 +234,6 @@ void BoxManager::LayOutBoxes() {
 // only the last change within 10 s saves.
 void BoxManager::SaveBoxManagerLayout() {
   if (saving_.isStarted) return;
-  if (parts.saveSymbolFade == nullptr || parts.saveSymbol == nullptr) {
-    Log::Write("Dashboard has no save symbol; layout not saved");
-    return;
-  }
   auto& tweens = GetRuntime().Tweens();
   // Said once per run of changes: a change within the spin restarts it silently.
   if (!saving_.savingAnnounced) {
@@ -331,11 +333,10 @@ void BoxManager::SetCarDataFromRequest(std::string carData) {
 // ---------------------------------------------------------------- sync overlay
 
 void BoxManager::ShowSync() {
-  if (parts.syncPage == nullptr || parts.syncLoad == nullptr || parts.syncPage->GetFadeGroup() == nullptr) return;
   parts.syncPage->SetActive(true);
   GetRuntime().Announce(SyncingText);
   ui::KillTweens(*parts.syncPage);
-  ui::FadeTo(*parts.syncPage->GetFadeGroup(), 1, SyncFadeInSeconds);
+  ui::FadeTo(*parts.syncFade, 1, SyncFadeInSeconds);
   Random* random = GetRuntime().GetServices().random;
   float seconds = random != nullptr ? random->Range(SyncMinSeconds, SyncMaxSeconds)
                                     : (SyncMinSeconds + SyncMaxSeconds) / 2;
@@ -343,11 +344,10 @@ void BoxManager::ShowSync() {
 }
 
 void BoxManager::EndSync() {
-  if (parts.syncPage == nullptr || parts.syncLoad == nullptr || parts.syncPage->GetFadeGroup() == nullptr) return;
   ui::KillTweens(*parts.syncLoad);
   ui::KillTweens(*parts.syncPage);
   GetRuntime().Announce(SyncedText);
-  ui::FadeTo(*parts.syncPage->GetFadeGroup(), 0, SyncFadeOutSeconds).OnComplete([this] {
+  ui::FadeTo(*parts.syncFade, 0, SyncFadeOutSeconds).OnComplete([this] {
     parts.syncPage->SetActive(false);
   });
 }

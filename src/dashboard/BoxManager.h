@@ -24,6 +24,8 @@
 #include "vehicle/StationPageScan.h"
 
 namespace vornik::ui {
+class PartFinder;
+class ScrollView;
 class Button;
 class Element;
 class FadeGroup;
@@ -103,21 +105,40 @@ class BoxManager : public ui::Component {
   // "<member without s>_<i>" (xButton_0, dataToggle_7, previewDataImage_3, ...).
   struct EditorParts {
     ui::Element* boxCreator = nullptr;             // the tile creator sheet
-    ui::Element* customBoxCreatorPanel = nullptr;  // carries the panel's fade group
+    ui::Element* customBoxCreatorPanel = nullptr;
+    ui::FadeGroup* creatorPanelFade = nullptr;     // the panel's own fade group
     ui::Element* dataSelectPanel = nullptr;
     std::vector<ui::Toggle*> allDataToggles;       // "dataToggle_k": toggle k selects channel k
-    ui::TextInput* customBoxNameInputField = nullptr;  // carries the title's fade group
+    ui::TextInput* customBoxNameInputField = nullptr;
+    ui::FadeGroup* titleFade = nullptr;            // the title input's fade group
     std::vector<ui::Button*> xButtons;             // widths in XSize order
     std::vector<ui::Button*> yButtons;             // heights in YSize order
-    ui::Element* customBoxPreview = nullptr;       // its image shows the colour
+    ui::Element* customBoxPreview = nullptr;
+    ui::Image* customBoxPreviewColour = nullptr;   // its image: the colour
     ui::Image* customBoxPreviewImage = nullptr;
     std::vector<ui::Image*> previewDataImages;
     std::vector<ui::Element*> previewDataImagesBackground;  // "previewDataBackground_i"
     ui::Sprite emptySlotSprite;                    // the picture preview slot 0 is built with
-    std::vector<ui::Sprite> allDataSprites;        // by channel: the data toggles' icons
+    std::vector<ui::Image*> allDataIcons;          // by channel: the data toggles' icons
+    std::vector<ui::Sprite> allDataSprites;        // and their pictures
+    // The edit controls: "Bearbeiten" in the header row, and the bar of edit mode.
+    ui::Button* editButton = nullptr;
     ui::Element* deleteButton = nullptr;
+    ui::Button* deleteAction = nullptr;
     ui::Element* addButton = nullptr;
+    ui::Button* addAction = nullptr;
     ui::Element* doneButton = nullptr;
+    ui::Button* doneAction = nullptr;
+    ui::Text* deleteConfirmSerial = nullptr;
+    ui::Button* confirmDeleteButton = nullptr;
+    // The sheet's and the creator's buttons.
+    std::vector<ui::Button*> premadeButtons;  // ready-made tile i
+    ui::Button* customButton = nullptr;
+    ui::Button* randomButton = nullptr;
+    std::vector<ui::Button*> colorButtons;  // AColors order
+    std::vector<ui::Button*> iconButtons;   // SpriteNames order
+    ui::Button* dataButton = nullptr;
+    ui::Button* createCustomBoxButton = nullptr;
     // The close controls the back key presses (BoxManagerBackKey.cpp).
     ui::Button* closeSheetButton = nullptr;
     ui::Button* closeCreatorButton = nullptr;
@@ -132,27 +153,30 @@ class BoxManager : public ui::Component {
     // theme role).
     ui::Color previewBlank = ui::Color::Rgba8(255, 255, 255);
   };
-  static EditorParts FindEditorParts(const ui::Element& view);
+  static EditorParts FindEditorParts(ui::PartFinder& find);
 
   // The dashboard's elements, each named after its member.
   struct Parts {
     ui::Element* mainBoxContainer = nullptr;  // the tiles' scrollable container
+    ui::ScrollView* pageScroll = nullptr;     // its scroller: the pull and swipe gestures
     ui::Template boxTemplate;                 // the tile template (not an element)
     ui::Element* saveSymbol = nullptr;
     ui::FadeGroup* saveSymbolFade = nullptr;  // on the element "saveSymbolFade"
     ui::Text* carDataAge = nullptr;           // the age line of the car values, above the first tile
-    ui::Element* syncPage = nullptr;          // the sync overlay; carries a fade group
+    ui::Element* syncPage = nullptr;          // the sync overlay
+    ui::FadeGroup* syncFade = nullptr;        // and its fade group
     ui::Element* syncLoad = nullptr;
     ui::Element* panelScrim = nullptr;        // dims and covers the page beneath its panels
     EditorParts editor;
     CarPanelParts panels;  // the car panels and the car header (CarPanels.h)
   };
-  // Looks the parts up by name below a page view built by the dashboard template.
-  static Parts FindParts(const ui::Element& view, ui::Template tileTemplate);
+  // The parts below a page view built by the dashboard template
+  // (screens/parts/DashboardTemplateParts.h and the headers of its panels and sheets).
+  static Parts FindParts(ui::PartFinder& find);
 
-  explicit BoxManager(Parts parts);
-  // A dashboard without parts lays nothing out and logs what it cannot do.
-  BoxManager();
+  // The tile template copies a tile; `previewBlank` is the custom tile preview's colour
+  // while none is chosen. Binds every control of the page (BoxManagerControls.cpp).
+  BoxManager(Parts parts, ui::Template tileTemplate, ui::Color previewBlank);
   ~BoxManager() override;
 
   void Start() override;
@@ -418,6 +442,15 @@ class BoxManager : public ui::Component {
   // Whether this page view is the page on the screen (its centre within the screen).
   bool InView() const;
   void WireCarContent();
+  // The page's controls, bound once when the dashboard is made (BoxManagerControls.cpp).
+  void BindControls();
+  void BindPageScroll();
+  void BindEditControls();
+  void BindTileCreatorSheet();
+  void BindCustomTileCreator();
+  void BindPanelCloseControls();
+  // Shows or hides the delete confirmation as the dialog it is.
+  void ShowDeleteConfirm(bool shown);
   void FillScorePanel(const ScorePanelParts& score, const score::PublishedScore& published);
   void AdvanceStartGuard(float deltaTime);
   void AdvanceRefreshLock(float deltaTime);

@@ -10,13 +10,15 @@
 namespace vornik::dashboard {
 namespace {
 
-// The close control of a slide-up panel: its child "closeButton".
-ui::Button* CloseControlOf(const ui::Element* panel) {
-  const ui::Element* close = panel != nullptr ? panel->Find("closeButton") : nullptr;
+// The close control of the notice cloud storage opens on the page: its child "closeButton".
+ui::Button* CloseControlOf(const ui::Element* element) {
+  const ui::Element* close = element->Find("closeButton");
   return close != nullptr ? close->GetButton() : nullptr;
 }
 
 // Presses the control as a tap on it does: its actions run, the keyboard focus ends.
+// Only the score panel's, which is not the dashboard's own, and the notice's, which
+// cloud storage drives, may be missing.
 bool Press(ui::Runtime& runtime, ui::Button* control) {
   if (control == nullptr) return false;
   runtime.Input().FocusControl(nullptr, false);
@@ -41,34 +43,31 @@ bool BoxManager::CloseTopmost() {
   if (!InView()) return false;
 
   const EditorParts& editor = parts.editor;
-  if (editor.deleteConfirm != nullptr && editor.deleteConfirm->ActiveSelf()) {
+  if (editor.deleteConfirm->ActiveSelf()) {
     return Press(runtime, editor.cancelDeleteButton);
   }
   const CarPanelParts& p = parts.panels;
   // The car panels in the order they are drawn, the last one on top.
-  const std::pair<bool, ui::Element*> carPanels[] = {
-      {panels_.isHistoryViewOpen, p.history_content_view},
-      {panels_.isEFuelViewOpen, p.efuel_content_view}, {panels_.isFuelViewOpen, p.fuel_content_view},
-      {panels_.isCarViewOpen, p.car_content_view},     {panels_.isEnterViewOpen, p.ent_content_view},
-      {panels_.isMapsViewOpen, p.maps_content_view},   {panels_.isMapViewOpen, p.map_content_view},
-      {panels_.isAppViewOpen, p.app_content_view},
+  const std::pair<bool, ui::Button*> carPanels[] = {
+      {panels_.isHistoryViewOpen, p.historyClose}, {panels_.isEFuelViewOpen, p.efuelClose},
+      {panels_.isFuelViewOpen, p.fuelClose},       {panels_.isCarViewOpen, p.carClose},
+      {panels_.isEnterViewOpen, p.entClose},       {panels_.isMapsViewOpen, p.mapsClose},
+      {panels_.isMapViewOpen, p.mapClose},         {panels_.isAppViewOpen, p.appClose},
   };
-  for (const auto& [open, panel] : carPanels) {
-    if (open) return Press(runtime, CloseControlOf(panel));
+  for (const auto& [open, close] : carPanels) {
+    if (open) return Press(runtime, close);
   }
-  if (editor_.isCreatorPanel && editor.dataSelectPanel != nullptr && editor.dataSelectPanel->ActiveSelf()) {
+  if (editor_.isCreatorPanel && editor.dataSelectPanel->ActiveSelf()) {
     return Press(runtime, editor.dataDoneButton);
   }
   if (editor_.isCreatorPanel) return Press(runtime, editor.closeCreatorButton);
   if (editor_.isBoxCreatorOpen) return Press(runtime, editor.closeSheetButton);
   // The notice of another device's change, beneath the panels (cloud storage opens it;
-  // pages/PageNotice.h).
+  // pages/PageNotice.h, which drives it).
   if (ui::Element* notice = GetElement().Find("pageNotice"); notice != nullptr && notice->ActiveSelf()) {
     return Press(runtime, CloseControlOf(notice));
   }
-  if (Box::edit && editor.doneButton != nullptr && editor.doneButton->ActiveInHierarchy()) {
-    return Press(runtime, editor.doneButton->GetButton());
-  }
+  if (Box::edit && editor.doneButton->ActiveInHierarchy()) return Press(runtime, editor.doneAction);
   return false;
 }
 

@@ -72,7 +72,7 @@ TileValues BoxManager::ValuesForTiles() const {
 }
 
 void BoxManager::ShowCarDataAge() {
-  if (parts.carDataAge != nullptr) parts.carDataAge->SetText(CarDataAgeText(carData_.carValuesAge));
+  parts.carDataAge->SetText(CarDataAgeText(carData_.carValuesAge));
 }
 
 }  // namespace vornik::dashboard

@@ -18,8 +18,12 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Parts.h"
 #include "platform/ui/Runtime.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/TextInput.h"
 #include "platform/ui/Toggle.h"
+#include "screens/parts/CustomTileCreatorPanelParts.h"
+#include "screens/parts/EditControlsParts.h"
+#include "screens/parts/TileCreatorSheetParts.h"
 
 namespace vornik::dashboard {
 
@@ -33,20 +37,13 @@ constexpr float RearmSeconds = 1;
 constexpr int ClosedBelow = 350;  // a closed sheet or panel stands at -H - 350
 constexpr int SheetOpenDivisor = 40;
 
-template <class T>
-T* At(const std::vector<T*>& list, std::size_t index) {
-  return index < list.size() ? list[index] : nullptr;
-}
+void SetShown(ui::Element* element, bool shown) { element->SetActive(shown); }
 
-void SetShown(ui::Element* element, bool shown) {
-  if (element != nullptr) element->SetActive(shown);
-}
-
-// The parts "stem_0" .. "stem_<count - 1>", in that order.
+// The parts "<prefix>0" .. "<prefix><count - 1>" within `within`, in that order.
 template <class T>
-std::vector<T*> FindList(const ui::Element& view, const std::string& stem, std::size_t count) {
+std::vector<T*> FindList(ui::PartFinder& find, const ui::Element* within, const char* prefix, std::size_t count) {
   std::vector<T*> list;
-  for (std::size_t i = 0; i < count; ++i) list.push_back(ui::FindPart<T>(view, stem + "_" + std::to_string(i)));
+  for (std::size_t i = 0; i < count; ++i) list.push_back(find.Find<T>(within, prefix + std::to_string(i)));
   return list;
 }
 
@@ -54,49 +51,64 @@ std::vector<T*> FindList(const ui::Element& view, const std::string& stem, std::
 
 // ---------------------------------------------------------------- parts, start-up, re-arm
 
-// Each screen's parts are looked up within that screen, so no search walks the sheet's
+// Each sheet's and panel's parts are looked up within it, so no search walks the sheet's
 // previews more than once.
-BoxManager::EditorParts BoxManager::FindEditorParts(const ui::Element& view) {
+BoxManager::EditorParts BoxManager::FindEditorParts(ui::PartFinder& find) {
+  namespace edit = screens::edit_parts;
+  namespace sheet_names = screens::sheet_parts;
+  namespace creator = screens::creator_parts;
   EditorParts found;
-  found.deleteButton = ui::FindPart<ui::Element>(view, "deleteButton");
-  found.addButton = ui::FindPart<ui::Element>(view, "addButton");
-  found.doneButton = ui::FindPart<ui::Element>(view, "doneButton");
-  found.deleteConfirm = ui::FindPart<ui::Element>(view, "deleteConfirm");
-  if (found.deleteConfirm != nullptr) {
-    found.cancelDeleteButton = ui::FindPart<ui::Button>(*found.deleteConfirm, "cancelDeleteButton");
-  }
+  found.editButton = find.Find<ui::Button>(edit::EditButton);
+  const ui::Element* bar = find.Find<ui::Element>(edit::EditControls);
+  found.deleteButton = find.Find<ui::Element>(bar, edit::DeleteButton);
+  found.deleteAction = find.Find<ui::Button>(bar, edit::DeleteButton);
+  found.addButton = find.Find<ui::Element>(bar, edit::AddButton);
+  found.addAction = find.Find<ui::Button>(bar, edit::AddButton);
+  found.doneButton = find.Find<ui::Element>(bar, edit::DoneButton);
+  found.doneAction = find.Find<ui::Button>(bar, edit::DoneButton);
+  found.deleteConfirm = find.Find<ui::Element>(edit::DeleteConfirm);
+  found.deleteConfirmSerial = find.Find<ui::Text>(found.deleteConfirm, edit::DeleteConfirmSerial);
+  found.confirmDeleteButton = find.Find<ui::Button>(found.deleteConfirm, edit::ConfirmDeleteButton);
+  found.cancelDeleteButton = find.Find<ui::Button>(found.deleteConfirm, edit::CancelDeleteButton);
 
-  found.boxCreator = ui::FindPart<ui::Element>(view, "boxCreator");
-  const ui::Element& sheet = found.boxCreator != nullptr ? *found.boxCreator : view;
-  found.tileAddButtons = FindList<ui::Button>(sheet, "premadeButton", PremadeCount);
-  found.tileAddButtons.push_back(ui::FindPart<ui::Button>(sheet, "customButton"));
-  found.tileAddButtons.push_back(ui::FindPart<ui::Button>(sheet, "randomButton"));
-  found.tileLimitInfo = ui::FindPart<ui::Element>(sheet, "tileLimitInfo");
-  found.closeSheetButton = ui::FindPart<ui::Button>(sheet, "closeSheetButton");
+  found.boxCreator = find.Find<ui::Element>(sheet_names::Sheet);
+  const ui::Element* sheet = found.boxCreator;
+  found.premadeButtons = FindList<ui::Button>(find, sheet, sheet_names::PremadeButtonPrefix, PremadeCount);
+  found.customButton = find.Find<ui::Button>(sheet, sheet_names::CustomButton);
+  found.randomButton = find.Find<ui::Button>(sheet, sheet_names::RandomButton);
+  found.tileLimitInfo = find.Find<ui::Element>(sheet, sheet_names::TileLimitInfo);
+  found.closeSheetButton = find.Find<ui::Button>(sheet, sheet_names::CloseSheetButton);
 
-  found.customBoxCreatorPanel = ui::FindPart<ui::Element>(view, "customBoxCreatorPanel");
-  const ui::Element& panel = found.customBoxCreatorPanel != nullptr ? *found.customBoxCreatorPanel : view;
-  found.tileAddButtons.push_back(ui::FindPart<ui::Button>(panel, "createCustomBoxButton"));
-  found.dataSelectPanel = ui::FindPart<ui::Element>(panel, "dataSelectPanel");
-  found.closeCreatorButton = ui::FindPart<ui::Button>(panel, "closeCreatorButton");
-  found.dataDoneButton = ui::FindPart<ui::Button>(panel, "dataDoneButton");
-  found.allDataToggles = FindList<ui::Toggle>(panel, "dataToggle", ChannelCount);
-  found.customBoxNameInputField = ui::FindPart<ui::TextInput>(panel, "customBoxNameInputField");
-  found.xButtons = FindList<ui::Button>(panel, "xButton", BoxData::XSize().size());
-  found.yButtons = FindList<ui::Button>(panel, "yButton", BoxData::YSize().size());
-  found.customBoxPreview = ui::FindPart<ui::Element>(panel, "customBoxPreview");
-  found.customBoxPreviewImage = ui::FindPart<ui::Image>(panel, "customBoxPreviewImage");
-  found.previewDataImages = FindList<ui::Image>(panel, "previewDataImage", SlotCount);
-  found.previewDataImagesBackground = FindList<ui::Element>(panel, "previewDataBackground", SlotCount);
-  if (!found.previewDataImages.empty() && found.previewDataImages[0] != nullptr) {
-    found.emptySlotSprite = found.previewDataImages[0]->GetSprite();
-  }
+  found.customBoxCreatorPanel = find.Find<ui::Element>(creator::Panel);
+  const ui::Element* panel = found.customBoxCreatorPanel;
+  found.creatorPanelFade = find.Find<ui::FadeGroup>(creator::Panel);
+  found.createCustomBoxButton = find.Find<ui::Button>(panel, creator::CreateCustomBoxButton);
+  found.dataButton = find.Find<ui::Button>(panel, creator::DataButton);
+  found.colorButtons = FindList<ui::Button>(find, panel, creator::ColorButtonPrefix, BoxData::AColors().size());
+  found.iconButtons = FindList<ui::Button>(find, panel, creator::IconButtonPrefix, BoxData::SpriteNames().size());
+  // What adds a tile, in the order the sheet and the creator show them.
+  found.tileAddButtons = found.premadeButtons;
+  found.tileAddButtons.insert(found.tileAddButtons.end(),
+                              {found.customButton, found.randomButton, found.createCustomBoxButton});
+  found.dataSelectPanel = find.Find<ui::Element>(panel, creator::DataSelectPanel);
+  found.closeCreatorButton = find.Find<ui::Button>(panel, creator::CloseCreatorButton);
+  found.dataDoneButton = find.Find<ui::Button>(panel, creator::DataDoneButton);
+  found.allDataToggles = FindList<ui::Toggle>(find, panel, creator::DataTogglePrefix, ChannelCount);
   // Each data toggle shows its channel's icon; the preview uses the same pictures.
-  for (ui::Toggle* toggle : found.allDataToggles) {
-    ui::Element* icon = toggle != nullptr ? toggle->GetElement().Find("icon") : nullptr;
-    found.allDataSprites.push_back(icon != nullptr && icon->GetImage() != nullptr ? icon->GetImage()->GetSprite()
-                                                                                  : ui::Sprite{});
+  for (std::size_t k = 0; k < ChannelCount; ++k) {
+    const ui::Element* toggle = find.Find<ui::Element>(panel, creator::DataTogglePrefix + std::to_string(k));
+    found.allDataIcons.push_back(find.Find<ui::Image>(toggle, creator::Icon));
   }
+  found.customBoxNameInputField = find.Find<ui::TextInput>(panel, creator::CustomBoxNameInputField);
+  found.titleFade = find.Find<ui::FadeGroup>(panel, creator::CustomBoxNameInputField);
+  found.xButtons = FindList<ui::Button>(find, panel, creator::XButtonPrefix, BoxData::XSize().size());
+  found.yButtons = FindList<ui::Button>(find, panel, creator::YButtonPrefix, BoxData::YSize().size());
+  found.customBoxPreview = find.Find<ui::Element>(panel, creator::CustomBoxPreview);
+  found.customBoxPreviewColour = find.Find<ui::Image>(panel, creator::CustomBoxPreview);
+  found.customBoxPreviewImage = find.Find<ui::Image>(panel, creator::CustomBoxPreviewImage);
+  found.previewDataImages = FindList<ui::Image>(find, panel, creator::PreviewDataImagePrefix, SlotCount);
+  found.previewDataImagesBackground =
+      FindList<ui::Element>(find, panel, creator::PreviewDataBackgroundPrefix, SlotCount);
   return found;
 }
 
@@ -106,10 +118,8 @@ void BoxManager::StartEditorToggles() {
 
 void BoxManager::StartEditorTitle() {
   OnInputName.Add([this](const std::string& text) { HandleInputName(text); });
-  if (ui::Element* panel = parts.editor.customBoxCreatorPanel) editor_.creatorPanel = panel->GetFadeGroup();
-  if (ui::TextInput* title = parts.editor.customBoxNameInputField) {
-    editor_.customBoxNameInput = title->GetElement().GetFadeGroup();
-  }
+  editor_.creatorPanel = parts.editor.creatorPanelFade;
+  editor_.customBoxNameInput = parts.editor.titleFade;
 }
 
 // While the pull-up is disarmed the frame time adds up; more than 1 s re-arms it.
@@ -136,10 +146,6 @@ void BoxManager::EnableBoxEditor() {
 // not walk its previews; it becomes active when it starts to open and inactive when a
 // closing move ends with the sheet still closed.
 void BoxManager::BoxCreator() {
-  if (parts.editor.boxCreator == nullptr) {
-    Log::Write("Dashboard has no tile creator sheet");
-    return;
-  }
   const int h = GetRuntime().ScreenHeight();
   if (editor_.isBoxCreatorOpen) {
     ui::MoveY(*parts.editor.boxCreator, static_cast<float>(-h - ClosedBelow), MoveSeconds).OnComplete([this] {
@@ -159,7 +165,7 @@ bool BoxManager::AtTileLimit() const { return layout_.allManagerBoxes.size() >= 
 void BoxManager::UpdateTileLimit() {
   const bool full = AtTileLimit();
   for (ui::Button* button : parts.editor.tileAddButtons) {
-    if (button != nullptr) button->SetInteractable(!full);
+    button->SetInteractable(!full);
   }
   SetShown(parts.editor.tileLimitInfo, full);
 }
@@ -180,10 +186,6 @@ void BoxManager::AddPremadeBox(int index) {
 // ---------------------------------------------------------------- custom tile creator
 
 void BoxManager::ManageCreatorPanel() {
-  if (parts.editor.customBoxCreatorPanel == nullptr || editor_.creatorPanel == nullptr) {
-    Log::Write("Dashboard has no custom tile creator");
-    return;
-  }
   if (editor_.isCreatorPanel) {
     ui::FadeTo(*editor_.creatorPanel, 0, MoveSeconds);
     const auto closed = static_cast<float>(-GetRuntime().ScreenHeight() - ClosedBelow);
@@ -221,7 +223,6 @@ void BoxManager::SetCustomIcon(std::string icon) {
 void BoxManager::SetCustomName(std::string name) { editor_.currentCustomBox->boxName = std::move(name); }
 
 void BoxManager::ManageDataSelectPanel() {
-  if (parts.editor.dataSelectPanel == nullptr) return;
   parts.editor.dataSelectPanel->SetActive(!parts.editor.dataSelectPanel->ActiveSelf());
 }
 
@@ -249,73 +250,65 @@ void BoxManager::UpdateVisualCustomBox() {
 
   // 1. Every size button but the chosen one can be pressed.
   for (std::size_t i = 0; i < parts.editor.xButtons.size() && i < widths.size(); ++i) {
-    if (parts.editor.xButtons[i] != nullptr) parts.editor.xButtons[i]->SetInteractable(record.width != widths[i]);
+    parts.editor.xButtons[i]->SetInteractable(record.width != widths[i]);
   }
   for (std::size_t i = 0; i < parts.editor.yButtons.size() && i < heights.size(); ++i) {
-    if (parts.editor.yButtons[i] != nullptr) parts.editor.yButtons[i]->SetInteractable(record.height != heights[i]);
+    parts.editor.yButtons[i]->SetInteractable(record.height != heights[i]);
   }
 
   // 2. A tile too narrow for a title fades the title input out.
-  if (editor_.customBoxNameInput != nullptr) {
-    if (!CreatorSelection::ShowsTitle(record.width)) {
-      ui::FadeTo(*editor_.customBoxNameInput, 0, TitleFadeSeconds);
-    } else if (editor_.customBoxNameInput->Alpha() == 0) {
-      ui::FadeTo(*editor_.customBoxNameInput, 1, TitleFadeSeconds);
-    }
+  if (!CreatorSelection::ShowsTitle(record.width)) {
+    ui::FadeTo(*editor_.customBoxNameInput, 0, TitleFadeSeconds);
+  } else if (editor_.customBoxNameInput->Alpha() == 0) {
+    ui::FadeTo(*editor_.customBoxNameInput, 1, TitleFadeSeconds);
   }
 
   // 3 and 4. The slots the size allows are shown, the others emptied.
   const std::size_t shown = CreatorSelection::ShownPreviewSlots(record.width, record.height);
   for (std::size_t i = 0; i < static_cast<std::size_t>(SlotCount); ++i) {
-    if (ui::Image* image = At(parts.editor.previewDataImages, i)) image->GetElement().SetActive(i < shown);
-    SetShown(At(parts.editor.previewDataImagesBackground, i), i < shown);
+    parts.editor.previewDataImages[i]->GetElement().SetActive(i < shown);
+    SetShown(parts.editor.previewDataImagesBackground[i], i < shown);
   }
   CreatorSelection::LimitToSize(*editor_.dataInts, record.width, record.height);
 
   // 5. Empty pictures first, then the selected channels' icons in slot order.
   for (ui::Image* image : parts.editor.previewDataImages) {
-    if (image != nullptr) image->SetSprite(parts.editor.emptySlotSprite);
+    image->SetSprite(parts.editor.emptySlotSprite);
   }
   std::size_t next = 0;
   for (int32_t channel : CreatorSelection::PreviewChannels(*editor_.dataInts)) {
-    ui::Image* image = At(parts.editor.previewDataImages, next++);
-    if (image != nullptr && channel >= 0 && static_cast<std::size_t>(channel) < parts.editor.allDataSprites.size()) {
+    if (next >= parts.editor.previewDataImages.size()) break;
+    ui::Image* image = parts.editor.previewDataImages[next++];
+    if (channel >= 0 && static_cast<std::size_t>(channel) < parts.editor.allDataSprites.size()) {
       image->SetSprite(parts.editor.allDataSprites[static_cast<std::size_t>(channel)]);
     }
   }
 
   // 6. Each toggle shows whether its channel is selected (switching one off notifies).
   for (std::size_t k = 0; k < parts.editor.allDataToggles.size(); ++k) {
-    if (ui::Toggle* toggle = parts.editor.allDataToggles[k]) {
-      toggle->SetIsOn(CreatorSelection::HoldsChannel(*editor_.dataInts, static_cast<int32_t>(k)));
-    }
+    parts.editor.allDataToggles[k]->SetIsOn(CreatorSelection::HoldsChannel(*editor_.dataInts, static_cast<int32_t>(k)));
   }
 
   // 7. The working record's slots are the selection itself.
   record.boxData = editor_.dataInts;
 
   // 8. The preview takes the working size.
-  if (ui::Element* preview = parts.editor.customBoxPreview) {
-    tweens.Kill(preview);
-    ui::SizeTo(*preview, {CreatorSelection::PreviewWidth(record.width), record.height}, MoveSeconds);
-  }
+  ui::Element* preview = parts.editor.customBoxPreview;
+  tweens.Kill(preview);
+  ui::SizeTo(*preview, {CreatorSelection::PreviewWidth(record.width), record.height}, MoveSeconds);
 
   // 9. The working icon.
-  if (parts.editor.customBoxPreviewImage != nullptr) {
-    parts.editor.customBoxPreviewImage->SetSprite(GetRuntime().LoadSprite("Sprites/" + record.spritePath));
-  }
+  parts.editor.customBoxPreviewImage->SetSprite(GetRuntime().LoadSprite("Sprites/" + record.spritePath));
 
   // 10. White first, then the chosen colour.
-  ui::Image* colour = parts.editor.customBoxPreview != nullptr ? parts.editor.customBoxPreview->GetImage() : nullptr;
-  if (colour != nullptr) {
+  ui::Image* colour = parts.editor.customBoxPreviewColour;
+  tweens.Kill(colour);
+  ui::TintTo(*colour, parts.editor.previewBlank, WhiteSeconds);
+  const auto& colours = BoxData::AColors();
+  if (record.color != -1) {
     tweens.Kill(colour);
-    ui::TintTo(*colour, parts.editor.previewBlank, WhiteSeconds);
-    const auto& colours = BoxData::AColors();
-    if (record.color != -1) {
-      tweens.Kill(colour);
-      if (record.color >= 0 && static_cast<std::size_t>(record.color) < colours.size()) {
-        ui::TintTo(*colour, colours[static_cast<std::size_t>(record.color)], ColourSeconds);
-      }
+    if (record.color >= 0 && static_cast<std::size_t>(record.color) < colours.size()) {
+      ui::TintTo(*colour, colours[static_cast<std::size_t>(record.color)], ColourSeconds);
     }
   }
 }
@@ -338,10 +331,10 @@ void BoxManager::CreateCustomBox() {
 void BoxManager::ResetCreator() {
   editor_.currentCustomBox = CreatorSelection::NewWorkingRecord();
   for (ui::Toggle* toggle : parts.editor.allDataToggles) {
-    if (toggle != nullptr) toggle->SetIsOn(false);
+    toggle->SetIsOn(false);
   }
   SetShown(parts.editor.dataSelectPanel, false);
-  if (parts.editor.customBoxNameInputField != nullptr) parts.editor.customBoxNameInputField->SetText("");
+  parts.editor.customBoxNameInputField->SetText("");
   UpdateVisualCustomBox();
 }
 

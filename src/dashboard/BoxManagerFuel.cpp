@@ -20,7 +20,6 @@ void Fill(const std::vector<vehicle::FuelInfo*>& rows, const vehicle::StationSca
   for (std::size_t i = 0; i < rows.size() && i < scan.rows.size(); ++i) {
     vehicle::FuelInfo* row = rows[i];
     const vehicle::StationValues& values = scan.rows[i];
-    if (row == nullptr) continue;
     if (values.price) row->SetPrice(std::string(*values.price));
     if (values.serviceName) row->SetServiceName(std::string(*values.serviceName));
     if (values.km) row->SetKm(std::string(*values.km));

@@ -24,9 +24,7 @@ namespace {
 constexpr float PanelMoveSeconds = 0.4f;
 constexpr float GaugeSeconds = 2;
 
-void SetText(ui::Text* text, std::string_view value) {
-  if (text != nullptr) text->SetText(std::string(value));
-}
+void SetText(ui::Text* text, std::string_view value) { text->SetText(std::string(value)); }
 
 }  // namespace
 
@@ -38,7 +36,9 @@ void SetText(ui::Text* text, std::string_view value) {
 //   true      | anchored y to -H - 350 (fuel and   | -
 //             | e-fuel panels: -H - 1000)          |
 // and the flag flips at once. A move never stops one still running on the panel: both
-// run, the later one ends last and decides where the panel stays.
+// run, the later one ends last and decides where the panel stays. Only the score panel,
+// which is not the dashboard's own, may be missing (a dashboard without the app's
+// screens): the flag flips all the same.
 void BoxManager::MovePanel(ui::Element* panel, bool& open, bool fuelPanel) {
   const int height = GetRuntime().ScreenHeight();
   const float target = open ? PanelClosedY(height, fuelPanel) : PanelOpenY(height);
@@ -83,12 +83,11 @@ void BoxManager::ManageContentScoreView() {
   FillScorePanel(score, score::Test::Published());
   // The panel's own close control closes it for this dashboard while the dashboard lives
   // (the panel outlives a removed page).
-  if (score.closeButton != nullptr) {
-    score.closeButton->RemoveAllActions();
-    score.closeButton->AddAction(lifetime_.Guarded([this] {
-      if (panels_.isScoreViewOpen) ManageContentScoreView();
-    }));
-  }
+  if (score.score_content_view == nullptr) return;
+  score.closeButton->RemoveAllActions();
+  score.closeButton->AddAction(lifetime_.Guarded([this] {
+    if (panels_.isScoreViewOpen) ManageContentScoreView();
+  }));
 }
 
 void BoxManager::ManageContentMapView() { MovePanel(parts.panels.map_content_view, panels_.isMapViewOpen, false); }
@@ -103,18 +102,17 @@ void BoxManager::ManageContentHistoryView() {
   const bool opening = !panels_.isHistoryViewOpen;
   ui::Element* panel = parts.panels.history_content_view;
   MovePanel(panel, panels_.isHistoryViewOpen, false);
-  if (!opening || panel == nullptr) return;
-  if (auto* history = panel->GetComponent<history::HistoryPanel>()) history->Show(page_.boxManagerLayoutName);
+  if (opening) parts.panels.history->Show(page_.boxManagerLayoutName);
 }
 
 void BoxManager::PanelsChanged() {
-  const bool confirming = parts.editor.deleteConfirm != nullptr && parts.editor.deleteConfirm->ActiveSelf();
+  const bool confirming = parts.editor.deleteConfirm->ActiveSelf();
   const PanelState& p = panels_;
   const bool panel = editor_.isBoxCreatorOpen || editor_.isCreatorPanel || p.isAppViewOpen || p.isCarViewOpen ||
                      p.isMapViewOpen || p.isEnterViewOpen || p.isMapsViewOpen || p.isFuelViewOpen ||
                      p.isEFuelViewOpen || p.isHistoryViewOpen;
   // The confirmation brings its own shade.
-  if (parts.panelScrim != nullptr) parts.panelScrim->SetActive(panel);
+  parts.panelScrim->SetActive(panel);
   const bool open = panel || confirming;
   if (open == panels_.panelOpen) return;
   panels_.panelOpen = open;
@@ -125,13 +123,12 @@ void BoxManager::PanelsChanged() {
 // does not follow later car data while it is open.
 void BoxManager::InitCarContent() {
   const CarPanelParts& p = parts.panels;
-  if (ui::Slider* gauge = p.contentFuelSlider) {
-    gauge->SetValue(gauge->MaxValue());
-    GetRuntime().Tweens().Kill(gauge);
-    ui::ValueTo(*gauge, FuelAmount_01(), GaugeSeconds);
-  }
+  ui::Slider* gauge = p.contentFuelSlider;
+  gauge->SetValue(gauge->MaxValue());
+  GetRuntime().Tweens().Kill(gauge);
+  ui::ValueTo(*gauge, FuelAmount_01(), GaugeSeconds);
   SetText(p.fuelAmountContent, vehicle::GeneralFloat(FuelAmount_01()) + "/750 km");
-  if (!p.carContentToggles.empty() && p.carContentToggles.front() != nullptr) {
+  if (!p.carContentToggles.empty()) {
     p.carContentToggles.front()->SetIsOn(true);  // runs the category handler only if it was off
   }
 }
@@ -139,7 +136,6 @@ void BoxManager::InitCarContent() {
 void BoxManager::WireCarContent() {
   OnCarContentToggl.Add([this](ui::Toggle* toggle, bool on) { CarContentToggled(toggle, on); });
   for (ui::Toggle* toggle : parts.panels.carContentToggles) {
-    if (toggle == nullptr) continue;
     toggle->OnValueChanged.Add([this, toggle](bool on) { OnCarContentToggl.Raise(toggle, on); });
   }
 }
@@ -156,7 +152,6 @@ void BoxManager::CarContentToggled(ui::Toggle* toggle, bool on) {
     const std::vector<CarContentAppointments>& entries = panels_.carContents[category];
     for (std::size_t k = 0; k < p.contentHolders.size(); ++k) {
       vehicle::CarContents* row = p.contentHolders[k];
-      if (row == nullptr) continue;
       row->GetElement().SetActive(k < entries.size());
       if (k < entries.size()) {
         SetText(row->Date(), entries[k].date);
@@ -169,7 +164,7 @@ void BoxManager::CarContentToggled(ui::Toggle* toggle, bool on) {
   if (status == nullptr) return;
   const std::optional<StatusLine> line = StatusLineFor(status->Stat());
   if (!line) return;
-  if (p.statusLED != nullptr) p.statusLED->SetColor(line->led);
+  p.statusLED->SetColor(line->led);
   SetText(p.status_Text, line->text);
   SetText(p.status_Hint, line->hint);
 }
@@ -177,10 +172,11 @@ void BoxManager::CarContentToggled(ui::Toggle* toggle, bool on) {
 // The total in decimal and bar k filled to statistic k / 10, from the values the score
 // driver published.
 void BoxManager::FillScorePanel(const ScorePanelParts& score, const score::PublishedScore& published) {
+  if (score.score_content_view == nullptr) return;
   SetText(score.scoreText, std::to_string(published.totalScore));
   const auto& values = published.statistics;
   for (std::size_t k = 0; k < score.scoreSlider.size() && k < values.size(); ++k) {
-    if (score.scoreSlider[k] != nullptr) score.scoreSlider[k]->SetFillAmount(static_cast<float>(values[k]) / 10.0f);
+    score.scoreSlider[k]->SetFillAmount(static_cast<float>(values[k]) / 10.0f);
   }
 }
 
@@ -195,7 +191,7 @@ void BoxManager::SetCarHeader() {
     SetText(p.carBJ, row->carBJ);
   }
   const std::size_t picture = row ? row->picture : 0;
-  if (p.mainCarImage != nullptr && picture < p.allMainCarSprites.size()) {
+  if (picture < p.allMainCarSprites.size()) {
     p.mainCarImage->SetSprite(p.allMainCarSprites[picture]);
   }
 }

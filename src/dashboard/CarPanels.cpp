@@ -10,6 +10,10 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
+#include "screens/parts/CarPanelsParts.h"
+#include "screens/parts/HistoryPanelParts.h"
+#include "screens/parts/ScorePanelParts.h"
+#include "history/HistoryPanel.h"
 #include "vehicle/CarContents.h"
 #include "vehicle/FuelInfo.h"
 
@@ -27,23 +31,15 @@ constexpr std::array<CarHeaderRow, 6> HeaderRows{{
     {"BMW 730d", "Baujahr 2010", "86654 km", 5},
 }};
 
-// The children of the element named `list` that carry a T (a facet or a component).
+// The T (a facet or a component) of each child of the list, in order: the rows and
+// toggles the screen builds under it.
 template <class T>
-std::vector<T*> ListOf(const ui::Element& view, std::string_view list) {
+std::vector<T*> ListOf(ui::PartFinder& find, const char* list) {
   std::vector<T*> found;
-  const ui::Element* holder = ui::FindPart<ui::Element>(view, list);
-  if (holder == nullptr) return found;
+  const ui::Element* holder = find.Find<ui::Element>(list);
+  if (holder == nullptr) return found;  // noted as missing
   for (std::size_t i = 0; i < holder->ChildCount(); ++i) {
-    ui::Element& child = holder->Child(i);
-    T* part = nullptr;
-    if constexpr (std::is_same_v<T, ui::Toggle>) {
-      part = child.GetToggle();
-    } else if constexpr (std::is_same_v<T, ui::Image>) {
-      part = child.GetImage();
-    } else {
-      part = child.GetComponent<T>();
-    }
-    if (part != nullptr) found.push_back(part);
+    if (T* part = ui::PartOn<T>(holder->Child(i))) found.push_back(part);
   }
   return found;
 }
@@ -103,47 +99,65 @@ std::optional<StatusLine> StatusLineFor(vehicle::CarStat stat) {
   return std::nullopt;
 }
 
-CarPanelParts FindCarPanelParts(const ui::Element& view) {
+CarPanelParts FindCarPanelParts(ui::PartFinder& find) {
+  namespace names = screens::car_panel_parts;
   CarPanelParts p;
-  p.app_content_view = ui::FindPart<ui::Element>(view, "app_content_view");
-  p.car_content_view = ui::FindPart<ui::Element>(view, "car_content_view");
-  p.history_content_view = ui::FindPart<ui::Element>(view, "history_content_view");
-  p.map_content_view = ui::FindPart<ui::Element>(view, "map_content_view");
-  p.ent_content_view = ui::FindPart<ui::Element>(view, "ent_content_view");
-  p.maps_content_view = ui::FindPart<ui::Element>(view, "maps_content_view");
-  p.fuel_content_view = ui::FindPart<ui::Element>(view, "fuel_content_view");
-  p.efuel_content_view = ui::FindPart<ui::Element>(view, "efuel_content_view");
+  p.app_content_view = find.Find<ui::Element>(names::AppPanel);
+  p.car_content_view = find.Find<ui::Element>(names::CarPanel);
+  p.history_content_view = find.Find<ui::Element>(screens::history_parts::Panel);
+  p.map_content_view = find.Find<ui::Element>(names::MapPanel);
+  p.ent_content_view = find.Find<ui::Element>(names::EntPanel);
+  p.maps_content_view = find.Find<ui::Element>(names::MapsPanel);
+  p.fuel_content_view = find.Find<ui::Element>(names::FuelPanel);
+  p.efuel_content_view = find.Find<ui::Element>(names::EFuelPanel);
+  p.history = find.Find<history::HistoryPanel>(screens::history_parts::Panel);
+  const std::pair<ui::Element*, ui::Button**> closes[] = {
+      {p.app_content_view, &p.appClose},   {p.car_content_view, &p.carClose}, {p.history_content_view, &p.historyClose},
+      {p.map_content_view, &p.mapClose},   {p.ent_content_view, &p.entClose}, {p.maps_content_view, &p.mapsClose},
+      {p.fuel_content_view, &p.fuelClose}, {p.efuel_content_view, &p.efuelClose},
+  };
+  for (const auto& [panel, close] : closes) *close = find.Find<ui::Button>(panel, names::CloseButton);
+  p.historyButton = find.Find<ui::Button>(p.car_content_view, names::HistoryButton);
 
-  p.contentFuelSlider = ui::FindPart<ui::Slider>(view, "contentFuelSlider");
-  p.fuelAmountContent = ui::FindPart<ui::Text>(view, "fuelAmountContent");
-  p.carContentToggles = ListOf<ui::Toggle>(view, "carContentToggles");
-  p.contentHolders = ListOf<vehicle::CarContents>(view, "contentHolders");
-  p.carDataHeader = ui::FindPart<ui::Text>(view, "carDataHeader");
-  p.statusLED = ui::FindPart<ui::Image>(view, "statusLED");
-  p.status_Text = ui::FindPart<ui::Text>(view, "status_Text");
-  p.status_Hint = ui::FindPart<ui::Text>(view, "status_Hint");
+  p.contentFuelSlider = find.Find<ui::Slider>(names::ContentFuelSlider);
+  p.fuelAmountContent = find.Find<ui::Text>(names::FuelAmountContent);
+  p.carContentToggles = ListOf<ui::Toggle>(find, names::CarContentToggles);
+  p.contentHolders = ListOf<vehicle::CarContents>(find, names::HistoryRows);
+  p.carDataHeader = find.Find<ui::Text>(names::CarDataHeader);
+  p.statusLED = find.Find<ui::Image>(names::StatusLED);
+  p.status_Text = find.Find<ui::Text>(names::StatusText);
+  p.status_Hint = find.Find<ui::Text>(names::StatusHint);
 
-  p.mainCarImage = ui::FindPart<ui::Image>(view, "mainCarImage");
-  p.carName = ui::FindPart<ui::Text>(view, "carName");
-  p.carKM = ui::FindPart<ui::Text>(view, "carKM");
-  p.carBJ = ui::FindPart<ui::Text>(view, "carBJ");
+  p.mainCarImage = find.Find<ui::Image>(names::MainCarImage);
+  p.carName = find.Find<ui::Text>(names::CarName);
+  p.carKM = find.Find<ui::Text>(names::CarKM);
+  p.carBJ = find.Find<ui::Text>(names::CarBJ);
   for (std::size_t k = 0; k < CarPictures; ++k) {
-    p.allMainCarSprites.push_back(view.GetRuntime().LoadSprite("Sprites/car_" + std::to_string(k)));
+    p.allMainCarSprites.push_back(find.Root().GetRuntime().LoadSprite("Sprites/car_" + std::to_string(k)));
   }
 
-  p.allFuelInfos = ListOf<vehicle::FuelInfo>(view, "allFuelInfos");
-  p.allEFuelInfos = ListOf<vehicle::FuelInfo>(view, "allEFuelInfos");
+  p.allFuelInfos = ListOf<vehicle::FuelInfo>(find, names::FuelStations);
+  p.allEFuelInfos = ListOf<vehicle::FuelInfo>(find, names::EFuelStations);
   return p;
 }
 
 ScorePanelParts FindScorePanelParts(const ui::Element& root) {
+  namespace names = screens::score_parts;
+  // The app's one score panel stands beside the main screen; a dashboard on its own (in a
+  // test) has none, and then nothing of it.
+  ui::Element* panel = root.FindDescendant(names::Panel);
+  if (panel == nullptr) return {};
+  ui::PartFinder find(*panel, "the score panel of a dashboard");
   ScorePanelParts p;
-  p.score_content_view = ui::FindPart<ui::Element>(root, "scorePanel");
-  if (p.score_content_view == nullptr) return p;
-  p.closeButton = ui::FindPart<ui::Button>(*p.score_content_view, "closeButton");
-  p.scoreText = ui::FindPart<ui::Text>(*p.score_content_view, "scoreText");
-  p.scoreSlider = ListOf<ui::Image>(*p.score_content_view, "scoreSlider");
-  return p;
+  p.score_content_view = panel;
+  p.closeButton = find.Find<ui::Button>(names::CloseButton);
+  p.scoreText = find.Find<ui::Text>(names::ScoreText);
+  if (const ui::Element* bars = find.Find<ui::Element>(names::ScoreSlider)) {
+    for (std::size_t k = 0; k < bars->ChildCount(); ++k) {
+      if (ui::Image* bar = bars->Child(k).GetImage()) p.scoreSlider.push_back(bar);
+    }
+  }
+  return find.Complete() ? p : ScorePanelParts{};
 }
 
 }  // namespace vornik::dashboard

@@ -13,10 +13,15 @@ namespace vornik::ui {
 class Button;
 class Element;
 class Image;
+class PartFinder;
 class Slider;
 class Text;
 class Toggle;
 }  // namespace vornik::ui
+
+namespace vornik::history {
+class HistoryPanel;
+}  // namespace vornik::history
 
 namespace vornik::vehicle {
 class CarContents;
@@ -71,16 +76,29 @@ struct StatusLine {
 std::optional<StatusLine> StatusLineFor(vehicle::CarStat stat);
 
 // The elements of a dashboard's car panels and car header, each named after its member
-// below the page view (lists: the children of the element of the list's name, in order).
+// below the page view (lists: the children of the element of the list's name, in order;
+// screens/parts/CarPanelsParts.h).
 struct CarPanelParts {
   ui::Element* app_content_view = nullptr;
   ui::Element* car_content_view = nullptr;
   ui::Element* history_content_view = nullptr;  // the "Verlauf" panel, opened from the car panel
+  history::HistoryPanel* history = nullptr;      // and its controller
   ui::Element* map_content_view = nullptr;
   ui::Element* ent_content_view = nullptr;
   ui::Element* maps_content_view = nullptr;
   ui::Element* fuel_content_view = nullptr;
   ui::Element* efuel_content_view = nullptr;
+  // Each panel's close control ("closeButton"), in the same order, and the car panel's
+  // button to the "Verlauf" panel.
+  ui::Button* appClose = nullptr;
+  ui::Button* carClose = nullptr;
+  ui::Button* historyClose = nullptr;
+  ui::Button* mapClose = nullptr;
+  ui::Button* entClose = nullptr;
+  ui::Button* mapsClose = nullptr;
+  ui::Button* fuelClose = nullptr;
+  ui::Button* efuelClose = nullptr;
+  ui::Button* historyButton = nullptr;
 
   ui::Slider* contentFuelSlider = nullptr;
   ui::Text* fuelAmountContent = nullptr;
@@ -100,10 +118,11 @@ struct CarPanelParts {
   std::vector<vehicle::FuelInfo*> allFuelInfos;
   std::vector<vehicle::FuelInfo*> allEFuelInfos;
 };
-CarPanelParts FindCarPanelParts(const ui::Element& view);
+CarPanelParts FindCarPanelParts(ui::PartFinder& find);
 
 // The score panel's parts: the total and the five bars. The score panel is the app's one
-// (named "scorePanel"), shared by every dashboard.
+// (named "scorePanel"), shared by every dashboard and found when it is opened; without
+// it (a dashboard on its own) every member is empty.
 struct ScorePanelParts {
   ui::Element* score_content_view = nullptr;
   ui::Button* closeButton = nullptr;

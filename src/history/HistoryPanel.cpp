@@ -141,12 +141,12 @@ void HistoryPanel::Load() {
   const int load = ++loads_;
   history->Load(serial_, window.fromMs, window.toMs, lifetime_.Guarded([this, load, window](HistoryLoad answer) {
     if (load != loads_) return;
-    if (!answer.error.empty()) Log::Write("Car history of " + serial_ + " not read: " + answer.error);
-    if (answer.rows.empty()) {
+    if (!answer) Log::Write("Car history of " + serial_ + " not read: " + answer.Error().message);
+    if (!answer || answer->empty()) {
       ShowEmpty(EmptyText);
       return;
     }
-    ShowRows(answer.rows, window);
+    ShowRows(*answer, window);
   }));
 }
 
@@ -278,12 +278,12 @@ void HistoryPanel::ExportCsv() {
   char date[16];
   std::snprintf(date, sizeof date, "%04d-%02d-%02d", today.year, today.month, today.day);
   const std::string path = ExportFileName(folder->string(), serial_, date);
-  history->Export(serial_, path, lifetime_.Guarded([this, path](const std::string& error) {
-    if (!error.empty()) Log::Write("Car history not exported to " + path + ": " + error);
-    if (error.empty()) lastExport_ = path;
+  history->Export(serial_, path, lifetime_.Guarded([this, path](const Expected<void>& written) {
+    if (!written) Log::Write("Car history not exported to " + path + ": " + written.Error().message);
+    if (written) lastExport_ = path;
     parts_.status->GetElement().SetActive(true);
-    parts_.status->SetText(error.empty() ? "Verlauf gespeichert: " + ShortPath(path) : NotSavedText);
-    GetRuntime().Announce(error.empty() ? "Verlauf gespeichert: " + path : NotSavedText);
+    parts_.status->SetText(written ? "Verlauf gespeichert: " + ShortPath(path) : NotSavedText);
+    GetRuntime().Announce(written ? "Verlauf gespeichert: " + path : NotSavedText);
   }));
 }
 

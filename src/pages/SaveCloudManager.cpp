@@ -142,27 +142,39 @@ void SaveCloudManager::Send(const backend::EntityKey& entity, std::vector<backen
     GetRuntime().Announce(dashboard::BoxManager::NotSavedText);
     return;
   }
-  client->StoreObjects(
-      entity, entries,
-      lifetime_.Guarded([this, entity, entries](const backend::StoreResult& result) {
-        OnSaveSuccessfull(result);
-        for (const auto& entry : entries) {
-          if (!entry.data) continue;
-          TakeVersion(result, entry.name);
-          if (auto next = pending.Stored(entry.name, *entry.data)) Send(entity, {EntryFor(next->name, next->data)});
-          ShowSaveState(entry.name);
-          SendDeferredDelete(entry.name);
-        }
-        GetRuntime().Announce(dashboard::BoxManager::SavedText);
-      }),
-      lifetime_.Guarded([this, entries](const backend::BackendError& error) {
-        OnServiceError(error);
-        for (const auto& entry : entries) {
-          if (!entry.data) continue;
-          SaveFailed(entry.name, *entry.data, error);
-          SendDeferredDelete(entry.name);
-        }
-      }));
+  SaveSteps steps;
+  steps.each = [this, entity](const std::string& name, bool stored, std::optional<PendingSaves::Document> next) {
+    if (next) Send(entity, {EntryFor(next->name, next->data)});
+    if (stored) ShowSaveState(name);
+    SendDeferredDelete(name);
+  };
+  steps.answered = [this](bool stored) {
+    if (stored) GetRuntime().Announce(dashboard::BoxManager::SavedText);
+  };
+  StoreDocuments(*client, entity, std::move(entries), std::move(steps));
+}
+
+void SaveCloudManager::StoreDocuments(backend::BackendClient& client, const backend::EntityKey& entity,
+                                      std::vector<backend::StoreEntry> entries, SaveSteps steps) {
+  client.StoreObjects(entity, entries, lifetime_.Guarded([this, entries, steps](const backend::StoreResult& result) {
+    OnSaveSuccessfull(result);
+    for (const auto& entry : entries) {
+      if (!entry.data) continue;
+      TakeVersion(result, entry.name);
+      auto next = pending.Stored(entry.name, *entry.data);
+      if (steps.each) steps.each(entry.name, true, std::move(next));
+    }
+    if (steps.answered) steps.answered(true);
+  }),
+                      lifetime_.Guarded([this, entries, steps](const backend::BackendError& error) {
+                        OnServiceError(error);
+                        for (const auto& entry : entries) {
+                          if (!entry.data) continue;
+                          SaveFailed(entry.name, *entry.data, error);
+                          if (steps.each) steps.each(entry.name, false, std::nullopt);
+                        }
+                        if (steps.answered) steps.answered(false);
+                      }));
 }
 
 void SaveCloudManager::TakeVersion(const backend::StoreResult& result, const std::string& name) {
@@ -455,7 +467,9 @@ void SaveCloudManager::SendUnsentThenLoad() {
   }
   // Each document is stored before the read is sent: only answered calls have an order.
   auto waiting = std::make_shared<std::size_t>(unsent.size());
-  auto oneAnswered = lifetime_.Guarded([this, waiting](const auto&...) {
+  SaveSteps steps;
+  // What waits next for a page is sent by the edits after the pages are loaded.
+  steps.answered = lifetime_.Guarded([this, waiting](bool) {
     if (--*waiting == 0) ReadObjects();
   });
   const backend::EntityKey entity = EntityKey();
@@ -463,19 +477,7 @@ void SaveCloudManager::SendUnsentThenLoad() {
     Log::Write("Sending the layout " + document.name + " kept from the last run");
     if (document.baseVersion) baseVersions[document.name] = *document.baseVersion;
     pending.Want(document);
-    client->StoreObjects(
-        entity, {EntryFor(document.name, document.data)},
-        lifetime_.Guarded([this, oneAnswered, document](const backend::StoreResult& result) {
-          TakeVersion(result, document.name);
-          pending.Stored(document.name, document.data);
-          OnSaveSuccessfull(result);
-          oneAnswered();
-        }),
-        lifetime_.Guarded([this, oneAnswered, document](const backend::BackendError& error) {
-          OnServiceError(error);
-          SaveFailed(document.name, document.data, error);
-          oneAnswered();
-        }));
+    StoreDocuments(*client, entity, {EntryFor(document.name, document.data)}, steps);
   }
 }
 
@@ -499,7 +501,10 @@ void SaveCloudManager::OnLoadData(const backend::ObjectList& objects) {
   for (const backend::StoredObject& object : objects) {
     const auto& known = pageManager->SerialNumbers();
     if (std::find(known.begin(), known.end(), object.name) != known.end()) continue;
-    dashboard::CloudBoxParse parsed = dashboard::ParseCloudBox(object.data);
+    // A page whose layout kept from the last run was refused shows that layout, the one
+    // its user made; the notice offers the other device's.
+    const auto kept = conflicts.count(object.name) > 0 ? pending.Of(object.name) : std::nullopt;
+    dashboard::CloudBoxParse parsed = dashboard::ParseCloudBox(kept ? kept->data : object.data);
     if (!parsed.document) {
       Log::Write("Layout document " + object.name + " rejected: " + parsed.error);
       continue;

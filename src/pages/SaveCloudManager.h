@@ -1,10 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
-#include <set>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -157,6 +158,16 @@ class SaveCloudManager : public ui::Component, public account::CloudStorage, pub
   backend::StoreEntry EntryFor(const std::string& name, const std::string& data) const;
   // Sends a store request for saving; a failure makes the documents wait for a retry.
   void Send(const backend::EntityKey& entity, std::vector<backend::StoreEntry> entries);
+  // The one handling of a save's answer for the documents it carries: the versions the
+  // backend answered and each document stored, or the failure (a retry, or a conflict's
+  // notice), with the log lines; then `each` for every document (stored or not, with what
+  // waits next for its page once stored) and `answered` once.
+  struct SaveSteps {
+    std::function<void(const std::string& name, bool stored, std::optional<PendingSaves::Document> next)> each;
+    std::function<void(bool stored)> answered;
+  };
+  void StoreDocuments(backend::BackendClient& client, const backend::EntityKey& entity,
+                      std::vector<backend::StoreEntry> entries, SaveSteps steps);
   void TakeVersion(const backend::StoreResult& result, const std::string& name);
   void SaveFailed(const std::string& name, const std::string& data, const backend::BackendError& error);
   void OpenConflict(const std::string& name, Conflict conflict);

@@ -28,7 +28,6 @@ namespace {
 
 using ui::Element;
 namespace parts = car_panel_parts;
-using Operation = void (dashboard::BoxManager::*)();
 
 constexpr float ContentWidth = 960;
 constexpr float FuelRange = 750;
@@ -41,7 +40,7 @@ constexpr float BodyTop = 215;
 float BodyBottom(const Element& panel) {
   return IndicatorBandHeight + static_cast<float>(panel.GetRuntime().ScreenHeight() / 20);
 }
-void ScrollingBody(Element& panel) { build::ScrollingBody(panel, {"title", "closeButton"}, BodyTop, BodyBottom(panel)); }
+void ScrollingBody(Element& panel) { build::ScrollingBody(panel, {parts::Title, parts::CloseButton}, BodyTop, BodyBottom(panel)); }
 
 // A child of `parent` at (x, -y) from its top-left corner.
 Element& TopLeft(Element& parent, const std::string& name, float x, float y, ui::Vec2 size) {
@@ -53,29 +52,20 @@ Element& TopLeft(Element& parent, const std::string& name, float x, float y, ui:
   return element;
 }
 
-// The operation runs on the dashboard that the page view carries once it exists.
-std::function<void()> Call(Element& pageView, Operation operation) {
-  Element* view = &pageView;
-  return [view, operation] {
-    if (auto* manager = view->GetComponent<dashboard::BoxManager>()) (manager->*operation)();
-  };
-}
-
-Element& Panel(Element& pageView, const std::string& name, const std::string& title, Operation operation,
-               bool fuelPanel) {
+Element& Panel(Element& pageView, const std::string& name, const std::string& title, bool fuelPanel) {
   const int height = pageView.GetRuntime().ScreenHeight();
   Element& panel = pageView.CreateChild(name);
   panel.Stretch();
   panel.SetAnchoredY(dashboard::PanelClosedY(height, fuelPanel));
   panel.AddImage().SetColor(theme::Surface);
-  build::Label(build::TopCentred(panel, "title", 80, {800, 110}), title,
+  build::Label(build::TopCentred(panel, parts::Title, 80, {800, 110}), title,
                {.size = theme::TitleSize, .color = theme::TextPrimary, .bold = true});
-  Element& close = panel.CreateChild("closeButton");
+  Element& close = panel.CreateChild(parts::CloseButton);
   close.SetAnchors({1, 1}, {1, 1});
   close.SetPivot({1, 1});
   close.SetAnchoredPosition({-40, -75});
   close.SetSizeDelta({theme::MinTarget + 6, theme::MinTarget + 6});
-  build::CloseButton(close).AddAction(Call(pageView, operation));
+  build::CloseButton(close);
   panel.SetAccessibleRole(ui::Role::Dialog);
   return panel;
 }
@@ -96,15 +86,15 @@ constexpr std::array<Category, 6> Categories{{
 }};
 
 void BuildGauge(Element& panel) {
-  Element& gauge = build::TopCentred(panel, "contentFuelSlider", 275, {ContentWidth, 56});
+  Element& gauge = build::TopCentred(panel, parts::ContentFuelSlider, 275, {ContentWidth, 56});
   gauge.AddImage().SetColor(theme::Disabled);
   gauge.AddSlider().SetRange(0, FuelRange);
-  build::Label(build::TopCentred(panel, "fuelAmountContent", 345, {ContentWidth, 90}), "0/750 km",
+  build::Label(build::TopCentred(panel, parts::FuelAmountContent, 345, {ContentWidth, 90}), "0/750 km",
                {.size = theme::ValueSize, .color = theme::TextPrimary, .bold = true});
 }
 
 void BuildCategoryToggles(Element& panel) {
-  Element& holder = build::TopCentred(panel, "carContentToggles", 465, {ContentWidth, 280});
+  Element& holder = build::TopCentred(panel, parts::CarContentToggles, 465, {ContentWidth, 280});
   ui::ToggleGroup& group = holder.AddToggleGroup();
   constexpr ui::Vec2 size{300, theme::MinTarget + 6};
   for (std::size_t k = 0; k < Categories.size(); ++k) {
@@ -117,7 +107,7 @@ void BuildCategoryToggles(Element& panel) {
     background.SetOutline(theme::Outline, theme::OutlineWidth);
     ui::Toggle& toggle = element.AddToggle();
     toggle.SetGroup(&group);
-    Element& label = element.CreateChild("label");
+    Element& label = element.CreateChild(parts::Label);
     label.Stretch(10, 0, 10, 0);
     ui::Text& caption =
         build::Label(label, Categories[k].name, {.size = theme::BodySize, .color = theme::TextPrimary, .bold = true});
@@ -127,13 +117,13 @@ void BuildCategoryToggles(Element& panel) {
       background.SetOutline(on ? theme::AccentDark : theme::Outline, theme::OutlineWidth);
       caption.SetColor(on ? theme::OnFill : theme::TextPrimary);
     });
-    Element& alert = element.CreateChild("alertIcon");
+    Element& alert = element.CreateChild(parts::AlertIcon);
     alert.SetAnchors({1, 1}, {1, 1});
     alert.SetPivot({0.5f, 0.5f});
     alert.SetAnchoredPosition({-8, -8});
     alert.SetSizeDelta({50, 50});
     alert.AddImage().SetColor(theme::Danger);
-    Element& mark = alert.CreateChild("mark");
+    Element& mark = alert.CreateChild(parts::Mark);
     mark.Stretch();
     build::Label(mark, "!", {.size = theme::SmallSize, .color = theme::OnFill, .bold = true});
     element.AddComponent<vehicle::CarStatus>(Categories[k].stat, &alert);
@@ -142,7 +132,7 @@ void BuildCategoryToggles(Element& panel) {
 
 void BuildHistory(Element& panel) {
   build::Label(
-      build::TopCentred(panel, "carDataHeader", 765, {ContentWidth, 80}), "Servicehistorie",
+      build::TopCentred(panel, parts::CarDataHeader, 765, {ContentWidth, 80}), "Servicehistorie",
       {.size = theme::HeadingSize, .color = theme::TextPrimary, .bold = true, .horizontal = ui::Text::HAlign::Left});
   Element& holder = build::TopCentred(panel, parts::HistoryRows, 855, {ContentWidth, HistoryRows * 120.0f});
   for (int k = 0; k < HistoryRows; ++k) {
@@ -160,24 +150,23 @@ void BuildHistory(Element& panel) {
 }
 
 // Opens the panel of the car's history over the car panel.
-void BuildHistoryButton(Element& pageView, Element& panel, float top) {
-  Element& button = build::TopCentred(panel, "historyButton", top, {ContentWidth, theme::MinTarget + 6});
-  build::TextButton(button, "Verlauf", theme::AccentDark, {.color = theme::OnFill, .bold = true})
-      .AddAction(Call(pageView, &dashboard::BoxManager::ManageContentHistoryView));
+void BuildHistoryButton(Element& panel, float top) {
+  Element& button = build::TopCentred(panel, parts::HistoryButton, top, {ContentWidth, theme::MinTarget + 6});
+  build::TextButton(button, "Verlauf", theme::AccentDark, {.color = theme::OnFill, .bold = true});
 }
 
 void BuildStatus(Element& panel) {
   const float top = 855 + HistoryRows * 120.0f + 30;
-  Element& line = build::TopCentred(panel, "status", top, {ContentWidth, 260});
+  Element& line = build::TopCentred(panel, parts::Status, top, {ContentWidth, 260});
   // The LED is white for OK and UNKNOWN: a dark ring keeps it visible on the panel.
-  TopLeft(line, "statusLEDRing", 0, 20, {64, 64}).AddImage().SetColor(theme::TextSecondary);
-  Element& led = TopLeft(line, "statusLED", 6, 26, {52, 52});
+  TopLeft(line, parts::StatusLEDRing, 0, 20, {64, 64}).AddImage().SetColor(theme::TextSecondary);
+  Element& led = TopLeft(line, parts::StatusLED, 6, 26, {52, 52});
   led.AddImage().SetColor(theme::Disabled);
   build::Label(
-      TopLeft(line, "status_Text", 90, 0, {ContentWidth - 90, 100}), "Status: -",
+      TopLeft(line, parts::StatusText, 90, 0, {ContentWidth - 90, 100}), "Status: -",
       {.size = theme::HeadingSize, .color = theme::TextPrimary, .bold = true, .horizontal = ui::Text::HAlign::Left});
   ui::Text& hint =
-      build::Label(TopLeft(line, "status_Hint", 90, 100, {ContentWidth - 90, 150}), "W\xc3\xa4hle eine Kategorie.",
+      build::Label(TopLeft(line, parts::StatusHint, 90, 100, {ContentWidth - 90, 150}), "W\xc3\xa4hle eine Kategorie.",
                    {.size = theme::BodySize, .color = theme::TextSecondary, .horizontal = ui::Text::HAlign::Left});
   hint.SetWrap(true);
   hint.SetAlignment(ui::Text::HAlign::Left, ui::Text::VAlign::Top);
@@ -185,14 +174,14 @@ void BuildStatus(Element& panel) {
 
 void BuildCarPanel(Element& pageView) {
   Element& panel =
-      Panel(pageView, "car_content_view", "Mein Auto", &dashboard::BoxManager::ManageContentCarView, false);
-  build::Label(build::TopCentred(panel, "fuelCaption", 215, {ContentWidth, 56}), "Tankf\xc3\xbcllung",
+      Panel(pageView, parts::CarPanel, "Mein Auto", false);
+  build::Label(build::TopCentred(panel, parts::FuelCaption, 215, {ContentWidth, 56}), "Tankf\xc3\xbcllung",
                {.size = theme::SmallSize, .color = theme::TextSecondary, .horizontal = ui::Text::HAlign::Left});
   BuildGauge(panel);
   BuildCategoryToggles(panel);
   BuildHistory(panel);
   BuildStatus(panel);
-  BuildHistoryButton(pageView, panel, 855 + HistoryRows * 120.0f + 30 + 270);
+  BuildHistoryButton(panel, 855 + HistoryRows * 120.0f + 30 + 270);
 }
 
 // ---------------------------------------------------------------- station panels
@@ -220,10 +209,9 @@ void BuildStationRow(Element& list, int index) {
   ui::AttachController<vehicle::FuelInfo>(row, row, "FuelInfo");
 }
 
-void BuildStationPanel(Element& pageView, const std::string& name, const std::string& title, const std::string& list,
-                       Operation operation) {
-  Element& panel = Panel(pageView, name, title, operation, true);
-  Element& scroll = panel.CreateChild("stationScroll");
+void BuildStationPanel(Element& pageView, const std::string& name, const std::string& title, const std::string& list) {
+  Element& panel = Panel(pageView, name, title, true);
+  Element& scroll = panel.CreateChild(parts::StationScroll);
   scroll.Stretch(60, BodyBottom(panel), 60, BodyTop);
   ui::ScrollView& view = scroll.AddScrollView();
   view.SetVertical(true);
@@ -242,9 +230,9 @@ void Lines(Element& panel, float top, std::initializer_list<const char*> lines) 
   float y = top;
   int k = 0;
   for (const char* text : lines) {
-    Element& line = build::TopCentred(panel, "line" + std::to_string(k++), y, {ContentWidth, 110});
+    Element& line = build::TopCentred(panel, parts::LinePrefix + std::to_string(k++), y, {ContentWidth, 110});
     line.AddImage().SetColor(theme::TileGrey);
-    Element& label = line.CreateChild("label");
+    Element& label = line.CreateChild(parts::Label);
     label.Stretch(30, 0, 30, 0);
     build::Label(label, text,
                  {.size = theme::BodySize, .color = theme::TextPrimary, .horizontal = ui::Text::HAlign::Left});
@@ -254,23 +242,23 @@ void Lines(Element& panel, float top, std::initializer_list<const char*> lines) 
 
 void BuildAppointmentPanel(Element& pageView) {
   Element& panel =
-      Panel(pageView, "app_content_view", "Termine", &dashboard::BoxManager::ManageContentAppointmentView, false);
+      Panel(pageView, parts::AppPanel, "Termine", false);
   Lines(
       panel, 240,
       {"17.03.  AdBlue nachf\xc3\xbcllen", "02.04.  Fr\xc3\xbchjahrscheck, 9:00 Uhr", "14.10.  Wintercheck, 8:30 Uhr"});
 }
 
 void BuildMapPanel(Element& pageView) {
-  Element& panel = Panel(pageView, "map_content_view", "Karte", &dashboard::BoxManager::ManageContentMapView, false);
-  Element& map = build::TopCentred(panel, "map", 240, {ContentWidth, 440});
+  Element& panel = Panel(pageView, parts::MapPanel, "Karte", false);
+  Element& map = build::TopCentred(panel, parts::Map, 240, {ContentWidth, 440});
   build::Picture(map, "Sprites/nav_background");
-  build::Label(build::TopCentred(panel, "place", 720, {ContentWidth, 80}), "Dein Auto steht hier.",
+  build::Label(build::TopCentred(panel, parts::Place, 720, {ContentWidth, 80}), "Dein Auto steht hier.",
                {.size = theme::BodySize, .color = theme::TextSecondary});
 }
 
 void BuildMapsPanel(Element& pageView) {
   Element& panel =
-      Panel(pageView, "maps_content_view", "Navigation", &dashboard::BoxManager::ManageContentMapsView, false);
+      Panel(pageView, parts::MapsPanel, "Navigation", false);
   Lines(panel, 240,
         {"Zuhause  \xc2\xb7  12 km", "Arbeit  \xc2\xb7  8 km",
          "N\xc3\xa4"
@@ -278,16 +266,15 @@ void BuildMapsPanel(Element& pageView) {
 }
 
 void BuildEntertainmentPanel(Element& pageView) {
-  Element& panel = Panel(pageView, "ent_content_view", "Unterhaltung",
-                         &dashboard::BoxManager::ManageContentEntertainmentView, false);
+  Element& panel = Panel(pageView, parts::EntPanel, "Unterhaltung", false);
   ui::Text& playing =
-      build::Label(build::TopCentred(panel, "nowPlaying", 230, {ContentWidth, 90}), "Jetzt l\xc3\xa4uft: Radio 1",
+      build::Label(build::TopCentred(panel, parts::NowPlaying, 230, {ContentWidth, 90}), "Jetzt l\xc3\xa4uft: Radio 1",
                    {.size = theme::HeadingSize, .color = theme::TextPrimary, .bold = true});
-  Element& holder = build::TopCentred(panel, "stations", 360, {ContentWidth, 400});
+  Element& holder = build::TopCentred(panel, parts::RadioStations, 360, {ContentWidth, 400});
   ui::ToggleGroup& group = holder.AddToggleGroup();
   const char* stations[] = {"Radio 1", "Jazz FM", "Nachrichten"};
   for (int k = 0; k < 3; ++k) {
-    Element& element = TopLeft(holder, "station" + std::to_string(k), 0, static_cast<float>(k) * 134,
+    Element& element = TopLeft(holder, parts::RadioStationPrefix + std::to_string(k), 0, static_cast<float>(k) * 134,
                                {ContentWidth, theme::MinTarget + 2});
     ui::Image& background = element.AddImage();
     background.SetColor(theme::Surface);
@@ -296,7 +283,7 @@ void BuildEntertainmentPanel(Element& pageView) {
     ui::Toggle& toggle = element.AddToggle();
     toggle.SetIsOnWithoutNotify(k == 0);
     toggle.SetGroup(&group);
-    Element& label = element.CreateChild("label");
+    Element& label = element.CreateChild(parts::Label);
     label.Stretch(30, 0, 30, 0);
     ui::Text& caption = build::Label(
         label, stations[k], {.size = theme::BodySize, .color = theme::TextPrimary, .horizontal = ui::Text::HAlign::Left});
@@ -322,36 +309,34 @@ void BuildCarPanels(Element& pageView) {
   BuildMapsPanel(pageView);
   BuildEntertainmentPanel(pageView);
   BuildCarPanel(pageView);
-  for (const char* name : {"app_content_view", "map_content_view", "maps_content_view", "ent_content_view",
-                           "car_content_view"}) {
+  for (const char* name : {parts::AppPanel, parts::MapPanel, parts::MapsPanel, parts::EntPanel,
+                           parts::CarPanel}) {
     ScrollingBody(*pageView.Find(name));
   }
   // The station panels scroll their rows in a list of their own.
-  BuildStationPanel(pageView, "fuel_content_view", "Tankstellen", "allFuelInfos",
-                    &dashboard::BoxManager::ManageContentFuelView);
-  BuildStationPanel(pageView, "efuel_content_view", "E-Fuel", "allEFuelInfos",
-                    &dashboard::BoxManager::ManageContentEFuelView);
+  BuildStationPanel(pageView, parts::FuelPanel, "Tankstellen", parts::FuelStations);
+  BuildStationPanel(pageView, parts::EFuelPanel, "E-Fuel", parts::EFuelStations);
   BuildHistoryPanel(pageView);
 }
 
-Element& SlidePanel(Element& pageView, const std::string& name, const std::string& title, PanelOperation operation) {
-  return Panel(pageView, name, title, operation, false);
+Element& SlidePanel(Element& pageView, const std::string& name, const std::string& title) {
+  return Panel(pageView, name, title, false);
 }
 
 void ScrollPanelBody(Element& panel) { ScrollingBody(panel); }
 
 Element& BuildCarHeader(Element& scroller) {
-  Element& header = TopLeft(scroller, "carHeader", 0, 0, {1080, 680});
+  Element& header = TopLeft(scroller, parts::CarHeader, 0, 0, {1080, 680});
   header.SetAnchors({0, 1}, {1, 1});
   header.SetSizeDelta({0, 680});
   // Below the page's header band, which stays over the top of the scrolling page.
-  Element& picture = build::TopCentred(header, "mainCarImage", 180, {560, 245});
+  Element& picture = build::TopCentred(header, parts::MainCarImage, 180, {560, 245});
   build::Picture(picture, "Sprites/car_0");
-  build::Label(build::TopCentred(header, "carName", 430, {ContentWidth, 100}), "Mein Fahrzeug",
+  build::Label(build::TopCentred(header, parts::CarName, 430, {ContentWidth, 100}), "Mein Fahrzeug",
                {.size = theme::TitleSize, .color = theme::TextPrimary, .bold = true});
-  build::Label(build::TopCentred(header, "carKM", 530, {ContentWidth, 70}), "",
+  build::Label(build::TopCentred(header, parts::CarKM, 530, {ContentWidth, 70}), "",
                {.size = theme::BodySize, .color = theme::TextSecondary});
-  build::Label(build::TopCentred(header, "carBJ", 595, {ContentWidth, 70}), "",
+  build::Label(build::TopCentred(header, parts::CarBJ, 595, {ContentWidth, 70}), "",
                {.size = theme::BodySize, .color = theme::TextSecondary});
   return header;
 }

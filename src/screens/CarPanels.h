@@ -5,15 +5,13 @@
 namespace vornik::ui {
 class Element;
 }
-namespace vornik::dashboard {
-class BoxManager;
-}
 
 namespace vornik::screens {
 
 // The car panels of a page view, built before its dashboard so that the dashboard finds
-// them by name. Each panel stretches over the page, starts closed below the screen and
-// has its own "closeButton", which calls the same operation as the tile that opens it.
+// them by name (screens/parts/CarPanelsParts.h). Each panel stretches over the page,
+// starts closed below the screen and has its own "closeButton", which the dashboard binds
+// to the same operation as the tile that opens it.
 // Below the title row its contents scroll (under "bodyScroll/body"; the station rows in
 // their own list) and end above the indicator band, whatever the screen's height.
 //
@@ -34,12 +32,10 @@ namespace vornik::screens {
 void BuildCarPanels(ui::Element& pageView);
 
 // The frame of a slide-up panel of the page view: a surface stretched over the page, closed
-// below the screen, with its title and its "closeButton" calling `operation` (the same as
-// what opens it). ScrollPanelBody then moves everything added below the title row into a
-// scroll view that ends above the indicator band.
-using PanelOperation = void (dashboard::BoxManager::*)();
-ui::Element& SlidePanel(ui::Element& pageView, const std::string& name, const std::string& title,
-                        PanelOperation operation);
+// below the screen, with its title and its "closeButton". ScrollPanelBody then moves
+// everything added below the title row into a scroll view that ends above the indicator
+// band.
+ui::Element& SlidePanel(ui::Element& pageView, const std::string& name, const std::string& title);
 void ScrollPanelBody(ui::Element& panel);
 
 // The car header in the space above the first row of tiles, at the top of the page

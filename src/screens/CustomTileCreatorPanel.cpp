@@ -17,12 +17,14 @@
 #include "screens/DashboardTemplate.h"
 #include "screens/ScreenBuilder.h"
 #include "screens/Theme.h"
+#include "screens/parts/CustomTileCreatorPanelParts.h"
 
 namespace vornik::screens {
 
 namespace {
 
 using ui::Element;
+namespace names = creator_parts;
 using ui::Vec2;
 
 constexpr int ClosedBelow = 350;
@@ -63,27 +65,27 @@ void SectionLabel(Element& panel, const std::string& name, const std::string& te
 
 // The slot pictures start empty; the editor takes that picture as its empty-slot picture.
 void BuildPreview(Element& panel) {
-  Element& preview = Pinned(panel, "customBoxPreview", {0.5f, 1}, {0, -PreviewTop}, PreviewSize);
+  Element& preview = Pinned(panel, names::CustomBoxPreview, {0.5f, 1}, {0, -PreviewTop}, PreviewSize);
   ui::Image& colour = preview.AddImage();
   colour.SetColor(theme::Surface);
   colour.SetKind(ui::Image::Kind::Sliced);
   colour.SetRaycastTarget(false);
 
-  Element& icon = AtTopLeft(preview, "customBoxPreviewImage", 32, 32, {88, 88});
+  Element& icon = AtTopLeft(preview, names::CustomBoxPreviewImage, 32, 32, {88, 88});
   Picture(icon, "Sprites/icon_1");
   for (int i = 0; i < dashboard::SlotCount; ++i) {
-    Element& slot = Pinned(preview, "previewDataBackground_" + std::to_string(i), {0, 0},
+    Element& slot = Pinned(preview, names::PreviewDataBackgroundPrefix + std::to_string(i), {0, 0},
                            {12 + SlotPitch * static_cast<float>(i), 12}, SlotSize);
     ui::Image& slotImage = slot.AddImage();
     slotImage.SetColor(ui::Color::Rgba8(0, 0, 0, 18));  // a light shade on any colour
     slotImage.SetRaycastTarget(false);
-    Element& image = Pinned(slot, "previewDataImage_" + std::to_string(i), {0.5f, 0.5f}, {0, 0}, {96, 96});
+    Element& image = Pinned(slot, names::PreviewDataImagePrefix + std::to_string(i), {0.5f, 0.5f}, {0, 0}, {96, 96});
     Picture(image, "Sprites/slot_empty");
   }
 }
 
 ui::TextInput& BuildTitleInput(Element& panel, float top) {
-  Element& field = Pinned(panel, "customBoxNameInputField", {0.5f, 1}, {0, -top}, {860, RowHeight});
+  Element& field = Pinned(panel, names::CustomBoxNameInputField, {0.5f, 1}, {0, -top}, {860, RowHeight});
   ui::Image& background = field.AddImage();
   background.SetColor(theme::Surface);
   background.SetKind(ui::Image::Kind::Sliced);
@@ -105,31 +107,31 @@ Vec2 RowPlace(std::size_t index, std::size_t count, float width, float top) {
   return {-430 + static_cast<float>(index) * (width + gap), -top};
 }
 
-void BuildSizeButtons(Element& panel, CustomTileCreatorPanel& built, float top) {
-  SectionLabel(panel, "widthLabel", "Breite", top);
+void BuildSizeButtons(Element& panel, float top) {
+  SectionLabel(panel, names::WidthLabel, "Breite", top);
   const auto& widths = dashboard::BoxData::XSize();
   for (std::size_t i = 0; i < widths.size(); ++i) {
-    Element& e = Pinned(panel, "xButton_" + std::to_string(i), {0.5f, 1}, RowPlace(i, widths.size(), 200, top + LabelHeight),
+    Element& e = Pinned(panel, names::XButtonPrefix + std::to_string(i), {0.5f, 1}, RowPlace(i, widths.size(), 200, top + LabelHeight),
                         {200, RowHeight});
     e.SetPivot({0, 1});
-    built.xButtons.push_back(&build::BoldButton(e, WidthNames[i], theme::AccentDark));
+    build::BoldButton(e, WidthNames[i], theme::AccentDark);
   }
   top += SectionGap;
-  SectionLabel(panel, "heightLabel", "Höhe", top);
+  SectionLabel(panel, names::HeightLabel, "Höhe", top);
   const auto& heights = dashboard::BoxData::YSize();
   for (std::size_t i = 0; i < heights.size(); ++i) {
-    Element& e = Pinned(panel, "yButton_" + std::to_string(i), {0.5f, 1},
+    Element& e = Pinned(panel, names::YButtonPrefix + std::to_string(i), {0.5f, 1},
                         RowPlace(i, heights.size(), 420, top + LabelHeight), {420, RowHeight});
     e.SetPivot({0, 1});
-    built.yButtons.push_back(&build::BoldButton(e, HeightNames[i], theme::AccentDark));
+    build::BoldButton(e, HeightNames[i], theme::AccentDark);
   }
 }
 
-void BuildColourAndIconButtons(Element& panel, CustomTileCreatorPanel& built, float top) {
-  SectionLabel(panel, "colorLabel", "Farbe", top);
+void BuildColourAndIconButtons(Element& panel, float top) {
+  SectionLabel(panel, names::ColorLabel, "Farbe", top);
   const auto& colours = dashboard::BoxData::AColors();
   for (std::size_t i = 0; i < colours.size(); ++i) {
-    Element& e = Pinned(panel, "colorButton_" + std::to_string(i), {0.5f, 1},
+    Element& e = Pinned(panel, names::ColorButtonPrefix + std::to_string(i), {0.5f, 1},
                         RowPlace(i, colours.size(), 200, top + LabelHeight), {200, RowHeight});
     e.SetPivot({0, 1});
     ui::Image& swatch = e.AddImage();
@@ -137,49 +139,49 @@ void BuildColourAndIconButtons(Element& panel, CustomTileCreatorPanel& built, fl
     swatch.SetKind(ui::Image::Kind::Sliced);
     // The fixed tile colours include light ones: the edge keeps them apart from the ground.
     swatch.SetOutline(theme::Outline, theme::OutlineWidth);
-    built.colorButtons.push_back(&e.AddButton());
+    e.AddButton();
     e.SetAccessibleName("Farbe " + std::to_string(i + 1));
   }
   top += SectionGap;
-  SectionLabel(panel, "iconLabel", "Symbol", top);
+  SectionLabel(panel, names::IconLabel, "Symbol", top);
   const auto& icons = dashboard::BoxData::SpriteNames();
   for (std::size_t k = 0; k < icons.size(); ++k) {
     Vec2 place = RowPlace(k % IconsPerRow, IconsPerRow, IconSide, top + LabelHeight);
     place.y -= static_cast<float>(k / IconsPerRow) * (IconSide + 10);
-    Element& e = Pinned(panel, "iconButton_" + std::to_string(k), {0.5f, 1}, place, {IconSide, IconSide});
+    Element& e = Pinned(panel, names::IconButtonPrefix + std::to_string(k), {0.5f, 1}, place, {IconSide, IconSide});
     e.SetPivot({0, 1});
     ui::Image& background = e.AddImage();
     background.SetColor(theme::Surface);
     background.SetKind(ui::Image::Kind::Sliced);
     background.SetOutline(theme::Outline, theme::OutlineWidth);
-    Element& picture = e.CreateChild("icon");
+    Element& picture = e.CreateChild(names::Icon);
     picture.Stretch(22, 22, 22, 22);
     Picture(picture, "Sprites/" + icons[k]);
-    built.iconButtons.push_back(&e.AddButton());
+    e.AddButton();
     e.SetAccessibleName("Symbol " + std::to_string(k + 1));
   }
 }
 
 // One toggle per data channel, in channel order: a toggle's position is its channel.
-void BuildDataSelectPanel(Element& panel, CustomTileCreatorPanel& built, float top) {
-  Element& card = Pinned(panel, "dataSelectPanel", {0.5f, 1}, {0, -top}, {1000, 900});
+void BuildDataSelectPanel(Element& panel, float top) {
+  Element& card = Pinned(panel, names::DataSelectPanel, {0.5f, 1}, {0, -top}, {1000, 900});
   ui::Image& background = card.AddImage();
   background.SetColor(theme::Background);
   background.SetKind(ui::Image::Kind::Sliced);
-  build::Label(Pinned(card, "title", {0.5f, 1}, {0, -24}, {900, 80}), "Daten wählen (bis zu vier)",
+  build::Label(Pinned(card, names::Title, {0.5f, 1}, {0, -24}, {900, 80}), "Daten wählen (bis zu vier)",
                {.size = theme::BodySize, .color = theme::TextPrimary, .bold = true});
   for (int k = 0; k < dashboard::ChannelCount; ++k) {
     const auto column = static_cast<float>(k % 2);
     const auto row = static_cast<float>(k / 2);
-    Element& e = AtTopLeft(card, "dataToggle_" + std::to_string(k), 30 + column * 480, 120 + row * 146,
+    Element& e = AtTopLeft(card, names::DataTogglePrefix + std::to_string(k), 30 + column * 480, 120 + row * 146,
                            {460, RowHeight});
     ui::Image& box = e.AddImage();
     box.SetColor(theme::Surface);
     box.SetKind(ui::Image::Kind::Sliced);
     box.SetOutline(theme::Outline, theme::OutlineWidth);
-    Element& icon = Pinned(e, "icon", {0, 0.5f}, {16, 0}, {72, 72});
+    Element& icon = Pinned(e, names::Icon, {0, 0.5f}, {16, 0}, {72, 72});
     Picture(icon, "Sprites/channel_" + std::to_string(k));
-    Element& label = e.CreateChild("label");
+    Element& label = e.CreateChild(names::Label);
     label.Stretch(104, 0, 12, 0);
     build::Label(label, ChannelNames[static_cast<std::size_t>(k)],
                  {.size = theme::SmallSize, .color = theme::TextPrimary, .horizontal = ui::Text::HAlign::Left});
@@ -191,81 +193,45 @@ void BuildDataSelectPanel(Element& panel, CustomTileCreatorPanel& built, float t
       shade->SetOutline(isOn ? theme::AccentDark : theme::Outline, theme::OutlineWidth);
       caption->SetColor(isOn ? theme::OnFill : theme::TextPrimary);
     });
-    built.dataToggles.push_back(&toggle);
   }
-  Element& done = Pinned(card, "dataDoneButton", {0.5f, 0}, {0, 24}, {400, RowHeight});
-  built.dataDoneButton = &build::BoldButton(done, "Fertig", theme::Success);
+  Element& done = Pinned(card, names::DataDoneButton, {0.5f, 0}, {0, 24}, {400, RowHeight});
+  build::BoldButton(done, "Fertig", theme::Success);
   card.SetActive(false);
 }
 
 }  // namespace
 
-CustomTileCreatorPanel BuildCustomTileCreatorPanel(Element& page) {
-  CustomTileCreatorPanel built;
+void BuildCustomTileCreatorPanel(Element& page) {
   const int height = page.GetRuntime().ScreenHeight();
-  Element& panel = page.CreateChild("customBoxCreatorPanel");
+  Element& panel = page.CreateChild(names::Panel);
   panel.Stretch();
   panel.SetAnchoredY(static_cast<float>(-height - ClosedBelow));
   panel.AddImage().SetColor(theme::Background);  // the white preview stands out on it
   panel.AddFadeGroup().SetAlpha(0);
 
-  build::Label(Pinned(panel, "title", {0.5f, 1}, {0, -80}, {800, 100}), "Eigene Kachel",
+  build::Label(Pinned(panel, names::Title, {0.5f, 1}, {0, -80}, {800, 100}), "Eigene Kachel",
                {.size = theme::TitleSize, .color = theme::TextPrimary, .bold = true});
-  Element& close = Pinned(panel, "closeCreatorButton", {1, 1}, {-40, -64}, {theme::MinTarget + 6, theme::MinTarget + 6});
-  built.closeCreatorButton = &build::CloseButton(close);
+  Element& close = Pinned(panel, names::CloseCreatorButton, {1, 1}, {-40, -64}, {theme::MinTarget + 6, theme::MinTarget + 6});
+  build::CloseButton(close);
 
   BuildPreview(panel);
   float top = PreviewTop + PreviewSize.y + 24;
-  built.customBoxNameInputField = &BuildTitleInput(panel, top);
+  BuildTitleInput(panel, top);
   top += RowHeight + 16;
-  BuildSizeButtons(panel, built, top);
+  BuildSizeButtons(panel, top);
   top += 2 * SectionGap;
-  BuildColourAndIconButtons(panel, built, top);
+  BuildColourAndIconButtons(panel, top);
   top += SectionGap + LabelHeight + 2 * IconSide + 10 + 20;
 
-  Element& data = Pinned(panel, "dataButton", {0.5f, 1}, {-220, -top}, {420, RowHeight});
-  built.dataButton = &build::BoldButton(data, "Daten wählen", theme::AccentDark);
-  Element& create = Pinned(panel, "createCustomBoxButton", {0.5f, 1}, {220, -top}, {420, RowHeight});
-  built.createCustomBoxButton = &build::BoldButton(create, "Erstellen", theme::Success);
+  Element& data = Pinned(panel, names::DataButton, {0.5f, 1}, {-220, -top}, {420, RowHeight});
+  build::BoldButton(data, "Daten wählen", theme::AccentDark);
+  Element& create = Pinned(panel, names::CreateCustomBoxButton, {0.5f, 1}, {220, -top}, {420, RowHeight});
+  build::BoldButton(create, "Erstellen", theme::Success);
 
-  BuildDataSelectPanel(panel, built, PreviewTop + PreviewSize.y + 180);
+  BuildDataSelectPanel(panel, PreviewTop + PreviewSize.y + 180);
   // Below the title row everything scrolls, and ends above the indicator band: on a short
   // screen the last row is pushed up into reach instead of under the band.
-  build::ScrollingBody(panel, {"title", "closeCreatorButton"}, BodyTop, IndicatorBandHeight);
-  return built;
-}
-
-void BindCustomTileCreatorPanel(const CustomTileCreatorPanel& panel, dashboard::BoxManager& manager) {
-  dashboard::BoxManager* owner = &manager;
-  panel.closeCreatorButton->AddAction([owner] { owner->ManageCreatorPanel(); });
-  panel.customBoxNameInputField->OnValueChanged.Add(
-      [owner](const std::string& text) { owner->OnInputName.Raise(text); });
-  const auto& widths = dashboard::BoxData::XSize();
-  for (std::size_t i = 0; i < panel.xButtons.size(); ++i) {
-    const float width = widths[i];
-    panel.xButtons[i]->AddAction([owner, width] { owner->SetCustomWidth(width); });
-  }
-  const auto& heights = dashboard::BoxData::YSize();
-  for (std::size_t i = 0; i < panel.yButtons.size(); ++i) {
-    const float height = heights[i];
-    panel.yButtons[i]->AddAction([owner, height] { owner->SetCustomHeight(height); });
-  }
-  for (std::size_t i = 0; i < panel.colorButtons.size(); ++i) {
-    const int colour = static_cast<int>(i);
-    panel.colorButtons[i]->AddAction([owner, colour] { owner->SetCustomColor(colour); });
-  }
-  const auto& icons = dashboard::BoxData::SpriteNames();
-  for (std::size_t k = 0; k < panel.iconButtons.size(); ++k) {
-    const std::string name = icons[k];
-    panel.iconButtons[k]->AddAction([owner, name] { owner->SetCustomIcon(name); });
-  }
-  // Every data-select toggle tells the dashboard's list which toggle changed.
-  for (ui::Toggle* toggle : panel.dataToggles) {
-    toggle->OnValueChanged.Add([owner, toggle](bool isOn) { owner->OnDataToggle.Raise(toggle, isOn); });
-  }
-  panel.dataButton->AddAction([owner] { owner->ManageDataSelectPanel(); });
-  panel.dataDoneButton->AddAction([owner] { owner->ManageDataSelectPanel(); });
-  panel.createCustomBoxButton->AddAction([owner] { owner->CreateCustomBox(); });
+  build::ScrollingBody(panel, {names::Title, names::CloseCreatorButton}, BodyTop, IndicatorBandHeight);
 }
 
 }  // namespace vornik::screens

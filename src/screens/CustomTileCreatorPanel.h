@@ -1,16 +1,8 @@
 #pragma once
 
-#include <vector>
-
 namespace vornik::ui {
-class Button;
 class Element;
-class TextInput;
-class Toggle;
 }  // namespace vornik::ui
-namespace vornik::dashboard {
-class BoxManager;
-}
 
 namespace vornik::screens {
 
@@ -33,20 +25,9 @@ namespace vornik::screens {
 //   dataButton                                | shows or hides dataSelectPanel
 //   dataSelectPanel/dataToggle_0 .. _7        | channel k on or off, with its icon and name
 //   createCustomBoxButton                     | "Erstellen": adds the tile
-struct CustomTileCreatorPanel {
-  ui::Button* closeCreatorButton = nullptr;
-  ui::TextInput* customBoxNameInputField = nullptr;
-  std::vector<ui::Button*> xButtons;      // XSize order
-  std::vector<ui::Button*> yButtons;      // YSize order
-  std::vector<ui::Button*> colorButtons;  // AColors order
-  std::vector<ui::Button*> iconButtons;   // SpriteNames order
-  std::vector<ui::Toggle*> dataToggles;   // channel order
-  ui::Button* dataButton = nullptr;
-  ui::Button* dataDoneButton = nullptr;
-  ui::Button* createCustomBoxButton = nullptr;
-};
-
-CustomTileCreatorPanel BuildCustomTileCreatorPanel(ui::Element& page);
-void BindCustomTileCreatorPanel(const CustomTileCreatorPanel& panel, dashboard::BoxManager& manager);
+//
+// The dashboard (dashboard::BoxManager) finds the controls by these names
+// (screens/parts/CustomTileCreatorPanelParts.h) and binds them.
+void BuildCustomTileCreatorPanel(ui::Element& page);
 
 }  // namespace vornik::screens

@@ -5,6 +5,7 @@
 #include "platform/ui/Element.h"
 #include "platform/ui/FadeGroup.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Parts.h"
 #include "platform/ui/Runtime.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Text.h"
@@ -17,6 +18,7 @@
 #include "screens/TileCreatorSheet.h"
 #include "screens/TileTemplate.h"
 #include "screens/parts/DashboardTemplateParts.h"
+#include "screens/parts/EditControlsParts.h"
 
 namespace vornik::screens {
 
@@ -53,7 +55,7 @@ void BuildIndicatorBand(Element& scroll) {
   band.AddImage().SetColor(theme::Background);
 }
 
-ui::ScrollView& BuildScroll(Element& root) {
+void BuildScroll(Element& root) {
   Element& scroll = root.CreateChild(names::PageScroll);
   scroll.Stretch();
   scroll.AddImage().SetColor(theme::Background);
@@ -72,20 +74,6 @@ ui::ScrollView& BuildScroll(Element& root) {
   container.SetSizeDelta({0, 0});
   view.SetContent(&container);
   BuildIndicatorBand(scroll);
-  return view;
-}
-
-// The page scroller's position and drags are the dashboard's pull and swipe gestures. Only
-// the finger pulls: a glide's bounce past an end is no pull to refresh or to open the
-// tile sheet.
-void BindScroll(ui::ScrollView& view, dashboard::BoxManager& manager) {
-  dashboard::BoxManager* owner = &manager;
-  ui::ScrollView* scroll = &view;
-  view.OnValueChanged.Add([owner, scroll](ui::Vec2 pos) {
-    if (!scroll->Gliding()) owner->RefreshPage(pos);
-  });
-  view.OnBeginDrag.Add([owner](ui::Vec2) { owner->DragStart(); });
-  view.OnEndDrag.Add([owner](ui::Vec2) { owner->DragEnd(); });
 }
 
 void BuildSaveSymbol(Element& root) {
@@ -134,26 +122,20 @@ void BuildPanelScrim(Element& root) {
 
 void BuildDashboard(Element& root) {
   root.Stretch();
-  ui::ScrollView& scroll = BuildScroll(root);
-  const EditControls editControls = BuildEditControls(root);
+  BuildScroll(root);
+  BuildEditControls(root);
   BuildCarDataAge(root);
   BuildSaveSymbol(root);
   BuildSaveState(*root.Find("headerRow"));
   BuildPageNotice(root);
   BuildSyncOverlay(root);
   BuildPanelScrim(root);
-  const TileCreatorSheet sheet = BuildTileCreatorSheet(root);
-  const CustomTileCreatorPanel creator = BuildCustomTileCreatorPanel(root);
+  BuildTileCreatorSheet(root);
+  BuildCustomTileCreatorPanel(root);
   BuildCarPanels(root);
   // The delete confirmation stands above everything else of the page.
-  editControls.deleteConfirm->SetAsLastSibling();
-  dashboard::BoxManager::Parts parts = dashboard::BoxManager::FindParts(root, TileTemplate());
-  parts.editor.previewBlank = theme::Surface;
-  auto& manager = root.AddComponent<dashboard::BoxManager>(std::move(parts));
-  BindScroll(scroll, manager);
-  BindEditControls(editControls, manager);
-  BindTileCreatorSheet(sheet, manager);
-  BindCustomTileCreatorPanel(creator, manager);
+  root.Find(edit_parts::DeleteConfirm)->SetAsLastSibling();
+  ui::AttachController<dashboard::BoxManager>(root, root, "BoxManager", TileTemplate(), theme::Surface);
 }
 
 }  // namespace

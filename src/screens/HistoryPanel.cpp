@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "dashboard/BoxManager.h"
 #include "history/HistoryPanel.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Element.h"
@@ -111,8 +110,7 @@ void BuildChart(Element& panel, const std::string& name, const std::string& capt
 }  // namespace
 
 void BuildHistoryPanel(Element& pageView) {
-  Element& panel = SlidePanel(pageView, names::Panel, "Verlauf",
-                              &dashboard::BoxManager::ManageContentHistoryView);
+  Element& panel = SlidePanel(pageView, names::Panel, "Verlauf");
   BuildSpanToggles(panel);
   // The state of the history or of an export: one or two lines.
   build::Label(build::TopCentred(panel, names::HistoryStatus, 385, {ContentWidth, 95}), history::HistoryPanel::EmptyText,

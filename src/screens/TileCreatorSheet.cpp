@@ -19,6 +19,7 @@
 #include "screens/DashboardTemplate.h"
 #include "screens/ScreenBuilder.h"
 #include "screens/Theme.h"
+#include "screens/parts/TileCreatorSheetParts.h"
 #include "screens/TileTemplate.h"
 
 namespace vornik::screens {
@@ -26,6 +27,7 @@ namespace vornik::screens {
 namespace {
 
 using ui::Element;
+namespace names = sheet_parts;
 using ui::Vec2;
 
 constexpr int ClosedBelow = 350;
@@ -47,11 +49,11 @@ using build::Pinned;
 // The real tile template with the record's values, scaled down. It takes no presses (the
 // cell's button gets them) and never shows the edit overlay.
 void DrawPreview(Element& cell, const dashboard::BoxLoaded& record) {
-  Element& holder = Pinned(cell, "preview", {0.5f, 1}, {0, -12}, {record.width, record.height});
+  Element& holder = Pinned(cell, names::Preview, {0.5f, 1}, {0, -12}, {record.width, record.height});
   holder.SetScale({PreviewScale, PreviewScale});
   holder.AddFadeGroup().SetBlocksInput(false);
   ui::Runtime& runtime = cell.GetRuntime();
-  Element& tile = runtime.Instantiate(TileTemplate(), holder, "tile");
+  Element& tile = runtime.Instantiate(TileTemplate(), holder, names::PreviewTile);
   tile.SetAnchors({0, 1}, {0, 1});
   tile.SetPivot({0, 1});
   tile.SetSizeDelta({record.width, record.height});
@@ -65,30 +67,30 @@ void DrawPreview(Element& cell, const dashboard::BoxLoaded& record) {
   // Edit mode shows a tile's overlay; a preview's overlay stands under an inactive
   // element, so it never shows.
   if (Element* overlay = box->GetParts().boxEdit) {
-    Element& shelf = holder.CreateChild("hiddenOverlay");
+    Element& shelf = holder.CreateChild(names::HiddenOverlay);
     shelf.SetActive(false);
     overlay->SetParent(shelf);
   }
   box->InitBox({record.width, record.height});
 }
 
-void BuildPremadeGrid(Element& sheet, TileCreatorSheet& built) {
+void BuildPremadeGrid(Element& sheet) {
   const auto records = dashboard::MakePremadeBoxes();
   const float rowWidth = Columns * CellSize.x + (Columns - 1) * CellGap;
   for (std::size_t i = 0; i < records.size(); ++i) {
     const auto column = static_cast<float>(i % Columns);
     const auto row = static_cast<float>(i / Columns);
     Vec2 position{-rowWidth / 2 + column * (CellSize.x + CellGap), -(GridTop + row * (CellSize.y + CellGap))};
-    Element& cell = Pinned(sheet, "premadeButton_" + std::to_string(i), {0.5f, 1}, position, CellSize);
+    Element& cell = Pinned(sheet, names::PremadeButtonPrefix + std::to_string(i), {0.5f, 1}, position, CellSize);
     cell.SetPivot({0, 1});
     ui::Image& background = cell.AddImage();
     background.SetColor(theme::Background);
     background.SetKind(ui::Image::Kind::Sliced);
     background.SetOutline(theme::Outline, theme::OutlineWidth);
-    built.premadeButtons.push_back(&cell.AddButton());
+    cell.AddButton();
 
     DrawPreview(cell, *records[i]);
-    Element& caption = Pinned(cell, "caption", {0.5f, 0}, {0, 4}, {CellSize.x, CaptionHeight});
+    Element& caption = Pinned(cell, names::Caption, {0.5f, 0}, {0, 4}, {CellSize.x, CaptionHeight});
     build::Label(caption, i < PremadeCaptions.size() ? PremadeCaptions[i] : "",
                  {.size = theme::SmallSize * 0.8f, .color = theme::TextPrimary});
     // Named by its caption, not by the first text of the preview inside it.
@@ -98,31 +100,30 @@ void BuildPremadeGrid(Element& sheet, TileCreatorSheet& built) {
 
 }  // namespace
 
-TileCreatorSheet BuildTileCreatorSheet(Element& page) {
-  TileCreatorSheet built;
+void BuildTileCreatorSheet(Element& page) {
   const int height = page.GetRuntime().ScreenHeight();
-  Element& sheet = page.CreateChild("boxCreator");
+  Element& sheet = page.CreateChild(names::Sheet);
   sheet.Stretch();
   sheet.SetAnchoredY(static_cast<float>(-height - ClosedBelow));
   ui::Image& background = sheet.AddImage();
   background.SetColor(theme::Surface);
   background.SetKind(ui::Image::Kind::Sliced);
 
-  build::Label(Pinned(sheet, "title", {0.5f, 1}, {0, -90}, {800, 100}), "Kachel hinzufügen",
+  build::Label(Pinned(sheet, names::Title, {0.5f, 1}, {0, -90}, {800, 100}), "Kachel hinzufügen",
                {.size = theme::TitleSize, .color = theme::TextPrimary, .bold = true});
-  Element& close = Pinned(sheet, "closeSheetButton", {1, 1}, {-40, -74}, {theme::MinTarget + 6, theme::MinTarget + 6});
-  built.closeSheetButton = &build::CloseButton(close);
+  Element& close = Pinned(sheet, names::CloseSheetButton, {1, 1}, {-40, -74}, {theme::MinTarget + 6, theme::MinTarget + 6});
+  build::CloseButton(close);
 
 
-  BuildPremadeGrid(sheet, built);
+  BuildPremadeGrid(sheet);
 
   const float actionsTop = GridTop + 3 * (CellSize.y + CellGap) + 30;
-  Element& custom = Pinned(sheet, "customButton", {0.5f, 1}, {-250, -actionsTop}, {460, 140});
-  built.customButton = &build::BoldButton(custom, "Eigene Kachel", theme::AccentDark, theme::BodySize);
-  Element& random = Pinned(sheet, "randomButton", {0.5f, 1}, {250, -actionsTop}, {460, 140});
-  built.randomButton = &build::BoldButton(random, "Zufällige Kachel", theme::AccentDark, theme::BodySize);
+  Element& custom = Pinned(sheet, names::CustomButton, {0.5f, 1}, {-250, -actionsTop}, {460, 140});
+  build::BoldButton(custom, "Eigene Kachel", theme::AccentDark, theme::BodySize);
+  Element& random = Pinned(sheet, names::RandomButton, {0.5f, 1}, {250, -actionsTop}, {460, 140});
+  build::BoldButton(random, "Zufällige Kachel", theme::AccentDark, theme::BodySize);
 
-  Element& limit = Pinned(sheet, "tileLimitInfo", {0.5f, 1}, {0, -(actionsTop + 170)}, {940, 150});
+  Element& limit = Pinned(sheet, names::TileLimitInfo, {0.5f, 1}, {0, -(actionsTop + 170)}, {940, 150});
   build::Label(limit,
                "Diese Seite hat die größte Zahl an Kacheln (" + std::to_string(dashboard::MaxTilesPerPage) +
                    "). Entferne eine Kachel, um eine neue hinzuzufügen.",
@@ -130,26 +131,10 @@ TileCreatorSheet BuildTileCreatorSheet(Element& page) {
   limit.SetActive(false);
   // The grid and the actions scroll below the title row, ending above the indicator band
   // (the open sheet stands H / 40 lower than the screen).
-  build::ScrollingBody(sheet, {"title", "closeSheetButton"}, GridTop - 20,
+  build::ScrollingBody(sheet, {names::Title, names::CloseSheetButton}, GridTop - 20,
                        IndicatorBandHeight + static_cast<float>(height / 40));
 
   sheet.SetActive(false);  // closed; opening the sheet activates it
-  return built;
-}
-
-void BindTileCreatorSheet(const TileCreatorSheet& sheet, dashboard::BoxManager& manager) {
-  dashboard::BoxManager* owner = &manager;
-  sheet.closeSheetButton->AddAction([owner] { owner->BoxCreator(); });
-  for (std::size_t i = 0; i < sheet.premadeButtons.size(); ++i) {
-    const int index = static_cast<int>(i);
-    sheet.premadeButtons[i]->AddAction([owner, index] { owner->AddPremadeBox(index); });
-  }
-  sheet.customButton->AddAction([owner] { owner->ManageCreatorPanel(); });
-  // The new tile is on the page below: the sheet makes way for it.
-  sheet.randomButton->AddAction([owner] {
-    owner->AddRandomBox();
-    owner->BoxCreator();
-  });
 }
 
 }  // namespace vornik::screens

@@ -1,14 +1,8 @@
 #pragma once
 
-#include <vector>
-
 namespace vornik::ui {
-class Button;
 class Element;
 }  // namespace vornik::ui
-namespace vornik::dashboard {
-class BoxManager;
-}
 
 namespace vornik::screens {
 
@@ -24,14 +18,9 @@ namespace vornik::screens {
 //   .../body/randomButton                | "Zufällige Kachel": a random tile, then closes
 //   .../body/tileLimitInfo               | shown at the tile limit, when the add buttons
 //                                        | above are disabled
-struct TileCreatorSheet {
-  ui::Button* closeSheetButton = nullptr;
-  std::vector<ui::Button*> premadeButtons;  // ready-made tile i
-  ui::Button* customButton = nullptr;
-  ui::Button* randomButton = nullptr;
-};
-
-TileCreatorSheet BuildTileCreatorSheet(ui::Element& page);
-void BindTileCreatorSheet(const TileCreatorSheet& sheet, dashboard::BoxManager& manager);
+//
+// The dashboard (dashboard::BoxManager) finds the controls by these names
+// (screens/parts/TileCreatorSheetParts.h) and binds them.
+void BuildTileCreatorSheet(ui::Element& page);
 
 }  // namespace vornik::screens

@@ -234,8 +234,8 @@ TEST(SystemdNotify, SendsOneDatagramToAPathOrAnAbstractSocket) {
     testing::NotifyListener listener(where);
     const SystemdNotify notify(where);
     ASSERT_TRUE(notify.Enabled());
-    EXPECT_EQ(notify.Send("READY=1"), std::nullopt) << where;
-    EXPECT_EQ(notify.Send("STOPPING=1"), std::nullopt) << where;
+    EXPECT_TRUE(notify.Send("READY=1").Ok()) << where;
+    EXPECT_TRUE(notify.Send("STOPPING=1").Ok()) << where;
     EXPECT_EQ(listener.Next(std::chrono::seconds(10)), "READY=1") << where;
     EXPECT_EQ(listener.Next(std::chrono::seconds(10)), "STOPPING=1") << where;
   }
@@ -243,15 +243,15 @@ TEST(SystemdNotify, SendsOneDatagramToAPathOrAnAbstractSocket) {
 
 TEST(SystemdNotify, NoSocketDropsAndABadOneSaysWhy) {
   EXPECT_FALSE(SystemdNotify("").Enabled());
-  EXPECT_EQ(SystemdNotify("").Send("READY=1"), std::nullopt);
+  EXPECT_TRUE(SystemdNotify("").Send("READY=1").Ok());
   testing::TempDir dir;
   const auto nobody = SystemdNotify(dir.File("nobody-listens")).Send("READY=1");
-  ASSERT_TRUE(nobody.has_value());
-  EXPECT_NE(nobody->find("READY=1"), std::string::npos) << *nobody;
+  ASSERT_FALSE(nobody.Ok());
+  EXPECT_NE(nobody.Error().message.find("READY=1"), std::string::npos) << nobody.Error().message;
   const auto relative = SystemdNotify("relative/path").Send("READY=1");
-  ASSERT_TRUE(relative.has_value());
-  EXPECT_NE(relative->find("NOTIFY_SOCKET"), std::string::npos) << *relative;
-  EXPECT_TRUE(SystemdNotify("/" + std::string(200, 'x')).Send("READY=1").has_value());
+  ASSERT_FALSE(relative.Ok());
+  EXPECT_NE(relative.Error().message.find("NOTIFY_SOCKET"), std::string::npos) << relative.Error().message;
+  EXPECT_FALSE(SystemdNotify("/" + std::string(200, 'x')).Send("READY=1").Ok());
 }
 
 struct PlacementCase {
@@ -287,15 +287,15 @@ TEST(PlaceMetrics, TableOfPlacements) {
     options.metricsListen = c.metricsListen;
     options.allowPlainHttp = c.allowPlain;
     const auto placed = PlaceMetrics(options);
-    ASSERT_EQ(!placed.placement, c.refused) << c.name;
+    ASSERT_EQ(!placed, c.refused) << c.name;
     if (c.refused) {
-      EXPECT_NE(placed.refusal.find("--metrics-listen"), std::string::npos) << c.name;
+      EXPECT_NE(placed.Error().message.find("--metrics-listen"), std::string::npos) << c.name;
       continue;
     }
-    EXPECT_EQ(placed.placement->onMain, c.onMain) << c.name;
-    EXPECT_EQ(placed.placement->ownListener, c.own) << c.name;
-    EXPECT_EQ(placed.placement->address, c.address) << c.name;
-    EXPECT_EQ(placed.placement->port, c.port) << c.name;
+    EXPECT_EQ(placed->onMain, c.onMain) << c.name;
+    EXPECT_EQ(placed->ownListener, c.own) << c.name;
+    EXPECT_EQ(placed->address, c.address) << c.name;
+    EXPECT_EQ(placed->port, c.port) << c.name;
   }
 }
 

@@ -173,10 +173,8 @@ TEST(ServerVersions, TwoInstancesOnOnePostgresSeeEachOthersVersions) {
 // a version of its own, one above its base; the object that survives is the newest
 // acknowledged version or one made after it, never an older one: nothing acknowledged
 // was silently overwritten.
-TEST(ServerVersions, SigkillDuringConflictingStoresOverwritesNoAcknowledgedStore) {
-  TempDir dir;
-  const std::string path = dir.File("conflicts.sqlite");
-  auto server = std::make_unique<TestServerProcess>(ServerArgs("sqlite:" + path), dir.File("log"));
+void KillDuringConflictingStores(const std::string& database, TempDir& dir) {
+  auto server = std::make_unique<TestServerProcess>(ServerArgs(database), dir.File("log"));
   const int port = server->Port();
   auto session = SignUpOnWire(port, "race@example.org");
   ASSERT_EQ(Store(port, session, json::array({Entry("P", "[0]")})).status, 200);
@@ -221,7 +219,7 @@ TEST(ServerVersions, SigkillDuringConflictingStoresOverwritesNoAcknowledgedStore
   ASSERT_GE(acknowledged.size(), 100u) << "too few stores acknowledged before the kill";
   ASSERT_GE(refused, 10) << "the clients never met each other's versions";
 
-  server = std::make_unique<TestServerProcess>(ServerArgs("sqlite:" + path), dir.File("log"));
+  server = std::make_unique<TestServerProcess>(ServerArgs(database), dir.File("log"));
   const json read = ReadAll(server->Port(), session);
   ASSERT_EQ(read["objects"].size(), 1u);
   const std::int64_t survivor = read["objects"][0]["version"];
@@ -230,6 +228,18 @@ TEST(ServerVersions, SigkillDuringConflictingStoresOverwritesNoAcknowledgedStore
   if (survivor == newest) {
     EXPECT_EQ(read["objects"][0]["data"], acknowledged.rbegin()->second);
   }
+}
+
+TEST(ServerVersions, SigkillDuringConflictingStoresOnSqliteOverwritesNoAcknowledgedStore) {
+  TempDir dir;
+  KillDuringConflictingStores("sqlite:" + dir.File("conflicts.sqlite"), dir);
+}
+
+TEST(ServerVersions, SigkillDuringConflictingStoresOnPostgresOverwritesNoAcknowledgedStore) {
+  ASSERT_POSTGRES_STARTED();
+  TempDir dir;
+  PostgresTestDatabase db;
+  KillDuringConflictingStores(db.Url(), dir);
 }
 
 }  // namespace

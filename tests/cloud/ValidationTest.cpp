@@ -246,16 +246,16 @@ TEST(ServerOptions, PoolThreadsFollowTheDatabaseUnlessGiven) {
 
 TEST(ServerOptions, ListenPolicyAndDatabaseLocations) {
   ServerOptions options;
-  EXPECT_FALSE(CheckListenPolicy(options).has_value());
+  EXPECT_TRUE(CheckListenPolicy(options).Ok());
   options.listen = "0.0.0.0";
-  EXPECT_TRUE(CheckListenPolicy(options).has_value());
+  EXPECT_FALSE(CheckListenPolicy(options).Ok());
   options.allowPlainHttp = true;
-  EXPECT_FALSE(CheckListenPolicy(options).has_value());
+  EXPECT_TRUE(CheckListenPolicy(options).Ok());
   options.allowPlainHttp = false;
   options.tlsCert = "cert.pem";
-  EXPECT_TRUE(CheckListenPolicy(options).has_value());  // key missing
+  EXPECT_FALSE(CheckListenPolicy(options).Ok());  // key missing
   options.tlsKey = "key.pem";
-  EXPECT_FALSE(CheckListenPolicy(options).has_value());
+  EXPECT_TRUE(CheckListenPolicy(options).Ok());
   EXPECT_TRUE(IsLoopbackAddress("127.0.0.1"));
   EXPECT_TRUE(IsLoopbackAddress("::1"));
   EXPECT_FALSE(IsLoopbackAddress("192.168.1.2"));

@@ -55,7 +55,7 @@ struct HistoryScene {
     store->Load("B1", 0, INT64_MAX, [&answer](history::HistoryLoad load) { answer = std::move(load); });
     store->WaitUntilWritten();
     store->Poll();
-    return answer ? answer->rows : std::vector<HistoryRow>{};
+    return answer ? answer->ValueOr(std::vector<HistoryRow>()) : std::vector<HistoryRow>{};
   }
 };
 

@@ -9,6 +9,7 @@
 #include "dashboard/BoxData.h"
 #include "dashboard/BoxLoaded.h"
 #include "dashboard/LayoutDocument.h"
+#include "pages/PageNotice.h"
 #include "pages/UnsentDocuments.h"
 #include "platform/backend/RemoteBackend.h"
 #include "platform/http/CurlHttpClient.h"
@@ -193,6 +194,113 @@ TEST_F(SavesAgainstAServer, AnotherUsersSignInDoesNotSendTheKeptDocuments) {
       UnsentDocuments(home.Path() / "state/unsent").Read(entity).ValueOr(std::vector<PendingSaves::Document>()).size(),
       1u)
       << "still kept for its own user";
+}
+
+// Item 1: a failed deletion keeps the page's waiting save and its retry; once the server
+// is back the newer layout is stored, and the next sign-in shows it (7 tiles, not 6).
+TEST_F(SavesAgainstAServer, AFailedDeletionKeepsThePagesWaitingSaveAndItsRetry) {
+  SeedStandardPage();
+  BuildRemote();
+  SignIn(Mail, Password);
+  StopServer();
+  ChangePageAndWaitForTheSave("Neu");
+  WaitForReplies();
+  ASSERT_FLOAT_EQ(storage->Pending().PauseOf("U1"), 5);
+  LogCapture log;
+  dashboard::BoxManager::allBoxManagers.at(0)->RemovePage();
+  WaitForReplies();
+  EXPECT_TRUE(log.Contains("Page U1 not deleted; it stays"));
+  ASSERT_EQ(Names(), std::vector<std::string>{"U1"});
+  ASSERT_TRUE(storage->Pending().Of("U1").has_value()) << "the waiting save was dropped by a failed deletion";
+
+  StartServer();
+  Seconds(5.1f);  // the retry, as it was before the deletion was asked
+  WaitForReplies();
+  EXPECT_TRUE(storage->Pending().Empty());
+  QuitRemote();
+  BuildRemote();
+  SignIn(Mail, Password);
+  ASSERT_EQ(Names(), std::vector<std::string>{"U1"});
+  EXPECT_EQ(dashboard::BoxManager::allBoxManagers.at(0)->AllManagerBoxes().size(), 7u);
+}
+
+// A deletion the backend confirms drops exactly that page's waiting save; one that fails
+// drops none.
+TEST_F(SavesAgainstAServer, AConfirmedDeletionDropsExactlyItsPagesWaitingSave) {
+  BuildRemote();
+  Seed(Mail, Password, {{"U1", std::string(dashboard::StandardLayout)}, {"U2", std::string(dashboard::StandardLayout)}});
+  QuitRemote();
+  BuildRemote();
+  SignIn(Mail, Password);
+  ASSERT_EQ(Names(), (std::vector<std::string>{"U1", "U2"}));
+  StopServer();
+  Seconds(2.5f);
+  for (auto* page : dashboard::BoxManager::allBoxManagers) page->AddLoadedBox(Tile("Beide"));
+  Seconds(10.2f);
+  WaitForReplies();
+  ASSERT_TRUE(storage->Pending().Of("U1") && storage->Pending().Of("U2"));
+
+  dashboard::BoxManager::allBoxManagers.at(0)->RemovePage();  // fails: the server is away
+  WaitForReplies();
+  EXPECT_TRUE(storage->Pending().Of("U1") && storage->Pending().Of("U2")) << "a failed deletion drops none";
+
+  StartServer();
+  dashboard::BoxManager::allBoxManagers.at(0)->RemovePage();
+  WaitForReplies();
+  Settle();
+  EXPECT_EQ(Names(), std::vector<std::string>{"U2"});
+  EXPECT_FALSE(storage->Pending().Of("U1").has_value()) << "the deleted page's save went with it";
+  EXPECT_TRUE(storage->Pending().Of("U2").has_value()) << "the other page's save stays";
+  Seconds(10.1f);
+  WaitForReplies();
+  EXPECT_TRUE(storage->Pending().Empty());
+  QuitRemote();
+  StopServer();
+  backend::ObjectList stored = StoredObjects(Mail, Password);
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].name, "U2");
+  EXPECT_EQ(TilesIn(stored[0].data), 7u);
+}
+
+// The header says when the page is not saved and when it is tried again; a tap on it
+// tries at once; the reader hears when the page becomes unsaved and when it is saved.
+TEST_F(SavesAgainstAServer, TheHeaderSaysThatThePageIsNotSavedAndATapTriesAgain) {
+  SeedStandardPage();
+  BuildRemote();
+  SignIn(Mail, Password);
+  std::vector<std::string> announced;
+  runtime->OnAnnounce.Add([&announced](const std::string& text) { announced.push_back(text); });
+  auto count = [&announced](const std::string& text) { return std::count(announced.begin(), announced.end(), text); };
+  ui::Element& page = dashboard::BoxManager::allBoxManagers.at(0)->GetElement();
+  EXPECT_EQ(PageNotice::SaveStateOf(page), "");
+  StopServer();
+  ChangePageAndWaitForTheSave("Neu");
+  WaitForReplies();
+  EXPECT_EQ(PageNotice::SaveStateOf(page), "Nicht gespeichert – neuer Versuch in 5 s");
+  EXPECT_EQ(page.Find("headerRow/saveState")->Accessible().name, "Nicht gespeichert – neuer Versuch in 5 s");
+  Seconds(2.1f);
+  EXPECT_EQ(PageNotice::SaveStateOf(page), "Nicht gespeichert – neuer Versuch in 3 s");
+  Seconds(3);  // the second try fails too: said once, not at every try
+  WaitForReplies();
+  EXPECT_EQ(PageNotice::SaveStateOf(page), "Nicht gespeichert – neuer Versuch in 10 s");
+  EXPECT_EQ(count(dashboard::BoxManager::NotSavedText), 1);
+
+  StartServer();
+  const ui::Rect bounds = page.Find("headerRow/saveState")->WorldBounds();
+  const ui::Vec2 at{bounds.x + bounds.width / 2, bounds.y + bounds.height / 2};
+  runtime->Input().PointerDown(at);
+  runtime->Input().PointerUp(at);
+  Frames(1);
+  EXPECT_TRUE(storage->Pending().InFlight("U1")) << "the tap sent it at once";
+  WaitForReplies();
+  EXPECT_TRUE(storage->Pending().Empty());
+  EXPECT_EQ(PageNotice::SaveStateOf(page), "");
+  EXPECT_EQ(count(dashboard::BoxManager::SavedText), 1);
+}
+
+// Item 2 against a remote server (SignedInAppFixture.h).
+TEST_F(SavesAgainstAServer, ADeletionConfirmedInTheLastFramesOfTheSaveSpinKeepsThePageGone) {
+  ExpectADeletionAroundTheSaveSpinsEndKeepsThePageGone([this] { BuildRemote(); }, [this] { QuitRemote(); });
 }
 
 }  // namespace

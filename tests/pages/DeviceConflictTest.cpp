@@ -268,46 +268,14 @@ TEST_F(TwoDevices, TwoDeletionsInOneRoundTripEachRemoveTheirOwnPage) {
 }
 
 // Item 2: a deletion confirmed while the page's save spin is in its last frames, or just
-// after it ended, at every frame offset from 10 before its end to 2 after: the page
-// never comes back, neither at the backend nor at the next sign-in.
+// after it ended (SignedInAppFixture.h).
 TEST_F(TwoDevices, ADeletionConfirmedInTheLastFramesOfTheSaveSpinKeepsThePageGone) {
-  Start();
-  // The spin's last frame, found once: the frame in which the save is sent.
-  Seconds(2.5f);
-  Page().AddLoadedBox(PlainTile("Messen"));
-  int spinFrames = 0;
-  while (storage->Pending().Empty() && spinFrames < 1000) {
-    Frames(1);
-    ++spinFrames;
-  }
-  ASSERT_GT(spinFrames, 500);
-  WaitForReplies();
-
-  for (int offset = 10; offset >= -2; --offset) {
-    SCOPED_TRACE("confirmed " + std::to_string(offset) + " frames before the spin's end");
-    const std::string spinMail = "spin" + std::to_string(offset + 2) + "@example.de";
-    Finish();
-    UseEmbedded();
-    Build();
-    Seed(spinMail, Password, {{"S1", std::string(dashboard::StandardLayout)}});
-    SignIn(spinMail, Password);
-    Seconds(2.5f);
-    Page().AddLoadedBox(PlainTile("Spät"));
-    Frames(spinFrames - offset - 1);
-    Page().RemovePage();
-    WaitForReplies();  // answered and delivered in the next frame
-    Seconds(1);
-    WaitForReplies();
-    Seconds(11);
-    WaitForReplies();
-    EXPECT_TRUE(Names().empty());
-    EXPECT_TRUE(StoredObjects(spinMail, Password).empty());
-    Quit();
-    UseEmbedded();
-    Build();
-    SignIn(spinMail, Password);
-    EXPECT_TRUE(Names().empty()) << "the page came back at the next sign-in";
-  }
+  ExpectADeletionAroundTheSaveSpinsEndKeepsThePageGone(
+      [this] {
+        UseEmbedded();
+        Build();
+      },
+      [this] { Quit(); });
 }
 
 }  // namespace

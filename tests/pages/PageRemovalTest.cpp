@@ -122,7 +122,9 @@ TEST_F(PageRemoval, TheDeletedPagesHistoryGoesWithIt) {
   ASSERT_EQ(Names(), (std::vector<std::string>{"B1"}));
   std::map<std::string, std::size_t> kept;
   for (const char* serial : {"B12", "B1"}) {
-    store.Load(serial, 0, INT64_MAX, [&kept, serial](history::HistoryLoad load) { kept[serial] = load.rows.size(); });
+    store.Load(serial, 0, INT64_MAX, [&kept, serial](history::HistoryLoad load) {
+      kept[serial] = load.ValueOr(std::vector<history::HistoryRow>()).size();
+    });
   }
   store.WaitUntilWritten();
   Frames(1);

@@ -17,13 +17,15 @@
 #include "platform/ui/Element.h"
 #include "platform/ui/Runtime.h"
 #include "platform/ui/Toggle.h"
+#include "screens/DashboardTemplate.h"
 #include "support/CaseName.h"
 #include "dashboard/LayoutDocument.h"
 
 namespace vornik::pages::testing {
 namespace {
 
-// Pages with plain views, indicators and dashboards, as the strip sees them.
+// Pages with their views and dashboards made from the page template and plain
+// indicators, as the strip sees them.
 class StripParts {
  public:
   struct Built {
@@ -34,10 +36,10 @@ class StripParts {
   };
 
   Built Make(const std::string& serial) {
-    ui::Element& view = runtime.Root().CreateChild("Page_" + serial);
+    ui::Element& view = runtime.Instantiate(screens::DashboardTemplate(), runtime.Root(), "Page_" + serial);
     ui::Toggle& indicator = runtime.Root().CreateChild("PageIndicator").AddToggle();
-    dashboards.push_back(std::make_unique<dashboard::BoxManager>());
-    return {Page::Create({}, serial), &view, &indicator, dashboards.back().get()};
+    dashboards.push_back(view.GetComponent<dashboard::BoxManager>());
+    return {Page::Create({}, serial), &view, &indicator, dashboards.back()};
   }
 
   int Add(PageStrip& strip, const std::string& serial) {
@@ -46,7 +48,7 @@ class StripParts {
   }
 
   ui::Runtime runtime;
-  std::vector<std::unique_ptr<dashboard::BoxManager>> dashboards;
+  std::vector<dashboard::BoxManager*> dashboards;
 };
 
 std::vector<std::string> LayoutNames() {
@@ -106,7 +108,7 @@ TEST(PageStrip, EraseTakesThePageOutOfEveryListAndRenumbers) {
 
   PageSlot removed = strip.Erase(1);
   EXPECT_EQ(removed.serialNumber, "S1");
-  EXPECT_EQ(removed.dashboard, parts.dashboards[1].get());
+  EXPECT_EQ(removed.dashboard, parts.dashboards[1]);
   EXPECT_TRUE(strip.Agrees());
   EXPECT_EQ(strip.SerialNumbers(), (std::vector<std::string>{"S0", "S2", "S3", "WAITING"}));
   EXPECT_EQ(LayoutNames(), (std::vector<std::string>{"S0", "S2", "S3"}));

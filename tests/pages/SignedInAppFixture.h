@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -185,6 +186,50 @@ class SignedInAppTest : public ::testing::Test {
   }
 
   void Drain() { DrainClient(*backendClient); }
+
+  // A loaded page changed, its save spin running, and the page deleted so that the
+  // deletion is confirmed at each frame offset from 10 before the spin's end to 2 after
+  // it: the page never comes back, neither at the backend nor at the next sign-in.
+  // `start` makes a fresh app run (Build with its backend), `stop` ends it.
+  void ExpectADeletionAroundTheSaveSpinsEndKeepsThePageGone(const std::function<void()>& start,
+                                                           const std::function<void()>& stop) {
+    const std::string password = "spin-pass-1";
+    // The spin's length in frames, found once: frames until the save is on its way.
+    start();
+    Seed("spin-measure@example.de", password, {{"S1", std::string(dashboard::StandardLayout)}});
+    SignIn("spin-measure@example.de", password);
+    Seconds(2.5f);  // past the loaded page's start guard
+    dashboard::BoxManager::allBoxManagers.at(0)->AddLoadedBox(PlainTile("Messen"));
+    int spinFrames = 0;
+    while (storage->Pending().Empty() && spinFrames < 1000) {
+      Frames(1);
+      ++spinFrames;
+    }
+    ASSERT_GT(spinFrames, 500);
+    stop();
+    for (int offset = 10; offset >= -2; --offset) {
+      SCOPED_TRACE("confirmed " + std::to_string(offset) + " frames before the spin's end");
+      const std::string mail = "spin" + std::to_string(offset + 2) + "@example.de";
+      start();
+      Seed(mail, password, {{"S1", std::string(dashboard::StandardLayout)}});
+      SignIn(mail, password);
+      Seconds(2.5f);
+      dashboard::BoxManager::allBoxManagers.at(0)->AddLoadedBox(PlainTile("Spät"));
+      Frames(spinFrames - offset - 1);
+      dashboard::BoxManager::allBoxManagers.at(0)->RemovePage();
+      WaitForReplies();  // answered, and delivered in the next frame
+      Seconds(1);
+      WaitForReplies();
+      Seconds(11);
+      WaitForReplies();
+      EXPECT_TRUE(Names().empty());
+      stop();
+      start();
+      SignIn(mail, password);
+      EXPECT_TRUE(Names().empty()) << "the page came back at the next sign-in";
+      stop();
+    }
+  }
 
   std::vector<std::string> Names() const {
     std::vector<std::string> names;

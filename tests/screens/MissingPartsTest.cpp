@@ -10,6 +10,7 @@
 #include "account/IntroAnimation.h"
 #include "account/LoginManager.h"
 #include "dashboard/Box.h"
+#include "dashboard/BoxManager.h"
 #include "history/HistoryPanel.h"
 #include "pages/PageManager.h"
 #include "platform/ui/Element.h"
@@ -23,6 +24,7 @@
 #include "screens/ScorePanel.h"
 #include "screens/TileTemplate.h"
 #include "screens/parts/CarPanelsParts.h"
+#include "screens/parts/DashboardTemplateParts.h"
 #include "screens/parts/HistoryPanelParts.h"
 #include "screens/parts/LoginScreenParts.h"
 #include "screens/parts/MainScreenParts.h"
@@ -73,6 +75,10 @@ void AttachTile(ui::Element& screen) {
   ui::AttachController<dashboard::Box>(screen, screen, "Box", dashboard::Box::Looks{}, *screen.GetLongPress());
 }
 
+void AttachDashboard(ui::Element& screen) {
+  ui::AttachController<dashboard::BoxManager>(screen, screen, "BoxManager", TileTemplate(), ui::Color{});
+}
+
 // The controller of the named element (found below the screen), with its parts below it.
 template <class C>
 Attach Below(const char* host, const char* controller) {
@@ -112,6 +118,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "Box below 'screen' is disabled: no part boxEdit/deleteButton, boxEdit/deleteButton"},
         MissingCase{"tile_small_fuel_gauge", TileTemplate, tile_parts::FuelSliderSmall, AttachTile,
                     "no part type_6/fuelSlider_Small"},
+        MissingCase{"dashboard_save_symbol", DashboardTemplate, dashboard_parts::SaveSymbol, AttachDashboard,
+                    "BoxManager below 'screen' is disabled: no part saveSymbol"},
+        MissingCase{"dashboard_data_toggle", DashboardTemplate, "dataToggle_3", AttachDashboard,
+                    "no part customBoxCreatorPanel/dataToggle_3, customBoxCreatorPanel/dataToggle_3, …/icon"},
+        MissingCase{"dashboard_panel_close", DashboardTemplate, car_panel_parts::CloseButton, AttachDashboard,
+                    "no part fuel_content_view/closeButton", car_panel_parts::FuelPanel},
+        MissingCase{"dashboard_service_rows", DashboardTemplate, car_panel_parts::HistoryRows, AttachDashboard,
+                    "no part contentHolders"},
         MissingCase{"station_map_button", DashboardTemplate, car_panel_parts::MapButton,
                     Below<vehicle::FuelInfo>("station3", "FuelInfo"), "no part mapButton, mapButton", "station3"}),
     vornik::testing::ByName{});

@@ -4,7 +4,9 @@
 // opens and closes over it and after it closes.
 
 #include <cstring>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "MainScreenStates.h"
 
@@ -70,6 +72,83 @@ TEST_F(PartialRedraw, TheTileCreatorSheetOpenedAndChangedShowsTheFullRedrawsPixe
     FramesCompared(45, "it closes again");
     if (HasFatalFailure()) return;
     EXPECT_GT(partialFrames, 0) << "some frames redrew only a part";
+    partial.reset();
+    full.reset();
+  }
+}
+
+// A finger drags the dashboard's tiles up and down, by whole pixels and by fractions of
+// one, past the top, while the car's values change on the tiles, the sync overlay fades
+// in over them and the header band, the car header and the page indicators stay or move
+// as they do: each frame drawn by moving the last frame's pixels (where it can) and
+// drawing what changed holds the pixels of a full redraw. At the offscreen's size (one
+// pixel a unit), at half of it, and at the window's default 0.4, where 2.5 units make a
+// whole pixel.
+TEST_F(PartialRedraw, AScrolledDashboardMovedByCopyShowsTheFullRedrawsPixels) {
+  struct Move {
+    float by;  // units the finger moves (positive: up, the content follows)
+    const char* what;
+    std::function<void()> also;
+  };
+  const auto values = [this](const char* speed) {
+    return [this, speed] {
+      Dashboard().SetCarDataFromRequest(std::string("FuelAmount#01:450CurrentSpeed#02:") + speed +
+                                          "GPSLocation#03:48:11  Temperature#04:21KMOverall#05:86033AverageSpeeed#06:64");
+    };
+  };
+  const std::vector<Move> moves = {
+      {12, "up 12", {}},
+      {30, "up 30", {}},
+      {5, "up 5", {}},
+      {2.5f, "up 2.5", {}},
+      {1, "up 1", {}},
+      {0.75f, "up 0.75", {}},
+      {-20, "down 20", {}},
+      {40, "up 40 while the values change", values("87")},
+      {-60, "down 60 while they change again", values("112")},
+      {250, "up 250", {}},
+      {-7.5f, "down 7.5", {}},
+      {24, "up 24 while the sync overlay fades in", [this] { Dashboard().ShowSync(); }},
+      {-24, "down 24 under the overlay, faded in", [this] { Seconds(0.5f); }},
+      {36, "up 36 under it", {}},
+      {-600, "down past the top", {}},
+      {10, "up 10 from beyond the top", {}},
+  };
+  // The moves by whole pixels, inside the page's ends and with nothing fading over the
+  // whole page, are copies: at 1 all but the fractions; at half also not the 5 and 1 units
+  // (from half a pixel off) nor the 7.5; at 0.4 those of 2.5 units and their multiples.
+  struct Scale {
+    float pixelScale;
+    int copies;
+  };
+  for (const Scale scale : {Scale{1.0f, 9}, Scale{0.5f, 7}, Scale{0.4f, 8}}) {
+    const float pixelScale = scale.pixelScale;
+    SCOPED_TRACE(pixelScale);
+    BuildWithPictures();
+    AddProduct("VX1001");
+    values("64")();
+    ui::ScrollView& view = *Page(0).Find("pageScroll")->GetScrollView();
+    ASSERT_GT(view.Range(), 400) << "the page scrolls";
+    ScrollTo(1 - 300 / view.Range());
+    Settle();
+    partial = std::make_unique<render::OffscreenRenderer>(screenHeight, pixelScale);
+    full = std::make_unique<render::OffscreenRenderer>(screenHeight, pixelScale);
+    partial->Render(runtime->Root());
+    float y = 1200;
+    view.BeginDrag({540, y});
+    int moved = 0;
+    for (const Move& move : moves) {
+      if (move.also) move.also();
+      y += move.by;
+      view.Drag({540, y});
+      Frames(1);
+      partial->Render(runtime->Root());
+      full->RenderFull(runtime->Root());
+      ASSERT_EQ(Difference(*partial->Surface(), *full->Surface()), "") << move.what;
+      if (partial->LastMovedPixels() > 0) ++moved;
+    }
+    view.EndDrag({540, y});
+    EXPECT_EQ(moved, scale.copies) << "frames moved by copy";
     partial.reset();
     full.reset();
   }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "common/Expected.h"
+
 namespace vornik::history {
 
 // The six channels of one car-data reply, as the dashboard holds them (whole numbers in
@@ -39,10 +41,7 @@ constexpr std::int64_t GapLimitMs(int carDataIntervalSeconds) {
 }
 
 // The readings of a page that a load found (oldest first), or why there are none.
-struct HistoryLoad {
-  std::vector<HistoryRow> rows;
-  std::string error;  // empty when the store answered
-};
+using HistoryLoad = Expected<std::vector<HistoryRow>>;
 
 // The car's history kept on the device, per product page (serial number). Components
 // reach it through Services::history. Nothing here waits for the disk: writes are queued
@@ -59,10 +58,9 @@ class CarHistory {
   // The rows of `serial` that reach into [fromMs, toMs], oldest first.
   virtual void Load(const std::string& serial, std::int64_t fromMs, std::int64_t toMs,
                     std::function<void(HistoryLoad)> done) = 0;
-  // Writes every row of `serial` as CSV to `path` (a new file, 0600); `done` gets an
-  // error text, empty when the file was written.
-  virtual void Export(const std::string& serial, const std::string& path,
-                      std::function<void(std::string error)> done) = 0;
+  // Writes every row of `serial` as CSV to `path` (a new file, 0600); `done` gets
+  // whether the file was written, or why not.
+  virtual void Export(const std::string& serial, const std::string& path, std::function<void(Expected<void>)> done) = 0;
   // Delivers the answers that are ready (once per frame).
   virtual void Poll() = 0;
   // Loads and exports whose answers have not been delivered yet.

@@ -58,85 +58,85 @@ bool HistoryDatabase::IsDamage(int code) {
   return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
-std::string HistoryDatabase::Error(const char* what) const {
-  return std::string(what) + ": " + (db_ != nullptr ? sqlite3_errmsg(db_) : "no database");
+Unexpected<Error> HistoryDatabase::Failure(const std::string& what) const {
+  if (db_ == nullptr) return Fail(what + ": no database");
+  return Fail(what + ": " + sqlite3_errmsg(db_), sqlite3_extended_errcode(db_));
 }
 
-std::string HistoryDatabase::Exec(const char* sql) {
+Expected<void> HistoryDatabase::Exec(const char* sql) {
   char* message = nullptr;
   const int code = sqlite3_exec(db_, sql, nullptr, nullptr, &message);
-  std::string error;
-  if (code != SQLITE_OK) {
-    lastWasDamage_ = IsDamage(code) || IsDamage(sqlite3_extended_errcode(db_));
-    error = message != nullptr ? message : sqlite3_errstr(code);
-  }
+  if (code == SQLITE_OK) return {};
+  const std::string text = message != nullptr ? message : sqlite3_errstr(code);
   sqlite3_free(message);
-  return error;
+  return Fail(text, IsDamage(code) ? code : sqlite3_extended_errcode(db_));
 }
 
-sqlite3_stmt* HistoryDatabase::Prepare(const char* sql, std::string& error) {
+Expected<sqlite3_stmt*> HistoryDatabase::Prepare(const std::string& sql) {
   sqlite3_stmt* statement = nullptr;
-  if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK) {
-    lastWasDamage_ = IsDamage(sqlite3_extended_errcode(db_));
-    if (error.empty()) error = Error("cannot prepare a statement");
+  if (sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK) {
+    return Failure("cannot prepare a statement");
   }
   return statement;
 }
 
-std::string HistoryDatabase::Open(const std::filesystem::path& path, Mode mode, bool& damaged) {
-  damaged = false;
+Expected<void> HistoryDatabase::Open(const std::filesystem::path& path, Mode mode) {
   Close();
-  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
   if (mode == Mode::Create) {
     // SQLite would make the file 0644 less the umask; its -wal and -shm files take the
     // mode of the database file, so the file is made 0600 first.
-    if (auto made = files::CreatePrivateFolders(path.parent_path()); !made) return made.Error().message;
+    // Their errno is no SQLite code: a failure here says nothing of damage.
+    if (auto made = files::CreatePrivateFolders(path.parent_path()); !made) return Fail(made.Error().message);
     const auto fd = files::OpenPrivateFile(path, files::OpenFor::Append);
-    if (!fd) return fd.Error().message;
+    if (!fd) return Fail(fd.Error().message);
     ::close(*fd);
   } else {
     std::error_code ignored;
-    if (!std::filesystem::exists(path, ignored)) return "there is no history file " + path.string();
+    if (!std::filesystem::exists(path, ignored)) return Fail("there is no history file " + path.string());
   }
   if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
-    std::string error = Error(("cannot open " + path.string()).c_str());
+    auto failure = Failure("cannot open " + path.string());
     Close();
-    return error;
+    return failure;
   }
   sqlite3_busy_timeout(db_, 5000);
-  lastWasDamage_ = false;
-  std::string error = Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
-  int version = 0;
-  if (error.empty()) {
-    sqlite3_stmt* statement = Prepare("PRAGMA user_version", error);
-    if (statement != nullptr && sqlite3_step(statement) == SQLITE_ROW) version = sqlite3_column_int(statement, 0);
-    sqlite3_finalize(statement);
+  auto opened = Migrate(path);
+  if (opened) opened = PrepareStatements();
+  if (!opened) Close();
+  return opened;
+}
+
+Expected<void> HistoryDatabase::Migrate(const std::filesystem::path& path) {
+  TRY(Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"));
+  sqlite3_stmt* statement = TRY(Prepare("PRAGMA user_version"));
+  const int version = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int(statement, 0) : 0;
+  sqlite3_finalize(statement);
+  if (version > SchemaVersion) {
+    return Fail("the history file " + path.string() + " is of a newer version (" + std::to_string(version) + ")");
   }
-  if (error.empty() && version > SchemaVersion) {
-    error = "the history file " + path.string() + " is of a newer version (" + std::to_string(version) + ")";
+  if (version < SchemaVersion) {
+    TRY(Exec(CreateSchema));
+    TRY(Exec(("PRAGMA user_version=" + std::to_string(SchemaVersion)).c_str()));
   }
-  if (error.empty() && version < SchemaVersion) {
-    error = Exec(CreateSchema);
-    if (error.empty()) error = Exec(("PRAGMA user_version=" + std::to_string(SchemaVersion)).c_str());
-  }
-  if (error.empty()) error = Exec(CreateEndIndex);
-  if (error.empty()) {
-    auto& s = statements_;
-    const std::string columns = Columns;
-    s.lastRow = Prepare(("SELECT id, " + columns + " FROM readings WHERE serial=?1 ORDER BY first_ms DESC, id DESC LIMIT 1").c_str(), error);
-    s.insert = Prepare(("INSERT INTO readings(serial, " + columns + ") VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10)").c_str(), error);
-    s.extend = Prepare("UPDATE readings SET last_ms=?2 WHERE id=?1", error);
-    s.dropBefore = Prepare("DELETE FROM readings WHERE last_ms<?1", error);
-    s.remove = Prepare("DELETE FROM readings WHERE serial=?1", error);
-    s.readFrom = Prepare(("SELECT " + columns + " FROM readings WHERE serial=?1 AND first_ms>=?2 AND first_ms<=?3 ORDER BY first_ms, id").c_str(), error);
-    s.readBefore = Prepare(("SELECT " + columns + " FROM readings WHERE serial=?1 AND first_ms<?2 ORDER BY first_ms DESC, id DESC LIMIT 1").c_str(), error);
-    s.readAll = Prepare(("SELECT " + columns + " FROM readings WHERE serial=?1 ORDER BY first_ms, id").c_str(), error);
-  }
-  if (!error.empty()) {
-    damaged = lastWasDamage_;
-    Close();
-  }
-  return error;
+  return Exec(CreateEndIndex);
+}
+
+Expected<void> HistoryDatabase::PrepareStatements() {
+  auto& s = statements_;
+  const std::string columns = Columns;
+  s.lastRow =
+      TRY(Prepare("SELECT id, " + columns + " FROM readings WHERE serial=?1 ORDER BY first_ms DESC, id DESC LIMIT 1"));
+  s.insert = TRY(Prepare("INSERT INTO readings(serial, " + columns + ") VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10)"));
+  s.extend = TRY(Prepare("UPDATE readings SET last_ms=?2 WHERE id=?1"));
+  s.dropBefore = TRY(Prepare("DELETE FROM readings WHERE last_ms<?1"));
+  s.remove = TRY(Prepare("DELETE FROM readings WHERE serial=?1"));
+  s.readFrom = TRY(Prepare("SELECT " + columns +
+                           " FROM readings WHERE serial=?1 AND first_ms>=?2 AND first_ms<=?3 ORDER BY first_ms, id"));
+  s.readBefore = TRY(Prepare("SELECT " + columns +
+                             " FROM readings WHERE serial=?1 AND first_ms<?2 ORDER BY first_ms DESC, id DESC LIMIT 1"));
+  s.readAll = TRY(Prepare("SELECT " + columns + " FROM readings WHERE serial=?1 ORDER BY first_ms, id"));
+  return {};
 }
 
 void HistoryDatabase::Close() {
@@ -149,27 +149,24 @@ void HistoryDatabase::Close() {
   db_ = nullptr;
 }
 
-std::string HistoryDatabase::Begin() { return Exec("BEGIN IMMEDIATE"); }
-std::string HistoryDatabase::Commit() { return Exec("COMMIT"); }
-void HistoryDatabase::Rollback() { Exec("ROLLBACK"); }
+Expected<void> HistoryDatabase::Begin() { return Exec("BEGIN IMMEDIATE"); }
+Expected<void> HistoryDatabase::Commit() { return Exec("COMMIT"); }
+void HistoryDatabase::Rollback() { static_cast<void>(Exec("ROLLBACK")); }
 
-std::optional<std::pair<std::int64_t, HistoryRow>> HistoryDatabase::LastRow(const std::string& serial,
-                                                                             std::string& error) {
+Expected<std::optional<std::pair<std::int64_t, HistoryRow>>> HistoryDatabase::LastRow(const std::string& serial) {
   sqlite3_stmt* s = statements_.lastRow;
   BindText(s, 1, serial);
   std::optional<std::pair<std::int64_t, HistoryRow>> found;
   const int code = sqlite3_step(s);
-  if (code == SQLITE_ROW) {
-    found.emplace(sqlite3_column_int64(s, 0), RowAt(s, 1));
-  } else if (code != SQLITE_DONE) {
-    error = Error("cannot read the last reading");
-  }
+  if (code == SQLITE_ROW) found.emplace(sqlite3_column_int64(s, 0), RowAt(s, 1));
+  Expected<std::optional<std::pair<std::int64_t, HistoryRow>>> answer = found;
+  if (code != SQLITE_ROW && code != SQLITE_DONE) answer = Failure("cannot read the last reading");
   sqlite3_reset(s);
   sqlite3_clear_bindings(s);
-  return found;
+  return answer;
 }
 
-std::int64_t HistoryDatabase::Insert(const std::string& serial, const HistoryRow& row, std::string& error) {
+Expected<std::int64_t> HistoryDatabase::Insert(const std::string& serial, const HistoryRow& row) {
   sqlite3_stmt* s = statements_.insert;
   BindText(s, 1, serial);
   sqlite3_bind_int64(s, 2, row.firstMs);
@@ -179,59 +176,65 @@ std::int64_t HistoryDatabase::Insert(const std::string& serial, const HistoryRow
   for (float value : {r.fuel, r.speed, r.position1, r.position2, r.temperature, r.km, r.averageSpeed}) {
     sqlite3_bind_double(s, index++, value);
   }
-  if (StepOnce(s) != SQLITE_DONE) {
-    error = Error("cannot keep a reading");
-    return 0;
-  }
-  return sqlite3_last_insert_rowid(db_);
+  if (StepOnce(s) != SQLITE_DONE) return Failure("cannot keep a reading");
+  return static_cast<std::int64_t>(sqlite3_last_insert_rowid(db_));
 }
 
-std::string HistoryDatabase::ExtendTo(std::int64_t id, std::int64_t lastMs) {
+Expected<void> HistoryDatabase::ExtendTo(std::int64_t id, std::int64_t lastMs) {
   sqlite3_stmt* s = statements_.extend;
   sqlite3_bind_int64(s, 1, id);
   sqlite3_bind_int64(s, 2, lastMs);
-  return StepOnce(s) == SQLITE_DONE ? std::string() : Error("cannot extend a reading");
+  if (StepOnce(s) != SQLITE_DONE) return Failure("cannot extend a reading");
+  return {};
 }
 
-std::string HistoryDatabase::DropEndedBefore(std::int64_t cutoffMs) {
+Expected<void> HistoryDatabase::DropEndedBefore(std::int64_t cutoffMs) {
   sqlite3_stmt* s = statements_.dropBefore;
   sqlite3_bind_int64(s, 1, cutoffMs);
-  return StepOnce(s) == SQLITE_DONE ? std::string() : Error("cannot drop old readings");
+  if (StepOnce(s) != SQLITE_DONE) return Failure("cannot drop old readings");
+  return {};
 }
 
-std::string HistoryDatabase::RemoveSerial(const std::string& serial) {
+Expected<void> HistoryDatabase::RemoveSerial(const std::string& serial) {
   sqlite3_stmt* s = statements_.remove;
   BindText(s, 1, serial);
-  return StepOnce(s) == SQLITE_DONE ? std::string() : Error("cannot remove the readings");
+  if (StepOnce(s) != SQLITE_DONE) return Failure("cannot remove the readings");
+  return {};
 }
 
-std::string HistoryDatabase::ReadRows(sqlite3_stmt* s, std::vector<HistoryRow>& rows) {
+Expected<void> HistoryDatabase::ReadRows(sqlite3_stmt* s, std::vector<HistoryRow>& rows) {
   int code = SQLITE_ROW;
   while ((code = sqlite3_step(s)) == SQLITE_ROW) rows.push_back(RowAt(s, 0));
+  Expected<void> read;
+  if (code != SQLITE_DONE) read = Failure("cannot read the readings");
   sqlite3_reset(s);
   sqlite3_clear_bindings(s);
-  return code == SQLITE_DONE ? std::string() : Error("cannot read the readings");
+  return read;
 }
 
-std::string HistoryDatabase::Read(const std::string& serial, std::int64_t fromMs, std::int64_t toMs,
-                                  std::vector<HistoryRow>& rows) {
+Expected<std::vector<HistoryRow>> HistoryDatabase::Read(const std::string& serial, std::int64_t fromMs,
+                                                        std::int64_t toMs) {
+  std::vector<HistoryRow> rows;
   // The one row that began before the window may reach into it.
   sqlite3_stmt* before = statements_.readBefore;
   BindText(before, 1, serial);
   sqlite3_bind_int64(before, 2, fromMs);
-  if (std::string error = ReadRows(before, rows); !error.empty()) return error;
+  TRY(ReadRows(before, rows));
   if (!rows.empty() && rows.back().lastMs < fromMs) rows.pop_back();
   sqlite3_stmt* s = statements_.readFrom;
   BindText(s, 1, serial);
   sqlite3_bind_int64(s, 2, fromMs);
   sqlite3_bind_int64(s, 3, toMs);
-  return ReadRows(s, rows);
+  TRY(ReadRows(s, rows));
+  return rows;
 }
 
-std::string HistoryDatabase::ReadAll(const std::string& serial, std::vector<HistoryRow>& rows) {
+Expected<std::vector<HistoryRow>> HistoryDatabase::ReadAll(const std::string& serial) {
+  std::vector<HistoryRow> rows;
   sqlite3_stmt* s = statements_.readAll;
   BindText(s, 1, serial);
-  return ReadRows(s, rows);
+  TRY(ReadRows(s, rows));
+  return rows;
 }
 
 std::filesystem::path MoveAside(const std::filesystem::path& path) {

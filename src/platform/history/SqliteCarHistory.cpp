@@ -12,15 +12,15 @@ namespace {
 
 constexpr std::int64_t DayMs = 86'400'000;
 
-// Rows of `serial` written as CSV to `path`; the error text, empty when written.
-std::string WriteCsv(HistoryDatabase& db, const std::string& serial, const std::filesystem::path& path,
-                     const std::function<int(std::int64_t)>& utcOffsetAt, bool& unknownSerial) {
-  std::vector<HistoryRow> rows;
-  if (std::string error = db.ReadAll(serial, rows); !error.empty()) return error;
-  unknownSerial = rows.empty();
-  if (unknownSerial) return "there is no history of the serial number " + serial;
-  const auto written = files::WritePrivateFileAtomically(path, HistoryCsv(rows, utcOffsetAt));
-  return written ? std::string() : written.Error().message;
+// A failure of WriteCsv: the page has no history.
+constexpr int UnknownSerial = -1;
+
+// Rows of `serial` written as CSV to `path`; a page without rows fails with UnknownSerial.
+Expected<void> WriteCsv(HistoryDatabase& db, const std::string& serial, const std::filesystem::path& path,
+                        const std::function<int(std::int64_t)>& utcOffsetAt) {
+  const std::vector<HistoryRow> rows = TRY(db.ReadAll(serial));
+  if (rows.empty()) return Fail("there is no history of the serial number " + serial, UnknownSerial);
+  return files::WritePrivateFileAtomically(path, HistoryCsv(rows, utcOffsetAt));
 }
 
 }  // namespace
@@ -57,8 +57,8 @@ void SqliteCarHistory::Remove(const std::string& serial) {
     queue_.push_back(Item{serial, 0, {}, [this, serial](HistoryDatabase& db) {
                             lastKept_.erase(serial);
                             if (!db.IsOpen()) return;
-                            if (std::string error = db.RemoveSerial(serial); !error.empty()) {
-                              Log::Write("Car history of " + serial + " not removed: " + error);
+                            if (const auto removed = db.RemoveSerial(serial); !removed) {
+                              Log::Write("Car history of " + serial + " not removed: " + removed.Error().message);
                             }
                           }});
   }
@@ -71,9 +71,8 @@ void SqliteCarHistory::Load(const std::string& serial, std::int64_t fromMs, std:
   {
     std::lock_guard lock(mutex_);
     queue_.push_back(Item{serial, 0, {}, [this, serial, fromMs, toMs, done = std::move(done)](HistoryDatabase& db) {
-                            auto load = std::make_shared<HistoryLoad>();
-                            load->error = db.IsOpen() ? db.Read(serial, fromMs, toMs, load->rows)
-                                                      : std::string("the history is not kept");
+                            auto load = std::make_shared<HistoryLoad>(db.IsOpen() ? db.Read(serial, fromMs, toMs)
+                                                                                  : Fail("the history is not kept"));
                             Answer([done, load] { done(std::move(*load)); });
                           }});
   }
@@ -81,15 +80,14 @@ void SqliteCarHistory::Load(const std::string& serial, std::int64_t fromMs, std:
 }
 
 void SqliteCarHistory::Export(const std::string& serial, const std::string& path,
-                              std::function<void(std::string error)> done) {
+                              std::function<void(Expected<void>)> done) {
   ++pending_;
   {
     std::lock_guard lock(mutex_);
     queue_.push_back(Item{serial, 0, {}, [this, serial, path, done = std::move(done)](HistoryDatabase& db) {
-                            bool unknown = false;
-                            std::string error = db.IsOpen() ? WriteCsv(db, serial, path, options_.utcOffsetAt, unknown)
-                                                            : std::string("the history is not kept");
-                            Answer([done, error] { done(error); });
+                            Expected<void> written = db.IsOpen() ? WriteCsv(db, serial, path, options_.utcOffsetAt)
+                                                                 : Fail("the history is not kept");
+                            Answer([done, written] { done(written); });
                           }});
   }
   wake_.notify_one();
@@ -120,10 +118,10 @@ void SqliteCarHistory::WaitUntilWritten() {
 }
 
 void SqliteCarHistory::OpenDatabase() {
-  bool damaged = false;
-  std::string error = db_.Open(options_.path, HistoryDatabase::Mode::Create, damaged);
-  if (error.empty()) return;
-  if (!damaged) {
+  const auto opened = db_.Open(options_.path, HistoryDatabase::Mode::Create);
+  if (opened) return;
+  const std::string& error = opened.Error().message;
+  if (!HistoryDatabase::IsDamage(opened.Error().code)) {
     Log::Warning("Car history is not kept: " + error);
     return;
   }
@@ -133,9 +131,10 @@ void SqliteCarHistory::OpenDatabase() {
                  ") and cannot be moved aside");
     return;
   }
-  std::string again = db_.Open(options_.path, HistoryDatabase::Mode::Create, damaged);
+  const auto again = db_.Open(options_.path, HistoryDatabase::Mode::Create);
   Log::Warning("Car history " + options_.path.string() + " was damaged (" + error + "); moved aside to " +
-               aside.string() + (again.empty() ? ", a new one started" : ", and a new one cannot be made: " + again));
+               aside.string() +
+               (again ? ", a new one started" : ", and a new one cannot be made: " + again.Error().message));
 }
 
 void SqliteCarHistory::Run() {
@@ -170,40 +169,34 @@ void SqliteCarHistory::Run() {
 
 void SqliteCarHistory::WriteReadings(const std::vector<Item>& items, std::size_t begin, std::size_t end) {
   if (!db_.IsOpen()) return;
-  if (std::string error = db_.Begin(); !error.empty()) {
-    Log::Write("Car history: " + std::to_string(end - begin) + " readings not kept: " + error);
+  if (const auto begun = db_.Begin(); !begun) {
+    Log::Write("Car history: " + std::to_string(end - begin) + " readings not kept: " + begun.Error().message);
     return;
   }
-  try {
-    std::int64_t newest = items[begin].unixMs;
-    for (std::size_t i = begin; i < end; ++i) {
-      KeepReading(items[i]);
-      newest = std::max(newest, items[i].unixMs);
-    }
-    // The bound, for every page at once: a page that records no more (deleted on another
-    // device, say) loses its old rows too.
-    if (std::string error = db_.DropEndedBefore(newest - options_.keepDays * DayMs); !error.empty()) {
-      throw std::runtime_error(error);
-    }
-  } catch (const std::runtime_error& failure) {
+  auto kept = KeepReadings(items, begin, end);
+  if (kept) kept = db_.Commit();
+  if (!kept) {
     db_.Rollback();
     lastKept_.clear();  // what the cache says may not have been written
-    Log::Write("Car history: " + std::to_string(end - begin) + " readings not kept: " + failure.what());
-    return;
-  }
-  if (std::string error = db_.Commit(); !error.empty()) {
-    db_.Rollback();
-    lastKept_.clear();
-    Log::Write("Car history: " + std::to_string(end - begin) + " readings not kept: " + error);
+    Log::Write("Car history: " + std::to_string(end - begin) + " readings not kept: " + kept.Error().message);
   }
 }
 
-void SqliteCarHistory::KeepReading(const Item& item) {
-  std::string error;
+Expected<void> SqliteCarHistory::KeepReadings(const std::vector<Item>& items, std::size_t begin, std::size_t end) {
+  std::int64_t newest = items[begin].unixMs;
+  for (std::size_t i = begin; i < end; ++i) {
+    TRY(KeepReading(items[i]));
+    newest = std::max(newest, items[i].unixMs);
+  }
+  // The bound, for every page at once: a page that records no more (deleted on another
+  // device, say) loses its old rows too.
+  return db_.DropEndedBefore(newest - options_.keepDays * DayMs);
+}
+
+Expected<void> SqliteCarHistory::KeepReading(const Item& item) {
   auto found = lastKept_.find(item.serial);
   if (found == lastKept_.end()) {
-    auto last = db_.LastRow(item.serial, error);
-    if (!error.empty()) throw std::runtime_error(error);
+    const auto last = TRY(db_.LastRow(item.serial));
     LastKept known;
     if (last) known = {last->first, last->second};
     found = lastKept_.emplace(item.serial, known).first;
@@ -212,27 +205,27 @@ void SqliteCarHistory::KeepReading(const Item& item) {
   const bool continues = last.id != 0 && last.row.reading == item.reading && item.unixMs >= last.row.lastMs &&
                          item.unixMs - last.row.lastMs <= options_.gapLimitMs;
   if (continues) {
-    error = db_.ExtendTo(last.id, item.unixMs);
+    TRY(db_.ExtendTo(last.id, item.unixMs));
     last.row.lastMs = item.unixMs;
-  } else {
-    HistoryRow row{item.unixMs, item.unixMs, item.reading};
-    last.id = db_.Insert(item.serial, row, error);
-    last.row = row;
+    return {};
   }
-  if (!error.empty()) throw std::runtime_error(error);
+  const HistoryRow row{item.unixMs, item.unixMs, item.reading};
+  last.id = TRY(db_.Insert(item.serial, row));
+  last.row = row;
+  return {};
 }
 
-ExportOutcome ExportHistoryFile(const std::filesystem::path& database, const std::string& serial,
-                                const std::filesystem::path& path,
-                                const std::function<int(std::int64_t)>& utcOffsetAt) {
+Expected<void> ExportHistoryFile(const std::filesystem::path& database, const std::string& serial,
+                                 const std::filesystem::path& path,
+                                 const std::function<int(std::int64_t)>& utcOffsetAt) {
   HistoryDatabase db;
-  bool damaged = false;
-  if (std::string error = db.Open(database, HistoryDatabase::Mode::ExistingOnly, damaged); !error.empty()) {
-    return {2, "cannot read the car history: " + error};
+  if (const auto opened = db.Open(database, HistoryDatabase::Mode::ExistingOnly); !opened) {
+    return Fail("cannot read the car history: " + opened.Error().message);
   }
-  bool unknown = false;
-  if (std::string error = WriteCsv(db, serial, path, utcOffsetAt, unknown); !error.empty()) {
-    return {2, unknown ? error : "cannot write the history of " + serial + ": " + error};
+  if (const auto written = WriteCsv(db, serial, path, utcOffsetAt); !written) {
+    const Error& error = written.Error();
+    return Fail(error.code == UnknownSerial ? error.message
+                                            : "cannot write the history of " + serial + ": " + error.message);
   }
   return {};
 }

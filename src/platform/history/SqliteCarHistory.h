@@ -48,8 +48,7 @@ class SqliteCarHistory final : public CarHistory {
   void Remove(const std::string& serial) override;
   void Load(const std::string& serial, std::int64_t fromMs, std::int64_t toMs,
             std::function<void(HistoryLoad)> done) override;
-  void Export(const std::string& serial, const std::string& path,
-              std::function<void(std::string error)> done) override;
+  void Export(const std::string& serial, const std::string& path, std::function<void(Expected<void>)> done) override;
   void Poll() override;
   std::size_t Pending() const override;
 
@@ -75,7 +74,8 @@ class SqliteCarHistory final : public CarHistory {
   void Run();
   void OpenDatabase();
   void WriteReadings(const std::vector<Item>& items, std::size_t begin, std::size_t end);
-  void KeepReading(const Item& item);
+  Expected<void> KeepReadings(const std::vector<Item>& items, std::size_t begin, std::size_t end);
+  Expected<void> KeepReading(const Item& item);
   void Answer(std::function<void()> answer);
 
   SqliteCarHistoryOptions options_;
@@ -96,14 +96,10 @@ class SqliteCarHistory final : public CarHistory {
 };
 
 // The command-line export: every row of `serial` in the history file at `database` as CSV
-// into `path`. Answers 0 when written; 2 with a one-line message for a serial the file
-// holds nothing of, a missing or unreadable history file, or a file it cannot write.
-struct ExportOutcome {
-  int exitCode = 0;
-  std::string message;
-};
-ExportOutcome ExportHistoryFile(const std::filesystem::path& database, const std::string& serial,
-                                const std::filesystem::path& path,
-                                const std::function<int(std::int64_t)>& utcOffsetAt);
+// into `path`; fails with a one-line message for a serial the file holds nothing of, a
+// missing or unreadable history file, or a file it cannot write.
+Expected<void> ExportHistoryFile(const std::filesystem::path& database, const std::string& serial,
+                                 const std::filesystem::path& path,
+                                 const std::function<int(std::int64_t)>& utcOffsetAt);
 
 }  // namespace vornik::history

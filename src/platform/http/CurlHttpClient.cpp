@@ -64,8 +64,7 @@ struct CurlHttpClient::Transfer {
 
 // A multi handle exists only once the library is loaded.
 void CurlHttpClient::MultiDeleter::operator()(void* multi) const {
-  std::string problem;
-  if (const CurlLibrary* curl = CurlLibrary::Get(problem)) curl->multiCleanup(AsMulti(multi));
+  if (const auto curl = CurlLibrary::Get()) (*curl)->multiCleanup(AsMulti(multi));
 }
 
 CurlHttpClient::CurlHttpClient() : CurlHttpClient(Options{}) {}
@@ -73,18 +72,14 @@ CurlHttpClient::CurlHttpClient() : CurlHttpClient(Options{}) {}
 CurlHttpClient::CurlHttpClient(Options options) : options_(std::move(options)) {}
 
 // libcurl and the multi handle come with the first transfer.
-bool CurlHttpClient::Ready(std::string& problem) {
-  if (multi_) return true;
-  curl_ = CurlLibrary::Get(problem);
-  if (curl_ == nullptr) return false;
+Expected<void> CurlHttpClient::Ready() {
+  if (multi_) return {};
+  curl_ = TRY(CurlLibrary::Get());
   multi_.reset(curl_->multiInit());
-  if (!multi_) {
-    problem = "cannot create the HTTP client's transfer set";
-    return false;
-  }
+  if (!multi_) return Fail("cannot create the HTTP client's transfer set");
   curl_->multiSetopt(AsMulti(multi_.get()), CURLMOPT_MAXCONNECTS, 16L);
   curl_->multiSetopt(AsMulti(multi_.get()), CURLMOPT_MAX_HOST_CONNECTIONS, options_.maxHostConnections);
-  return true;
+  return {};
 }
 
 CurlHttpClient::~CurlHttpClient() {
@@ -127,8 +122,8 @@ std::shared_ptr<PendingRequest> CurlHttpClient::Send(Request request, Completion
   auto transfer = std::make_unique<Transfer>(std::move(request), std::move(onDone));
   auto pending = transfer->pending;
   transfer->maxBodyBytes = options_.maxBodyBytes;
-  if (std::string problem; !Ready(problem)) {
-    transfer->Fail(problem);
+  if (const auto ready = Ready(); !ready) {
+    transfer->Fail(ready.Error().message);
     failedEarly_.push_back(std::move(transfer));
     return pending;
   }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Expected.h"
 #include "platform/http/HttpClient.h"
 
 namespace vornik::http {
@@ -76,9 +77,9 @@ class CurlHttpClient final : public HttpClient {
     void operator()(void* multi) const;
   };
 
-  // Loads libcurl and makes the multi handle on the first transfer; false with the reason
+  // Loads libcurl and makes the multi handle on the first transfer; fails with the reason
   // when libcurl cannot be loaded (the transfer then fails as a transport error).
-  bool Ready(std::string& problem);
+  Expected<void> Ready();
   // The GET in flight that a request may share, or null.
   Transfer* SharedTransferFor(const Request& request) const;
   void Configure(Transfer& transfer);

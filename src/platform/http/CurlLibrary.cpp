@@ -4,10 +4,9 @@
 
 namespace vornik::http {
 
-CurlLoad LoadCurlLibrary(const char* sharedObject) {
-  CurlLoad loaded;
+Expected<CurlLibrary> LoadCurlLibrary(const char* sharedObject) {
+  CurlLibrary c;
   SharedLibrary library(sharedObject);
-  CurlLibrary& c = loaded.library;
   library.Bind("curl_global_init", c.globalInit);
   library.Bind("curl_easy_init", c.easyInit);
   library.Bind("curl_easy_cleanup", c.easyCleanup);
@@ -23,19 +22,17 @@ CurlLoad LoadCurlLibrary(const char* sharedObject) {
   library.Bind("curl_multi_remove_handle", c.multiRemoveHandle);
   library.Bind("curl_multi_perform", c.multiPerform);
   library.Bind("curl_multi_info_read", c.multiInfoRead);
-  loaded.problem = library.Problem();
+  if (!library.Problem().empty()) return Fail(library.Problem());
   // Its global set-up once, before the first handle; never torn down, because handles may
   // live until the process ends. The library stays loaded for the same reason.
-  if (loaded.problem.empty() && c.globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
-    loaded.problem = "libcurl's global set-up failed";
-  }
-  return loaded;
+  if (c.globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) return Fail("libcurl's global set-up failed");
+  return c;
 }
 
-const CurlLibrary* CurlLibrary::Get(std::string& problem) {
-  static const CurlLoad loaded = LoadCurlLibrary("libcurl.so.4");
-  problem = loaded.problem;
-  return loaded.problem.empty() ? &loaded.library : nullptr;
+Expected<const CurlLibrary*> CurlLibrary::Get() {
+  static const Expected<CurlLibrary> loaded = LoadCurlLibrary("libcurl.so.4");
+  if (!loaded) return Unexpected(loaded.Error());
+  return &loaded.Value();
 }
 
 }  // namespace vornik::http

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "common/Expected.h"
+
 namespace vornik::http {
 
 // libcurl, opened when the first transfer needs it instead of when the program starts.
@@ -28,18 +30,14 @@ struct CurlLibrary {
   decltype(&::curl_multi_info_read) multiInfoRead = nullptr;
 
   // The library, loaded and globally initialised once per process on the first call (from
-  // any thread) and kept until the process ends; null when it cannot be loaded, with the
-  // reason in `problem` (the same on every call).
-  static const CurlLibrary* Get(std::string& problem);
+  // any thread) and kept until the process ends; fails when it cannot be loaded, with the
+  // same reason on every call.
+  static Expected<const CurlLibrary*> Get();
 };
 
 // What loading a libcurl shared object gave: every function bound and its global set-up
-// done, or the reason why not (then `problem` is not empty). Get() loads "libcurl.so.4"
-// once; a failed load leaves the object loaded, as a successful one.
-struct CurlLoad {
-  CurlLibrary library;
-  std::string problem;
-};
-CurlLoad LoadCurlLibrary(const char* sharedObject);
+// done, or the reason why not. Get() loads "libcurl.so.4" once; a failed load leaves the
+// object loaded, as a successful one.
+Expected<CurlLibrary> LoadCurlLibrary(const char* sharedObject);
 
 }  // namespace vornik::http

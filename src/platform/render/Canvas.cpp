@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/render/ScaledCopies.h"
 
@@ -18,8 +19,7 @@ bool Canvas::FillDirect(SDL_FRect f, SDL_Color color) {
     return false;
   }
   const SDL_Rect& clip = clips_.empty() ? base_ : clips_.back();
-  SDL_Rect r = Intersect(clip, SDL_Rect{static_cast<int>(f.x), static_cast<int>(f.y), std::max(static_cast<int>(f.w), 1),
-                                        std::max(static_cast<int>(f.h), 1)});
+  SDL_Rect r = Intersect(clip, FilledPixels(f));
   if (r.w <= 0 || r.h <= 0) return true;
   SDL_RenderFlush(renderer_);  // what SDL has queued lies below this fill
   const Uint32 value = SDL_MapRGBA(surface_->format, color.r, color.g, color.b, color.a);
@@ -29,6 +29,36 @@ bool Canvas::FillDirect(SDL_FRect f, SDL_Color color) {
     std::fill_n(row, r.w, value);
   }
   return true;
+}
+
+SDL_Rect Canvas::FilledPixels(SDL_FRect f) {
+  return {static_cast<int>(std::floor(f.x)), static_cast<int>(std::floor(f.y)), std::max(static_cast<int>(f.w), 1),
+          std::max(static_cast<int>(f.h), 1)};
+}
+
+int Canvas::NearestPixel(float v) {
+  const float whole = std::floor(v);
+  return static_cast<int>(whole) + (v - whole >= 0.5f ? 1 : 0);
+}
+
+bool Canvas::CanMovePixels() const {
+  return surface_ != nullptr && surface_->format->BytesPerPixel == 4 && !SDL_MUSTLOCK(surface_);
+}
+
+void Canvas::MoveRows(SDL_Rect target, int dy) {
+  if (!CanMovePixels() || dy == 0) return;
+  const SDL_Rect surface{0, 0, surface_->w, surface_->h};
+  target = Intersect(target, Intersect(surface, SDL_Rect{0, dy, surface_->w, surface_->h}));
+  if (target.w <= 0 || target.h <= 0) return;
+  SDL_RenderFlush(renderer_);  // the pixels moved are all drawn
+  auto* pixels = static_cast<Uint8*>(surface_->pixels);
+  const auto bytes = static_cast<std::size_t>(target.w) * 4;
+  auto row = [&](int y) { return pixels + static_cast<std::ptrdiff_t>(y) * surface_->pitch + target.x * 4; };
+  // Moving down, the lowest row first, so that no row is overwritten before it is moved.
+  for (int i = 0; i < target.h; ++i) {
+    const int y = dy > 0 ? target.y + target.h - 1 - i : target.y + i;
+    std::memcpy(row(y), row(y - dy), bytes);
+  }
 }
 
 void Canvas::Begin(int outputWidth, int outputHeight, SDL_FRect screen, SDL_Color letterbox, SDL_Color background,
@@ -61,8 +91,15 @@ void Canvas::Begin(int outputWidth, int outputHeight, SDL_FRect screen, SDL_Colo
 // rectangle and draws that rectangle instead, which loses every fan (radial fills, rounded
 // corners, meshes) and rotated pictures. A zero-area triangle after each triangle keeps
 // consecutive triangles from sharing an edge; it draws nothing.
-void Canvas::Geometry(SDL_Texture* texture, const std::vector<SDL_Vertex>& vertices, const std::vector<int>& indices) {
-  if (vertices.empty() || indices.size() < 3) return;
+//
+// SDL cuts each vertex to a whole pixel towards 0; it is given the pixel it lies in
+// instead, which is the same on the screen's side of 0 and moves with the shape when the
+// shape moves by whole pixels across 0 (a tile scrolled past the top edge).
+void Canvas::Geometry(SDL_Texture* texture, const std::vector<SDL_Vertex>& given, const std::vector<int>& indices) {
+  if (given.empty() || indices.size() < 3) return;
+  snapped_.assign(given.begin(), given.end());
+  for (SDL_Vertex& v : snapped_) v.position = {std::floor(v.position.x), std::floor(v.position.y)};
+  const std::vector<SDL_Vertex>& vertices = snapped_;
   separated_.clear();
   separated_.reserve(indices.size() * 2);
   for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
@@ -77,10 +114,10 @@ void Canvas::UseBlendFor(SDL_Color color) {
 }
 
 void Canvas::FillRoundedPixels(SDL_FRect rect, float radius, SDL_Color color) {
-  float x0 = std::round(rect.x);
-  float y0 = std::round(rect.y);
-  float x1 = std::round(rect.x + rect.w);
-  float y1 = std::round(rect.y + rect.h);
+  auto x0 = static_cast<float>(NearestPixel(rect.x));
+  auto y0 = static_cast<float>(NearestPixel(rect.y));
+  auto x1 = static_cast<float>(NearestPixel(rect.x + rect.w));
+  auto y1 = static_cast<float>(NearestPixel(rect.y + rect.h));
   float r = std::round(std::min({radius, (x1 - x0) / 2, (y1 - y0) / 2}));
   if (x1 <= x0 || y1 <= y0) return;
   UseBlendFor(color);
@@ -131,7 +168,10 @@ SDL_Vertex Canvas::Vertex(const ui::Affine& m, ui::Vec2 p, SDL_Color color, floa
 
 void Canvas::FillRect(const ui::Affine& m, ui::Rect rect, SDL_Color color) {
   if (AxisAligned(m)) {
+    // At the pixel it lies in, also left of or above the output (see FilledPixels).
     SDL_FRect r = Bounds(m, rect);
+    r.x = std::floor(r.x);
+    r.y = std::floor(r.y);
     if (FillDirect(r, color)) return;
     UseBlendFor(color);
     SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
@@ -195,7 +235,8 @@ void Canvas::TexturedRect(const ui::Affine& m, ui::Rect rect, SDL_Texture* textu
 
 SDL_Rect Canvas::TargetPixels(const ui::Affine& m, ui::Rect rect) {
   const SDL_FRect f = Bounds(m, rect);
-  return {static_cast<int>(f.x), static_cast<int>(f.y), static_cast<int>(f.w), static_cast<int>(f.h)};
+  return {static_cast<int>(std::floor(f.x)), static_cast<int>(std::floor(f.y)), static_cast<int>(f.w),
+          static_cast<int>(f.h)};
 }
 
 void Canvas::TextureAt(int x, int y, SDL_Texture* texture, SDL_Color tint) {
@@ -228,11 +269,15 @@ void Canvas::Triangles(SDL_Texture* texture, const std::vector<SDL_Vertex>& vert
   Geometry(texture, vertices, indices);
 }
 
-bool Canvas::PushClip(SDL_FRect b) {
+SDL_Rect Canvas::ClipPixels(SDL_FRect b) {
   SDL_Rect pixel{static_cast<int>(std::floor(b.x)), static_cast<int>(std::floor(b.y)), 0, 0};
   pixel.w = static_cast<int>(std::ceil(b.x + b.w)) - pixel.x;
   pixel.h = static_cast<int>(std::ceil(b.y + b.h)) - pixel.y;
-  SDL_Rect clip = Intersect(clips_.empty() ? base_ : clips_.back(), pixel);
+  return pixel;
+}
+
+bool Canvas::PushClip(SDL_FRect b) {
+  SDL_Rect clip = Intersect(clips_.empty() ? base_ : clips_.back(), ClipPixels(b));
   if (clip.w <= 0 || clip.h <= 0) return false;
   clips_.push_back(clip);
   ApplyClip();

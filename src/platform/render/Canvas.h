@@ -38,6 +38,12 @@ class Canvas {
   void Begin(int outputWidth, int outputHeight, SDL_FRect screen, SDL_Color letterbox, SDL_Color background,
              bool fillScreen = true, const SDL_Rect* area = nullptr);
 
+  // Whether the pixels already drawn can be moved (MoveRows): the surface is ours.
+  bool CanMovePixels() const;
+  // Moves the pixels of the rows that end up in `target` by dy rows (down when positive)
+  // from where they are now: the rows of target shifted by -dy, all inside the output.
+  void MoveRows(SDL_Rect target, int dy);
+
   void FillRect(const ui::Affine& toPixel, ui::Rect rect, SDL_Color color);
   // A rounded rectangle already in pixels (axis-aligned), all of it in runs of whole pixels:
   // the straight parts as rectangles, the corners row by row (a pixel whose centre lies in
@@ -49,18 +55,29 @@ class Canvas {
   // The whole texture one texel a pixel with its top-left at a pixel: a text run drawn at
   // the size the font rendered it, so no glyph row is dropped or doubled by scaling.
   void TextureAt(int x, int y, SDL_Texture* texture, SDL_Color tint);
-  // The whole pixels an axis-aligned rect is drawn into (each number cut as SDL's
-  // software renderer cuts it): a picture rasterised at this size is copied unscaled.
+  // The whole pixels an axis-aligned rect is drawn into (the corner at the pixel it lies
+  // in, the size cut as SDL's software renderer cuts it): a picture rasterised at this size
+  // is copied unscaled.
   static SDL_Rect TargetPixels(const ui::Affine& toPixel, ui::Rect rect);
+  // The whole pixels an axis-aligned rectangle of pixels is filled into: its corner at
+  // the pixel it lies in, its size cut to whole pixels, at least one (as SDL's software
+  // renderer cuts a size). Moved by whole pixels it fills the same pixels moved.
+  static SDL_Rect FilledPixels(SDL_FRect rect);
+  // A pixel coordinate rounded to the nearest whole pixel, halves up: moved by whole pixels
+  // it rounds to the same pixel moved, on either side of 0.
+  static int NearestPixel(float v);
   // A fan (first point the centre) textured by the position of each point inside rect.
   void TexturedFan(const ui::Affine& toPixel, std::span<const ui::Vec2> fan, ui::Rect rect, SDL_Texture* texture,
                    UvRect uv, SDL_Color tint);
   // Raw triangles already in pixels.
   void Triangles(SDL_Texture* texture, const std::vector<SDL_Vertex>& vertices, const std::vector<int>& indices);
 
-  // Pushes the intersection of the current clip with the rectangle; false (and nothing
-  // pushed) when it is empty, so the caller skips what it would have clipped.
+  // Pushes the intersection of the current clip with the rectangle's whole pixels
+  // (ClipPixels); false (and nothing pushed) when it is empty, so the caller skips what it
+  // would have clipped.
   bool PushClip(SDL_FRect pixelBounds);
+  // Every pixel the rectangle touches.
+  static SDL_Rect ClipPixels(SDL_FRect pixelBounds);
   void PopClip();
   // Whether anything of the pixel bounds can be seen inside the current clip.
   bool Visible(SDL_FRect pixelBounds) const;
@@ -89,6 +106,7 @@ class Canvas {
   std::vector<SDL_Vertex> vertices_;
   std::vector<int> indices_;
   std::vector<int> separated_;  // indices with a zero-area triangle after each one
+  std::vector<SDL_Vertex> snapped_;  // vertices at whole pixels
 };
 
 }  // namespace vornik::render

@@ -33,6 +33,8 @@ class OffscreenRenderer : public ui::Renderer {
   long long RenderCount() const { return renderCount_; }
   // Pixels the last frame drew (0 when nothing had changed).
   long long LastDrawnPixels() const { return tree_->LastDrawnPixels(); }
+  // Pixels the last frame moved instead of drawing them (a scroll view's content moved).
+  long long LastMovedPixels() const { return tree_->LastMovedPixels(); }
 
   // Writes the last frame as a PNG; false (and a log line) on failure.
   bool SavePng(const std::string& path) const;

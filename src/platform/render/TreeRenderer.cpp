@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/render/AssetPaths.h"
+#include "platform/render/FrameDamage.h"
 #include "platform/render/Shapes.h"
 #include "platform/ui/Accessible.h"
 #include "platform/ui/Button.h"
@@ -91,21 +92,7 @@ SDL_Rect OutwardPixels(SDL_FRect b) {
 
 bool Empty(const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; }
 
-SDL_Rect UnionRects(const SDL_Rect& a, const SDL_Rect& b) {
-  int x0 = std::min(a.x, b.x);
-  int y0 = std::min(a.y, b.y);
-  int x1 = std::max(a.x + a.w, b.x + b.w);
-  int y1 = std::max(a.y + a.h, b.y + b.h);
-  return {x0, y0, x1 - x0, y1 - y0};
-}
-
 long long Area(const SDL_Rect& r) { return static_cast<long long>(r.w) * r.h; }
-
-bool SameRect(const SDL_Rect& a, const SDL_Rect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
-
-bool SameAffine(const ui::Affine& p, const ui::Affine& q) {
-  return p.a == q.a && p.b == q.b && p.c == q.c && p.d == q.d && p.tx == q.tx && p.ty == q.ty;
-}
 
 bool SameMapping(const ViewMapping& p, const ViewMapping& q) {
   return p.screenHeight == q.screenHeight && p.outputWidth == q.outputWidth && p.outputHeight == q.outputHeight &&
@@ -117,51 +104,25 @@ bool DrawsItself(const ui::Element& e) {
          e.GetPlot();
 }
 
-// Adds a damaged rectangle, merging it with every one it overlaps or touches, so the
-// list stays short and no pixel is drawn twice in a frame.
-void AddDamage(std::vector<SDL_Rect>& damage, SDL_Rect r) {
-  if (Empty(r)) return;
-  bool merged = true;
-  while (merged) {
-    merged = false;
-    for (std::size_t i = 0; i < damage.size(); ++i) {
-      const SDL_Rect& d = damage[i];
-      bool touch = r.x <= d.x + d.w && d.x <= r.x + r.w && r.y <= d.y + d.h && d.y <= r.y + r.h;
-      if (touch) {
-        r = UnionRects(r, d);
-        damage.erase(damage.begin() + static_cast<std::ptrdiff_t>(i));
-        merged = true;
-        break;
-      }
-    }
-  }
-  damage.push_back(r);
-}
-
-// Many scattered rectangles cost a walk of the tree each: past this many, the two whose
-// union wastes the fewest pixels are joined until the list is short again.
+// Many scattered rectangles cost a walk of the tree each: the list is kept this short.
 constexpr std::size_t MaxDamageRects = 8;
 
-void Shorten(std::vector<SDL_Rect>& damage) {
-  while (damage.size() > MaxDamageRects) {
-    std::size_t bestI = 0;
-    std::size_t bestJ = 1;
-    long long bestWaste = -1;
-    for (std::size_t i = 0; i < damage.size(); ++i) {
-      for (std::size_t j = i + 1; j < damage.size(); ++j) {
-        long long waste = Area(UnionRects(damage[i], damage[j])) - Area(damage[i]) - Area(damage[j]);
-        if (bestWaste < 0 || waste < bestWaste) {
-          bestWaste = waste;
-          bestI = i;
-          bestJ = j;
-        }
-      }
-    }
-    SDL_Rect joined = UnionRects(damage[bestI], damage[bestJ]);
-    damage.erase(damage.begin() + static_cast<std::ptrdiff_t>(bestJ));
-    damage.erase(damage.begin() + static_cast<std::ptrdiff_t>(bestI));
-    AddDamage(damage, joined);
+// A plain rect of one colour: an image of no picture, border or fill amount and nothing
+// else drawn by the element.
+bool PlainRect(const ui::Element& e) {
+  const ui::Image* image = e.GetImage();
+  return image != nullptr && image->GetKind() == ui::Image::Kind::Simple && image->GetSprite().Empty() &&
+         image->OutlineWidth() <= 0 && !e.GetSlider() && !e.GetToggle() && !e.GetText() && !e.GetTextInput() &&
+         !e.GetMeshRenderer() && !e.GetPlot();
+}
+
+// The transform from a descendant's local units to an ancestor's.
+ui::Affine BelowAncestor(const ui::Element& ancestor, const ui::Element& descendant) {
+  ui::Affine m = descendant.LocalToParent();
+  for (const ui::Element* e = descendant.Parent(); e != nullptr && e != &ancestor; e = e->Parent()) {
+    m = e->LocalToParent() * m;
   }
+  return m;
 }
 
 }  // namespace
@@ -193,47 +154,56 @@ const std::vector<SDL_Rect>& TreeRenderer::DrawChanges(const ui::Element& root) 
   const SDL_Rect output{0, 0, mapping_.outputWidth, mapping_.outputHeight};
   current_.clear();
   current_.reserve(previous_.size());
+  currentScrolls_.clear();
   textScale_ = root.GetRuntime().TextScale();
   palette_ = &root.GetRuntime().GetPalette();
   const std::uint64_t paletteVersion = root.GetRuntime().PaletteVersion();
   const bool newPalette = paletteVersion != recordedPalette_;
   if (newPalette) pictures_.SetColourSwaps(palette_->PictureSwaps());
-  Record(root, mapping_.LogicalToPixel(), 1, output, current_);
+  recordedCount_ = 0;
+  Record(root, mapping_.LogicalToPixel(), 1, output, 0, current_);
   if (SDL_FRect inner, outer; FocusRingBounds(root, inner, outer)) {
-    current_[FocusRingSerial] = Drawn{root.GetRuntime().Input().FocusVersion(), ui::Affine{}, 1, output,
-                                      Canvas::Intersect(OutwardPixels(outer), output)};
+    Drawn& ring = current_[FocusRingSerial];
+    ring = Drawn{root.GetRuntime().Input().FocusVersion(), ui::Affine{}, 1, output,
+                 Canvas::Intersect(OutwardPixels(outer), output)};
+    ring.order = recordedCount_;  // over everything
   }
   damage_.clear();
+  changed_.clear();
+  moved_ = 0;
   if (previous_.empty() || !SameMapping(mapping_, recordedMapping_) || textScale_ != recordedTextScale_ ||
       newPalette) {
     damage_.push_back(output);
   } else {
-    for (const auto& [serial, now] : current_) {
-      auto it = previous_.find(serial);
-      if (it == previous_.end()) {
-        AddDamage(damage_, now.area);
-        continue;
-      }
-      const Drawn& was = it->second;
-      if (was.version != now.version || was.alpha != now.alpha || !SameAffine(was.m, now.m) ||
-          !SameRect(was.clip, now.clip) || !SameRect(was.area, now.area)) {
-        AddDamage(damage_, was.area);
-        AddDamage(damage_, now.area);
-      }
-    }
-    for (const auto& [serial, was] : previous_) {
-      if (current_.find(serial) == current_.end()) AddDamage(damage_, was.area);
-    }
+    std::vector<ScrollShift> shifts;
+    if (canvas_.CanMovePixels()) shifts = FindShifts(previousScrolls_, currentScrolls_, ScreenPixels());
+    FindDamage(previous_, current_, shifts, damage_);
     for (SDL_Rect& r : damage_) r = Canvas::Intersect(r, output);
     std::erase_if(damage_, Empty);
-    Shorten(damage_);
+    ShortenDamage(damage_, MaxDamageRects);
+    for (const ScrollShift& shift : shifts) {
+      for (const SDL_Rect& part : shift.MovedParts(damage_)) {
+        canvas_.MoveRows(part, shift.dy);
+        changed_.push_back(part);
+        moved_ += Area(part);
+      }
+    }
   }
   for (const SDL_Rect& r : damage_) DrawArea(root, &r);
+  changed_.insert(changed_.end(), damage_.begin(), damage_.end());
   std::swap(previous_, current_);
+  std::swap(previousScrolls_, currentScrolls_);
   recordedMapping_ = mapping_;
   recordedTextScale_ = textScale_;
   recordedPalette_ = paletteVersion;
-  return damage_;
+  return changed_;
+}
+
+SDL_Rect TreeRenderer::ScreenPixels() const {
+  return Canvas::Intersect(Canvas::ClipPixels(SDL_FRect{mapping_.offsetX, mapping_.offsetY,
+                                                static_cast<float>(ui::Runtime::ScreenWidth) * mapping_.scale,
+                                                static_cast<float>(mapping_.screenHeight) * mapping_.scale}),
+                           SDL_Rect{0, 0, mapping_.outputWidth, mapping_.outputHeight});
 }
 
 long long TreeRenderer::LastDrawnPixels() const {
@@ -254,25 +224,30 @@ void TreeRenderer::DrawArea(const ui::Element& root, const SDL_Rect* area) {
 }
 
 void TreeRenderer::Record(const ui::Element& element, const ui::Affine& parentToPixel, float parentAlpha,
-                          SDL_Rect clip, Records& out) {
+                          SDL_Rect clip, std::uint64_t scroller, DrawnRecords& out) {
   if (!element.ActiveSelf()) return;
   const float alpha = DrawnAlpha(element, parentAlpha);
   if (alpha < MinVisibleAlpha) return;
   ui::Affine m = parentToPixel * element.LocalToParent();
   if (DrawsItself(element)) {
-    out[element.Serial()] =
-        Drawn{element.Version(), m, alpha, clip, Canvas::Intersect(OutwardPixels(DrawnBounds(element, m)), clip)};
+    Drawn& drawn = out[element.Serial()];
+    drawn = Drawn{element.Version(), m, alpha, clip, Canvas::Intersect(OutwardPixels(DrawnBounds(element, m)), clip),
+                  scroller};
+    drawn.order = recordedCount_++;
+    if (PlainRect(element) && Canvas::AxisAligned(m)) {
+      drawn.fill = Canvas::Intersect(Canvas::FilledPixels(Canvas::Bounds(m, element.LocalRect())), clip);
+      drawn.opaque = ToSdl(element.GetImage()->GetColor(), alpha).a == 255;
+    }
   }
-  if (element.GetScrollView() != nullptr) {
-    // The same whole pixels as Canvas::PushClip takes.
-    SDL_FRect b = Canvas::Bounds(m, element.LocalRect());
-    SDL_Rect pixel{static_cast<int>(std::floor(b.x)), static_cast<int>(std::floor(b.y)), 0, 0};
-    pixel.w = static_cast<int>(std::ceil(b.x + b.w)) - pixel.x;
-    pixel.h = static_cast<int>(std::ceil(b.y + b.h)) - pixel.y;
-    clip = Canvas::Intersect(clip, pixel);
+  if (const ui::ScrollView* view = element.GetScrollView(); view != nullptr) {
+    clip = Canvas::Intersect(clip, Canvas::ClipPixels(Canvas::Bounds(m, element.LocalRect())));
     if (Empty(clip)) return;
+    scroller = element.Serial();
+    if (const ui::Element* content = view->Content(); content != nullptr && element.IsAncestorOf(*content)) {
+      currentScrolls_[scroller] = Scrolled{clip, m * BelowAncestor(element, *content)};
+    }
   }
-  for (std::size_t i = 0; i < element.ChildCount(); ++i) Record(element.Child(i), m, alpha, clip, out);
+  for (std::size_t i = 0; i < element.ChildCount(); ++i) Record(element.Child(i), m, alpha, clip, scroller, out);
 }
 
 SDL_FRect TreeRenderer::DrawnBounds(const ui::Element& element, const ui::Affine& m) {
@@ -648,8 +623,8 @@ void TreeRenderer::DrawRun(const TextCache::RunTexture& run, ui::Vec2 topLeft, f
                            SDL_Color tint) {
   if (Canvas::AxisAligned(m)) {
     ui::Vec2 p = m.Apply(topLeft);
-    int x = static_cast<int>(std::lround(p.x));
-    int y = static_cast<int>(std::lround(p.y));
+    int x = Canvas::NearestPixel(p.x);
+    int y = Canvas::NearestPixel(p.y);
     for (const TextCache::RunTexture::Piece& piece : run.pieces) {
       SDL_FRect bounds{static_cast<float>(x + piece.x), static_cast<float>(y), static_cast<float>(piece.width),
                        static_cast<float>(run.height)};

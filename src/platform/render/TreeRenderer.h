@@ -10,6 +10,7 @@
 
 #include "platform/render/Canvas.h"
 #include "platform/render/FontLibrary.h"
+#include "platform/render/FrameDamage.h"
 #include "platform/render/PictureCache.h"
 #include "platform/render/TextCache.h"
 #include "platform/render/ViewMapping.h"
@@ -86,6 +87,16 @@ struct RenderOptions {
 // the same as those of a full redraw. A frame in which nothing differs draws nothing. A new
 // palette (Runtime::SetPalette), text scale or mapping redraws everything.
 //
+// Scrolling by copy: when a scroll view's content has moved by whole pixel rows and the
+// surface is ours (Canvas::CanMovePixels), the pixels already drawn in the scroll view's
+// clip are moved by as many rows, and only what the move cannot give is drawn: the strip
+// that comes into view, and whatever inside the clip did not move with the content (a
+// band over it, a header or a fade that stays, a tile that changed) at its new place and
+// where its old pixels were moved to (FrameDamage.h). A plain rect of one colour that
+// fills the clip is the same everywhere and needs nothing. Pixels are placed so that a
+// shape moved by whole pixels fills the same pixels moved, on either side of the output's
+// edge (Canvas::FilledPixels, Canvas::NearestPixel).
+//
 // Colours bound to a palette role are drawn in the runtime's palette (Palette.h), and the
 // palette's picture swaps recolour SVG pictures as they are rasterised.
 class TreeRenderer {
@@ -101,12 +112,17 @@ class TreeRenderer {
   // Draws a full frame (without presenting it).
   void Draw(const ui::Element& root);
   // Draws only what changed since the last frame drawn by Draw or DrawChanges and answers
-  // the rectangles it drew (none when nothing changed). The first frame, and the first
-  // after Invalidate or a new mapping, is a full one.
+  // the rectangles of the output it changed, moved or drawn (none when nothing changed).
+  // The first frame, and the first after Invalidate or a new mapping, is a full one.
   const std::vector<SDL_Rect>& DrawChanges(const ui::Element& root);
-  void Invalidate() { previous_.clear(); }
-  // Pixels inside the rectangles the last frame drew.
+  void Invalidate() {
+    previous_.clear();
+    previousScrolls_.clear();
+  }
+  // Pixels inside the rectangles the last frame drew, and those it moved instead (scrolling
+  // by copy).
   long long LastDrawnPixels() const;
+  long long LastMovedPixels() const { return moved_; }
 
   // How a text element is laid out now, in its local units: what the scale asked for and
   // what fitted (for checks that nothing runs out of its box).
@@ -175,17 +191,10 @@ class TreeRenderer {
   // The focus ring's outer bounds in output pixels; false when none is drawn.
   bool FocusRingBounds(const ui::Element& root, SDL_FRect& inner, SDL_FRect& outer) const;
   void DrawFocusRing(const ui::Element& root);
-  // What one element drew in a frame.
-  struct Drawn {
-    std::uint64_t version = 0;
-    ui::Affine m;
-    float alpha = 0;
-    SDL_Rect clip{};
-    SDL_Rect area{};  // the pixels it covers, inside the clip
-  };
-  using Records = std::unordered_map<std::uint64_t, Drawn>;
   void Record(const ui::Element& element, const ui::Affine& parentToPixel, float parentAlpha, SDL_Rect clip,
-              Records& out);
+              std::uint64_t scroller, DrawnRecords& out);
+  // The output pixels the logical screen covers.
+  SDL_Rect ScreenPixels() const;
   // The pixel bounds of what the element's own facets draw (text may reach past its rect).
   SDL_FRect DrawnBounds(const ui::Element& element, const ui::Affine& m);
   // Draws the frame inside one rectangle of the output (all of it without one).
@@ -197,15 +206,20 @@ class TreeRenderer {
   FontLibrary fonts_;
   PictureCache pictures_;
   TextCache texts_;
-  Records previous_;
-  Records current_;
+  DrawnRecords previous_;
+  DrawnRecords current_;
+  ScrolledRecords previousScrolls_;
+  ScrolledRecords currentScrolls_;
+  std::uint32_t recordedCount_ = 0;  // elements recorded so far in the frame
   ViewMapping recordedMapping_;
   float textScale_ = 1;  // of the frame being drawn
   float recordedTextScale_ = 1;
   const ui::Palette* palette_ = nullptr;  // the runtime's, for the frame being drawn
   std::uint64_t recordedPalette_ = 0;
   std::unordered_map<std::string, int> fittedSizes_;
-  std::vector<SDL_Rect> damage_;
+  std::vector<SDL_Rect> damage_;   // drawn in the last frame
+  std::vector<SDL_Rect> changed_;  // moved or drawn in the last frame
+  long long moved_ = 0;            // pixels moved in the last frame
 };
 
 }  // namespace vornik::render

@@ -34,36 +34,41 @@ void TweenEngine::Handle::Kill() {
 }
 
 TweenEngine::Tween* TweenEngine::Find(Id id) {
-  for (auto& t : tweens_) {
-    if (t.id == id && !t.dead) return &t;
-  }
-  return nullptr;
+  return const_cast<Tween*>(std::as_const(*this).Find(id));
 }
 
 const TweenEngine::Tween* TweenEngine::Find(Id id) const {
-  for (const auto& t : tweens_) {
-    if (t.id == id && !t.dead) return &t;
-  }
-  return nullptr;
+  auto it = std::lower_bound(tweens_.begin(), tweens_.end(), id, [](const Tween& t, Id wanted) { return t.id < wanted; });
+  return it != tweens_.end() && it->id == id && !it->dead ? &*it : nullptr;
 }
 
 TweenEngine::Handle TweenEngine::Add(Target target, std::unique_ptr<Writer> writer, float duration) {
   Id id = nextId_++;
   tweens_.push_back(Tween{id, target, std::move(writer), std::max(duration, 0.0f), 0, DefaultEase, {}, frame_, false});
+  byKey_[target.key].push_back(id);
+  byOwner_[target.owner].push_back(id);
   return Handle(this, id);
 }
 
-void TweenEngine::Kill(const void* key) {
-  for (auto& t : tweens_) {
-    if (t.target.key == key) t.dead = true;
+void TweenEngine::KillIndexed(Index& index, const void* key) {
+  auto it = index.find(key);
+  if (it == index.end()) return;
+  for (Id id : it->second) {
+    if (Tween* t = Find(id)) t->dead = true;
   }
+  index.erase(it);  // the other index forgets them as they are removed
 }
 
-void TweenEngine::KillOwned(const void* owner) {
-  for (auto& t : tweens_) {
-    if (t.target.owner == owner) t.dead = true;
-  }
+void TweenEngine::Unindex(Index& index, const void* key, Id id) {
+  auto it = index.find(key);
+  if (it == index.end()) return;
+  std::erase(it->second, id);
+  if (it->second.empty()) index.erase(it);
 }
+
+void TweenEngine::Kill(const void* key) { KillIndexed(byKey_, key); }
+
+void TweenEngine::KillOwned(const void* owner) { KillIndexed(byOwner_, owner); }
 
 void TweenEngine::KillAll() {
   for (auto& t : tweens_) t.dead = true;
@@ -91,7 +96,12 @@ void TweenEngine::Step(float deltaTime) {
     }
   }
   if (--stepDepth_ == 0) {
-    std::erase_if(tweens_, [](const Tween& t) { return t.dead; });
+    std::erase_if(tweens_, [this](const Tween& t) {
+      if (!t.dead) return false;
+      Unindex(byKey_, t.target.key, t.id);
+      Unindex(byOwner_, t.target.owner, t.id);
+      return true;
+    });
   }
 }
 
@@ -100,8 +110,10 @@ std::size_t TweenEngine::ActiveCount() const {
 }
 
 std::size_t TweenEngine::ActiveCount(const void* key) const {
+  auto it = byKey_.find(key);
+  if (it == byKey_.end()) return 0;
   return static_cast<std::size_t>(
-      std::count_if(tweens_.begin(), tweens_.end(), [key](const Tween& t) { return !t.dead && t.target.key == key; }));
+      std::count_if(it->second.begin(), it->second.end(), [this](Id id) { return Find(id) != nullptr; }));
 }
 
 }  // namespace vornik::tween

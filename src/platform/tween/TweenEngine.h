@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -128,11 +129,20 @@ class TweenEngine {
     bool dead = false;
   };
 
+  // The tweens of one key or owner, by id, so that a kill does not look at every tween
+  // (a page of tiles kills and makes one per fuel gauge each time it lays itself out).
+  using Index = std::unordered_map<const void*, std::vector<Id>>;
+
   Handle Add(Target target, std::unique_ptr<Writer> writer, float duration);
+  // A live tween by id: tweens_ is in id order (made in that order, removed in place).
   Tween* Find(Id id);
   const Tween* Find(Id id) const;
+  void KillIndexed(Index& index, const void* key);
+  static void Unindex(Index& index, const void* key, Id id);
 
   std::vector<Tween> tweens_;
+  Index byKey_;
+  Index byOwner_;
   Id nextId_ = 1;
   long long frame_ = 0;
   int stepDepth_ = 0;

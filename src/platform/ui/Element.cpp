@@ -192,8 +192,13 @@ void Element::SetAnchors(Vec2 min, Vec2 max) {
 void Element::SetPivot(Vec2 v) {
   if (Change(pivot_, v)) Moved();
 }
+// Only the element's place changes, not its looks: its version stays (the renderer sees
+// the move in its transform), so a scrolled page's elements stay what was drawn, moved.
 void Element::SetAnchoredPosition(Vec2 v) {
-  if (Change(anchoredPosition_, v)) Moved();
+  if (!Change(anchoredPosition_, v)) return;
+  ForgetSubtreeBoundsUpwards();
+  ForgetPlacement();
+  runtime_.MarkChanged();
 }
 void Element::SetAnchoredX(float x) { SetAnchoredPosition({x, anchoredPosition_.y}); }
 void Element::SetAnchoredY(float y) { SetAnchoredPosition({anchoredPosition_.x, y}); }

@@ -187,7 +187,8 @@ class Element {
   // Tells the runtime that something visible changed (the renderer draws again).
   void Touch() const;
   // For the renderer's damage tracking: a number no other element of the process has had,
-  // and a count that grows with every Touch (of the element or one of its facets).
+  // and a count that grows with every Touch (of the element or one of its facets) and every
+  // change of its transform values but the anchored position alone.
   std::uint64_t Serial() const { return serial_; }
   std::uint64_t Version() const { return version_; }
 

@@ -5,7 +5,6 @@
 #include <type_traits>
 #include <utility>
 
-#include "platform/log/Log.h"
 #include "platform/ui/Component.h"
 #include "platform/ui/Element.h"
 
@@ -89,6 +88,9 @@ class PartFinder {
 
   // True when every part asked for was found; otherwise reports the missing ones.
   bool Complete();
+  // The element the parts are found below (for what comes with the screen besides its
+  // elements, such as its runtime's pictures).
+  const Element& Root() const { return root_; }
 
  private:
   void Note(const Element* within, std::string_view name);
@@ -108,16 +110,6 @@ C* AttachController(Element& host, const Element& root, std::string_view control
   auto parts = C::FindParts(finder);
   if (!finder.Complete()) return nullptr;
   return &host.AddComponent<C>(std::move(parts), std::forward<Args>(args)...);
-}
-
-// The part of the name below `root`, or nullptr and one log line. Kept for the
-// controllers that do not yet get their parts through PartFinder.
-template <class T>
-T* FindPart(const Element& root, std::string_view name) {
-  Element* element = root.FindDescendant(name);
-  T* part = element != nullptr ? PartOn<T>(*element) : nullptr;
-  if (part == nullptr) Log::Write("No part named " + std::string(name) + " below '" + root.Path() + "'");
-  return part;
 }
 
 }  // namespace vornik::ui

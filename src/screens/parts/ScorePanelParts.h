@@ -5,6 +5,9 @@
 // their tests. Scripts name the same elements by these strings.
 namespace vornik::screens::score_parts {
 
+// The app's one score panel, beside the main screen.
+inline constexpr char Panel[] = "scorePanel";
+
 inline constexpr char Title[] = "title";
 inline constexpr char CloseButton[] = "closeButton";
 // The element of the score driver.

@@ -37,8 +37,8 @@ std::vector<HistoryRow> LoadAll(SqliteCarHistory& store, const std::string& seri
   store.Poll();
   EXPECT_TRUE(answer.has_value());
   if (!answer) return {};
-  EXPECT_EQ(answer->error, "");
-  return answer->rows;
+  EXPECT_TRUE(answer->Ok()) << answer->Error().message;
+  return answer->ValueOr(std::vector<HistoryRow>());
 }
 
 class HistoryStoreTest : public ::testing::Test {
@@ -165,7 +165,9 @@ TEST_F(HistoryStoreTest, ExportWritesTheCsvOrSaysWhyNot) {
   store.Record("B1", T0, Parked);
   store.WaitUntilWritten();
   std::vector<std::string> answers;
-  auto keep = [&answers](std::string error) { answers.push_back(std::move(error)); };
+  auto keep = [&answers](const Expected<void>& written) {
+    answers.push_back(written ? std::string() : written.Error().message);
+  };
   store.Export("B1", (folder / "b1.csv").string(), keep);
   store.Export("Z9", (folder / "z9.csv").string(), keep);
   store.Export("B1", (folder / "missing" / "b1.csv").string(), keep);
@@ -206,10 +208,11 @@ TEST_F(HistoryStoreTest, TheCommandLineExportReadsAClosedFile) {
       {"B1", folder / "none.sqlite", folder / "x.csv", 2, "cannot read the car history: there is no history file "},
   };
   for (const Case& c : cases) {
-    ExportOutcome outcome = ExportHistoryFile(c.database, c.serial, c.file, offset);
-    EXPECT_EQ(outcome.exitCode, c.exitCode) << c.serial << " " << c.file;
-    EXPECT_TRUE(outcome.message.starts_with(c.message)) << outcome.message;
-    EXPECT_EQ(outcome.message.find('\n'), std::string::npos);
+    const auto exported = ExportHistoryFile(c.database, c.serial, c.file, offset);
+    const std::string message = exported ? std::string() : exported.Error().message;
+    EXPECT_EQ(exported.Ok(), c.exitCode == 0) << c.serial << " " << c.file;
+    EXPECT_TRUE(message.starts_with(c.message)) << message;
+    EXPECT_EQ(message.find('\n'), std::string::npos);
   }
   EXPECT_FALSE(std::filesystem::exists(folder / "none.sqlite")) << "the export makes no history file";
   std::ifstream file(folder / "out.csv");

@@ -445,13 +445,14 @@ TEST(CurlLoading, TheRealLibraryBindsAndOthersSayWhyNot) {
                         {"libz.so.1", "libz.so.1 has no curl_global_init"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sharedObject);
-    const CurlLoad loaded = LoadCurlLibrary(c.sharedObject);
+    const auto loaded = LoadCurlLibrary(c.sharedObject);
     if (std::string(c.problem).empty()) {
-      EXPECT_EQ(loaded.problem, "");
-      EXPECT_NE(loaded.library.multiInfoRead, nullptr);
-      EXPECT_STREQ(loaded.library.easyStrerror(CURLE_OK), "No error");
+      ASSERT_TRUE(loaded.Ok()) << loaded.Error().message;
+      EXPECT_NE(loaded->multiInfoRead, nullptr);
+      EXPECT_STREQ(loaded->easyStrerror(CURLE_OK), "No error");
     } else {
-      EXPECT_EQ(loaded.problem.rfind(c.problem, 0), 0u) << loaded.problem;
+      ASSERT_FALSE(loaded.Ok());
+      EXPECT_EQ(loaded.Error().message.rfind(c.problem, 0), 0u) << loaded.Error().message;
     }
   }
 }

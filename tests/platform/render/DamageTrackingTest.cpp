@@ -276,6 +276,59 @@ TEST(DamageTracking, TransformedSubtreesCutByADamagedRectangle) {
   }
 }
 
+// A scroll view over the whole screen whose cards stand between pixels: a sliced picture
+// (drawn as triangles), rounded backs, pictures, texts, a slider, a turned marker. Moved by
+// whole pixels, up and down across the output's top and bottom edges, each frame that
+// moves the last frame's pixels holds those of a full redraw: shapes cut by an edge land
+// on the same pixels as when they stood inside.
+TEST(DamageTracking, ScrollingByCopyAcrossTheOutputsEdgesShowsTheFullRedrawsPixels) {
+  UseNoDisplay();
+  ui::Runtime runtime(Height);
+  runtime.SetSpriteLoader(MakeSpriteLoader(AssetDirectory()));
+  ui::Element& screen = runtime.Root().CreateChild("screen");
+  screen.Stretch();
+  screen.AddImage().SetColor(ui::Color::Rgba8(244, 246, 250));
+  ui::Element& view = screen.CreateChild("view");
+  view.Stretch();
+  ui::Element& content = Place(view, "content", {0, -1000.3f, 1080, 3300});
+  view.AddScrollView().SetContent(&content);
+  for (int i = 0; i < 8; ++i) {
+    const float y = 2900.7f - 410.35f * static_cast<float>(i);
+    ui::Element& card = Place(content, "card", {37.3f, y, 980.5f, 395.5f});
+    ui::Image& back = card.AddImage();
+    back.SetKind(ui::Image::Kind::Sliced);
+    if (i % 2 == 0) {
+      back.SetSprite(ui::Sprite{.path = "Sprites/arrow", .naturalSize = {60, 60}, .sliceBorder = 22});
+    } else {
+      back.SetColor(ui::Color::Rgba8(230, 232, 240));
+    }
+    Place(card, "icon", {30.5f, 260.25f, 88, 88}).AddImage().SetSprite(runtime.LoadSprite("Sprites/icon_3"));
+    ui::Text& text = Place(card, "line", {150.25f, 250.5f, 700, 100}).AddText();
+    text.SetText("<b>Reichweite</b> " + std::to_string(300 + i) + " km");
+    text.SetFontSize(47);
+    ui::Element& gauge = Place(card, "gauge", {150.5f, 60.75f, 700, 41});
+    gauge.AddImage().SetColor(ui::Color::Rgba8(190, 196, 206));
+    gauge.AddSlider().SetValue(0.37f);
+    ui::Element& marker = Place(card, "marker", {900.5f, 150.5f, 40, 40});
+    marker.SetRotationZ(27);
+    marker.AddImage().SetColor(ui::Color::Rgba8(200, 40, 40, 200));
+  }
+  OffscreenRenderer partial(Height, 0.5f);
+  OffscreenRenderer full(Height, 0.5f);
+  partial.Render(runtime.Root());
+  // Two units are one pixel: 3 pixels a step up for 60 steps, then 5 down for 60.
+  int moved = 0;
+  for (int step = 0; step < 120; ++step) {
+    content.SetAnchoredY(content.AnchoredPosition().y + (step < 60 ? 6.0f : -10.0f));
+    partial.Render(runtime.Root());
+    full.RenderFull(runtime.Root());
+    const std::string difference = Difference(partial, full);
+    ASSERT_EQ(difference, "") << "step " << step;
+    if (partial.LastMovedPixels() > 0) ++moved;
+  }
+  EXPECT_EQ(moved, 120) << "every step moves the pixels";
+}
+
 TEST(DamageTracking, OneTextChangeDrawsOnlyAroundIt) {
   UseNoDisplay();
   ui::Runtime runtime(Height);

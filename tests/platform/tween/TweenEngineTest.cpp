@@ -116,6 +116,43 @@ TEST(TweenEngine, KillStopsTheTweensItNamesWithoutCompletingThem) {
   }
 }
 
+// Kills find their tweens through the engine's index of keys and owners: it follows
+// tweens that ended and were removed, tweens killed before, and tweens made afterwards.
+TEST(TweenEngine, KillsFindEveryLiveTweenOfTheirKeyAndOwnerWhateverCameBefore) {
+  TweenEngine engine;
+  Keys keys;
+  std::array<float, 5> values{};
+  auto tween = [&](std::size_t i, Target target, float duration) {
+    return engine.To(target, [&values, i] { return values[i]; }, [&values, i](float v) { values[i] = v; }, 10.0f,
+                     duration);
+  };
+  tween(0, {&keys.a, &keys.o}, FrameTime);  // ends and is removed at once
+  Frames(engine, 2);
+  auto second = tween(1, {&keys.a, &keys.o}, 1);
+  auto third = tween(2, {&keys.a, &keys.p}, 1);
+  Frames(engine, 3);
+  engine.Kill(&keys.a);
+  EXPECT_FALSE(second.IsActive());
+  EXPECT_FALSE(third.IsActive());
+  EXPECT_EQ(engine.ActiveCount(&keys.a), 0u);
+  auto fourth = tween(3, {&keys.a, &keys.o}, 1);  // made after the kill: it runs
+  auto fifth = tween(4, {&keys.b, &keys.o}, 1);
+  EXPECT_EQ(engine.ActiveCount(&keys.a), 1u);
+  Frames(engine, 3);
+  engine.KillOwned(&keys.o);
+  EXPECT_FALSE(fourth.IsActive());
+  EXPECT_FALSE(fifth.IsActive());
+  engine.Kill(&keys.a);  // nothing left to kill
+  Frames(engine, 70);
+  EXPECT_EQ(values[0], 10.0f);
+  for (std::size_t i = 1; i < 5; ++i) EXPECT_LT(values[i], 10.0f) << i;
+  EXPECT_EQ(engine.ActiveCount(), 0u);
+  auto again = tween(1, {&keys.a, &keys.o}, 1);
+  Frames(engine, 61);
+  EXPECT_FALSE(again.IsActive());
+  EXPECT_EQ(values[1], 10.0f) << "a key used before animates again";
+}
+
 TEST(TweenEngine, ActiveCountCountsByKey) {
   TweenEngine engine;
   Keys keys;

@@ -1,0 +1,3 @@
+# Device A removes one tile and quits within a second.
+include next-start.vsi
+include remove-one.vsi
