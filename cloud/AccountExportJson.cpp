@@ -22,7 +22,8 @@ json AccountExportJson(const AccountExport& data) {
     json entry{{"name", version.name},
                {"version", version.version},
                {"changedAtMs", version.changedAtMs},
-               {"deleted", !version.data}};
+               {"deleted", version.deleted},
+               {"current", version.current}};
     if (version.data) {
       entry["data"] = *version.data;
     }

@@ -114,7 +114,7 @@ ALTER TABLE sessions ADD COLUMN last_used_ms BIGINT NOT NULL DEFAULT 0;
       // The account's change mark (it grows with every change of its objects; each object
       // and tombstone keeps the mark of its last change), the highest mark of a tombstone
       // purged since, and the kept versions of each object with their bytes counted per
-      // account.
+      // account (the objects' current versions to begin with).
       R"sql(
 ALTER TABLE accounts ADD COLUMN change_mark BIGINT NOT NULL DEFAULT 0;
 ALTER TABLE accounts ADD COLUMN forgotten_mark BIGINT NOT NULL DEFAULT 0;
@@ -134,6 +134,10 @@ CREATE TABLE object_history (
   PRIMARY KEY (entity_id, name, version)
 );
 CREATE INDEX object_history_age ON object_history(entity_id, changed_at_ms);
+INSERT INTO object_history (entity_id, name, version, changed_at_ms, data, bytes)
+  SELECT entity_id, name, version, updated_at_ms, data, octet_length(data) FROM objects;
+UPDATE accounts SET history_rows = (SELECT COUNT(*) FROM object_history h WHERE h.entity_id = accounts.entity_id),
+  history_bytes = (SELECT COALESCE(SUM(h.bytes), 0) FROM object_history h WHERE h.entity_id = accounts.entity_id);
 )sql",
   };
   return migrations;
@@ -867,12 +871,16 @@ AccountExport ReadAccountExport(PostgresConnection& db, const std::vector<std::s
            .rows) {
     data.tombstones.push_back({std::move(row[0]), std::stoll(row[1]), std::stoll(row[2])});
   }
-  for (auto& row : db.Run("SELECT name, version, changed_at_ms, data, data IS NULL FROM object_history "
-                          "WHERE entity_id = $1 ORDER BY name, version",
+  // A current version's data is the object's, listed once (under objects).
+  for (auto& row : db.Run("SELECT h.name, h.version, h.changed_at_ms, h.data IS NULL, o.name IS NOT NULL, "
+                          "CASE WHEN o.name IS NULL THEN h.data END, (o.name IS NULL AND h.data IS NOT NULL) "
+                          "FROM object_history h LEFT JOIN objects o "
+                          "ON o.entity_id = h.entity_id AND o.name = h.name AND o.version = h.version "
+                          "WHERE h.entity_id = $1 ORDER BY h.name, h.version",
                           {entityId})
                        .rows) {
-    data.history.push_back({std::move(row[0]), std::stoll(row[1]), std::stoll(row[2]),
-                            row[4] == "t" ? std::nullopt : std::optional(std::move(row[3]))});
+    data.history.push_back({std::move(row[0]), std::stoll(row[1]), std::stoll(row[2]), row[3] == "t", row[4] == "t",
+                            row[6] == "t" ? std::optional(std::move(row[5])) : std::nullopt});
   }
   for (auto& row : db.Run("SELECT character_id FROM characters WHERE entity_id = $1 "
                           "ORDER BY character_id <> $1, character_id",

@@ -98,7 +98,7 @@ ALTER TABLE sessions ADD COLUMN last_used_ms INTEGER NOT NULL DEFAULT 0;
       // The account's change mark (it grows with every change of its objects; each object
       // and tombstone keeps the mark of its last change), the highest mark of a tombstone
       // purged since, and the kept versions of each object with their bytes counted per
-      // account.
+      // account (the objects' current versions to begin with).
       R"sql(
 ALTER TABLE accounts ADD COLUMN change_mark INTEGER NOT NULL DEFAULT 0;
 ALTER TABLE accounts ADD COLUMN forgotten_mark INTEGER NOT NULL DEFAULT 0;
@@ -118,6 +118,10 @@ CREATE TABLE object_history (
   PRIMARY KEY (entity_id, name, version)
 );
 CREATE INDEX object_history_age ON object_history(entity_id, changed_at_ms);
+INSERT INTO object_history (entity_id, name, version, changed_at_ms, data, bytes)
+  SELECT entity_id, name, version, updated_at_ms, data, length(CAST(data AS BLOB)) FROM objects;
+UPDATE accounts SET history_rows = (SELECT COUNT(*) FROM object_history h WHERE h.entity_id = accounts.entity_id),
+  history_bytes = (SELECT COALESCE(SUM(h.bytes), 0) FROM object_history h WHERE h.entity_id = accounts.entity_id);
 )sql",
   };
   return migrations;

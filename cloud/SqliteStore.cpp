@@ -877,11 +877,16 @@ AccountExport ReadAccountExport(SqliteConnection& db, const std::string& entityI
        db.Query("SELECT name, version, deleted_at_ms FROM tombstones WHERE entity_id = ? ORDER BY name", entity)) {
     data.tombstones.push_back({AsText(row, 0), AsInt(row, 1), AsInt(row, 2)});
   }
-  for (const auto& row : db.Query("SELECT name, version, changed_at_ms, data, data IS NULL FROM object_history "
-                                  "WHERE entity_id = ? ORDER BY name, version",
-                                  entity)) {
-    data.history.push_back({AsText(row, 0), AsInt(row, 1), AsInt(row, 2),
-                            AsInt(row, 4) != 0 ? std::nullopt : std::optional(AsText(row, 3))});
+  // A current version's data is the object's, listed once (under objects).
+  for (const auto& row :
+       db.Query("SELECT h.name, h.version, h.changed_at_ms, h.data IS NULL, o.name IS NOT NULL, "
+                "CASE WHEN o.name IS NULL THEN h.data END FROM object_history h LEFT JOIN objects o "
+                "ON o.entity_id = h.entity_id AND o.name = h.name AND o.version = h.version "
+                "WHERE h.entity_id = ? ORDER BY h.name, h.version",
+                entity)) {
+    const bool current = AsInt(row, 4) != 0;
+    data.history.push_back({AsText(row, 0), AsInt(row, 1), AsInt(row, 2), AsInt(row, 3) != 0, current,
+                            std::holds_alternative<std::string>(row[5]) ? std::optional(AsText(row, 5)) : std::nullopt});
   }
   for (const auto& row : db.Query("SELECT character_id FROM characters WHERE entity_id = ?1 "
                                   "ORDER BY character_id <> ?1, character_id",

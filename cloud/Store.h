@@ -75,11 +75,15 @@ struct AccountExport {
     std::int64_t expiresAtMs = 0;
     bool remembered = false;
   };
-  // A kept version of an object (see Store::ReadHistory); a deletion's has no data.
+  // A kept version of an object (see Store::ReadHistory). A deletion's has no data, nor
+  // has a live object's current version, whose data is the object's (so the export holds
+  // each text once).
   struct Version {
     std::string name;
     std::int64_t version = 0;
     std::int64_t changedAtMs = 0;
+    bool deleted = false;
+    bool current = false;
     std::optional<std::string> data;
   };
   struct FailureWindow {

@@ -251,11 +251,15 @@ TEST_P(ServiceBehaviour, ExportHoldsEveryRowOfTheAccountAndNothingOfAnother) {
   EXPECT_EQ(data.objects[0].version, 1);
   ASSERT_EQ(data.tombstones.size(), 1u);
   EXPECT_EQ(data.tombstones[0].name, "SN-anna-gone");
-  // Every kept version, the deletion's without data.
+  // Every kept version; the current ones' data is under objects, a deletion has none.
   ASSERT_EQ(data.history.size(), 4u);
+  EXPECT_TRUE(data.history[0].current);
+  EXPECT_EQ(data.history[0].data, std::nullopt);
   EXPECT_EQ(data.history[2].name, "SN-anna-gone");
+  EXPECT_FALSE(data.history[2].current);
   EXPECT_EQ(data.history[2].data, "{}");
   EXPECT_EQ(data.history[3].version, 2);
+  EXPECT_TRUE(data.history[3].deleted);
   EXPECT_EQ(data.history[3].data, std::nullopt);
   EXPECT_EQ(data.characters, (std::vector<std::string>{id, "racer-anna"}));
   EXPECT_EQ(data.statistics.size(), 3u);
