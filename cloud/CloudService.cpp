@@ -468,46 +468,42 @@ void CloudService::StoreObjects(const std::string& token, const EntityKey& entit
       });
 }
 
-ServiceResult<std::vector<StoredObject>> CloudService::ReadObjects(const std::string& token, const EntityKey& entity) {
+// A read of the session together with the entity's data, in one round trip (`read`
+// with the token's hash and the time); the answers and their order are Owner's.
+template <class Read>
+auto CloudService::ReadOwned(const std::string& token, const EntityKey& entity, Read&& read)
+    -> ServiceResult<std::decay_t<decltype(read(std::string(), std::int64_t{}).Value())>> {
   if (auto refusal = CheckTokenShape(token)) {
     return Unexpected(*refusal);
   }
-  // The session and the objects in one read; the answers and their order are Owner's.
   const std::string hash = HashSessionToken(token);
   const std::int64_t now = clock_.NowMs();
-  auto read = TRY(Stored(store_.ReadSessionObjects(hash, now, entity.id)));
-  if (!read.session) {
+  auto found = TRY(Stored(read(hash, now)));
+  if (!found.session) {
     return Unexpected(SessionNotFound());
   }
-  TRY(KeepRememberedSessionAlive(hash, *read.session, now));
+  TRY(KeepRememberedSessionAlive(hash, *found.session, now));
   if (auto refusal = CheckEntityId(entity.id)) {
     return Unexpected(BadRequest(*refusal));
   }
-  if (entity.id != read.session->entityId || entity.type != AccountEntityType) {
+  if (entity.id != found.session->entityId || entity.type != AccountEntityType) {
     return Unexpected(NotTheAccount());
   }
+  return found;
+}
+
+ServiceResult<std::vector<StoredObject>> CloudService::ReadObjects(const std::string& token, const EntityKey& entity) {
+  auto read = TRY(ReadOwned(token, entity, [&](const std::string& hash, std::int64_t now) {
+    return store_.ReadSessionObjects(hash, now, entity.id);
+  }));
   return std::move(read.objects);
 }
 
 ServiceResult<ObjectChanges> CloudService::ReadChanges(const std::string& token, const EntityKey& entity,
                                                       std::int64_t sinceMark) {
-  if (auto refusal = CheckTokenShape(token)) {
-    return Unexpected(*refusal);
-  }
-  // The answers and their order are Owner's, as for ReadObjects.
-  const std::string hash = HashSessionToken(token);
-  const std::int64_t now = clock_.NowMs();
-  auto read = TRY(Stored(store_.ReadSessionChanges(hash, now, entity.id, sinceMark)));
-  if (!read.session) {
-    return Unexpected(SessionNotFound());
-  }
-  TRY(KeepRememberedSessionAlive(hash, *read.session, now));
-  if (auto refusal = CheckEntityId(entity.id)) {
-    return Unexpected(BadRequest(*refusal));
-  }
-  if (entity.id != read.session->entityId || entity.type != AccountEntityType) {
-    return Unexpected(NotTheAccount());
-  }
+  auto read = TRY(ReadOwned(token, entity, [&](const std::string& hash, std::int64_t now) {
+    return store_.ReadSessionChanges(hash, now, entity.id, sinceMark);
+  }));
   if (sinceMark < 0 || sinceMark > limits::VersionMax) {
     return Unexpected(BadRequest("since must be a change mark, 0 to " + std::to_string(limits::VersionMax)));
   }

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "cloud/Clock.h"
@@ -104,6 +105,9 @@ class CloudService {
   template <class T>
   ServiceResult<T> Stored(StoreResult<T> result) const;
   ServiceResult<std::string> Owner(const std::string& token, const EntityKey& entity);
+  template <class Read>
+  auto ReadOwned(const std::string& token, const EntityKey& entity, Read&& read)
+      -> ServiceResult<std::decay_t<decltype(read(std::string(), std::int64_t{}).Value())>>;
   ServiceResult<std::vector<ObjectEntryResult>> StoredResult(StoreObjectsOutcome outcome) const;
   // The session check of a write made for the holder of the token with this hash: when a
   // remembered session is touched (KeepRememberedSessionAlive, or the store in the step

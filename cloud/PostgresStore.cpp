@@ -482,16 +482,6 @@ ObjectState ReadObjectState(PostgresConnection& db, const std::string& entityId,
   return {ObjectState::Kind::Tombstone, std::stoll(tomb[0][0]), std::stoll(tomb[0][1]), {}};
 }
 
-// What one store's entries changed: the account's next change mark, which every changed
-// object and tombstone takes, and the versions they made, which its history keeps.
-struct StoreChanges {
-  std::int64_t mark = 0;
-  std::int64_t historyBytes = 0;  // the account's, as the entries leave it
-  std::int64_t historyRows = 0;
-  bool created = false;
-  std::map<std::string, std::int64_t> newest;  // name -> the version the store left it at
-};
-
 void KeepVersion(PostgresConnection& db, const std::string& entityId, const std::string& name, std::int64_t version,
                  std::int64_t nowMs, const std::optional<std::string>& data, StoreChanges& changes) {
   const std::int64_t bytes = data ? static_cast<std::int64_t>(data->size()) : 0;
@@ -499,9 +489,7 @@ void KeepVersion(PostgresConnection& db, const std::string& entityId, const std:
       "INSERT INTO object_history (entity_id, name, version, changed_at_ms, data, bytes) VALUES ($1, $2, $3, $4, $5, "
       "$6)",
       {entityId, name, Number(version), Number(nowMs), data, Number(bytes)});
-  changes.historyBytes += bytes;
-  ++changes.historyRows;
-  changes.newest[name] = version;
+  changes.Kept(name, version, bytes);
 }
 
 // One entry inside the store's transaction (ApplyEntries runs them all).
@@ -568,28 +556,24 @@ void TrimHistory(PostgresConnection& db, const std::string& entityId, StoreChang
                                   "RETURNING bytes",
                                   {entityId, name, Number(version - versionsKept)})
                                .rows) {
-      changes.historyBytes -= std::stoll(row[0]);
-      --changes.historyRows;
+      changes.Dropped(std::stoll(row[0]));
     }
   }
-  const auto bytesOver = [&] { return changes.historyBytes > limits::HistoryBytesPerAccount; };
-  const auto rowsOver = [&] { return changes.historyRows > limits::HistoryRowsPerAccount; };
-  while (bytesOver() || rowsOver()) {
+  while (changes.OverBudget()) {
     // A deletion's version holds no bytes: it goes only for the count.
     const auto oldest = db.Run(
                               "SELECT h.name, h.version, h.bytes FROM object_history h WHERE h.entity_id = $1 AND "
                               "(h.bytes > 0 OR $2::BOOLEAN) AND NOT EXISTS (SELECT 1 FROM objects o WHERE "
                               "o.entity_id = h.entity_id AND o.name = h.name AND o.version = h.version) "
                               "ORDER BY h.changed_at_ms, h.version LIMIT 32",
-                              {entityId, rowsOver() ? "true" : "false"})
+                              {entityId, changes.RowsOver() ? "true" : "false"})
                             .rows;
     if (oldest.empty()) return;
     for (const auto& row : oldest) {
-      if (!rowsOver() && (!bytesOver() || row[2] == "0")) continue;
+      if (!changes.DropHelps(std::stoll(row[2]))) continue;
       db.Run("DELETE FROM object_history WHERE entity_id = $1 AND name = $2 AND version = $3",
              {entityId, row[0], row[1]});
-      changes.historyBytes -= std::stoll(row[2]);
-      --changes.historyRows;
+      changes.Dropped(std::stoll(row[2]));
     }
   }
 }

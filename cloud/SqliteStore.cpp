@@ -431,16 +431,6 @@ ObjectState ReadObjectState(SqliteConnection& db, const std::string& entityId, c
   return {ObjectState::Kind::Tombstone, AsInt(tomb[0], 0), AsInt(tomb[0], 1), {}};
 }
 
-// What one store's entries changed: the account's next change mark, which every changed
-// object and tombstone takes, and the versions they made, which its history keeps.
-struct StoreChanges {
-  std::int64_t mark = 0;
-  std::int64_t historyBytes = 0;  // the account's, as the entries leave it
-  std::int64_t historyRows = 0;
-  bool created = false;
-  std::map<std::string, std::int64_t> newest;  // name -> the version the store left it at
-};
-
 void KeepVersion(SqliteConnection& db, const std::string& entityId, const std::string& name, std::int64_t version,
                  std::int64_t nowMs, const std::optional<std::string>& data, StoreChanges& changes) {
   const std::int64_t bytes = data ? static_cast<std::int64_t>(data->size()) : 0;
@@ -448,9 +438,7 @@ void KeepVersion(SqliteConnection& db, const std::string& entityId, const std::s
       "INSERT INTO object_history (entity_id, name, version, changed_at_ms, data, bytes) VALUES (?1, ?2, ?3, ?4, ?5, "
       "?6)",
       {entityId, name, Value(version), Value(nowMs), data ? Value(*data) : Value(), Value(bytes)});
-  changes.historyBytes += bytes;
-  ++changes.historyRows;
-  changes.newest[name] = version;
+  changes.Kept(name, version, bytes);
 }
 
 // One entry inside the store's transaction (ApplyEntries runs them all).
@@ -509,26 +497,22 @@ void TrimHistory(SqliteConnection& db, const std::string& entityId, StoreChanges
     for (const auto& row : db.Query("DELETE FROM object_history WHERE entity_id = ? AND name = ? AND version <= ? "
                                     "RETURNING bytes",
                                     {entityId, name, Value(version - versionsKept)})) {
-      changes.historyBytes -= AsInt(row, 0);
-      --changes.historyRows;
+      changes.Dropped(AsInt(row, 0));
     }
   }
-  const auto bytesOver = [&] { return changes.historyBytes > limits::HistoryBytesPerAccount; };
-  const auto rowsOver = [&] { return changes.historyRows > limits::HistoryRowsPerAccount; };
-  while (bytesOver() || rowsOver()) {
+  while (changes.OverBudget()) {
     // A deletion's version holds no bytes: it goes only for the count.
     const auto oldest = db.Query(
         "SELECT h.name, h.version, h.bytes FROM object_history h WHERE h.entity_id = ?1 AND (h.bytes > 0 OR ?2) "
         "AND NOT EXISTS (SELECT 1 FROM objects o WHERE o.entity_id = h.entity_id AND o.name = h.name AND o.version = "
         "h.version) ORDER BY h.changed_at_ms, h.version LIMIT 32",
-        {entityId, Value(std::int64_t{rowsOver()})});
+        {entityId, Value(std::int64_t{changes.RowsOver()})});
     if (oldest.empty()) return;
     for (const auto& row : oldest) {
-      if (!rowsOver() && (!bytesOver() || AsInt(row, 2) == 0)) continue;
+      if (!changes.DropHelps(AsInt(row, 2))) continue;
       db.Execute("DELETE FROM object_history WHERE entity_id = ? AND name = ? AND version = ?",
                  {entityId, AsText(row, 0), Value(AsInt(row, 1))});
-      changes.historyBytes -= AsInt(row, 2);
-      --changes.historyRows;
+      changes.Dropped(AsInt(row, 2));
     }
   }
 }
