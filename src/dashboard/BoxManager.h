@@ -436,7 +436,7 @@ class BoxManager : public ui::Component {
   ui::HandlerList<const std::string&> OnInputName;
 
   // The elements it was made with; read-only.
-  const Parts& GetParts() const { return parts; }
+  const Parts& GetParts() const { return parts_; }
 
  private:
   // The layout run itself: the row flow of all tiles, each redrawn where it lands, the
@@ -485,7 +485,7 @@ class BoxManager : public ui::Component {
   // The page's tiles as records, each with a slot array of its own.
   EditSteps::Tiles TileRecords() const;
 
-  Parts parts;
+  Parts parts_;
   PageState page_;
   LayoutState layout_;
   SaveState saving_;
