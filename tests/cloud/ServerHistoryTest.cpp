@@ -174,12 +174,12 @@ TEST(ServerHistory, TwoInstancesOnOnePostgresShareTheMarkAndTheVersions) {
   EXPECT_EQ(read.body["objects"].at(0)["data"], "[1]");
 
   // Stores through both instances at once: each change moves the mark by one, none lost.
-  constexpr int PerInstance = 10;
+  constexpr int perInstance = 10;
   std::vector<std::thread> writers;
   for (const auto* target : {&first, &second}) {
     writers.emplace_back([&, target] {
       const WireSession& session = target == &first ? onFirst : onSecond;
-      for (int i = 0; i < PerInstance; ++i) {
+      for (int i = 0; i < perInstance; ++i) {
         const std::string name = (target == &first ? "F" : "S") + std::to_string(i);
         EXPECT_EQ(Put(target->Port(), session, name, "[0]").status, 200);
         EXPECT_EQ(Put(target->Port(), session, "P1", "[" + std::to_string(i) + "]").status, 200);
@@ -189,15 +189,15 @@ TEST(ServerHistory, TwoInstancesOnOnePostgresShareTheMarkAndTheVersions) {
   for (auto& writer : writers) writer.join();
   auto after = Changes(first.Port(), onFirst, mark + 2);
   ASSERT_EQ(after.status, 200);
-  EXPECT_EQ(after.body["mark"], mark + 2 + 4 * PerInstance);
-  EXPECT_EQ(after.body["changed"].size(), 1u + 2 * PerInstance);
+  EXPECT_EQ(after.body["mark"], mark + 2 + 4 * perInstance);
+  EXPECT_EQ(after.body["changed"].size(), 1u + 2 * perInstance);
 
   // The history is the same through either instance: the last 20 of P1's versions.
   auto history = History(second.Port(), onSecond, "P1");
   ASSERT_EQ(history.status, 200);
   EXPECT_EQ(VersionsOf(history), VersionsOf(History(first.Port(), onFirst, "P1")));
   ASSERT_EQ(VersionsOf(history).size(), 20u);
-  EXPECT_EQ(VersionsOf(history).front(), 3 + 2 * PerInstance);
+  EXPECT_EQ(VersionsOf(history).front(), 3 + 2 * perInstance);
 }
 
 }  // namespace vornik::cloud::testing

@@ -94,9 +94,9 @@ inline void RunChangesAndHistoryFlow(BackendClient& client) {
   ASSERT_TRUE(DrainReplies(client));
   ASSERT_TRUE(signedIn.succeeded) << signedIn.error.ToString();
   const EntityKey key = signedIn.value;
-  const auto store = [&](std::vector<StoreEntry> entries) {
+  const auto store = [&](const std::vector<StoreEntry>& entries) {
     Outcome<StoreResult> stored;
-    client.StoreObjects(key, std::move(entries), stored.OnSuccess(), stored.OnError());
+    client.StoreObjects(key, entries, stored.OnSuccess(), stored.OnError());
     EXPECT_TRUE(DrainReplies(client));
     EXPECT_TRUE(stored.succeeded) << stored.error.ToString();
   };
