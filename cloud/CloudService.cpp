@@ -312,8 +312,8 @@ ServiceResult<std::string> CloudService::Authenticate(const std::string& token) 
   return std::move(session->entityId);
 }
 
-ServiceResult<void> CloudService::KeepRememberedSessionAlive(const std::string& tokenHash,
-                                                             const SessionRecord& session, std::int64_t nowMs) {
+ServiceResult<void> CloudService::KeepRememberedSessionAlive(const std::string& tokenHash, const SessionRecord& session,
+                                                             std::int64_t nowMs) {
   const SessionCheck check = CheckOf(tokenHash, nowMs);
   if (check.Touches(session)) {
     TRY(Stored(store_.TouchSession(tokenHash, nowMs, check.rememberedExpiresAtMs)));
@@ -492,7 +492,7 @@ ServiceResult<std::vector<StoredObject>> CloudService::ReadObjects(const std::st
 }
 
 ServiceResult<ObjectChanges> CloudService::ReadChanges(const std::string& token, const EntityKey& entity,
-                                                      std::int64_t sinceMark) {
+                                                       std::int64_t sinceMark) {
   auto read = TRY(ReadOwned(token, entity, [&](const std::string& hash, std::int64_t now) {
     return store_.ReadSessionChanges(hash, now, entity.id, sinceMark);
   }));
@@ -527,9 +527,9 @@ ServiceResult<ObjectEntryResult> CloudService::RestoreVersion(const std::string&
                                    name + " keeps no version " + std::to_string(version) + " with data", 0});
   }
   const std::int64_t now = clock_.NowMs();
-  auto results = TRY(StoredResult(TRY(Stored(store_.StoreObjects(owner, {ObjectEntry{name, std::move(data)}},
-                                                                 settings_.maxObjectsPerEntity, now,
-                                                                 now - settings_.tombstoneLifetimeMs)))));
+  auto results = TRY(StoredResult(
+      TRY(Stored(store_.StoreObjects(owner, {ObjectEntry{name, std::move(data)}}, settings_.maxObjectsPerEntity, now,
+                                     now - settings_.tombstoneLifetimeMs)))));
   return std::move(results.at(0));
 }
 
@@ -605,17 +605,17 @@ void CloudService::UpdateStatistics(const std::string& token, const std::string&
   if (!CheckTokenShape(token) || !CheckStatistics(characterId, statistics)) {
     return done(UpdateStatistics(token, characterId, statistics));
   }
-  store_.UpdateSessionStatistics(
-      CheckOf(HashSessionToken(token), clock_.NowMs()), characterId, std::move(statistics), AccountLimits(),
-      [this, done = std::move(done)](StoreResult<SessionStatisticsOutcome> result) {
-        done([&]() -> ServiceResult<void> {
-          SessionStatisticsOutcome outcome = TRY(Stored(std::move(result)));
-          if (!outcome.sessionEntity) {
-            return Unexpected(SessionNotFound());
-          }
-          return StatisticsResult(outcome.updated);
-        }());
-      });
+  store_.UpdateSessionStatistics(CheckOf(HashSessionToken(token), clock_.NowMs()), characterId, std::move(statistics),
+                                 AccountLimits(),
+                                 [this, done = std::move(done)](StoreResult<SessionStatisticsOutcome> result) {
+                                   done([&]() -> ServiceResult<void> {
+                                     SessionStatisticsOutcome outcome = TRY(Stored(std::move(result)));
+                                     if (!outcome.sessionEntity) {
+                                       return Unexpected(SessionNotFound());
+                                     }
+                                     return StatisticsResult(outcome.updated);
+                                   }());
+                                 });
 }
 
 ServiceResult<void> CloudService::Health() { return Stored(store_.Ping()); }

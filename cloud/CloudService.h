@@ -57,8 +57,7 @@ class CloudService {
   // Deletes the session's account with every row that is its, in one transaction, once
   // the password is checked again; the check is held to the sign-in limits of the
   // address and `clientId`, and a wrong password answers 403 `wrong_password`.
-  ServiceResult<void> DeleteAccount(const std::string& token, const std::string& password,
-                                    const std::string& clientId);
+  ServiceResult<void> DeleteAccount(const std::string& token, const std::string& password, const std::string& clientId);
 
   ServiceResult<std::vector<ObjectEntryResult>> StoreObjects(const std::string& token, const EntityKey& entity,
                                                              const std::vector<ObjectEntry>& entries);
@@ -66,8 +65,7 @@ class CloudService {
   // What moved among the entity's objects since `sinceMark` (0: everything; see
   // Store::ReadSessionChanges); the session and the entity's mark in one read, so that a
   // device asking while nothing changed costs one cheap statement.
-  ServiceResult<ObjectChanges> ReadChanges(const std::string& token, const EntityKey& entity,
-                                           std::int64_t sinceMark);
+  ServiceResult<ObjectChanges> ReadChanges(const std::string& token, const EntityKey& entity, std::int64_t sinceMark);
   // The kept versions of one of the entity's objects, newest first.
   ServiceResult<std::vector<ObjectVersionInfo>> ReadHistory(const std::string& token, const EntityKey& entity,
                                                             const std::string& name);

@@ -99,8 +99,8 @@ struct ObjectChanges {
   // `changed` lists every live object (asked from 0, or from a mark older than a deletion
   // that is forgotten by now): a name it does not list is gone.
   bool complete = false;
-  std::vector<Moved> changed;         // in creation order
-  std::vector<std::string> deleted;   // by name
+  std::vector<Moved> changed;        // in creation order
+  std::vector<std::string> deleted;  // by name
 };
 
 // One kept version of an object, newest first in a history: its time and the bytes of

@@ -308,8 +308,7 @@ std::optional<SessionRecord> SessionOf(const std::vector<PostgresConnection::Row
 
 }  // namespace
 
-StoreResult<std::optional<SessionRecord>> PostgresStore::FindSession(const std::string& tokenHash,
-                                                                     std::int64_t nowMs) {
+StoreResult<std::optional<SessionRecord>> PostgresStore::FindSession(const std::string& tokenHash, std::int64_t nowMs) {
   return WithConnection([&](PostgresConnection& db) {
     return SessionOf(db.Run("SELECT entity_id, expires_at_ms, remembered FROM sessions "
                             "WHERE token_hash = $1 AND expires_at_ms > $2",
@@ -318,8 +317,7 @@ StoreResult<std::optional<SessionRecord>> PostgresStore::FindSession(const std::
   });
 }
 
-StoreResult<std::optional<SessionRecord>> PostgresStore::TouchSession(const std::string& tokenHash,
-                                                                      std::int64_t nowMs,
+StoreResult<std::optional<SessionRecord>> PostgresStore::TouchSession(const std::string& tokenHash, std::int64_t nowMs,
                                                                       std::int64_t rememberedExpiresAtMs) {
   return WithConnection([&](PostgresConnection& db) {
     return SessionOf(db.Run("UPDATE sessions SET last_used_ms = $2, "
@@ -404,9 +402,10 @@ StoreResult<AttemptVerdict> PostgresStore::ReserveAttempt(const std::vector<Atte
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return limits[a].key < limits[b].key; });
     std::vector<std::optional<FailureCounter>> current(limits.size());
     for (std::size_t i : order) {
-      db.Run("INSERT INTO sign_in_failures (key, window_start_ms, count, next_allowed_ms) VALUES ($1, 0, 0, 0) "
-             "ON CONFLICT (key) DO NOTHING",
-             {limits[i].key});
+      db.Run(
+          "INSERT INTO sign_in_failures (key, window_start_ms, count, next_allowed_ms) VALUES ($1, 0, 0, 0) "
+          "ON CONFLICT (key) DO NOTHING",
+          {limits[i].key});
       current[i] = LockCounter(db, limits[i].key);
     }
     const AttemptVerdict decided = DecideAttempt(limits, current, nowMs, windowMs);
@@ -449,16 +448,24 @@ Param BaseOf(const ObjectEntry& entry) { return entry.baseVersion ? Number(*entr
 // account remembers the highest change mark among its forgotten ones, so that a device
 // asking for changes from before it learns the whole list of objects instead.
 void ForgetTombstones(PostgresConnection& db, const std::string& which, const std::vector<Param>& params) {
-  db.Run("UPDATE accounts SET forgotten_mark = GREATEST(forgotten_mark, COALESCE((SELECT MAX(t.change_mark) "
-         "FROM tombstones t WHERE t.entity_id = accounts.entity_id AND " + which + "), 0)), "
-         "(history_bytes, history_rows) = (SELECT history_bytes - COALESCE(SUM(h.bytes), 0), history_rows - COUNT(*) "
-         "FROM object_history h JOIN tombstones t ON t.entity_id = h.entity_id AND t.name = h.name "
-         "WHERE h.entity_id = accounts.entity_id AND " + which + ") "
-         "WHERE entity_id IN (SELECT t.entity_id FROM tombstones t WHERE " + which + ")",
-         params);
-  db.Run("DELETE FROM object_history WHERE EXISTS (SELECT 1 FROM tombstones t WHERE t.entity_id = "
-         "object_history.entity_id AND t.name = object_history.name AND " + which + ")",
-         params);
+  db.Run(
+      "UPDATE accounts SET forgotten_mark = GREATEST(forgotten_mark, COALESCE((SELECT MAX(t.change_mark) "
+      "FROM tombstones t WHERE t.entity_id = accounts.entity_id AND " +
+          which +
+          "), 0)), "
+          "(history_bytes, history_rows) = (SELECT history_bytes - COALESCE(SUM(h.bytes), 0), history_rows - COUNT(*) "
+          "FROM object_history h JOIN tombstones t ON t.entity_id = h.entity_id AND t.name = h.name "
+          "WHERE h.entity_id = accounts.entity_id AND " +
+          which +
+          ") "
+          "WHERE entity_id IN (SELECT t.entity_id FROM tombstones t WHERE " +
+          which + ")",
+      params);
+  db.Run(
+      "DELETE FROM object_history WHERE EXISTS (SELECT 1 FROM tombstones t WHERE t.entity_id = "
+      "object_history.entity_id AND t.name = object_history.name AND " +
+          which + ")",
+      params);
   db.Run("DELETE FROM tombstones t WHERE " + which, params);
 }
 
@@ -493,9 +500,8 @@ void KeepVersion(PostgresConnection& db, const std::string& entityId, const std:
 }
 
 // One entry inside the store's transaction (ApplyEntries runs them all).
-AppliedEntry ApplyEntry(PostgresConnection& db, const std::string& entityId,
-                                                           const ObjectEntry& entry, std::int64_t nowMs,
-                                                           std::int64_t tombstonesSinceMs, StoreChanges& changes) {
+AppliedEntry ApplyEntry(PostgresConnection& db, const std::string& entityId, const ObjectEntry& entry,
+                        std::int64_t nowMs, std::int64_t tombstonesSinceMs, StoreChanges& changes) {
   const Param mark = Number(changes.mark);
   // The usual case first, one statement: the object is at the base (or no base is named).
   if (entry.deleteFlag) {
@@ -742,9 +748,9 @@ StoreResult<UpdateStatisticsOutcome> PostgresStore::UpdateStatistics(const std::
     // entity really holds.
     db.Run("SELECT 1 FROM accounts WHERE entity_id = $1 FOR UPDATE", {entityId});
     // A look-alike in another letter case holds the folded id: the insert does nothing.
-    const auto claimed = db.Run(
-        "INSERT INTO characters (character_id, entity_id, folded_id) VALUES ($1, $2, $3) ON CONFLICT DO NOTHING",
-        {characterId, entityId, FoldCharacterId(characterId)});
+    const auto claimed =
+        db.Run("INSERT INTO characters (character_id, entity_id, folded_id) VALUES ($1, $2, $3) ON CONFLICT DO NOTHING",
+               {characterId, entityId, FoldCharacterId(characterId)});
     const auto owner = db.Run("SELECT entity_id FROM characters WHERE character_id = $1", {characterId}).rows;
     if (owner.empty() || owner[0][0] != entityId) {
       outcome = UpdateStatisticsOutcome::NotOwner;
@@ -885,7 +891,8 @@ AccountExport ReadAccountExport(PostgresConnection& db, const std::vector<std::s
                              .rows) {
     data.sessions.push_back({std::stoll(row[0]), std::stoll(row[1]), std::stoll(row[2]), row[3] == "t"});
   }
-  data.deviceMarks = std::stoull(db.Run("SELECT COUNT(*) FROM device_marks WHERE entity_id = $1", {entityId}).rows.at(0).at(0));
+  data.deviceMarks =
+      std::stoull(db.Run("SELECT COUNT(*) FROM device_marks WHERE entity_id = $1", {entityId}).rows.at(0).at(0));
   for (const auto& row : db.Run(std::string("SELECT window_start_ms, count FROM sign_in_failures WHERE ") +
                                     AccountCounters + " ORDER BY window_start_ms",
                                 CounterParams(data.normalisedEmail, entityId))
@@ -920,8 +927,7 @@ StoreResult<bool> PostgresStore::DeleteAccount(const std::string& entityId, cons
     if (rows.empty()) {
       return std::nullopt;
     }
-    db.Run(std::string("DELETE FROM sign_in_failures WHERE ") + AccountCounters,
-           CounterParams(rows[0][0], entityId));
+    db.Run(std::string("DELETE FROM sign_in_failures WHERE ") + AccountCounters, CounterParams(rows[0][0], entityId));
     db.Run("DELETE FROM statistics WHERE character_id IN (SELECT character_id FROM characters WHERE entity_id = $1)",
            {entityId});
     for (const char* table :

@@ -41,7 +41,7 @@ void WarnIfOthersCanRead(const std::string& path, const ServiceLog& log) {
     char octal[16];
     std::snprintf(octal, sizeof octal, "%04o", mode);
     log("warning: the database " + path + " can be read by other users (mode " + octal +
-               "); chmod 600 it and its -wal and -shm files to keep the accounts private");
+        "); chmod 600 it and its -wal and -shm files to keep the accounts private");
   }
 }
 
@@ -238,9 +238,10 @@ StoreResult<void> SqliteStore::CreateSession(const NewSession& session, std::siz
 namespace {
 
 std::optional<SessionRecord> LiveSession(SqliteConnection& db, const std::string& tokenHash, std::int64_t nowMs) {
-  const auto rows = db.Query("SELECT entity_id, expires_at_ms, remembered FROM sessions WHERE token_hash = ? AND "
-                             "expires_at_ms > ?",
-                             {tokenHash, Value(nowMs)});
+  const auto rows = db.Query(
+      "SELECT entity_id, expires_at_ms, remembered FROM sessions WHERE token_hash = ? AND "
+      "expires_at_ms > ?",
+      {tokenHash, Value(nowMs)});
   if (rows.empty()) {
     return std::nullopt;
   }
@@ -333,7 +334,8 @@ StoreResult<std::optional<std::string>> SqliteStore::FindDeviceMark(const std::s
 namespace {
 
 std::optional<FailureCounter> ReadCounter(SqliteConnection& db, const std::string& key) {
-  const auto rows = db.Query("SELECT window_start_ms, count, next_allowed_ms FROM sign_in_failures WHERE key = ?", {key});
+  const auto rows =
+      db.Query("SELECT window_start_ms, count, next_allowed_ms FROM sign_in_failures WHERE key = ?", {key});
   if (rows.empty()) {
     return std::nullopt;
   }
@@ -344,7 +346,8 @@ void WriteCounter(SqliteConnection& db, const std::string& key, const FailureCou
   db.Execute(
       "INSERT INTO sign_in_failures (key, window_start_ms, count, next_allowed_ms) VALUES (?1, ?2, ?3, ?4) "
       "ON CONFLICT (key) DO UPDATE SET window_start_ms = ?2, count = ?3, next_allowed_ms = ?4",
-      {key, Value(counter.windowStartMs), Value(static_cast<std::int64_t>(counter.count)), Value(counter.nextAllowedMs)});
+      {key, Value(counter.windowStartMs), Value(static_cast<std::int64_t>(counter.count)),
+       Value(counter.nextAllowedMs)});
 }
 
 }  // namespace
@@ -399,16 +402,24 @@ Value BaseOf(const ObjectEntry& entry) { return entry.baseVersion ? Value(*entry
 // account remembers the highest change mark among its forgotten ones, so that a device
 // asking for changes from before it learns the whole list of objects instead.
 void ForgetTombstones(SqliteConnection& db, const std::string& which, const std::vector<Value>& params) {
-  db.Execute("UPDATE accounts SET forgotten_mark = MAX(forgotten_mark, COALESCE((SELECT MAX(t.change_mark) "
-             "FROM tombstones t WHERE t.entity_id = accounts.entity_id AND " + which + "), 0)), "
-             "(history_bytes, history_rows) = (SELECT history_bytes - COALESCE(SUM(h.bytes), 0), history_rows - COUNT(*) "
-             "FROM object_history h JOIN tombstones t ON t.entity_id = h.entity_id AND t.name = h.name "
-             "WHERE h.entity_id = accounts.entity_id AND " + which + ") "
-             "WHERE entity_id IN (SELECT t.entity_id FROM tombstones t WHERE " + which + ")",
-             params);
-  db.Execute("DELETE FROM object_history WHERE EXISTS (SELECT 1 FROM tombstones t WHERE t.entity_id = "
-             "object_history.entity_id AND t.name = object_history.name AND " + which + ")",
-             params);
+  db.Execute(
+      "UPDATE accounts SET forgotten_mark = MAX(forgotten_mark, COALESCE((SELECT MAX(t.change_mark) "
+      "FROM tombstones t WHERE t.entity_id = accounts.entity_id AND " +
+          which +
+          "), 0)), "
+          "(history_bytes, history_rows) = (SELECT history_bytes - COALESCE(SUM(h.bytes), 0), history_rows - COUNT(*) "
+          "FROM object_history h JOIN tombstones t ON t.entity_id = h.entity_id AND t.name = h.name "
+          "WHERE h.entity_id = accounts.entity_id AND " +
+          which +
+          ") "
+          "WHERE entity_id IN (SELECT t.entity_id FROM tombstones t WHERE " +
+          which + ")",
+      params);
+  db.Execute(
+      "DELETE FROM object_history WHERE EXISTS (SELECT 1 FROM tombstones t WHERE t.entity_id = "
+      "object_history.entity_id AND t.name = object_history.name AND " +
+          which + ")",
+      params);
   db.Execute("DELETE FROM tombstones AS t WHERE " + which, params);
 }
 
@@ -442,9 +453,8 @@ void KeepVersion(SqliteConnection& db, const std::string& entityId, const std::s
 }
 
 // One entry inside the store's transaction (ApplyEntries runs them all).
-AppliedEntry ApplyEntry(SqliteConnection& db, const std::string& entityId,
-                                                           const ObjectEntry& entry, std::int64_t nowMs,
-                                                           std::int64_t tombstonesSinceMs, StoreChanges& changes) {
+AppliedEntry ApplyEntry(SqliteConnection& db, const std::string& entityId, const ObjectEntry& entry, std::int64_t nowMs,
+                        std::int64_t tombstonesSinceMs, StoreChanges& changes) {
   const Value mark(changes.mark);
   // The usual case first, one statement: the object is at the base (or no base is named).
   if (entry.deleteFlag) {
@@ -821,7 +831,8 @@ StoreResult<std::string> SqliteStore::CheckIntegrity() {
 
 StoreResult<std::optional<AccountRecord>> SqliteStore::FindAccountOfEntity(const std::string& entityId) {
   return Read([&](SqliteConnection& db) -> std::optional<AccountRecord> {
-    const auto rows = db.Query("SELECT entity_type, password_hash, email FROM accounts WHERE entity_id = ?", {entityId});
+    const auto rows =
+        db.Query("SELECT entity_type, password_hash, email FROM accounts WHERE entity_id = ?", {entityId});
     if (rows.empty()) {
       return std::nullopt;
     }
@@ -835,7 +846,8 @@ namespace {
 // (?1) and from each client (keys that begin with ?2), and its device marks' (?3 and
 // the hash of each mark of the entity ?4). The parameters come from AccountCounterParams.
 constexpr const char* AccountCounters =
-    "key = ?1 OR substr(key, 1, length(?2)) = ?2 OR key IN (SELECT ?3 || mark_hash FROM device_marks WHERE entity_id = ?4)";
+    "key = ?1 OR substr(key, 1, length(?2)) = ?2 OR key IN (SELECT ?3 || mark_hash FROM device_marks WHERE entity_id = "
+    "?4)";
 
 std::vector<Value> CounterValues(const std::string& normalEmail, const std::string& entityId) {
   std::vector<Value> values;
@@ -862,15 +874,15 @@ AccountExport ReadAccountExport(SqliteConnection& db, const std::string& entityI
     data.tombstones.push_back({AsText(row, 0), AsInt(row, 1), AsInt(row, 2)});
   }
   // A current version's data is the object's, listed once (under objects).
-  for (const auto& row :
-       db.Query("SELECT h.name, h.version, h.changed_at_ms, h.data IS NULL, o.name IS NOT NULL, "
-                "CASE WHEN o.name IS NULL THEN h.data END FROM object_history h LEFT JOIN objects o "
-                "ON o.entity_id = h.entity_id AND o.name = h.name AND o.version = h.version "
-                "WHERE h.entity_id = ? ORDER BY h.name, h.version",
-                entity)) {
+  for (const auto& row : db.Query("SELECT h.name, h.version, h.changed_at_ms, h.data IS NULL, o.name IS NOT NULL, "
+                                  "CASE WHEN o.name IS NULL THEN h.data END FROM object_history h LEFT JOIN objects o "
+                                  "ON o.entity_id = h.entity_id AND o.name = h.name AND o.version = h.version "
+                                  "WHERE h.entity_id = ? ORDER BY h.name, h.version",
+                                  entity)) {
     const bool current = AsInt(row, 4) != 0;
-    data.history.push_back({AsText(row, 0), AsInt(row, 1), AsInt(row, 2), AsInt(row, 3) != 0, current,
-                            std::holds_alternative<std::string>(row[5]) ? std::optional(AsText(row, 5)) : std::nullopt});
+    data.history.push_back(
+        {AsText(row, 0), AsInt(row, 1), AsInt(row, 2), AsInt(row, 3) != 0, current,
+         std::holds_alternative<std::string>(row[5]) ? std::optional(AsText(row, 5)) : std::nullopt});
   }
   for (const auto& row : db.Query("SELECT character_id FROM characters WHERE entity_id = ?1 "
                                   "ORDER BY character_id <> ?1, character_id",
@@ -920,8 +932,8 @@ StoreResult<std::optional<AccountExport>> SqliteStore::ExportAccount(const std::
 
 StoreResult<bool> SqliteStore::DeleteAccount(const std::string& entityId, const std::string& passwordHash) {
   auto deleted = TRY(WriteOrAbort([&](SqliteConnection& db) -> std::optional<bool> {
-    const auto rows = db.Query("SELECT email FROM accounts WHERE entity_id = ? AND password_hash = ?",
-                               {entityId, passwordHash});
+    const auto rows =
+        db.Query("SELECT email FROM accounts WHERE entity_id = ? AND password_hash = ?", {entityId, passwordHash});
     if (rows.empty()) {
       return std::nullopt;
     }

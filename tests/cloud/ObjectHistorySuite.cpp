@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "ServiceBehaviourSuite.h"
 #include "cloud/Limits.h"
+#include "ServiceBehaviourSuite.h"
 
 namespace vornik::cloud::testing {
 namespace {

@@ -34,8 +34,7 @@ WireAnswer Changes(int port, const WireSession& session, std::optional<std::int6
 }
 
 WireAnswer History(int port, const WireSession& session, const std::string& name) {
-  return PostJson(port, "/v1/objects/history", json{{"entity", session.entity}, {"name", name}}.dump(),
-                  session.token);
+  return PostJson(port, "/v1/objects/history", json{{"entity", session.entity}, {"name", name}}.dump(), session.token);
 }
 
 WireAnswer Restore(int port, const WireSession& session, const std::string& name, json version) {
@@ -61,7 +60,8 @@ TEST(ServerHistory, TheExchangesOfTheWireDescription) {
 
   auto empty = Changes(port, anna, std::nullopt);
   ASSERT_EQ(empty.status, 200) << empty.body.dump();
-  EXPECT_EQ(empty.body, (json{{"mark", 0}, {"changed", json::array()}, {"deleted", json::array()}, {"complete", true}}));
+  EXPECT_EQ(empty.body,
+            (json{{"mark", 0}, {"changed", json::array()}, {"deleted", json::array()}, {"complete", true}}));
 
   ASSERT_EQ(Put(port, anna, "AB1234", R"({"boxNames":[]})").status, 200);
   ASSERT_EQ(Put(port, anna, "OLD99", R"({"boxNames":["Nav"]})").status, 200);
