@@ -60,7 +60,7 @@ PageManager::Parts PageManager::FindParts(ui::PartFinder& find) {
 }
 
 PageManager::PageManager(Parts found, Setup given)
-    : readData(dashboard::StandardLayout), setup(std::move(given)), parts(found) {
+    : setup_(std::move(given)), parts_(found) {
   OnInputSN.Add([](std::string) {});
   OnTogglePage.Add([](ui::Toggle*, bool) {});
   OnToggleAddPage.Add([](bool) {});
@@ -72,36 +72,36 @@ PageManager::~PageManager() = default;
 // The controls that act from the first frame on, before the manager starts: the add
 // slide's swipe and plus, and the add-product panel's buttons and terms.
 void PageManager::BindPanelControls() {
-  parts.addSlideDrag->OnBeginDrag.Add([this](ui::Vec2) { DragStart(); });
-  parts.addSlideDrag->OnEndDrag.Add([this](ui::Vec2) { DragEnd(); });
-  parts.addPageButton->AddAction([this] { ManagePageCreator(); });
-  parts.closeButton->AddAction([this] { ManagePageCreator(); });
-  parts.checkButton->AddAction([this] { Check(); });
-  parts.agbToggle->OnValueChanged.Add([this](bool) { SimpleCheck(); });
-  parts.createButton->AddAction([this] { CreatePage(); });
+  parts_.addSlideDrag->OnBeginDrag.Add([this](ui::Vec2) { DragStart(); });
+  parts_.addSlideDrag->OnEndDrag.Add([this](ui::Vec2) { DragEnd(); });
+  parts_.addPageButton->AddAction([this] { ManagePageCreator(); });
+  parts_.closeButton->AddAction([this] { ManagePageCreator(); });
+  parts_.checkButton->AddAction([this] { Check(); });
+  parts_.agbToggle->OnValueChanged.Add([this](bool) { SimpleCheck(); });
+  parts_.createButton->AddAction([this] { CreatePage(); });
 }
 
 void PageManager::Start() {
   // The back key closes the open add-product panel as a tap on its "X" does.
-  backHandler = GetRuntime().Input().AddBackHandler([this] {
-    if (!isOpen) return false;
+  backHandler_ = GetRuntime().Input().AddBackHandler([this] {
+    if (!panel_.isOpen) return false;
     GetRuntime().Input().FocusControl(nullptr, false);
     ManagePageCreator();
     return true;
   });
-  pageKeyHandler = GetRuntime().Input().AddPageKeyHandler([this](int step) { return HandlePageKey(step); });
-  parts.checkButton->SetInteractable(true);
-  dashboard::CloudBoxParse parsed = dashboard::ParseCloudBox(readData);
+  pageKeyHandler_ = GetRuntime().Input().AddPageKeyHandler([this](int step) { return HandlePageKey(step); });
+  parts_.checkButton->SetInteractable(true);
+  dashboard::CloudBoxParse parsed = dashboard::ParseCloudBox(creation_.readData);
   if (parsed.document) {
-    standardLayout = std::move(*parsed.document);
+    creation_.standardLayout = std::move(*parsed.document);
   } else {
     Log::Write("Standard layout could not be read: " + parsed.error);
   }
   OnTogglePage.Add([this](ui::Toggle* toggle, bool isOn) { HandleTogglePage(toggle, isOn); });
   OnToggleAddPage.Add([this](bool isOn) { HandleToggleAddPage(isOn); });
-  parts.addPage_Toggle->OnValueChanged.Add([this](bool isOn) { OnToggleAddPage.Raise(isOn); });
+  parts_.addPage_Toggle->OnValueChanged.Add([this](bool isOn) { OnToggleAddPage.Raise(isOn); });
   OnInputSN.Add([this](std::string text) { HandleSerialInput(text); });
-  parts.serialInput->OnValueChanged.Add([this](const std::string& text) { OnInputSN.Raise(text); });
+  parts_.serialInput->OnValueChanged.Add([this](const std::string& text) { OnInputSN.Raise(text); });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -109,7 +109,7 @@ void PageManager::Start() {
 
 void PageManager::AddPage(std::shared_ptr<Page> page, bool loadState) {
   if (page == nullptr) return;
-  ui::Element& view = GetRuntime().Instantiate(setup.dashboardTemplate, *parts.pageParent,
+  ui::Element& view = GetRuntime().Instantiate(setup_.dashboardTemplate, *parts_.pageParent,
                                                screens::main_parts::PagePrefix + page->LayoutName);
   view.SetScale({1, 1});
   view.SetAnchoredPosition({0, 0});
@@ -122,7 +122,7 @@ void PageManager::AddPage(std::shared_ptr<Page> page, bool loadState) {
   if (boxManager == nullptr) {
     Log::Write("Page template carries no dashboard: " + page->LayoutName);
     GetRuntime().Destroy(view);
-    strip.DropPendingSerialNumber(page->LayoutName);
+    strip_.DropPendingSerialNumber(page->LayoutName);
     return;
   }
   boxManager->SetIsStarted(loadState);
@@ -133,12 +133,12 @@ void PageManager::AddPage(std::shared_ptr<Page> page, bool loadState) {
   // The indicator row is drawn over the pages: it steps aside while a page's scrim dims
   // and covers everything beneath that page's panel.
   boxManager->OnPanelOpenChanged.Add([this](bool open) {
-    parts.toggleGroup->GetElement().SetActive(!open);
+    parts_.toggleGroup->GetElement().SetActive(!open);
   });
   boxManager->AddLoadedBoxes(page->AllPageBoxes);
 
   ui::Toggle* indicator = AddToggle();
-  int newIndex = strip.Add(std::move(page), &view, indicator, boxManager);
+  int newIndex = strip_.Add(std::move(page), &view, indicator, boxManager);
   for (int i = 0; i < newIndex; ++i) {
     SlidePageOutLeft(i);
   }
@@ -147,21 +147,21 @@ void PageManager::AddPage(std::shared_ptr<Page> page, bool loadState) {
 
 void PageManager::CreatePage() {
   if (DashboardCount() >= MaxPages) return;
-  if (std::find(serialNumbers.begin(), serialNumbers.end(), currentSerialNumber) == serialNumbers.end()) {
-    Log::Write("Add SN: " + currentSerialNumber);
-    strip.AppendSerialNumber(currentSerialNumber);
+  if (std::find(serialNumbers.begin(), serialNumbers.end(), panel_.currentSerialNumber) == serialNumbers.end()) {
+    Log::Write("Add SN: " + panel_.currentSerialNumber);
+    strip_.AppendSerialNumber(panel_.currentSerialNumber);
   }
-  tempList.clear();
-  tempList = dashboard::DecodeRecords(standardLayout, dashboard::IconRule::AsIs).records;
-  Log::Write("Create page with serial: " + currentSerialNumber);
-  AddPage(Page::Create(tempList, currentSerialNumber), false);
-  isClose = true;
+  creation_.tempList.clear();
+  creation_.tempList = dashboard::DecodeRecords(creation_.standardLayout, dashboard::IconRule::AsIs).records;
+  Log::Write("Create page with serial: " + panel_.currentSerialNumber);
+  AddPage(Page::Create(creation_.tempList, panel_.currentSerialNumber), false);
+  panel_.isClose = true;
   ManagePageCreator();
 }
 
 void PageManager::RemovePage(int index) {
   if (!IsPageIndex(index)) return;
-  PageSlot removed = strip.Erase(static_cast<std::size_t>(index));
+  PageSlot removed = strip_.Erase(static_cast<std::size_t>(index));
   GetRuntime().Destroy(*removed.view);
   removed.indicator->SetGroup(nullptr);
   GetRuntime().Destroy(removed.indicator->GetElement());
@@ -169,7 +169,7 @@ void PageManager::RemovePage(int index) {
   for (int i = 1; i < static_cast<int>(allPageViews.size()); ++i) {
     SlidePageOutRight(i);
   }
-  currentActivePageIndex = 0;
+  slides_.currentActivePageIndex = 0;
   SlidePageIn(0);
   SortToggles();
 }
@@ -180,15 +180,15 @@ void PageManager::CheckPageCount() {
 
 void PageManager::ShowLimitDisplay() {
   bool canAdd = DashboardCount() < MaxPages;
-  parts.addPageButton->SetInteractable(canAdd);
-  parts.pageMaxInfo->SetText(canAdd ? InviteText : LimitText);
+  parts_.addPageButton->SetInteractable(canAdd);
+  parts_.pageMaxInfo->SetText(canAdd ? InviteText : LimitText);
 }
 
 // ---------------------------------------------------------------------------------------
 // Navigation
 
 float PageManager::SlideWidth() const {
-  return parts.addSlide->LocalRect().width;
+  return parts_.addSlide->LocalRect().width;
 }
 
 void PageManager::SlideTo(ui::Element& element, float x) { ui::MoveX(element, x, SlideSeconds); }
@@ -209,22 +209,22 @@ void PageManager::SlidePageOutRight(int index) {
 
 void PageManager::SlidePageIn(int index) {
   if (index == -1) {
-    SlideTo(*parts.addSlide, 0);
+    SlideTo(*parts_.addSlide, 0);
     // Switching it on runs the add-slide indicator handler, which calls this once more;
     // that inner call finds the indicator on already, so the nesting stops there.
-    parts.addPage_Toggle->SetIsOn(true);
+    parts_.addPage_Toggle->SetIsOn(true);
     ShowLimitDisplay();
     return;
   }
-  currentActivePageIndex = index;
+  slides_.currentActivePageIndex = index;
   if (index >= 0 && static_cast<std::size_t>(index) < allToggles.size()) {
     allToggles[static_cast<std::size_t>(index)]->SetIsOn(true);
   } else if (!allToggles.empty()) {
     allToggles.front()->SetIsOn(true);
-    currentActivePageIndex = 0;
+    slides_.currentActivePageIndex = 0;
   }
-  if (IsPageIndex(currentActivePageIndex)) {
-    SlideTo(*allPageViews[static_cast<std::size_t>(currentActivePageIndex)], 0);
+  if (IsPageIndex(slides_.currentActivePageIndex)) {
+    SlideTo(*allPageViews[static_cast<std::size_t>(slides_.currentActivePageIndex)], 0);
   }
 }
 
@@ -245,9 +245,9 @@ void PageManager::SlidePageLeft(int index) {
 void PageManager::SlidePageRight(int index) {
   if (index == 0) return;
   if (index == -1) {
-    SlideTo(*parts.addSlide, SlideWidth());
+    SlideTo(*parts_.addSlide, SlideWidth());
     // Leaving the add slide always ends with the panel closed.
-    isOpen = true;
+    panel_.isOpen = true;
     ManagePageCreator();
     SlidePageIn(static_cast<int>(allToggles.size()) - 1);
     return;
@@ -283,13 +283,13 @@ void PageManager::HandleToggleAddPage(bool isOn) {
 ui::Toggle* PageManager::AddToggle() {
   auto before = static_cast<float>(allToggles.size());
   ui::Element& indicator =
-      GetRuntime().Instantiate(setup.indicatorTemplate, *parts.toggleParent, screens::main_parts::PageIndicator);
-  indicator.SetAnchoredPosition({(togglePadding + IndicatorWidth) * (before - 1), 0});
+      GetRuntime().Instantiate(setup_.indicatorTemplate, *parts_.toggleParent, screens::main_parts::PageIndicator);
+  indicator.SetAnchoredPosition({(slides_.togglePadding + IndicatorWidth) * (before - 1), 0});
   indicator.SetScale({1, 1});
   indicator.SetRotationZ(0);
   ui::Toggle* toggle = ToggleOf(indicator);
   if (toggle == nullptr) toggle = &indicator.AddToggle();
-  toggle->SetGroup(parts.toggleGroup);
+  toggle->SetGroup(parts_.toggleGroup);
   toggle->OnValueChanged.Add([this, toggle](bool isOn) { OnTogglePage.Raise(toggle, isOn); });
   return toggle;
 }
@@ -297,7 +297,7 @@ ui::Toggle* PageManager::AddToggle() {
 void PageManager::SortToggles() {
   const std::string pageCount = std::to_string(allToggles.size());
   for (std::size_t k = 0; k < allToggles.size(); ++k) {
-    float x = (togglePadding + IndicatorWidth) * (static_cast<float>(k) - 1);
+    float x = (slides_.togglePadding + IndicatorWidth) * (static_cast<float>(k) - 1);
     allToggles[k]->GetElement().SetAnchoredPosition({x, 0});
     allToggles[k]->GetElement().SetAccessibleName("Seite " + std::to_string(k + 1) + " von " + pageCount);
   }
@@ -311,11 +311,11 @@ void PageManager::HandleDashboardSwipe(dashboard::BoxManager& dashboard, float t
   }
 }
 
-void PageManager::DragStart() { posX_Start = GetRuntime().Input().PointerPosition().x; }
+void PageManager::DragStart() { slides_.posX_Start = GetRuntime().Input().PointerPosition().x; }
 
 void PageManager::DragEnd() {
-  posX_End = GetRuntime().Input().PointerPosition().x;
-  float travel = posX_Start - posX_End;
+  slides_.posX_End = GetRuntime().Input().PointerPosition().x;
+  float travel = slides_.posX_Start - slides_.posX_End;
   if (travel < -SwipeThreshold) Swipe(-1, -1);
 }
 
@@ -335,8 +335,8 @@ bool PageManager::Swipe(int index, int step) {
 }
 
 int PageManager::SlideInView() const {
-  if (parts.addPage_Toggle->IsOn()) return -1;
-  return IsPageIndex(currentActivePageIndex) ? currentActivePageIndex : -1;
+  if (parts_.addPage_Toggle->IsOn()) return -1;
+  return IsPageIndex(slides_.currentActivePageIndex) ? slides_.currentActivePageIndex : -1;
 }
 
 // An arrow key swipes the slide in view, when a swipe at the screen's centre would reach
@@ -346,7 +346,7 @@ bool PageManager::HandlePageKey(int step) {
   const int index = SlideInView();
   const ui::Element* surface = nullptr;
   if (index == -1) {
-    surface = parts.addSlide;
+    surface = parts_.addSlide;
   } else if (static_cast<std::size_t>(index) < DashboardCount()) {
     const dashboard::BoxManager& dashboard = *dashboard::BoxManager::allBoxManagers[static_cast<std::size_t>(index)];
     surface = dashboard.GetParts().mainBoxContainer->Parent();
@@ -357,8 +357,8 @@ bool PageManager::HandlePageKey(int step) {
 }
 
 void PageManager::OnDestroy() {
-  GetRuntime().Input().RemoveBackHandler(backHandler);
-  GetRuntime().Input().RemovePageKeyHandler(pageKeyHandler);
+  GetRuntime().Input().RemoveBackHandler(backHandler_);
+  GetRuntime().Input().RemovePageKeyHandler(pageKeyHandler_);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -366,77 +366,77 @@ void PageManager::OnDestroy() {
 
 void PageManager::ManagePageCreator() {
   int height = GetRuntime().ScreenHeight();
-  if (!isOpen) {
-    ui::FadeTo(*parts.pageCreatorPanelAlpha, 1, PanelSeconds);
+  if (!panel_.isOpen) {
+    ui::FadeTo(*parts_.pageCreatorPanelAlpha, 1, PanelSeconds);
     // Integer division: truncates toward zero, as the panel positions are whole numbers.
-    ui::MoveY(*parts.pageCreatorPanel, static_cast<float>(height / -20), PanelSeconds);
-    parts.check_feedback->SetText(" ");
-    parts.serialInput->SetText("");
+    ui::MoveY(*parts_.pageCreatorPanel, static_cast<float>(height / -20), PanelSeconds);
+    parts_.check_feedback->SetText(" ");
+    parts_.serialInput->SetText("");
   } else {
-    ui::FadeTo(*parts.pageCreatorPanelAlpha, 0, PanelSeconds);
-    ui::MoveY(*parts.pageCreatorPanel, static_cast<float>(-height - 350), PanelSeconds)
+    ui::FadeTo(*parts_.pageCreatorPanelAlpha, 0, PanelSeconds);
+    ui::MoveY(*parts_.pageCreatorPanel, static_cast<float>(-height - 350), PanelSeconds)
         .OnComplete([this] { HandlePageCreatorClosed(); });
   }
-  GetRuntime().Input().SetDialogOpen(*parts.pageCreatorPanel, !isOpen);
-  isOpen = !isOpen;
+  GetRuntime().Input().SetDialogOpen(*parts_.pageCreatorPanel, !panel_.isOpen);
+  panel_.isOpen = !panel_.isOpen;
 }
 
 void PageManager::HandlePageCreatorClosed() {
-  if (!isClose) return;
-  isClose = false;
-  parts.checkImage->SetFillAmount(0);
-  parts.checkImageInner->GetElement().SetScale({0, 0});
+  if (!panel_.isClose) return;
+  panel_.isClose = false;
+  parts_.checkImage->SetFillAmount(0);
+  parts_.checkImageInner->GetElement().SetScale({0, 0});
   SlidePageRight(-1);
-  parts.check_feedback->SetText(" ");
-  parts.serialInput->SetText("");
+  parts_.check_feedback->SetText(" ");
+  parts_.serialInput->SetText("");
 }
 
 void PageManager::HandleSerialInput(const std::string& text) {
-  currentSerialNumber = text;
-  parts.checkButton->SetInteractable(true);
-  parts.createButton->SetInteractable(false);
-  parts.check_feedback->SetText(" ");
-  isSerialAccepted = false;
+  panel_.currentSerialNumber = text;
+  parts_.checkButton->SetInteractable(true);
+  parts_.createButton->SetInteractable(false);
+  parts_.check_feedback->SetText(" ");
+  panel_.isSerialAccepted = false;
 }
 
 void PageManager::Check() {
-  currentSerialNumber = parts.serialInput->GetText();
-  parts.check_feedback->SetText("Überprüfe " + currentSerialNumber + " ...");
-  isSerialAccepted = false;
-  parts.checkImageInner->GetElement().SetScale({0, 0});
-  parts.checkImage->SetFillAmount(0);
-  GetRuntime().Tweens().Kill(parts.checkImage);
-  ui::FillTo(*parts.checkImage, 1, CheckFillSeconds);
+  panel_.currentSerialNumber = parts_.serialInput->GetText();
+  parts_.check_feedback->SetText("Überprüfe " + panel_.currentSerialNumber + " ...");
+  panel_.isSerialAccepted = false;
+  parts_.checkImageInner->GetElement().SetScale({0, 0});
+  parts_.checkImage->SetFillAmount(0);
+  GetRuntime().Tweens().Kill(parts_.checkImage);
+  ui::FillTo(*parts_.checkImage, 1, CheckFillSeconds);
   // A number that is part of a known one counts as taken (the empty text is part of any).
-  isAvailible = true;
+  panel_.isAvailible = true;
   for (const std::string& known : serialNumbers) {
     Log::Write(known);
-    if (known.find(currentSerialNumber) != std::string::npos) isAvailible = false;
+    if (known.find(panel_.currentSerialNumber) != std::string::npos) panel_.isAvailible = false;
   }
   // Nothing typed is no serial number, also with no page yet: such a page could never be
   // stored (the backend refuses an empty object name) and would be gone after a restart.
-  if (currentSerialNumber.empty()) isAvailible = false;
-  if (isAvailible) isSerialAccepted = true;
+  if (panel_.currentSerialNumber.empty()) panel_.isAvailible = false;
+  if (panel_.isAvailible) panel_.isSerialAccepted = true;
   CheckNetwork();
 }
 
 void PageManager::CheckNetwork() {
   auto& tweens = GetRuntime().Tweens();
-  const bool accepted = isSerialAccepted;
-  const ui::Color color = accepted ? setup.acceptedColor : NotAvailableColor;
-  std::string feedback = accepted ? "Seriennummer '" + currentSerialNumber + "' ist verfügbar."
-                                  : "Du hast das Produkt mit dieser Seriennummer '" + currentSerialNumber +
+  const bool accepted = panel_.isSerialAccepted;
+  const ui::Color color = accepted ? setup_.acceptedColor : NotAvailableColor;
+  std::string feedback = accepted ? "Seriennummer '" + panel_.currentSerialNumber + "' ist verfügbar."
+                                  : "Du hast das Produkt mit dieser Seriennummer '" + panel_.currentSerialNumber +
                                         "' bereits hinzugefügt.";
-  if (!accepted && currentSerialNumber.empty() && serialNumbers.empty()) feedback = EmptySerialText;
-  parts.check_feedback->SetText(feedback);
+  if (!accepted && panel_.currentSerialNumber.empty() && serialNumbers.empty()) feedback = EmptySerialText;
+  parts_.check_feedback->SetText(feedback);
   // The result shows as a colour and a symbol; the announcement says it.
   GetRuntime().Announce(feedback);
-  parts.checkImageInner->SetSprite(accepted ? setup.spriteAccepted : setup.spriteNotAvailible);
-  parts.checkImageInner->SetColor(color);
-  parts.checkImage->SetColor(color);
-  tweens.Kill(parts.checkImage);
-  ui::FillTo(*parts.checkImage, 1, ResultSeconds);
-  ui::Element& symbol = parts.checkImageInner->GetElement();
+  parts_.checkImageInner->SetSprite(accepted ? setup_.spriteAccepted : setup_.spriteNotAvailible);
+  parts_.checkImageInner->SetColor(color);
+  parts_.checkImage->SetColor(color);
+  tweens.Kill(parts_.checkImage);
+  ui::FillTo(*parts_.checkImage, 1, ResultSeconds);
+  ui::Element& symbol = parts_.checkImageInner->GetElement();
   tweens.Kill(&symbol);
   ui::ScaleTo(symbol, {1, 1}, ResultSeconds).SetEase(tween::Ease::OutBounce);
   UpdateCreateButton();
@@ -445,8 +445,8 @@ void PageManager::CheckNetwork() {
 void PageManager::SimpleCheck() { UpdateCreateButton(); }
 
 void PageManager::UpdateCreateButton() {
-  bool termsAccepted = parts.agbToggle->IsOn();
-  parts.createButton->SetInteractable(isSerialAccepted && termsAccepted);
+  bool termsAccepted = parts_.agbToggle->IsOn();
+  parts_.createButton->SetInteractable(panel_.isSerialAccepted && termsAccepted);
 }
 
 }  // namespace vornik::pages

@@ -134,7 +134,7 @@ TEST_F(CloudStorage, NothingIsStoredBeforeASignIn) {
   UseEmbedded();
   Build();
   LogCapture log;
-  manager->currentSerialNumber = "EARLY1";
+  manager->SetCurrentSerialNumber("EARLY1");
   manager->CreatePage();  // behind the sign-in screen, as a script could
   Seconds(11);
   EXPECT_EQ(backendClient->Pending(), 0u);
@@ -163,13 +163,13 @@ TEST_P(DeletingAPage, RemovesItOnlyOnceTheBackendConfirms) {
   LogCapture log;
   dashboard::BoxManager::allBoxManagers[k]->RemovePage();
   EXPECT_EQ(Pages::allPages.size(), 3u) << "the page stays until the deletion is confirmed";
-  EXPECT_EQ(storage->currentRemovedPage, Names()[k]);
+  EXPECT_EQ(storage->currentRemovedPage(), Names()[k]);
   WaitForReplies();
   Settle();
   EXPECT_EQ(Names(), GetParam().left);
   ExpectAligned();
   ExpectInView(0);
-  EXPECT_EQ(storage->currentRemovedPage, "");
+  EXPECT_EQ(storage->currentRemovedPage(), "");
   if (next != nullptr) {
     EXPECT_EQ(dashboard::BoxManager::allBoxManagers[k], next) << "the next page moved up";
     EXPECT_EQ(next->PageIndex(), static_cast<int>(k));
@@ -251,7 +251,7 @@ TEST_F(CloudStorage, AFailedDeleteLogsTheErrorAndThePageStays) {
   EXPECT_TRUE(lines[0].starts_with("Error On Load Data ")) << lines[0];
   EXPECT_EQ(lines[1], "Page B2 not deleted; it stays");
   EXPECT_EQ(Names(), (std::vector<std::string>{"A1", "B2"}));
-  EXPECT_EQ(storage->currentRemovedPage, "B2") << "kept until the next deletion request";
+  EXPECT_EQ(storage->currentRemovedPage(), "B2") << "kept until the next deletion request";
   EXPECT_EQ(StoredObjects(Mail, Password).size(), 2u);
 }
 
