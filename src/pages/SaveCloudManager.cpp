@@ -55,7 +55,7 @@ void SaveCloudManager::Watch(dashboard::BoxManager& boxManager) {
 backend::EntityKey SaveCloudManager::EntityKey() {
   if (scene_.login == nullptr) scene_.login = GetRuntime().FindComponent<account::LoginManager>();
   if (scene_.login == nullptr) return {};
-  return {scene_.login->entityId, scene_.login->entityType};
+  return {scene_.login->entityId(), scene_.login->entityType()};
 }
 
 bool SaveCloudManager::SignedIn() { return !EntityKey().id.empty(); }

@@ -117,8 +117,8 @@ TEST_F(CloudStorage, AFailedLoadLogsTheErrorAndBringsNeitherPagesNorTheAddSlide)
   Seed(Mail, Password, {{"A1", Document(1, "A")}});
   Build();
   // Signed in, but the key names an entity that is not the signed-in account's.
-  login->entityId = "someone-else";
-  login->entityType = "title_player_account";
+  login->SetEntityId("someone-else");
+  login->SetEntityType("title_player_account");
   LogCapture log;
   storage->LoadJsonPageContent();
   WaitForReplies();
@@ -239,13 +239,13 @@ TEST_F(CloudStorage, AFailedDeleteLogsTheErrorAndThePageStays) {
   Seed(Mail, Password, {{"A1", Document(1, "A")}, {"B2", Document(1, "B")}});
   Build();
   SignIn(Mail, Password);
-  const std::string entity = login->entityId;
-  login->entityId = "someone-else";  // the backend refuses the request
+  const std::string entity = login->entityId();
+  login->SetEntityId("someone-else");  // the backend refuses the request
   LogCapture log;
   dashboard::BoxManager::allBoxManagers[1]->RemovePage();
   WaitForReplies();
   Settle();
-  login->entityId = entity;
+  login->SetEntityId(entity);
   std::vector<std::string> lines = log.Lines();
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_TRUE(lines[0].starts_with("Error On Load Data ")) << lines[0];
@@ -344,7 +344,7 @@ TEST_F(CloudStorage, PostingSendsThePublishedTotalForTheUsersOwnCharacter) {
                                  [](const backend::BackendError& e) { ADD_FAILURE() << e.ToString(); });
   Drain();
   ASSERT_EQ(board.size(), 1u);
-  EXPECT_EQ(board[0].characterId, login->entityId);
+  EXPECT_EQ(board[0].characterId, login->entityId());
   EXPECT_EQ(board[0].value, score::Test::totalScore);
 }
 
