@@ -260,10 +260,10 @@ TEST(FuelPrices, ARowOpensItsStationInTheMapService) {
   EXPECT_EQ(scene.browser.Urls(),
             std::vector<std::string>{"https://maps.example/maps/place/+Hauptstra%C3%9Fe%20+12+85101+Musterstadt"});
   EXPECT_THAT(log.Lines(), ::testing::ElementsAre("Street Hauptstra\xc3\x9f" "e  : 12", "City 85101 : Musterstadt"));
-  EXPECT_EQ(row.streetOnly, "Hauptstra\xc3\x9f" "e ");
-  EXPECT_EQ(row.streetNumber, "12");
-  EXPECT_EQ(row.plz, "85101");
-  EXPECT_EQ(row.cityOnly, "Musterstadt");
+  EXPECT_EQ(row.streetOnly(), "Hauptstra\xc3\x9f" "e ");
+  EXPECT_EQ(row.streetNumber(), "12");
+  EXPECT_EQ(row.plz(), "85101");
+  EXPECT_EQ(row.cityOnly(), "Musterstadt");
 }
 
 TEST(FuelPrices, AnAddressWithTooFewWordsOpensNothing) {
@@ -283,7 +283,7 @@ TEST(FuelPrices, AnAddressWithTooFewWordsOpensNothing) {
     row.OpenInMaps();
     EXPECT_TRUE(scene.browser.Urls().empty());
     EXPECT_TRUE(log.Lines().empty());
-    EXPECT_EQ(row.streetNumber, c.streetNumber);
+    EXPECT_EQ(row.streetNumber(), c.streetNumber);
   }
 }
 
