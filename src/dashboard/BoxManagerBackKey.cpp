@@ -6,13 +6,14 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Element.h"
 #include "platform/ui/Runtime.h"
+#include "screens/parts/PageNoticeParts.h"
 
 namespace vornik::dashboard {
 namespace {
 
 // The close control of the notice cloud storage opens on the page: its child "closeButton".
 ui::Button* CloseControlOf(const ui::Element* element) {
-  const ui::Element* close = element->Find("closeButton");
+  const ui::Element* close = element->Find(screens::notice_parts::CloseButton);
   return close != nullptr ? close->GetButton() : nullptr;
 }
 
@@ -42,11 +43,11 @@ bool BoxManager::CloseTopmost() {
   if (panels_.isScoreViewOpen) return Press(runtime, FindScorePanelParts(runtime.Root()).closeButton);
   if (!InView()) return false;
 
-  const EditorParts& editor = parts.editor;
+  const EditorParts& editor = parts_.editor;
   if (editor.deleteConfirm->ActiveSelf()) {
     return Press(runtime, editor.cancelDeleteButton);
   }
-  const CarPanelParts& p = parts.panels;
+  const CarPanelParts& p = parts_.panels;
   // The car panels in the order they are drawn, the last one on top.
   const std::pair<bool, ui::Button*> carPanels[] = {
       {panels_.isHistoryViewOpen, p.historyClose}, {panels_.isEFuelViewOpen, p.efuelClose},
@@ -64,7 +65,7 @@ bool BoxManager::CloseTopmost() {
   if (editor_.isBoxCreatorOpen) return Press(runtime, editor.closeSheetButton);
   // The notice of another device's change, beneath the panels (cloud storage opens it;
   // pages/PageNotice.h, which drives it).
-  if (ui::Element* notice = GetElement().Find("pageNotice"); notice != nullptr && notice->ActiveSelf()) {
+  if (ui::Element* notice = GetElement().Find(screens::notice_parts::Notice); notice != nullptr && notice->ActiveSelf()) {
     return Press(runtime, CloseControlOf(notice));
   }
   if (Box::edit && editor.doneButton->ActiveInHierarchy()) return Press(runtime, editor.doneAction);

@@ -5,13 +5,17 @@
 #include "platform/ui/InputDispatcher.h"
 #include "platform/ui/Runtime.h"
 #include "platform/ui/Text.h"
+#include "screens/parts/EditControlsParts.h"
+#include "screens/parts/PageNoticeParts.h"
 
 namespace vornik::pages {
 namespace {
 
+namespace names = screens::notice_parts;
+
 void SetCaption(ui::Element* button, const char* text) {
   if (button == nullptr) return;
-  if (ui::Element* label = button->Find("Label"); label != nullptr && label->GetText() != nullptr) {
+  if (ui::Element* label = button->Find(names::Label); label != nullptr && label->GetText() != nullptr) {
     label->GetText()->SetText(text);
   }
   button->SetAccessibleName(text);
@@ -36,21 +40,21 @@ std::string PageNotice::RetryStateText(int seconds) {
 }
 
 void PageNotice::Show(ui::Element& page, Kind kind, std::function<void()> first, std::function<void()> second) {
-  ui::Element* notice = page.Find("pageNotice");
+  ui::Element* notice = page.Find(names::Notice);
   if (notice == nullptr) return;
   const bool changed = kind == Kind::ChangedElsewhere;
   const char* text = changed ? ChangedText : DeletedText;
-  if (ui::Element* line = notice->Find("noticeText"); line != nullptr && line->GetText() != nullptr) {
+  if (ui::Element* line = notice->Find(names::NoticeText); line != nullptr && line->GetText() != nullptr) {
     line->GetText()->SetText(text);
   }
   notice->SetAccessibleName(text);
-  ui::Element* firstButton = notice->Find("noticeFirstButton");
-  ui::Element* secondButton = notice->Find("noticeSecondButton");
+  ui::Element* firstButton = notice->Find(names::FirstButton);
+  ui::Element* secondButton = notice->Find(names::SecondButton);
   SetCaption(firstButton, changed ? KeepMineText : KeepText);
   SetCaption(secondButton, changed ? TakeOtherText : RemoveText);
   Bind(firstButton, page, std::move(first));
   Bind(secondButton, page, std::move(second));
-  Bind(notice->Find("closeButton"), page, {});
+  Bind(notice->Find(names::CloseButton), page, {});
   const bool wasOpen = notice->ActiveSelf();
   notice->SetActive(true);
   if (!wasOpen) page.GetRuntime().Input().OpenDialog(*notice);
@@ -58,25 +62,25 @@ void PageNotice::Show(ui::Element& page, Kind kind, std::function<void()> first,
 }
 
 void PageNotice::Hide(ui::Element& page) {
-  ui::Element* notice = page.Find("pageNotice");
+  ui::Element* notice = page.Find(names::Notice);
   if (notice == nullptr || !notice->ActiveSelf()) return;
   notice->SetActive(false);
   page.GetRuntime().Input().CloseDialog(*notice);
 }
 
 bool PageNotice::IsOpen(const ui::Element& page) {
-  const ui::Element* notice = page.Find("pageNotice");
+  const ui::Element* notice = page.Find(names::Notice);
   return notice != nullptr && notice->ActiveSelf();
 }
 
 void PageNotice::SetSaveState(ui::Element& page, const std::string& text, std::function<void()> onTap) {
-  ui::Element* state = page.Find("headerRow/saveState");
+  ui::Element* state = page.Find(std::string(screens::edit_parts::HeaderRow) + "/" + names::SaveState);
   if (state == nullptr) return;
   // Asked every frame while a retry waits: the same words keep their action.
   if (state->ActiveSelf() == !text.empty() && SaveStateOf(page) == text) return;
   state->SetActive(!text.empty());
   state->SetAccessibleName(text);
-  if (ui::Element* label = state->Find("Label"); label != nullptr && label->GetText() != nullptr) {
+  if (ui::Element* label = state->Find(names::Label); label != nullptr && label->GetText() != nullptr) {
     label->GetText()->SetText(text);
   }
   if (ui::Button* button = state->GetButton()) {
@@ -86,9 +90,9 @@ void PageNotice::SetSaveState(ui::Element& page, const std::string& text, std::f
 }
 
 std::string PageNotice::SaveStateOf(const ui::Element& page) {
-  const ui::Element* state = page.Find("headerRow/saveState");
+  const ui::Element* state = page.Find(std::string(screens::edit_parts::HeaderRow) + "/" + names::SaveState);
   if (state == nullptr || !state->ActiveSelf()) return {};
-  const ui::Element* label = state->Find("Label");
+  const ui::Element* label = state->Find(names::Label);
   return label != nullptr && label->GetText() != nullptr ? label->GetText()->GetText() : std::string();
 }
 

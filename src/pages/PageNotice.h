@@ -10,7 +10,7 @@ class Element;
 namespace vornik::pages {
 
 // What a page's view tells about its layout at the backend, on the elements the dashboard
-// template builds (screens/PageNoticeParts):
+// template builds (screens/parts/PageNoticeParts.h):
 //
 //   element                        | shown
 //   -------------------------------|--------------------------------------------------------

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "dashboard/BoxData.h"
-#include "dashboard/BoxManager.h"
 #include "dashboard/LayoutDocument.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Element.h"

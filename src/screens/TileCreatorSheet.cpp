@@ -8,7 +8,6 @@
 #include "dashboard/Box.h"
 #include "dashboard/BoxData.h"
 #include "dashboard/BoxLoaded.h"
-#include "dashboard/BoxManager.h"
 #include "dashboard/LayoutDocument.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Element.h"
