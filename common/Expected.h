@@ -47,11 +47,12 @@ class [[nodiscard]] Expected {
   // the value constructor from standing in for the copy and the move.
   // NOLINTBEGIN(google-explicit-constructor, bugprone-forwarding-reference-overload)
   template <class U = T>
-  requires std::is_constructible_v<T, U&&> &&(!std::is_same_v<std::remove_cvref_t<U>, Expected>)Expected(U&& value)
-      : state_(std::in_place_index<0>, std::forward<U>(value)) {}
+    requires std::is_constructible_v<T, U&&> && (!std::is_same_v<std::remove_cvref_t<U>, Expected>)
+  Expected(U&& value) : state_(std::in_place_index<0>, std::forward<U>(value)) {}
+
   template <class G>
-  requires std::is_constructible_v<E, G&&> Expected(Unexpected<G> failure)
-      : state_(std::in_place_index<1>, std::move(failure).Error()) {}
+    requires std::is_constructible_v<E, G&&>
+  Expected(Unexpected<G> failure) : state_(std::in_place_index<1>, std::move(failure).Error()) {}
   // NOLINTEND(google-explicit-constructor, bugprone-forwarding-reference-overload)
 
   bool Ok() const { return state_.index() == 0; }
@@ -92,9 +93,10 @@ class [[nodiscard]] Expected<void, E> {
   using ErrorType = E;
 
   Expected() = default;
+
   template <class G>
-  requires std::is_constructible_v<E, G&&> Expected(Unexpected<G> failure)  // NOLINT(google-explicit-constructor)
-      : error_(std::move(failure).Error()) {}
+    requires std::is_constructible_v<E, G&&>
+  Expected(Unexpected<G> failure) : error_(std::move(failure).Error()) {}  // NOLINT(google-explicit-constructor)
 
   bool Ok() const { return !error_.has_value(); }
   explicit operator bool() const { return Ok(); }

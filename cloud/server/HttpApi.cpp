@@ -161,8 +161,8 @@ void HttpApi::Handle(const ApiRequest& request, std::function<void(ApiResponse)>
   }
   try {
     const std::string token = BearerToken(request.authorization);
-    if (auto refusal = CheckTokenShape(token)) {
-      return respond(ErrorResponse(*refusal));
+    if (auto shaped = CheckTokenShape(token); !shaped) {
+      return respond(ErrorResponse(shaped.Error()));
     }
     if (store) {
       auto parsed = wire::ParseStore(request.body);
@@ -208,8 +208,8 @@ ApiResponse HttpApi::Handle(const ApiRequest& request) {
     const std::string token = BearerToken(request.authorization);
     // A caller without a token of the right shape learns nothing about its body.
     if (NeedsToken(request.method, path)) {
-      if (auto refusal = CheckTokenShape(token)) {
-        return ErrorResponse(*refusal);
+      if (auto shaped = CheckTokenShape(token); !shaped) {
+        return ErrorResponse(shaped.Error());
       }
     }
     const std::string_view text = body;
@@ -232,8 +232,8 @@ ApiResponse HttpApi::Handle(const ApiRequest& request) {
       });
     }
     if (path == "/v1/sign-out") {
-      if (auto refusal = CheckTokenShape(token)) {
-        return ErrorResponse(*refusal);
+      if (auto shaped = CheckTokenShape(token); !shaped) {
+        return ErrorResponse(shaped.Error());
       }
       return Answer(wire::ParseEmpty(text),
                     [&](const wire::EmptyBody&) { return ReplyEmpty(service_.SignOut(token), 200); });

@@ -8,6 +8,7 @@
 #include "platform/http/HttpClient.h"
 #include "platform/log/Log.h"
 #include "platform/random/Random.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Element.h"
 #include "platform/ui/ElementTweens.h"
 #include "platform/ui/FadeGroup.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Text.h"
 #include "screens/parts/DashboardTemplateParts.h"
+#include "screens/parts/PageNoticeParts.h"
 #include "vehicle/Endpoints.h"
 
 namespace vornik::dashboard {
@@ -48,6 +50,8 @@ BoxManager::Parts BoxManager::FindParts(ui::PartFinder& find) {
   found.syncFade = find.Find<ui::FadeGroup>(names::SyncPage);
   found.panelScrim = find.Find<ui::Element>(names::PanelScrim);
   found.syncLoad = find.Find<ui::Element>(names::SyncLoad);
+  found.pageNotice = find.Find<ui::Element>(screens::notice_parts::Notice);
+  found.pageNoticeClose = find.Find<ui::Button>(found.pageNotice, screens::notice_parts::CloseButton);
   found.editor = FindEditorParts(find);
   found.panels = FindCarPanelParts(find);
   return found;

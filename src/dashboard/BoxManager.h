@@ -167,6 +167,10 @@ class BoxManager : public ui::Component {
     ui::FadeGroup* syncFade = nullptr;        // and its fade group
     ui::Element* syncLoad = nullptr;
     ui::Element* panelScrim = nullptr;        // dims and covers the page beneath its panels
+    // The notice of another device's change (cloud storage opens it, pages/PageNotice.h)
+    // and its close control, which the back key presses.
+    ui::Element* pageNotice = nullptr;
+    ui::Button* pageNoticeClose = nullptr;
     EditorParts editor;
     CarPanelParts panels;  // the car panels and the car header (CarPanels.h)
   };

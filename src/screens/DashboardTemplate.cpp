@@ -2,6 +2,7 @@
 
 #include "dashboard/BoxManager.h"
 #include "dashboard/CarDataAge.h"
+#include "pages/PageNotice.h"
 #include "platform/ui/Element.h"
 #include "platform/ui/FadeGroup.h"
 #include "platform/ui/Image.h"
@@ -136,6 +137,7 @@ void BuildDashboard(Element& root) {
   // The delete confirmation stands above everything else of the page.
   root.Find(edit_parts::DeleteConfirm)->SetAsLastSibling();
   ui::AttachController<dashboard::BoxManager>(root, root, "BoxManager", TileTemplate(), theme::Surface);
+  ui::AttachController<pages::PageNotice>(root, root, "PageNotice");
 }
 
 }  // namespace

@@ -137,16 +137,16 @@ TEST(ServerWriter, AFailedWriteIsAnsweredToItsSenderAloneAndChangesNothing) {
                 .status,
             200);
 
-  constexpr int kWriters = 8;
+  constexpr int writerCount = 8;
   std::vector<WireSession> writers;
-  for (int w = 0; w < kWriters; ++w) {
+  for (int w = 0; w < writerCount; ++w) {
     writers.push_back(SignUpOnWire(port, "writer" + std::to_string(w) + "@example.org"));
   }
   std::atomic<bool> stop{false};
   std::atomic<int> writerFailures{0};
-  std::vector<std::map<std::string, std::string>> acknowledged(kWriters);
+  std::vector<std::map<std::string, std::string>> acknowledged(writerCount);
   std::vector<std::thread> threads;
-  for (int w = 0; w < kWriters; ++w) {
+  for (int w = 0; w < writerCount; ++w) {
     threads.emplace_back([&, w] {
       auto client = KeptAlive(port);
       const WireSession& session = writers[static_cast<std::size_t>(w)];
@@ -205,7 +205,7 @@ TEST(ServerWriter, AFailedWriteIsAnsweredToItsSenderAloneAndChangesNothing) {
   const auto board = PostJson(port, "/v1/leaderboard/read", json{{"statistic", "score"}, {"startPosition", 0}, {"maxCount", 10}}.dump(), owner.token);
   ASSERT_EQ(board.status, 200) << board.body.dump();
   EXPECT_EQ(board.body.dump().find("99"), std::string::npos) << board.body.dump();
-  for (int w = 0; w < kWriters; ++w) {
+  for (int w = 0; w < writerCount; ++w) {
     EXPECT_EQ(ObjectsOf(port, writers[static_cast<std::size_t>(w)]), acknowledged[static_cast<std::size_t>(w)])
         << "writer " << w;
   }
@@ -291,16 +291,16 @@ TEST(ServerWriter, AStopWithWritesQueuedLosesNoAcknowledgedWrite) {
     const std::string path = dir.File("stop.sqlite");
     auto server = std::make_unique<TestServerProcess>(WriterArgs(path, c.flags), dir.File("log"));
     const int port = server->Port();
-    constexpr int kWriters = 32;
+    constexpr int writerCount = 32;
     std::vector<WireSession> writers;
-    for (int w = 0; w < kWriters; ++w) {
+    for (int w = 0; w < writerCount; ++w) {
       writers.push_back(SignUpOnWire(port, "stop" + std::to_string(w) + "@example.org"));
     }
     std::atomic<int> acknowledgedTotal{0};
     std::atomic<int> failedAnswers{0};
-    std::vector<std::map<std::string, std::string>> acknowledged(kWriters);
+    std::vector<std::map<std::string, std::string>> acknowledged(writerCount);
     std::vector<std::thread> threads;
-    for (int w = 0; w < kWriters; ++w) {
+    for (int w = 0; w < writerCount; ++w) {
       threads.emplace_back([&, w] {
         auto client = KeptAlive(port);
         const WireSession& session = writers[static_cast<std::size_t>(w)];
@@ -341,7 +341,7 @@ TEST(ServerWriter, AStopWithWritesQueuedLosesNoAcknowledgedWrite) {
     server.reset();
 
     TestServerProcess again(WriterArgs(path), dir.File("again.log"));
-    for (int w = 0; w < kWriters; ++w) {
+    for (int w = 0; w < writerCount; ++w) {
       const auto present = ObjectsOf(again.Port(), writers[static_cast<std::size_t>(w)]);
       for (const auto& [name, data] : acknowledged[static_cast<std::size_t>(w)]) {
         ASSERT_EQ(present.count(name), 1u) << c.label << ": acknowledged write lost, writer " << w << " " << name;
