@@ -312,8 +312,8 @@ ServiceResult<std::string> CloudService::Authenticate(const std::string& token) 
   return std::move(session->entityId);
 }
 
-ServiceResult<void> CloudService::KeepRememberedSessionAlive(const std::string& tokenHash,
-                                                             const SessionRecord& session, std::int64_t nowMs) {
+ServiceResult<void> CloudService::KeepRememberedSessionAlive(const std::string& tokenHash, const SessionRecord& session,
+                                                             std::int64_t nowMs) {
   const SessionCheck check = CheckOf(tokenHash, nowMs);
   if (check.Touches(session)) {
     TRY(Stored(store_.TouchSession(tokenHash, nowMs, check.rememberedExpiresAtMs)));
@@ -553,17 +553,17 @@ void CloudService::UpdateStatistics(const std::string& token, const std::string&
   if (!CheckTokenShape(token) || !CheckStatistics(characterId, statistics)) {
     return done(UpdateStatistics(token, characterId, statistics));
   }
-  store_.UpdateSessionStatistics(
-      CheckOf(HashSessionToken(token), clock_.NowMs()), characterId, std::move(statistics), AccountLimits(),
-      [this, done = std::move(done)](StoreResult<SessionStatisticsOutcome> result) {
-        done([&]() -> ServiceResult<void> {
-          SessionStatisticsOutcome outcome = TRY(Stored(std::move(result)));
-          if (!outcome.sessionEntity) {
-            return Unexpected(SessionNotFound());
-          }
-          return StatisticsResult(outcome.updated);
-        }());
-      });
+  store_.UpdateSessionStatistics(CheckOf(HashSessionToken(token), clock_.NowMs()), characterId, std::move(statistics),
+                                 AccountLimits(),
+                                 [this, done = std::move(done)](StoreResult<SessionStatisticsOutcome> result) {
+                                   done([&]() -> ServiceResult<void> {
+                                     SessionStatisticsOutcome outcome = TRY(Stored(std::move(result)));
+                                     if (!outcome.sessionEntity) {
+                                       return Unexpected(SessionNotFound());
+                                     }
+                                     return StatisticsResult(outcome.updated);
+                                   }());
+                                 });
 }
 
 ServiceResult<void> CloudService::Health() { return Stored(store_.Ping()); }

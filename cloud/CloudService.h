@@ -56,8 +56,7 @@ class CloudService {
   // Deletes the session's account with every row that is its, in one transaction, once
   // the password is checked again; the check is held to the sign-in limits of the
   // address and `clientId`, and a wrong password answers 403 `wrong_password`.
-  ServiceResult<void> DeleteAccount(const std::string& token, const std::string& password,
-                                    const std::string& clientId);
+  ServiceResult<void> DeleteAccount(const std::string& token, const std::string& password, const std::string& clientId);
 
   ServiceResult<std::vector<ObjectEntryResult>> StoreObjects(const std::string& token, const EntityKey& entity,
                                                              const std::vector<ObjectEntry>& entries);

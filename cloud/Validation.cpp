@@ -153,9 +153,8 @@ Expected<void> CheckStatisticName(std::string_view name) {
 
 std::string NormaliseEmail(std::string_view email) {
   std::string normal(email);
-  std::transform(normal.begin(), normal.end(), normal.begin(), [](char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-  });
+  std::transform(normal.begin(), normal.end(), normal.begin(),
+                 [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; });
   return normal;
 }
 

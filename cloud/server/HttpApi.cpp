@@ -170,11 +170,10 @@ void HttpApi::Handle(const ApiRequest& request, std::function<void(ApiResponse)>
         return respond(ErrorResponse(parsed.Error()));
       }
       wire::StoreBody body = std::move(parsed).Value();
-      return service_.StoreObjects(
-          token, body.entity, std::move(body.entries),
-          Replying<std::vector<ObjectEntryResult>>(std::move(respond), [](const auto& result) {
-            return Reply(result, 200, wire::StoreResultJson);
-          }));
+      return service_.StoreObjects(token, body.entity, std::move(body.entries),
+                                   Replying<std::vector<ObjectEntryResult>>(std::move(respond), [](const auto& result) {
+                                     return Reply(result, 200, wire::StoreResultJson);
+                                   }));
     }
     auto parsed = wire::ParseStatistics(request.body);
     if (!parsed.Ok()) {
@@ -239,8 +238,9 @@ ApiResponse HttpApi::Handle(const ApiRequest& request) {
                     [&](const wire::EmptyBody&) { return ReplyEmpty(service_.SignOut(token), 200); });
     }
     if (path == "/v1/account/export") {
-      return Answer(wire::ParseEmpty(text),
-                    [&](const wire::EmptyBody&) { return Reply(service_.ExportAccount(token), 200, AccountExportJson); });
+      return Answer(wire::ParseEmpty(text), [&](const wire::EmptyBody&) {
+        return Reply(service_.ExportAccount(token), 200, AccountExportJson);
+      });
     }
     if (path == "/v1/account/delete") {
       return Answer(wire::ParseDeleteAccount(text), [&](const wire::DeleteAccountBody& b) {

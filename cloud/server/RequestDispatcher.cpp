@@ -57,8 +57,7 @@ Responder RequestDispatcher::Owed(Responder respond) {
   };
 }
 
-void RequestDispatcher::CheckToken(std::string authorization,
-                                   std::function<void(std::optional<ServiceError>)> done) {
+void RequestDispatcher::CheckToken(std::string authorization, std::function<void(std::optional<ServiceError>)> done) {
   auto pending = std::make_shared<std::pair<std::string, std::function<void(std::optional<ServiceError>)>>>(
       std::move(authorization), std::move(done));
   if (!read_.TryPost([this, pending] { pending->second(api_.CheckToken(pending->first)); })) {

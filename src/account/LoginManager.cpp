@@ -84,10 +84,10 @@ void LoginManager::BindScreenControls() {
 void LoginManager::Start() {
   backHandler_ = GetRuntime().Input().AddBackHandler([this] { return CloseTopPanel(); });
   form_.passwordPlaceholder = parts_.password_Input->Placeholder();
-  MoveLegacyPassword();  // 1
-  RestoreValues();       // 2-4, before any handler of this controller is attached
-  ConnectToggles();      // 5-7
-  notices_.agbOpen = true;        // 8: both panels slide out of view
+  MoveLegacyPassword();     // 1
+  RestoreValues();          // 2-4, before any handler of this controller is attached
+  ConnectToggles();         // 5-7
+  notices_.agbOpen = true;  // 8: both panels slide out of view
   notices_.dsgvoOpen = true;
   OpenPanelDSGVO();
   OpenPanelAGB();
@@ -194,7 +194,8 @@ void LoginManager::ConnectFields() {
 }
 
 void LoginManager::CheckLoginButton() {
-  const bool enabled = LoginButtonEnabled(form_.i_mail, form_.i_password, notices_.agb, notices_.dsgvo, !session_.keptSession.empty());
+  const bool enabled =
+      LoginButtonEnabled(form_.i_mail, form_.i_password, notices_.agb, notices_.dsgvo, !session_.keptSession.empty());
   parts_.loginButton->SetColor(enabled ? EnabledBackground : DisabledBackground);
   parts_.login_text->SetColor(enabled ? EnabledLabel : DisabledLabel);
   parts_.loginButton_b->SetInteractable(enabled);
@@ -292,15 +293,14 @@ void LoginManager::LoginWithAccount() {
   }
   auto failed = lifetime_.Guarded([this](const backend::BackendError& error) { OnLoginFailed(error); });
   if (!session_.keptSession.empty()) {
-    client->ResumeSession(
-        session_.keptSession,
-        lifetime_.Guarded([this](const backend::RememberedSession& session) { OnLoginSuccess(session.entity); }),
-        lifetime_.Guarded([this](const backend::BackendError& error) { OnResumeFailed(error); }));
+    client->ResumeSession(session_.keptSession, lifetime_.Guarded([this](const backend::RememberedSession& session) {
+      OnLoginSuccess(session.entity);
+    }),
+                          lifetime_.Guarded([this](const backend::BackendError& error) { OnResumeFailed(error); }));
   } else if (parts_.remTog->IsOn()) {
     client->SignInRemembered(
         form_.i_mail, form_.i_password,
-        lifetime_.Guarded([this](const backend::RememberedSession& session) { OnRememberedSignIn(session); }),
-        failed);
+        lifetime_.Guarded([this](const backend::RememberedSession& session) { OnRememberedSignIn(session); }), failed);
   } else {
     client->SignIn(form_.i_mail, form_.i_password,
                    lifetime_.Guarded([this](const backend::EntityKey& key) { OnLoginSuccess(key); }), failed);

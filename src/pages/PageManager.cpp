@@ -59,8 +59,7 @@ PageManager::Parts PageManager::FindParts(ui::PartFinder& find) {
   return found;
 }
 
-PageManager::PageManager(Parts found, Setup given)
-    : setup_(std::move(given)), parts_(found) {
+PageManager::PageManager(Parts found, Setup given) : setup_(std::move(given)), parts_(found) {
   OnInputSN.Add([](std::string) {});
   OnTogglePage.Add([](ui::Toggle*, bool) {});
   OnToggleAddPage.Add([](bool) {});
@@ -132,9 +131,7 @@ void PageManager::AddPage(std::shared_ptr<Page> page, bool loadState) {
       [this](dashboard::BoxManager& swiped, float travel) { HandleDashboardSwipe(swiped, travel); });
   // The indicator row is drawn over the pages: it steps aside while a page's scrim dims
   // and covers everything beneath that page's panel.
-  boxManager->OnPanelOpenChanged.Add([this](bool open) {
-    parts_.toggleGroup->GetElement().SetActive(!open);
-  });
+  boxManager->OnPanelOpenChanged.Add([this](bool open) { parts_.toggleGroup->GetElement().SetActive(!open); });
   boxManager->AddLoadedBoxes(page->AllPageBoxes);
 
   ui::Toggle* indicator = AddToggle();
@@ -187,9 +184,7 @@ void PageManager::ShowLimitDisplay() {
 // ---------------------------------------------------------------------------------------
 // Navigation
 
-float PageManager::SlideWidth() const {
-  return parts_.addSlide->LocalRect().width;
-}
+float PageManager::SlideWidth() const { return parts_.addSlide->LocalRect().width; }
 
 void PageManager::SlideTo(ui::Element& element, float x) { ui::MoveX(element, x, SlideSeconds); }
 
@@ -374,8 +369,9 @@ void PageManager::ManagePageCreator() {
     parts_.serialInput->SetText("");
   } else {
     ui::FadeTo(*parts_.pageCreatorPanelAlpha, 0, PanelSeconds);
-    ui::MoveY(*parts_.pageCreatorPanel, static_cast<float>(-height - 350), PanelSeconds)
-        .OnComplete([this] { HandlePageCreatorClosed(); });
+    ui::MoveY(*parts_.pageCreatorPanel, static_cast<float>(-height - 350), PanelSeconds).OnComplete([this] {
+      HandlePageCreatorClosed();
+    });
   }
   GetRuntime().Input().SetDialogOpen(*parts_.pageCreatorPanel, !panel_.isOpen);
   panel_.isOpen = !panel_.isOpen;

@@ -62,10 +62,8 @@ class PageManager : public ui::Component {
   static constexpr float CheckFillSeconds = 10;
   static constexpr float ResultSeconds = 0.3f;
 
-  static constexpr const char* InviteText =
-      "Klicke auf das<br><b>PLUS</b><br>um ein neues Produkt hinzuzufügen.";
-  static constexpr const char* LimitText =
-      "Du hast die maximale Anzahl an verfügbaren Produkten erreicht. (5)";
+  static constexpr const char* InviteText = "Klicke auf das<br><b>PLUS</b><br>um ein neues Produkt hinzuzufügen.";
+  static constexpr const char* LimitText = "Du hast die maximale Anzahl an verfügbaren Produkten erreicht. (5)";
   // Ring and symbol colour of a number that is already on a page.
   static constexpr ui::Color NotAvailableColor = ui::Color::Rgba8(233, 200, 34);
   // What "Prüfen" says with nothing typed and no page yet (with pages, the substring rule
@@ -199,7 +197,7 @@ class PageManager : public ui::Component {
   // What CreatePage builds a new page from.
   struct CreationState {
     std::string readData{dashboard::StandardLayout};  // the standard layout document's text
-    dashboard::CloudBox standardLayout;  // decoded from readData when the manager starts
+    dashboard::CloudBox standardLayout;               // decoded from readData when the manager starts
     std::vector<std::shared_ptr<dashboard::BoxLoaded>> tempList;
   };
 
@@ -229,7 +227,7 @@ class PageManager : public ui::Component {
   PanelState panel_;
   SlideState slides_;
   CreationState creation_;
-  int backHandler_ = 0;  // the back key closes the add-product panel
+  int backHandler_ = 0;     // the back key closes the add-product panel
   int pageKeyHandler_ = 0;  // the arrow keys move between pages
 };
 

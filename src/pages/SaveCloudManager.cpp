@@ -116,9 +116,9 @@ void SaveCloudManager::SaveJson(std::vector<backend::StoreEntry> entries) {
     if (saves_.pending.Want({entity.id, entry.name, *entry.data}, hold)) {
       going.push_back(EntryFor(entry.name, *entry.data));
     } else {
-      Log::Write("Layout " + entry.name + " waits: " +
-                 (hold ? "the page is being deleted or changed on another device"
-                       : "its previous save is still on its way"));
+      Log::Write(
+          "Layout " + entry.name + " waits: " +
+          (hold ? "the page is being deleted or changed on another device" : "its previous save is still on its way"));
     }
   }
   if (!going.empty()) Send(entity, std::move(going));
@@ -183,7 +183,8 @@ void SaveCloudManager::TakeVersion(const backend::StoreResult& result, const std
   }
 }
 
-void SaveCloudManager::SaveFailed(const std::string& name, const std::string& data, const backend::BackendError& error) {
+void SaveCloudManager::SaveFailed(const std::string& name, const std::string& data,
+                                  const backend::BackendError& error) {
   if (!saves_.pending.Of(name)) return;  // the page's save was dropped meanwhile (its deletion was confirmed)
   for (const backend::ObjectConflict& conflict : error.conflicts) {
     if (conflict.name != name) continue;
@@ -274,8 +275,8 @@ void SaveCloudManager::TakeOther(const std::string& name) {
       parsed.document ? dashboard::DecodeRecords(*parsed.document, dashboard::IconRule::SubstituteMissing)
                       : dashboard::RecordsDecode{};
   if (!parsed.document || !decoded.error.empty()) {
-    Log::Write("Layout document " + name + " of the other device rejected: " +
-               (parsed.document ? decoded.error : parsed.error));
+    Log::Write("Layout document " + name +
+               " of the other device rejected: " + (parsed.document ? decoded.error : parsed.error));
     return;
   }
   Log::Write("Layout " + name + " taken from the other device");
@@ -340,7 +341,7 @@ void SaveCloudManager::ShowSaveState(const std::string& name) {
   } else if (saves_.pending.Failing(name)) {
     const float wait = saves_.pending.WaitLeftOf(name);
     text = saves_.pending.InFlight(name) || wait <= 0 ? std::string(PageNotice::RetryingStateText)
-                                               : PageNotice::RetryStateText(static_cast<int>(std::ceil(wait)));
+                                                      : PageNotice::RetryStateText(static_cast<int>(std::ceil(wait)));
     onTap = [this, name] { saves_.pending.RetryNow(name); };
   }
   const bool wasUnsaved = !PageNotice::SaveStateOf(page->GetElement()).empty();
@@ -367,7 +368,8 @@ void SaveCloudManager::RemoveObject(std::vector<backend::StoreEntry> entries) {
       deletion_.deferredDeletes.insert(entry.name);
       continue;
     }
-    if (auto base = saves_.baseVersions.find(entry.name); base != saves_.baseVersions.end()) entry.baseVersion = base->second;
+    if (auto base = saves_.baseVersions.find(entry.name); base != saves_.baseVersions.end())
+      entry.baseVersion = base->second;
     going.push_back(std::move(entry));
   }
   if (going.empty()) return;
@@ -494,7 +496,8 @@ void SaveCloudManager::ReadObjects() {
     Log::Write("No backend client; pages not loaded");
     return;
   }
-  client->ReadObjects(EntityKey(), lifetime_.Guarded([this](const backend::ObjectList& objects) { OnLoadData(objects); }),
+  client->ReadObjects(EntityKey(),
+                      lifetime_.Guarded([this](const backend::ObjectList& objects) { OnLoadData(objects); }),
                       lifetime_.Guarded([this](const backend::BackendError& error) { OnServiceError(error); }));
 }
 
@@ -526,7 +529,9 @@ void SaveCloudManager::OnLoadData(const backend::ObjectList& objects) {
   // A layout kept from the last run whose page was deleted on another device meanwhile
   // comes back here with the notice, so that it goes only with the user's word.
   for (const auto& [name, conflict] : saves_.conflicts) {
-    if (conflict.code != "deleted" || std::find(loader_.jsonKeys.begin(), loader_.jsonKeys.end(), name) != loader_.jsonKeys.end()) continue;
+    if (conflict.code != "deleted" ||
+        std::find(loader_.jsonKeys.begin(), loader_.jsonKeys.end(), name) != loader_.jsonKeys.end())
+      continue;
     const auto document = saves_.pending.Of(name);
     dashboard::CloudBoxParse parsed = document ? dashboard::ParseCloudBox(document->data) : dashboard::CloudBoxParse{};
     if (!parsed.document) continue;
@@ -534,7 +539,8 @@ void SaveCloudManager::OnLoadData(const backend::ObjectList& objects) {
     loader_.jsonKeys.push_back(name);
     scene_.pageManager->AddSerialNumber(name);
   }
-  for (std::size_t i = 0; i < loader_.jsonBoxes.size(); ++i) InitializeLoadedBoxes(loader_.jsonBoxes[i], loader_.jsonKeys[i]);
+  for (std::size_t i = 0; i < loader_.jsonBoxes.size(); ++i)
+    InitializeLoadedBoxes(loader_.jsonBoxes[i], loader_.jsonKeys[i]);
   scene_.pageManager->CheckPageCount();
   if (!Pages::allPages.empty()) scene_.pageManager->SlidePageIn(0);
   for (const auto& [name, conflict] : saves_.conflicts) ShowNotice(name);
@@ -628,7 +634,8 @@ void SaveCloudManager::KeepUnsent() {
   std::vector<PendingSaves::Document> kept;
   for (auto& [name, document] : mine) {
     document.baseVersion.reset();
-    if (auto base = saves_.baseVersions.find(name); base != saves_.baseVersions.end()) document.baseVersion = base->second;
+    if (auto base = saves_.baseVersions.find(name); base != saves_.baseVersions.end())
+      document.baseVersion = base->second;
     kept.push_back(std::move(document));
   }
   UnsentDocuments unsent(UnsentFolderIn(account_.unsentFolder));
@@ -670,7 +677,8 @@ void SaveCloudManager::FinishSignOut() {
 void SaveCloudManager::ForgetAccount() {
   account_.signOutDone = nullptr;
   if (!account_.unsentFolder.empty() && !account_.signedInEntity.empty()) {
-    if (const auto removed = UnsentDocuments(UnsentFolderIn(account_.unsentFolder)).Keep(account_.signedInEntity, {}); !removed) {
+    if (const auto removed = UnsentDocuments(UnsentFolderIn(account_.unsentFolder)).Keep(account_.signedInEntity, {});
+        !removed) {
       Log::Write("Unsent layouts of the deleted account not removed: " + removed.Error().message);
     }
   }

@@ -14,12 +14,12 @@
 #include "screens/CustomTileCreatorPanel.h"
 #include "screens/EditControls.h"
 #include "screens/PageNoticeView.h"
+#include "screens/parts/DashboardTemplateParts.h"
+#include "screens/parts/EditControlsParts.h"
 #include "screens/ScreenBuilder.h"
 #include "screens/Theme.h"
 #include "screens/TileCreatorSheet.h"
 #include "screens/TileTemplate.h"
-#include "screens/parts/DashboardTemplateParts.h"
-#include "screens/parts/EditControlsParts.h"
 
 namespace vornik::screens {
 

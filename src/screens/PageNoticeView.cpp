@@ -4,9 +4,9 @@
 #include "platform/ui/Element.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "screens/parts/PageNoticeParts.h"
 #include "screens/ScreenBuilder.h"
 #include "screens/Theme.h"
-#include "screens/parts/PageNoticeParts.h"
 
 namespace vornik::screens {
 namespace {
@@ -43,8 +43,9 @@ void BuildPageNotice(Element& page) {
   notice.SetAccessibleRole(ui::Role::Dialog);
 
   Element& text = Pinned(notice, names::NoticeText, {0, 1}, {40, -30}, {820, 130});
-  build::Label(text, "", {.size = theme::BodySize, .color = theme::TextPrimary, .bold = true,
-                          .horizontal = ui::Text::HAlign::Left});
+  build::Label(
+      text, "",
+      {.size = theme::BodySize, .color = theme::TextPrimary, .bold = true, .horizontal = ui::Text::HAlign::Left});
   Choice(notice, names::FirstButton, {0, 0}, {40, 36}, theme::AccentDark);
   Choice(notice, names::SecondButton, {1, 0}, {-40, 36}, theme::TextSecondary);
   Element& close = Pinned(notice, names::CloseButton, {1, 1}, {-24, -24}, CloseSize);
@@ -59,8 +60,8 @@ void BuildSaveState(Element& headerRow) {
   state.AddButton();
   Element& label = state.CreateChild(names::Label);
   label.Stretch();
-  build::Label(label, "", {.size = theme::SmallSize, .color = theme::Danger, .bold = true,
-                           .horizontal = ui::Text::HAlign::Right});
+  build::Label(label, "",
+               {.size = theme::SmallSize, .color = theme::Danger, .bold = true, .horizontal = ui::Text::HAlign::Right});
   state.SetActive(false);
 }
 

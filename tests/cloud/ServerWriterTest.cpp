@@ -123,13 +123,13 @@ TEST(ServerWriter, EachAnswerFollowsItsCommitAndKeepsTheOrder) {
 // senders alone, none of their entries is applied, and every writer's write is.
 TEST(ServerWriter, AFailedWriteIsAnsweredToItsSenderAloneAndChangesNothing) {
   TempDir dir;
-  TestServerProcess server(WriterArgs(dir.File("fail.sqlite"), {"--max-objects-per-entity", "3"}),
-                           dir.File("log"));
+  TestServerProcess server(WriterArgs(dir.File("fail.sqlite"), {"--max-objects-per-entity", "3"}), dir.File("log"));
   const int port = server.Port();
   const WireSession full = SignUpOnWire(port, "full@example.org");
   for (const char* name : {"A", "B", "C"}) {
-    ASSERT_EQ(PostJson(port, "/v1/objects/store", StoreOneBody(full.entity, name, R"("kept")").dump(), full.token).status,
-              200);
+    ASSERT_EQ(
+        PostJson(port, "/v1/objects/store", StoreOneBody(full.entity, name, R"("kept")").dump(), full.token).status,
+        200);
   }
   const WireSession owner = SignUpOnWire(port, "owner@example.org");
   ASSERT_EQ(PostJson(port, "/v1/characters/statistics",
@@ -182,8 +182,7 @@ TEST(ServerWriter, AFailedWriteIsAnsweredToItsSenderAloneAndChangesNothing) {
        json{{"entity", full.entity},
             {"entries", json::array({{{"name", "A"}, {"data", "1"}}, {{"name", "D"}, {"data", "2"}}})}},
        full.token, 409, "object_limit"},
-      {"no such session", "/v1/objects/store", StoreOneBody(full.entity, "A", "3"), stranger, 401,
-       "unauthenticated"},
+      {"no such session", "/v1/objects/store", StoreOneBody(full.entity, "A", "3"), stranger, 401, "unauthenticated"},
       {"another's character", "/v1/characters/statistics",
        json{{"characterId", "owned-one"}, {"statistics", {{"score", 99}}}}, full.token, 403, "forbidden"},
       {"statistics without a session", "/v1/characters/statistics",
@@ -201,8 +200,10 @@ TEST(ServerWriter, AFailedWriteIsAnsweredToItsSenderAloneAndChangesNothing) {
     thread.join();
   }
   EXPECT_EQ(writerFailures.load(), 0);
-  EXPECT_EQ(ObjectsOf(port, full), (std::map<std::string, std::string>{{"A", R"("kept")"}, {"B", R"("kept")"}, {"C", R"("kept")"}}));
-  const auto board = PostJson(port, "/v1/leaderboard/read", json{{"statistic", "score"}, {"startPosition", 0}, {"maxCount", 10}}.dump(), owner.token);
+  EXPECT_EQ(ObjectsOf(port, full),
+            (std::map<std::string, std::string>{{"A", R"("kept")"}, {"B", R"("kept")"}, {"C", R"("kept")"}}));
+  const auto board = PostJson(port, "/v1/leaderboard/read",
+                              json{{"statistic", "score"}, {"startPosition", 0}, {"maxCount", 10}}.dump(), owner.token);
   ASSERT_EQ(board.status, 200) << board.body.dump();
   EXPECT_EQ(board.body.dump().find("99"), std::string::npos) << board.body.dump();
   for (int w = 0; w < writerCount; ++w) {
@@ -243,8 +244,9 @@ TEST(ServerWriter, AWriteKeepsItsRememberedSessionAlive) {
                            dir.File("log"));
   const int port = server.Port();
   const WireSession plain = SignUpOnWire(port, "alive@example.org");
-  const auto remembered = PostJson(
-      port, "/v1/sign-in", json{{"email", "alive@example.org"}, {"password", "correct horse"}, {"remember", true}}.dump());
+  const auto remembered =
+      PostJson(port, "/v1/sign-in",
+               json{{"email", "alive@example.org"}, {"password", "correct horse"}, {"remember", true}}.dump());
   ASSERT_EQ(remembered.status, 200) << remembered.body.dump();
   const std::string token = remembered.body["sessionToken"];
   struct Case {

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "CloudPrinters.h"
 #include "cloud/HashingGate.h"
-#include "cloud/SessionToken.h"
-#include "cloud/StoreFactory.h"
-#include "cloud/Validation.h"
 #include "cloud/server/HttpApi.h"
 #include "cloud/server/ServerOptions.h"
 #include "cloud/server/WireFormat.h"
+#include "cloud/SessionToken.h"
+#include "cloud/StoreFactory.h"
+#include "cloud/Validation.h"
+#include "CloudPrinters.h"
 
 namespace vornik::cloud {
 namespace {
@@ -18,10 +18,18 @@ TEST(Validation, EmailShapes) {
     bool ok;
   };
   const std::vector<Case> cases = {
-      {"a@b", true},           {"first.last+tag@example.co.uk", true}, {"", false},
-      {"a@b@c", false},        {"ab", false},                          {"@b", false},
-      {"a@", false},           {"a\x01@b", false},                     {"a\x7f@b", false},
-      {"a \x40 b", false},     {"\xC3\xA4@b.de", true},                {"\xC3@b.de", false},
+      {"a@b", true},
+      {"first.last+tag@example.co.uk", true},
+      {"", false},
+      {"a@b@c", false},
+      {"ab", false},
+      {"@b", false},
+      {"a@", false},
+      {"a\x01@b", false},
+      {"a\x7f@b", false},
+      {"a \x40 b", false},
+      {"\xC3\xA4@b.de", true},
+      {"\xC3@b.de", false},
       {"a@\xC2\x85.de", false},
   };
   for (const auto& c : cases) {

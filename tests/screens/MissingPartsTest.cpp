@@ -22,8 +22,6 @@
 #include "screens/DashboardTemplate.h"
 #include "screens/LoginScreen.h"
 #include "screens/MainScreen.h"
-#include "screens/ScorePanel.h"
-#include "screens/TileTemplate.h"
 #include "screens/parts/CarPanelsParts.h"
 #include "screens/parts/DashboardTemplateParts.h"
 #include "screens/parts/HistoryPanelParts.h"
@@ -32,9 +30,11 @@
 #include "screens/parts/PageNoticeParts.h"
 #include "screens/parts/ScorePanelParts.h"
 #include "screens/parts/TileTemplateParts.h"
+#include "screens/ScorePanel.h"
+#include "screens/TileTemplate.h"
+#include "support/CaseName.h"
 #include "vehicle/CarContents.h"
 #include "vehicle/FuelInfo.h"
-#include "support/CaseName.h"
 
 namespace vornik::screens {
 namespace {
@@ -116,8 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Below<score::Leaderboard>(score_parts::Leaderboard, "Leaderboard"),
                     "Leaderboard below '.*leaderboard' is disabled: no part status", score_parts::Leaderboard},
         MissingCase{"service_row_date", DashboardTemplate, car_panel_parts::Date,
-                    Below<vehicle::CarContents>("row2", "CarContents"), "CarContents below '.*row2' is disabled: no part date",
-                    "row2"},
+                    Below<vehicle::CarContents>("row2", "CarContents"),
+                    "CarContents below '.*row2' is disabled: no part date", "row2"},
         MissingCase{"tile_delete_button", TileTemplate, tile_parts::DeleteButton, AttachTile,
                     "Box below 'screen' is disabled: no part boxEdit/deleteButton, boxEdit/deleteButton"},
         MissingCase{"tile_small_fuel_gauge", TileTemplate, tile_parts::FuelSliderSmall, AttachTile,
