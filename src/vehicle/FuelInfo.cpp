@@ -82,9 +82,8 @@ bool FuelInfo::GetSeperateValues() {
 void FuelInfo::OpenInMaps() {
   if (!GetSeperateValues()) return;
   const Services& services = GetRuntime().GetServices();
-  const std::string url =
-      PlaceUrl(services.settings.Get<Endpoints>().mapService,
-               {address_.streetNumber, address_.streetOnly, address_.plz, address_.cityOnly, true});
+  const std::string url = PlaceUrl(services.settings.Get<Endpoints>().mapService,
+                                   {address_.streetNumber, address_.streetOnly, address_.plz, address_.cityOnly, true});
   if (services.browser == nullptr) {
     Log::Write("No browser; cannot open " + url);
     return;
