@@ -113,7 +113,7 @@ TEST_F(SignOut, TheControlAsksFirstAndOnlyItsAnswerSignsOut) {
     leave();
     Settle();
     EXPECT_FALSE(At(dialog).ActiveSelf());
-    EXPECT_FALSE(login->entityId.empty()) << "still signed in";
+    EXPECT_FALSE(login->entityId().empty()) << "still signed in";
     EXPECT_EQ(Names(), std::vector<std::string>{"U1"});
   }
 
@@ -147,7 +147,7 @@ TEST_F(SignOut, UnderAnOpenPanelTheControlTakesNoPress) {
   Tap("MainScreen/pageParent/Page_U1/headerRow/signOutButton");
   Settle();
   EXPECT_FALSE(At("MainScreen/signOutConfirm").ActiveSelf());
-  EXPECT_FALSE(login->entityId.empty());
+  EXPECT_FALSE(login->entityId().empty());
 }
 
 TEST_F(SignOut, WithTheServerUpTheWaitingSaveIsSentAndTheSessionRevoked) {
