@@ -15,7 +15,7 @@
 // VORNIK_BENCH_SECONDS=8 runs each case longer, e.g. to profile the server meanwhile.
 // VORNIK_BENCH_BASELINE_SERVER=PATH adds a third front end, another build of vornik-server
 // (say, of the commit before a change) on its own copy of the database, with the same
-// flags; with --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true the
+// flags (it seeds the database, which the newer builds migrate when they open it); with --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true the
 // two builds take turns in one run, so that the machine's load weighs on both alike.
 // StoreOnBase/connections:64 runs Store and Store with each store based on the version
 // the previous one answered (as the app stores) in turns, three of each: the server's
@@ -366,7 +366,10 @@ struct Servers {
                                               "--register-per-minute", "1000000",
                                               "--register-per-client-per-minute", "1000000"};
     {
-      MeasuredServer seeder(VORNIK_SERVER_PATH, seeding, folder / "seed.log");
+      // A baseline seeds when there is one: it may be older and refuse a newer schema,
+      // while this build migrates the copy it opens.
+      const char* other = std::getenv("VORNIK_BENCH_BASELINE_SERVER");
+      MeasuredServer seeder(other != nullptr ? other : VORNIK_SERVER_PATH, seeding, folder / "seed.log");
       accounts = Seed(seeder.Port());
     }
     for (const char* copy : {"legacy", "baseline"}) {

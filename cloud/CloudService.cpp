@@ -314,11 +314,16 @@ ServiceResult<std::string> CloudService::Authenticate(const std::string& token) 
 
 ServiceResult<void> CloudService::KeepRememberedSessionAlive(const std::string& tokenHash,
                                                              const SessionRecord& session, std::int64_t nowMs) {
-  const std::int64_t fullEnd = nowMs + settings_.rememberedSessionLifetimeMs;
-  if (session.remembered && session.expiresAtMs < fullEnd - settings_.sessionTouchMs) {
-    TRY(Stored(store_.TouchSession(tokenHash, nowMs, fullEnd)));
+  const SessionCheck check = CheckOf(tokenHash, nowMs);
+  if (check.Touches(session)) {
+    TRY(Stored(store_.TouchSession(tokenHash, nowMs, check.rememberedExpiresAtMs)));
   }
   return {};
+}
+
+SessionCheck CloudService::CheckOf(std::string tokenHash, std::int64_t nowMs) const {
+  const std::int64_t fullEnd = nowMs + settings_.rememberedSessionLifetimeMs;
+  return {std::move(tokenHash), nowMs, fullEnd, fullEnd - settings_.sessionTouchMs};
 }
 
 ServiceResult<SignInResult> CloudService::Resume(const std::string& token, const std::string& clientId) {
@@ -447,7 +452,7 @@ void CloudService::StoreObjects(const std::string& token, const EntityKey& entit
   }
   const std::int64_t now = clock_.NowMs();
   store_.StoreSessionObjects(
-      {HashSessionToken(token), now}, entity.id, std::move(entries), settings_.maxObjectsPerEntity,
+      CheckOf(HashSessionToken(token), now), entity.id, std::move(entries), settings_.maxObjectsPerEntity,
       now - settings_.tombstoneLifetimeMs,
       [this, entityId = entity.id, done = std::move(done)](StoreResult<SessionStoreOutcome> result) {
         done([&]() -> ServiceResult<std::vector<ObjectEntryResult>> {
@@ -559,7 +564,7 @@ void CloudService::UpdateStatistics(const std::string& token, const std::string&
     return done(UpdateStatistics(token, characterId, statistics));
   }
   store_.UpdateSessionStatistics(
-      {HashSessionToken(token), clock_.NowMs()}, characterId, std::move(statistics), AccountLimits(),
+      CheckOf(HashSessionToken(token), clock_.NowMs()), characterId, std::move(statistics), AccountLimits(),
       [this, done = std::move(done)](StoreResult<SessionStatisticsOutcome> result) {
         done([&]() -> ServiceResult<void> {
           SessionStatisticsOutcome outcome = TRY(Stored(std::move(result)));

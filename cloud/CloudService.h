@@ -92,6 +92,10 @@ class CloudService {
   ServiceResult<T> Stored(StoreResult<T> result) const;
   ServiceResult<std::string> Owner(const std::string& token, const EntityKey& entity);
   ServiceResult<std::vector<ObjectEntryResult>> StoredResult(StoreObjectsOutcome outcome) const;
+  // The session check of a write made for the holder of the token with this hash: when a
+  // remembered session is touched (KeepRememberedSessionAlive, or the store in the step
+  // of a write handed on).
+  SessionCheck CheckOf(std::string tokenHash, std::int64_t nowMs) const;
   // Why statistics are refused before the database is asked, or nothing.
   static std::optional<ServiceError> CheckStatistics(const std::string& characterId, const StatisticValues& statistics);
   PerAccountLimits AccountLimits() const;

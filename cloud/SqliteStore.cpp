@@ -68,16 +68,6 @@ StoreResult<void> RefuseNewerSchema(int version) {
   return {};
 }
 
-// The entity of an unexpired session, on any connection.
-std::optional<std::string> FindSessionOn(SqliteConnection& db, const SessionCheck& session) {
-  const auto rows = db.Query("SELECT entity_id FROM sessions WHERE token_hash = ? AND expires_at_ms > ?",
-                             {session.tokenHash, Value(session.nowMs)});
-  if (rows.empty()) {
-    return std::nullopt;
-  }
-  return AsText(rows[0], 0);
-}
-
 }  // namespace
 
 // Borrows one idle reader connection for the duration of a read.
@@ -259,16 +249,42 @@ StoreResult<std::optional<SessionRecord>> SqliteStore::FindSession(const std::st
   return Read([&](SqliteConnection& db) { return LiveSession(db, tokenHash, nowMs); });
 }
 
+namespace {
+
+std::optional<SessionRecord> TouchOn(SqliteConnection& db, const std::string& tokenHash, std::int64_t nowMs,
+                                     std::int64_t rememberedExpiresAtMs) {
+  db.Execute(
+      "UPDATE sessions SET last_used_ms = ?2, "
+      "expires_at_ms = CASE WHEN remembered <> 0 THEN ?3 ELSE expires_at_ms END "
+      "WHERE token_hash = ?1 AND expires_at_ms > ?2",
+      {tokenHash, Value(nowMs), Value(rememberedExpiresAtMs)});
+  return LiveSession(db, tokenHash, nowMs);
+}
+
+// The entity of the session a session write is made for, touched when the check says so,
+// on the write connection.
+std::optional<std::string> CheckedSessionOn(SqliteConnection& db, const SessionCheck& session) {
+  auto found = LiveSession(db, session.tokenHash, session.nowMs);
+  if (found && session.Touches(*found)) {
+    found = TouchOn(db, session.tokenHash, session.nowMs, session.rememberedExpiresAtMs);
+  }
+  return found ? std::optional(std::move(found->entityId)) : std::nullopt;
+}
+
+// Keeps or rolls back what a session write changed after its look-up of the session,
+// which stays.
+void KeepWrite(SqliteConnection& db, bool keep) {
+  if (!keep) {
+    db.Execute("ROLLBACK TO session_write");
+  }
+  db.Execute("RELEASE session_write");
+}
+
+}  // namespace
+
 StoreResult<std::optional<SessionRecord>> SqliteStore::TouchSession(const std::string& tokenHash, std::int64_t nowMs,
                                                                     std::int64_t rememberedExpiresAtMs) {
-  return Write([&](SqliteConnection& db) {
-    db.Execute(
-        "UPDATE sessions SET last_used_ms = ?2, "
-        "expires_at_ms = CASE WHEN remembered <> 0 THEN ?3 ELSE expires_at_ms END "
-        "WHERE token_hash = ?1 AND expires_at_ms > ?2",
-        {tokenHash, Value(nowMs), Value(rememberedExpiresAtMs)});
-    return LiveSession(db, tokenHash, nowMs);
-  });
+  return Write([&](SqliteConnection& db) { return TouchOn(db, tokenHash, nowMs, rememberedExpiresAtMs); });
 }
 
 StoreResult<void> SqliteStore::DeleteSession(const std::string& tokenHash) {
@@ -498,13 +514,15 @@ void SqliteStore::StoreSessionObjects(const SessionCheck& session, const std::st
   auto outcome = std::make_shared<SessionStoreOutcome>();
   writer_->Submit(
       [outcome, session, entityId, entries = std::move(entries), maxObjects, tombstonesSinceMs](SqliteConnection& db) {
-        outcome->sessionEntity = FindSessionOn(db, session);
+        outcome->sessionEntity = CheckedSessionOn(db, session);
         if (outcome->sessionEntity != entityId) {
-          return true;  // nothing written
+          return true;  // nothing more written
         }
+        db.Execute("SAVEPOINT session_write");
         AppliedObjects applied = ApplyObjects(db, entityId, entries, maxObjects, session.nowMs, tombstonesSinceMs);
+        KeepWrite(db, applied.keep);
         outcome->stored = std::move(applied.outcome);
-        return applied.keep;
+        return true;
       },
       Completing(outcome, std::move(done)));
 }
@@ -616,12 +634,14 @@ void SqliteStore::UpdateSessionStatistics(const SessionCheck& session, const std
   auto outcome = std::make_shared<SessionStatisticsOutcome>();
   writer_->Submit(
       [outcome, session, characterId, values = std::move(values), limits](SqliteConnection& db) {
-        outcome->sessionEntity = FindSessionOn(db, session);
+        outcome->sessionEntity = CheckedSessionOn(db, session);
         if (!outcome->sessionEntity) {
           return true;  // nothing written
         }
+        db.Execute("SAVEPOINT session_write");
         outcome->updated = ApplyStatistics(db, *outcome->sessionEntity, characterId, values, session.nowMs, limits);
-        return outcome->updated == UpdateStatisticsOutcome::Updated;
+        KeepWrite(db, outcome->updated == UpdateStatisticsOutcome::Updated);
+        return true;
       },
       Completing(outcome, std::move(done)));
 }

@@ -121,10 +121,17 @@ struct SessionObjects {
 };
 
 // A write made for the holder of a session, whose unexpired session is looked up in the
-// same step as the write; `nowMs` is also the write's time.
+// same step as the write; `nowMs` is also the write's time. A remembered session that
+// ends before `touchBelowMs` is touched on the way (TouchSession, to
+// `rememberedExpiresAtMs`), whether or not the write is applied, so that a session in
+// use lives on.
 struct SessionCheck {
   std::string tokenHash;
   std::int64_t nowMs = 0;
+  std::int64_t rememberedExpiresAtMs = 0;
+  std::int64_t touchBelowMs = 0;
+
+  bool Touches(const SessionRecord& session) const { return session.remembered && session.expiresAtMs < touchBelowMs; }
 };
 
 struct SessionStoreOutcome {
@@ -271,7 +278,7 @@ class Store {
                                    std::vector<ObjectEntry> entries, std::size_t maxObjects,
                                    std::int64_t tombstonesSinceMs, StoreCompletion<SessionStoreOutcome> done) {
     done([&]() -> StoreResult<SessionStoreOutcome> {
-      const auto found = TRY(FindSession(session.tokenHash, session.nowMs));
+      const auto found = TRY(FindCheckedSession(session));
       SessionStoreOutcome outcome{found ? std::optional(found->entityId) : std::nullopt, {}};
       if (outcome.sessionEntity == entityId) {
         outcome.stored = TRY(StoreObjects(entityId, entries, maxObjects, session.nowMs, tombstonesSinceMs));
@@ -283,13 +290,22 @@ class Store {
                                        StatisticValues values, const PerAccountLimits& limits,
                                        StoreCompletion<SessionStatisticsOutcome> done) {
     done([&]() -> StoreResult<SessionStatisticsOutcome> {
-      const auto found = TRY(FindSession(session.tokenHash, session.nowMs));
+      const auto found = TRY(FindCheckedSession(session));
       SessionStatisticsOutcome outcome{found ? std::optional(found->entityId) : std::nullopt, {}};
       if (outcome.sessionEntity) {
         outcome.updated = TRY(UpdateStatistics(*outcome.sessionEntity, characterId, values, session.nowMs, limits));
       }
       return outcome;
     }());
+  }
+
+  // FindSession, and TouchSession when the check says so (the defaults' first step).
+  StoreResult<std::optional<SessionRecord>> FindCheckedSession(const SessionCheck& session) {
+    auto found = TRY(FindSession(session.tokenHash, session.nowMs));
+    if (found && session.Touches(*found)) {
+      return TouchSession(session.tokenHash, session.nowMs, session.rememberedExpiresAtMs);
+    }
+    return found;
   }
 
   // Value descending, ties by the earlier update; positions count from 0.

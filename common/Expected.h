@@ -43,12 +43,16 @@ class [[nodiscard]] Expected {
   using ValueType = T;
   using ErrorType = E;
 
+  // A value or a failure converts implicitly, as into std::expected; the constraint keeps
+  // the value constructor from standing in for the copy and the move.
+  // NOLINTBEGIN(google-explicit-constructor, bugprone-forwarding-reference-overload)
   template <class U = T>
   requires std::is_constructible_v<T, U&&> &&(!std::is_same_v<std::remove_cvref_t<U>, Expected>)Expected(U&& value)
       : state_(std::in_place_index<0>, std::forward<U>(value)) {}
   template <class G>
   requires std::is_constructible_v<E, G&&> Expected(Unexpected<G> failure)
       : state_(std::in_place_index<1>, std::move(failure).Error()) {}
+  // NOLINTEND(google-explicit-constructor, bugprone-forwarding-reference-overload)
 
   bool Ok() const { return state_.index() == 0; }
   explicit operator bool() const { return Ok(); }
@@ -89,7 +93,8 @@ class [[nodiscard]] Expected<void, E> {
 
   Expected() = default;
   template <class G>
-  requires std::is_constructible_v<E, G&&> Expected(Unexpected<G> failure) : error_(std::move(failure).Error()) {}
+  requires std::is_constructible_v<E, G&&> Expected(Unexpected<G> failure)  // NOLINT(google-explicit-constructor)
+      : error_(std::move(failure).Error()) {}
 
   bool Ok() const { return !error_.has_value(); }
   explicit operator bool() const { return Ok(); }
@@ -112,10 +117,12 @@ class [[nodiscard]] Expected<void, E> {
 // both GCC and Clang know; __extension__ keeps -Wpedantic quiet about it.
 #define VORNIK_TRY_JOIN2(a, b) a##b
 #define VORNIK_TRY_JOIN(a, b) VORNIK_TRY_JOIN2(a, b)
+// NOLINTBEGIN(bugprone-macro-parentheses): name is declared, not evaluated
 #define VORNIK_TRY_WITH(name, expression)                                 \
   __extension__({                                                         \
     auto&& name = (expression);                                           \
     if (!name.Ok()) return ::vornik::Unexpected(std::move(name).Error()); \
     std::move(name).Value();                                              \
   })
+// NOLINTEND(bugprone-macro-parentheses)
 #define TRY(expression) VORNIK_TRY_WITH(VORNIK_TRY_JOIN(vornikTried, __COUNTER__), expression)

@@ -1,6 +1,7 @@
 #include "account/LoginManager.h"
 
 #include "account/CloudStorage.h"
+#include "account/RememberedSignIn.h"
 #include "account/SignInRules.h"
 #include "platform/backend/BackendClient.h"
 #include "platform/log/Log.h"
@@ -25,8 +26,7 @@ namespace {
 constexpr const char* AgbKey = "agb";
 constexpr const char* DsgvoKey = "dsgvo";
 constexpr const char* RemKey = "rem";
-constexpr const char* MailKey = "mail";
-constexpr const char* PasswordKey = "password";
+constexpr const char* PasswordKey = RememberedSignIn::LegacyPasswordKey;
 
 }  // namespace
 
@@ -83,6 +83,7 @@ void LoginManager::BindScreenControls() {
 
 void LoginManager::Start() {
   backHandler_ = GetRuntime().Input().AddBackHandler([this] { return CloseTopPanel(); });
+  passwordPlaceholder_ = parts_.password_Input->Placeholder();
   MoveLegacyPassword();  // 1
   RestoreValues();       // 2-4, before any handler of this controller is attached
   ConnectToggles();      // 5-7
@@ -154,13 +155,15 @@ void LoginManager::RestoreValues() {
   }
   if (preferences->GetInt(RemKey).value_or(0) != 1) return;
   parts_.remTog->SetIsOn(true);
-  i_mail = preferences->GetString(MailKey).value_or("");
-  i_password.clear();
-  if (storage::CredentialStore* credentials = GetRuntime().GetServices().credentials) {
-    const auto read = credentials->Get(PasswordKey);
-    if (!read) Log::Write("The remembered password could not be read: " + read.Error().message);
-    i_password = read ? read->value_or("") : "";
-  }
+  // A kept session stands in for the password: the field stays empty and says so. A
+  // password an earlier version kept fills the field once, for the sign-in that
+  // replaces it by a session.
+  RememberedSignIn::Kept kept = RememberedSignIn(preferences, GetRuntime().GetServices().credentials).Restore();
+  i_mail = kept.mail;
+  keptSession_ = kept.session;
+  legacyPassword_ = kept.legacyPassword.has_value();
+  i_password = kept.legacyPassword.value_or("");
+  if (!keptSession_.empty()) parts_.password_Input->SetPlaceholder(RememberedSessionPlaceholder);
   // A restored value is cut to its field's limit as typing would be; the controller
   // signs in with what the field holds.
   parts_.mail_Input->SetText(i_mail);
@@ -191,7 +194,7 @@ void LoginManager::ConnectFields() {
 }
 
 void LoginManager::CheckLoginButton() {
-  const bool enabled = LoginButtonEnabled(i_mail, i_password, agb, dsgvo);
+  const bool enabled = LoginButtonEnabled(i_mail, i_password, agb, dsgvo, !keptSession_.empty());
   parts_.loginButton->SetColor(enabled ? EnabledBackground : DisabledBackground);
   parts_.login_text->SetColor(enabled ? EnabledLabel : DisabledLabel);
   parts_.loginButton_b->SetInteractable(enabled);
@@ -207,7 +210,15 @@ void LoginManager::ChangeListeners(bool isRegister, const std::string& buttonTex
   }
 }
 
+void LoginManager::StopResuming() {
+  if (keptSession_.empty()) return;
+  keptSession_.clear();
+  parts_.password_Input->SetPlaceholder(passwordPlaceholder_);
+}
+
 void LoginManager::OnPasswordChanged(const std::string& text) {
+  StopResuming();
+  legacyPassword_ = false;
   i_password = text;
   parts_.feedback->SetText("");
   ChangeListeners(false, LoginLabel);
@@ -215,6 +226,7 @@ void LoginManager::OnPasswordChanged(const std::string& text) {
 }
 
 void LoginManager::OnMailChanged(const std::string& text) {
+  StopResuming();
   i_mail = text;
   parts_.feedback->SetText("");
   ChangeListeners(false, LoginLabel);
@@ -270,15 +282,29 @@ void LoginManager::StartLogin() {
   ui::FadeTo(*parts_.startUpFade, 0, StartUpFadeSeconds).OnComplete([page] { page->SetActive(false); });
 }
 
+// One press: resumes the remembered session while it stands in for the password; else
+// signs in with the password, asking for a remembered session when "rem" is on.
 void LoginManager::LoginWithAccount() {
   backend::BackendClient* client = GetRuntime().GetServices().backend;
   if (client == nullptr) {
     Log::Write("No backend client; cannot sign in");
     return;
   }
-  client->SignIn(i_mail, i_password,
-                 lifetime_.Guarded([this](const backend::EntityKey& key) { OnLoginSuccess(key); }),
-                 lifetime_.Guarded([this](const backend::BackendError& error) { OnLoginFailed(error); }));
+  auto failed = lifetime_.Guarded([this](const backend::BackendError& error) { OnLoginFailed(error); });
+  if (!keptSession_.empty()) {
+    client->ResumeSession(
+        keptSession_,
+        lifetime_.Guarded([this](const backend::RememberedSession& session) { OnLoginSuccess(session.entity); }),
+        lifetime_.Guarded([this](const backend::BackendError& error) { OnResumeFailed(error); }));
+  } else if (parts_.remTog->IsOn()) {
+    client->SignInRemembered(
+        i_mail, i_password,
+        lifetime_.Guarded([this](const backend::RememberedSession& session) { OnRememberedSignIn(session); }),
+        failed);
+  } else {
+    client->SignIn(i_mail, i_password,
+                   lifetime_.Guarded([this](const backend::EntityKey& key) { OnLoginSuccess(key); }), failed);
+  }
 }
 
 void LoginManager::CreateAccount() {
@@ -305,26 +331,83 @@ void LoginManager::OnLoginSuccess(const backend::EntityKey& key) {
   } else {
     Log::Write("No cloud storage; pages not loaded");
   }
-  if (parts_.remTog->IsOn()) RememberCredentials();
 }
 
-void LoginManager::RememberCredentials() {
-  if (storage::Preferences* preferences = GetRuntime().GetServices().preferences) {
-    if (const auto written = preferences->SetString(MailKey, i_mail); !written) {
-      Log::Write("Preferences not written: " + written.Error().message);
-    }
-  }
-  storage::CredentialStore* credentials = GetRuntime().GetServices().credentials;
-  const auto kept = credentials != nullptr ? credentials->Set(PasswordKey, i_password) : Fail("no credential storage");
-  if (!kept) {
-    Log::Write("The password could not be remembered: " + kept.Error().message);
+// The session is kept in place of the password, and a password an earlier version
+// kept is gone.
+void LoginManager::OnRememberedSignIn(const backend::RememberedSession& session) {
+  OnLoginSuccess(session.entity);
+  legacyPassword_ = false;
+  RememberedSignIn remembered(GetRuntime().GetServices().preferences, GetRuntime().GetServices().credentials);
+  if (!remembered.Keep(i_mail, session.sessionToken)) {
     cannotRemember_ = true;
     ShowWhetherRememberingWorks();
   }
 }
 
+// A session the backend refused (expired, revoked, unknown) is forgotten, and the screen
+// asks for the password. A backend that cannot be reached keeps it for the next press.
+void LoginManager::OnResumeFailed(const backend::BackendError& error) {
+  if (error.kind == backend::BackendError::Kind::Service && error.status == 401) {
+    RememberedSignIn(GetRuntime().GetServices().preferences, GetRuntime().GetServices().credentials).ForgetSession();
+    StopResuming();
+    CheckLoginButton();
+    parts_.feedback->SetText(SignInAgainText);
+    return;
+  }
+  parts_.feedback->SetText(DescribeSignInFailure(error).feedback);
+}
+
+void LoginManager::SignOut() {
+  if (signingOut_ || entityId.empty()) return;
+  signingOut_ = true;
+  auto revoke = lifetime_.Guarded([this] {
+    if (backend::BackendClient* client = GetRuntime().GetServices().backend) {
+      client->SignOut({}, [](const backend::BackendError& error) {
+        Log::Write("Sign-out not confirmed by the backend: " + error.ToString());
+      });
+    }
+    ShowSignedOut(false);
+  });
+  if (saveManager != nullptr) {
+    saveManager->SignOut(revoke);
+  } else {
+    revoke();
+  }
+}
+
+void LoginManager::ShowSignedOut(bool forgetAddress) {
+  signingOut_ = false;
+  RememberedSignIn remembered(GetRuntime().GetServices().preferences, GetRuntime().GetServices().credentials);
+  if (forgetAddress) {
+    remembered.ForgetAll();
+  } else {
+    remembered.ForgetSession();
+  }
+  entityId.clear();
+  entityType.clear();
+  StopResuming();
+  legacyPassword_ = false;
+  i_password.clear();
+  parts_.password_Input->SetText("");
+  if (forgetAddress) {
+    i_mail.clear();
+    parts_.mail_Input->SetText("");
+  }
+  ChangeListeners(false, LoginLabel);
+  parts_.feedback->SetText("");
+  parts_.login->SetActive(true);
+  CheckLoginButton();
+}
+
 void LoginManager::OnLoginFailed(const backend::BackendError& error) {
   SignInFailure failure = DescribeSignInFailure(error);
+  // A password an earlier version kept that the backend refuses is of no more use.
+  if (legacyPassword_ && failure.offerRegistration) {
+    RememberedSignIn(GetRuntime().GetServices().preferences, GetRuntime().GetServices().credentials)
+        .ForgetLegacyPassword();
+    legacyPassword_ = false;
+  }
   parts_.feedback->SetText(failure.feedback);
   if (failure.offerRegistration) ChangeListeners(true, RegisterLabel);
 }

@@ -22,6 +22,7 @@ class Toggle;
 namespace vornik::backend {
 struct BackendError;
 struct EntityKey;
+struct RememberedSession;
 }  // namespace vornik::backend
 
 namespace vornik::account {
@@ -121,6 +122,18 @@ class LoginManager : public ui::Component {
   // Set when the intro animation has ended; read and cleared once per frame.
   inline static bool StartUp = false;
 
+  // Signs out: the account's waiting saves are sent, or kept on this device for its next
+  // sign-in when the backend does not confirm them soon (CloudStorage::SignOut); then the
+  // session is revoked at the backend (best effort, its answer is not awaited) and the
+  // screen shows as ShowSignedOut(false) leaves it.
+  void SignOut();
+  // After signing out (`forgetAddress` false) or deleting the account (true): the entity
+  // key and the remembered session are gone, and the sign-in screen shows again with the
+  // address kept (or emptied), the password field empty and the button in sign-in mode.
+  void ShowSignedOut(bool forgetAddress);
+  // Whether the button resumes a remembered session (the password field stays empty).
+  bool ResumesRememberedSession() const { return !keptSession_.empty(); }
+
  private:
   void BindScreenControls();
   void MoveLegacyPassword();
@@ -143,12 +156,15 @@ class LoginManager : public ui::Component {
   void OnPrivacyToggled(bool value);
 
   void OnLoginSuccess(const backend::EntityKey& key);
+  void OnRememberedSignIn(const backend::RememberedSession& session);
   void OnLoginFailed(const backend::BackendError& error);
+  void OnResumeFailed(const backend::BackendError& error);
+  // Typing a password or changing the address: the button signs in with the password.
+  void StopResuming();
   void OnCreatedSuccess();
   void OnCreateFailed(const backend::BackendError& error);
 
   void WritePreference(const char* key, int value);
-  void RememberCredentials();
   // Shows under the remember toggle, while it is on, that this device keeps no password.
   void ShowWhetherRememberingWorks();
   bool cannotRemember_ = false;
@@ -156,6 +172,12 @@ class LoginManager : public ui::Component {
   Parts parts_;
   std::string i_password;
   std::string i_mail;
+  // The remembered session the button resumes while the address is unchanged; empty
+  // when it signs in with the password.
+  std::string keptSession_;
+  bool legacyPassword_ = false;  // i_password is a password an earlier version kept
+  bool signingOut_ = false;
+  std::string passwordPlaceholder_;
   CloudStorage* saveManager = nullptr;
   bool agbOpen = false;
   bool dsgvoOpen = false;

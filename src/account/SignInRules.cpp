@@ -12,9 +12,10 @@ constexpr int Conflict = 409;
 
 }  // namespace
 
-bool LoginButtonEnabled(std::string_view mail, std::string_view password, bool agb, bool dsgvo) {
+bool LoginButtonEnabled(std::string_view mail, std::string_view password, bool agb, bool dsgvo,
+                        bool rememberedSession) {
   return mail.find('@') != std::string_view::npos && mail.find('.') != std::string_view::npos &&
-         utf8::Utf16Length(password) >= MinPasswordLength && agb && dsgvo;
+         (rememberedSession || utf8::Utf16Length(password) >= MinPasswordLength) && agb && dsgvo;
 }
 
 int PanelTargetY(bool markedOpen, int screenHeight) {

@@ -26,7 +26,11 @@ inline constexpr const char* StorageFullText = "Kein Speicherplatz frei. Bitte P
 // and what the remember toggle says when this device cannot keep the password.
 inline constexpr const char* MailAtLimitText = "Die E-Mail-Adresse ist so lang, wie sie sein darf (254 Byte).";
 inline constexpr const char* PasswordAtLimitText = "Das Passwort ist so lang, wie es sein darf (1024 Byte).";
-inline constexpr const char* CannotRememberText = "Das Passwort wird hier nicht gespeichert.";
+inline constexpr const char* CannotRememberText = "Die Anmeldung wird hier nicht gespeichert.";
+// The password field's placeholder while a remembered session stands in for the password,
+// and what the screen asks once the backend refused that session.
+inline constexpr const char* RememberedSessionPlaceholder = "Angemeldet bleiben – Passwort nicht nötig";
+inline constexpr const char* SignInAgainText = "Bitte erneut anmelden.";
 
 // Shortest password that enables the button, in UTF-16 code units (utf8::Utf16Length);
 // the backend counts alike.
@@ -35,8 +39,10 @@ using utf8::Utf16Length;
 
 // The enabling rule of the sign-in button (both modes):
 //   mail contains "@"  and  mail contains "." (anywhere)  and
-//   password >= 7 UTF-16 code units  and  terms accepted  and  privacy notice accepted
-bool LoginButtonEnabled(std::string_view mail, std::string_view password, bool agb, bool dsgvo);
+//   (password >= 7 UTF-16 code units  or  a remembered session stands in for it)  and
+//   terms accepted  and  privacy notice accepted
+bool LoginButtonEnabled(std::string_view mail, std::string_view password, bool agb, bool dsgvo,
+                        bool rememberedSession = false);
 
 // Anchored y a sliding panel moves to: out of view below the screen when it is marked
 // open (−(H + 350)), else in view just below its anchor (H ÷ −20, truncated toward zero).

@@ -28,7 +28,7 @@ Expected<std::string> EmbeddedBackend::DefaultDatabasePath() {
 }
 
 void EmbeddedBackend::OpenService() {
-  clock_ = std::make_unique<cloud::SystemClock>();
+  clock_ = options_.clock ? options_.clock : std::make_shared<cloud::SystemClock>();
   // The service's own lines (a database failure, a warning) go to the app's debug log.
   // A warning of the service (a database others can read) is one the user should see.
   const cloud::ServiceLog log = [](std::string_view line) {

@@ -17,7 +17,7 @@
 namespace vornik::cloud {
 class CloudService;
 class Store;
-class SystemClock;
+class Clock;
 }  // namespace vornik::cloud
 
 namespace vornik::backend {
@@ -29,6 +29,8 @@ struct EmbeddedBackendOptions {
   // Pages the database file may grow to (0: none), as vornik-server's --max-db-pages; past
   // it a write fails as on a full disk.
   std::int64_t maxPages = 0;
+  // The service's clock; none: the system's. Tests move one by hand.
+  std::shared_ptr<const cloud::Clock> clock;
 };
 
 // The backend service in-process on a SQLite file. Every call only queues its work for
@@ -98,7 +100,7 @@ class EmbeddedBackend final : public BackendClient {
   bool stopping_ = false;
 
   // Worker thread only.
-  std::unique_ptr<cloud::SystemClock> clock_;
+  std::shared_ptr<const cloud::Clock> clock_;
   std::unique_ptr<cloud::Store> store_;
   std::unique_ptr<cloud::CloudService> service_;
   std::string openFailure_;  // written before opened_ is set, read after

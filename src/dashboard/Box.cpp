@@ -120,10 +120,10 @@ Box::Parts Box::FindParts(ui::PartFinder& find) {
 }
 
 Box::Box(Parts withParts, Looks withLooks, ui::LongPress& hold)
-    : parts(std::move(withParts)),
-      looks(std::move(withLooks)),
+    : parts_(std::move(withParts)),
+      looks_(std::move(withLooks)),
       boxData(std::make_shared<std::vector<int32_t>>(SlotCount, ChannelNone)) {
-  parts.deleteAction->AddAction([this] { RemoveBox(); });
+  parts_.deleteAction->AddAction([this] { RemoveBox(); });
   hold.OnLongPress.Add([this](ui::Vec2) {
     if (boxManager != nullptr && !edit) boxManager->EnableBoxEditor();
   });
@@ -134,22 +134,22 @@ void Box::Awake() { boxTransform = &GetElement(); }
 void Box::Start() { EditableBoxes(); }
 
 void Box::InitBox(ui::Vec2 size) {
-  parts.generellButton->GetElement().SetActive(false);
-  parts.boxName_Txt->GetElement().SetActive(size.x > 400);
+  parts_.generellButton->GetElement().SetActive(false);
+  parts_.boxName_Txt->GetElement().SetActive(size.x > 400);
   width = size.x;
   height = size.y;
-  if (looks.layOut) looks.layOut(size);
-  parts.SpriteIcon->SetSprite(GetRuntime().LoadSprite("Sprites/" + spritePath));
-  parts.boxName_Txt->SetText(boxName);
+  if (looks_.layOut) looks_.layOut(size);
+  parts_.SpriteIcon->SetSprite(GetRuntime().LoadSprite("Sprites/" + spritePath));
+  parts_.boxName_Txt->SetText(boxName);
   std::sort(boxData->begin(), boxData->end());
   std::reverse(boxData->begin(), boxData->end());
-  for (ui::Element* face : parts.types) {
+  for (ui::Element* face : parts_.types) {
     face->SetActive(false);
   }
-  parts.backgroundImage->ClearSprite();
+  parts_.backgroundImage->ClearSprite();
   const auto& colors = BoxData::AColors();
   if (colorInt >= 0 && static_cast<std::size_t>(colorInt) < colors.size()) {
-    parts.backgroundImage->SetColor(colors[colorInt]);
+    parts_.backgroundImage->SetColor(colors[colorInt]);
   }
   if (HasOwnColour()) KeepLightLook();
   RefreshBoxData();
@@ -163,15 +163,15 @@ bool Box::HasOwnColour() const {
 // keeps the look it has in the light theme: the colours without their roles, the
 // pictures in their own colours.
 void Box::KeepLightLook() {
-  parts.boxName_Txt->SetColor(parts.boxName_Txt->GetColor().InRole(0));
-  for (ui::Image* slot : parts.dataImageBackgrounds) {
+  parts_.boxName_Txt->SetColor(parts_.boxName_Txt->GetColor().InRole(0));
+  for (ui::Image* slot : parts_.dataImageBackgrounds) {
     slot->SetColor(slot->GetColor().InRole(0));
   }
-  for (ui::Image* icon : parts.dataImagesIcons) {
+  for (ui::Image* icon : parts_.dataImagesIcons) {
     icon->SetThemedPicture(false);
   }
-  parts.SpriteIcon->SetThemedPicture(false);
-  parts.nextArrowImage->SetThemedPicture(false);
+  parts_.SpriteIcon->SetThemedPicture(false);
+  parts_.nextArrowImage->SetThemedPicture(false);
 }
 
 TileValues Box::OwnerValues() const { return boxManager != nullptr ? boxManager->ValuesForTiles() : TileValues{}; }
@@ -179,7 +179,7 @@ TileValues Box::OwnerValues() const { return boxManager != nullptr ? boxManager-
 void Box::RefreshBoxData() { Draw(OwnerValues()); }
 
 void Box::Draw(const TileValues& values) {
-  parts.nextArrow->SetActive(false);
+  parts_.nextArrow->SetActive(false);
   if (typeInt != KindData) DrawKind(values);
   for (std::size_t slot = 0; slot < boxData->size() && slot < static_cast<std::size_t>(SlotCount); ++slot) {
     DrawSlot(slot, (*boxData)[slot], values.car);
@@ -190,14 +190,14 @@ void Box::Draw(const TileValues& values) {
 std::string Box::AccessibleTileName() const {
   std::string name = TileTitle(boxName, typeInt);
   std::vector<std::string> values;
-  const ui::Element* title = &parts.boxName_Txt->GetElement();
+  const ui::Element* title = &parts_.boxName_Txt->GetElement();
   const ui::Element& tile = GetElement();
   for (std::size_t i = 0; i < tile.ChildCount(); ++i) {
     const ui::Element& child = tile.Child(i);
-    if (&child != parts.boxEdit) CollectShownTexts(child, title, values);
+    if (&child != parts_.boxEdit) CollectShownTexts(child, title, values);
   }
   for (const std::string& value : values) name += ", " + value;
-  if (staleShown) name += ", " + staleText;
+  if (staleShown_) name += ", " + staleText_;
   return name;
 }
 
@@ -211,16 +211,16 @@ bool Box::ShowsCarValues() const {
 void Box::ShowValuesAge() { ShowValuesAge(OwnerValues()); }
 
 void Box::ShowValuesAge(const TileValues& values) {
-  staleShown = values.stale && ShowsCarValues();
-  staleText = staleShown ? StaleValuesText(values.age) : std::string();
-  parts.staleMark->SetActive(staleShown);
-  ui::Color color = staleShown ? looks.staleValueColor : looks.valueColor;
+  staleShown_ = values.stale && ShowsCarValues();
+  staleText_ = staleShown_ ? StaleValuesText(values.age) : std::string();
+  parts_.staleMark->SetActive(staleShown_);
+  ui::Color color = staleShown_ ? looks_.staleValueColor : looks_.valueColor;
   if (HasOwnColour()) color = color.InRole(0);
-  for (std::size_t slot = 0; slot < boxData->size() && slot < parts.dataTexts.size(); ++slot) {
+  for (std::size_t slot = 0; slot < boxData->size() && slot < parts_.dataTexts.size(); ++slot) {
     const int32_t channel = (*boxData)[slot];
-    if (channel != ChannelFixed120) parts.dataTexts[slot]->SetColor(color);
+    if (channel != ChannelFixed120) parts_.dataTexts[slot]->SetColor(color);
   }
-  for (ui::Text* text : {parts.fuelAmountText, parts.fuelAmountText_Small}) {
+  for (ui::Text* text : {parts_.fuelAmountText, parts_.fuelAmountText_Small}) {
     text->SetColor(color);
   }
   UpdateAccessibleName();
@@ -229,52 +229,52 @@ void Box::ShowValuesAge(const TileValues& values) {
 void Box::UpdateAccessibleName() {
   if (boxManager != nullptr && boxManager->AccessibleNamesHeld()) return;  // made when the page is loaded
   GetElement().SetAccessibleName(AccessibleTileName());
-  parts.deleteButton->SetAccessibleName("Kachel löschen: " + TileTitle(boxName, typeInt));
+  parts_.deleteButton->SetAccessibleName("Kachel löschen: " + TileTitle(boxName, typeInt));
 }
 
 void Box::DrawKind(const TileValues& values) {
-  const bool compact = width < looks.compactBelowWidth;
+  const bool compact = width < looks_.compactBelowWidth;
   // Kinds 0..7 paint their background in the face colour; the entertainment tile fully
   // transparent.
-  parts.backgroundImage->SetColor(looks.faceColor.WithAlpha(1));
-  if (typeInt >= 0 && static_cast<std::size_t>(typeInt) < parts.types.size()) {
-    parts.types[typeInt]->SetActive(true);
+  parts_.backgroundImage->SetColor(looks_.faceColor.WithAlpha(1));
+  if (typeInt >= 0 && static_cast<std::size_t>(typeInt) < parts_.types.size()) {
+    parts_.types[typeInt]->SetActive(true);
   }
   switch (typeInt) {
     case KindNavigation:
       ShowArrow();
-      if (!looks.typeSprites.empty()) {
-        parts.backgroundImage->SetSprite(looks.typeSprites[0]);
-        parts.backgroundImage->SetNativeSize();
-        if (looks.mapTint) parts.backgroundImage->SetColor(*looks.mapTint);
+      if (!looks_.typeSprites.empty()) {
+        parts_.backgroundImage->SetSprite(looks_.typeSprites[0]);
+        parts_.backgroundImage->SetNativeSize();
+        if (looks_.mapTint) parts_.backgroundImage->SetColor(*looks_.mapTint);
       }
       WireMain(TileAction::MapsView);
       break;
     case KindEntertainment:
-      parts.backgroundImage->SetColor(looks.faceColor.WithAlpha(0));
-      parts.SpriteIcon->SetSprite(GetRuntime().LoadSprite("Sprites/icon_0"));
-      for (ui::Button* button : parts.entertainButtons) Wire(button, TileAction::Sync);
-      for (ui::Button* button : parts.entertainButtonsBig) Wire(button, TileAction::EntertainmentView);
+      parts_.backgroundImage->SetColor(looks_.faceColor.WithAlpha(0));
+      parts_.SpriteIcon->SetSprite(GetRuntime().LoadSprite("Sprites/icon_0"));
+      for (ui::Button* button : parts_.entertainButtons) Wire(button, TileAction::Sync);
+      for (ui::Button* button : parts_.entertainButtonsBig) Wire(button, TileAction::EntertainmentView);
       if (compact) WireMain(TileAction::EntertainmentView);
       break;
     case KindFuelLarge:
-      DrawFuel(parts.fuelButton, parts.fuelAmountText, parts.fuelSlider, values.car.FuelAmount_01);
+      DrawFuel(parts_.fuelButton, parts_.fuelAmountText, parts_.fuelSlider, values.car.FuelAmount_01);
       break;
     case KindScore:
-      parts.scoreText->SetText(std::to_string(values.totalScore));
+      parts_.scoreText->SetText(std::to_string(values.totalScore));
       ShowArrow();
       WireMain(TileAction::ScoreView);
       break;
     case KindMapAppointment:
-      Wire(parts.mapButton, TileAction::MapView);
-      Wire(parts.appointmentButton, TileAction::AppointmentView);
+      Wire(parts_.mapButton, TileAction::MapView);
+      Wire(parts_.appointmentButton, TileAction::AppointmentView);
       if (compact) WireMain(TileAction::MapView);
       break;
     case KindFuelSmall:
-      DrawFuel(parts.fuelButton_small, parts.fuelAmountText_Small, parts.fuelSlider_Small, values.car.FuelAmount_01);
+      DrawFuel(parts_.fuelButton_small, parts_.fuelAmountText_Small, parts_.fuelSlider_Small, values.car.FuelAmount_01);
       break;
     case KindEFuel:
-      Wire(parts.efuelButton_small, TileAction::EFuelView);
+      Wire(parts_.efuelButton_small, TileAction::EFuelView);
       if (compact) WireMain(TileAction::EFuelView);
       break;
     default:  // the static tile and anything else: its face only
@@ -285,7 +285,7 @@ void Box::DrawKind(const TileValues& values) {
 void Box::DrawFuel(ui::Button* button, ui::Text* text, ui::Slider* slider, float fuel) {
   Wire(button, TileAction::FuelView);
   // Compact, the tile itself is the way to the stations, its button being hidden.
-  WireMain(width < looks.compactBelowWidth ? TileAction::FuelView : TileAction::CarView);
+  WireMain(width < looks_.compactBelowWidth ? TileAction::FuelView : TileAction::CarView);
   ShowFuel(text, slider, fuel);
 }
 
@@ -296,19 +296,19 @@ void Box::ShowFuel(ui::Text* text, ui::Slider* slider, float fuel) {
 }
 
 void Box::DrawSlot(std::size_t slot, int32_t channel, const vehicle::CarValues& car) {
-  ui::Element& slotBox = *parts.dataImages[slot];
+  ui::Element& slotBox = *parts_.dataImages[slot];
   slotBox.SetActive(channel != ChannelNone);
   if (channel == ChannelNone) return;
   if (channel < ChannelFuel || channel >= ChannelCount) {
     Log::Write("No box data selected");
     return;
   }
-  parts.dataTexts[slot]->SetText(ChannelText(channel, car));
+  parts_.dataTexts[slot]->SetText(ChannelText(channel, car));
   if (channel == ChannelFuel || channel == ChannelTemperature) {
     ShowArrow();
     WireMain(TileAction::CarView);
   }
-  SetIcon(*parts.dataImagesIcons[slot], looks.dataImagesSprites, static_cast<std::size_t>(channel));
+  SetIcon(*parts_.dataImagesIcons[slot], looks_.dataImagesSprites, static_cast<std::size_t>(channel));
 }
 
 // Only what shows car values: the slots' texts and the fuel faces' text and gauge. The
@@ -322,10 +322,10 @@ void Box::RefreshCarValues() {
 void Box::ShowCarValues(const vehicle::CarValues& car) {
   for (std::size_t slot = 0; slot < boxData->size() && slot < static_cast<std::size_t>(SlotCount); ++slot) {
     const int32_t channel = (*boxData)[slot];
-    if (channel >= ChannelFuel && channel < ChannelCount) parts.dataTexts[slot]->SetText(ChannelText(channel, car));
+    if (channel >= ChannelFuel && channel < ChannelCount) parts_.dataTexts[slot]->SetText(ChannelText(channel, car));
   }
-  if (typeInt == KindFuelLarge) ShowFuel(parts.fuelAmountText, parts.fuelSlider, car.FuelAmount_01);
-  if (typeInt == KindFuelSmall) ShowFuel(parts.fuelAmountText_Small, parts.fuelSlider_Small, car.FuelAmount_01);
+  if (typeInt == KindFuelLarge) ShowFuel(parts_.fuelAmountText, parts_.fuelSlider, car.FuelAmount_01);
+  if (typeInt == KindFuelSmall) ShowFuel(parts_.fuelAmountText_Small, parts_.fuelSlider_Small, car.FuelAmount_01);
 }
 
 void Box::Wire(ui::Button* button, TileAction action) {
@@ -338,13 +338,13 @@ void Box::Wire(ui::Button* button, TileAction action) {
 }
 
 void Box::WireMain(TileAction action) {
-  parts.generellButton->GetElement().SetActive(true);
-  Wire(parts.generellButton, action);
+  parts_.generellButton->GetElement().SetActive(true);
+  Wire(parts_.generellButton, action);
 }
 
 void Box::ShowArrow() {
-  if (width < looks.arrowMinSize.x || height < looks.arrowMinSize.y) return;
-  parts.nextArrow->SetActive(true);
+  if (width < looks_.arrowMinSize.x || height < looks_.arrowMinSize.y) return;
+  parts_.nextArrow->SetActive(true);
 }
 
 void Box::RemoveBox() {
@@ -358,7 +358,7 @@ void Box::RemoveBox() {
 }
 
 void Box::EditableBoxes() {
-  parts.boxEdit->SetActive(edit);
+  parts_.boxEdit->SetActive(edit);
 }
 
 }  // namespace vornik::dashboard

@@ -134,7 +134,7 @@ class Box : public ui::Component {
   // (CarValuesStale in CarDataAge.h): dimmed texts, the clock mark, and the accessible
   // name ending "veraltet, Stand HH:MM". A tile without car values is never marked.
   void ShowValuesAge();
-  bool ShowsStaleValues() const { return staleShown; }
+  bool ShowsStaleValues() const { return staleShown_; }
   // Whether the tile prints car values (a slot with a car channel, or a fuel face).
   bool ShowsCarValues() const;
 
@@ -156,11 +156,11 @@ class Box : public ui::Component {
   BoxManager* GetBoxManager() const { return boxManager; }
   void SetBoxManager(BoxManager* owner) { boxManager = owner; }
   ui::Element* BoxTransform() const { return boxTransform; }
-  ui::Button* AppointmentButton() const { return parts.appointmentButton; }
+  ui::Button* AppointmentButton() const { return parts_.appointmentButton; }
 
   // The elements and looks it was made with; read-only.
-  const Parts& GetParts() const { return parts; }
-  const Looks& GetLooks() const { return looks; }
+  const Parts& GetParts() const { return parts_; }
+  const Looks& GetLooks() const { return looks_; }
 
  private:
   // The owner's values now; a tile without an owner shows zeros.
@@ -180,8 +180,8 @@ class Box : public ui::Component {
   void WireMain(TileAction action);
   void ShowArrow();
 
-  Parts parts;
-  Looks looks;
+  Parts parts_;
+  Looks looks_;
   float width = 0;
   float height = 0;
   std::string spritePath = "icon_1";
@@ -191,10 +191,10 @@ class Box : public ui::Component {
   int32_t colorInt = 0;
   BoxManager* boxManager = nullptr;
   ui::Element* boxTransform = nullptr;
-  bool staleShown = false;
+  bool staleShown_ = false;
   // While the values are marked old: what a reader hears after the tile's name
   // ("veraltet, Stand HH:MM"), from the age the owner handed in; empty otherwise.
-  std::string staleText;
+  std::string staleText_;
 };
 
 }  // namespace vornik::dashboard

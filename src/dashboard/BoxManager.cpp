@@ -53,13 +53,13 @@ BoxManager::Parts BoxManager::FindParts(ui::PartFinder& find) {
   return found;
 }
 
-BoxManager::BoxManager(Parts withParts, ui::Template tileTemplate, ui::Color previewBlank) : parts(std::move(withParts)) {
-  parts.boxTemplate = std::move(tileTemplate);
-  parts.editor.previewBlank = previewBlank;
+BoxManager::BoxManager(Parts withParts, ui::Template tileTemplate, ui::Color previewBlank) : parts_(std::move(withParts)) {
+  parts_.boxTemplate = std::move(tileTemplate);
+  parts_.editor.previewBlank = previewBlank;
   // The preview's empty slot keeps the picture it is built with; each channel's icon is
   // the one its data toggle shows.
-  parts.editor.emptySlotSprite = parts.editor.previewDataImages[0]->GetSprite();
-  for (const ui::Image* icon : parts.editor.allDataIcons) parts.editor.allDataSprites.push_back(icon->GetSprite());
+  parts_.editor.emptySlotSprite = parts_.editor.previewDataImages[0]->GetSprite();
+  for (const ui::Image* icon : parts_.editor.allDataIcons) parts_.editor.allDataSprites.push_back(icon->GetSprite());
   editor_.currentCustomBox = CreatorSelection::NewWorkingRecord();
   editor_.dataInts = CreatorSelection::EmptySlots();
   // Raising a handler list always meets at least this one handler.
@@ -89,7 +89,7 @@ void BoxManager::Start() {
   carData_.canRefresh = true;
   editor_.isPanelUp = true;
   StartEditorToggles();
-  parts.saveSymbolFade->SetAlpha(0);
+  parts_.saveSymbolFade->SetAlpha(0);
   StartEditorTitle();
   editor_.premadeBoxes = MakePremadeBoxes();
   backHandler_ = GetRuntime().Input().AddBackHandler([this] { return CloseTopmost(); });
@@ -158,7 +158,7 @@ void BoxManager::AddLoadedBoxes(const std::vector<std::shared_ptr<BoxLoaded>>& l
 }
 
 Box* BoxManager::CreateTileView(ui::Vec2 size) {
-  ui::Element& view = GetRuntime().Instantiate(parts.boxTemplate, *parts.mainBoxContainer, screens::dashboard_parts::Tile);
+  ui::Element& view = GetRuntime().Instantiate(parts_.boxTemplate, *parts_.mainBoxContainer, screens::dashboard_parts::Tile);
   Box* box = view.GetComponent<Box>();
   if (box == nullptr) {
     Log::Write("Tile template carries no tile view");
@@ -204,8 +204,8 @@ void BoxManager::SortBoxes() {
 //   end                          | container height = top + D + paddings
 void BoxManager::LayOutBoxes() {
   layout_.paddings = 0;
-  const ui::Rect rect = parts.mainBoxContainer->LocalRect();
-  parts.mainBoxContainer->SetSizeDelta({rect.x, 0});
+  const ui::Rect rect = parts_.mainBoxContainer->LocalRect();
+  parts_.mainBoxContainer->SetSizeDelta({rect.x, 0});
 
   const float containerWidth = rect.width;
   const float p = layout_.boxPadding;
@@ -233,7 +233,7 @@ void BoxManager::LayOutBoxes() {
     if (!layout_.accessibleNamesHeld) box->RefreshBoxData();
   }
   const float height = top + layout_.startDistance + layout_.paddings;
-  parts.mainBoxContainer->SetSizeDelta({parts.mainBoxContainer->SizeDelta().x, height});
+  parts_.mainBoxContainer->SetSizeDelta({parts_.mainBoxContainer->SizeDelta().x, height});
   UpdateTileLimit();
 }
 
@@ -248,10 +248,10 @@ void BoxManager::SaveBoxManagerLayout() {
     GetRuntime().Announce(SavingText);
   }
   OnSaveArmed.Raise(*this);
-  tweens.Kill(parts.saveSymbolFade);
-  ui::FadeTo(*parts.saveSymbolFade, 1, SaveFadeSeconds);
-  tweens.Kill(parts.saveSymbol);
-  ui::RotateBy(*parts.saveSymbol, SaveSpinDegrees, SaveSpinSeconds).OnComplete([this] {
+  tweens.Kill(parts_.saveSymbolFade);
+  ui::FadeTo(*parts_.saveSymbolFade, 1, SaveFadeSeconds);
+  tweens.Kill(parts_.saveSymbol);
+  ui::RotateBy(*parts_.saveSymbol, SaveSpinDegrees, SaveSpinSeconds).OnComplete([this] {
     saving_.savingAnnounced = false;
     if (OnSaveWanted.Count() > 0) {
       OnSaveWanted.Raise(*this);  // the storage announces the result when the backend answers
@@ -259,7 +259,7 @@ void BoxManager::SaveBoxManagerLayout() {
       Log::Write("No cloud storage; layout of " + page_.boxManagerLayoutName + " not saved");
       GetRuntime().Announce(NotSavedText);
     }
-    ui::FadeTo(*parts.saveSymbolFade, 0, SaveFadeSeconds);
+    ui::FadeTo(*parts_.saveSymbolFade, 0, SaveFadeSeconds);
   });
 }
 
@@ -340,22 +340,22 @@ void BoxManager::SetCarDataFromRequest(std::string carData) {
 // ---------------------------------------------------------------- sync overlay
 
 void BoxManager::ShowSync() {
-  parts.syncPage->SetActive(true);
+  parts_.syncPage->SetActive(true);
   GetRuntime().Announce(SyncingText);
-  ui::KillTweens(*parts.syncPage);
-  ui::FadeTo(*parts.syncFade, 1, SyncFadeInSeconds);
+  ui::KillTweens(*parts_.syncPage);
+  ui::FadeTo(*parts_.syncFade, 1, SyncFadeInSeconds);
   Random* random = GetRuntime().GetServices().random;
   float seconds = random != nullptr ? random->Range(SyncMinSeconds, SyncMaxSeconds)
                                     : (SyncMinSeconds + SyncMaxSeconds) / 2;
-  ui::RotateBy(*parts.syncLoad, SyncSpinDegrees, seconds).OnComplete([this] { EndSync(); });
+  ui::RotateBy(*parts_.syncLoad, SyncSpinDegrees, seconds).OnComplete([this] { EndSync(); });
 }
 
 void BoxManager::EndSync() {
-  ui::KillTweens(*parts.syncLoad);
-  ui::KillTweens(*parts.syncPage);
+  ui::KillTweens(*parts_.syncLoad);
+  ui::KillTweens(*parts_.syncPage);
   GetRuntime().Announce(SyncedText);
-  ui::FadeTo(*parts.syncFade, 0, SyncFadeOutSeconds).OnComplete([this] {
-    parts.syncPage->SetActive(false);
+  ui::FadeTo(*parts_.syncFade, 0, SyncFadeOutSeconds).OnComplete([this] {
+    parts_.syncPage->SetActive(false);
   });
 }
 

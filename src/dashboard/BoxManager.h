@@ -427,7 +427,7 @@ class BoxManager : public ui::Component {
   ui::HandlerList<const std::string&> OnInputName;
 
   // The elements it was made with; read-only.
-  const Parts& GetParts() const { return parts; }
+  const Parts& GetParts() const { return parts_; }
 
  private:
   // The layout run itself: the row flow of all tiles, each redrawn where it lands, the
@@ -471,7 +471,7 @@ class BoxManager : public ui::Component {
   void HandleInputName(const std::string& text);
   void UpdateTileLimit();
 
-  Parts parts;
+  Parts parts_;
   PageState page_;
   LayoutState layout_;
   SaveState saving_;

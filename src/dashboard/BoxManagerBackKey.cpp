@@ -42,11 +42,11 @@ bool BoxManager::CloseTopmost() {
   if (panels_.isScoreViewOpen) return Press(runtime, FindScorePanelParts(runtime.Root()).closeButton);
   if (!InView()) return false;
 
-  const EditorParts& editor = parts.editor;
+  const EditorParts& editor = parts_.editor;
   if (editor.deleteConfirm->ActiveSelf()) {
     return Press(runtime, editor.cancelDeleteButton);
   }
-  const CarPanelParts& p = parts.panels;
+  const CarPanelParts& p = parts_.panels;
   // The car panels in the order they are drawn, the last one on top.
   const std::pair<bool, ui::Button*> carPanels[] = {
       {panels_.isHistoryViewOpen, p.historyClose}, {panels_.isEFuelViewOpen, p.efuelClose},

@@ -72,7 +72,7 @@ TileValues BoxManager::ValuesForTiles() const {
 }
 
 void BoxManager::ShowCarDataAge() {
-  parts.carDataAge->SetText(CarDataAgeText(carData_.carValuesAge));
+  parts_.carDataAge->SetText(CarDataAgeText(carData_.carValuesAge));
 }
 
 }  // namespace vornik::dashboard

@@ -29,7 +29,7 @@ void BoxManager::BindControls() {
 // the finger pulls: a glide's bounce past an end is no pull to refresh or to open the
 // tile sheet.
 void BoxManager::BindPageScroll() {
-  ui::ScrollView* scroll = parts.pageScroll;
+  ui::ScrollView* scroll = parts_.pageScroll;
   scroll->OnValueChanged.Add([this, scroll](ui::Vec2 pos) {
     if (!scroll->Gliding()) RefreshPage(pos);
   });
@@ -38,12 +38,12 @@ void BoxManager::BindPageScroll() {
 }
 
 void BoxManager::BindEditControls() {
-  EditorParts& e = parts.editor;
+  EditorParts& e = parts_.editor;
   e.editButton->AddAction([this] { EnableBoxEditor(); });
   e.doneAction->AddAction([this] { EnableBoxEditor(); });
   e.addAction->AddAction([this] { BoxCreator(); });
   e.deleteAction->AddAction([this] {
-    parts.editor.deleteConfirmSerial->SetText("Seriennummer " + BoxManagerLayoutName());
+    parts_.editor.deleteConfirmSerial->SetText("Seriennummer " + BoxManagerLayoutName());
     ShowDeleteConfirm(true);
   });
   e.confirmDeleteButton->AddAction([this] {
@@ -56,7 +56,7 @@ void BoxManager::BindEditControls() {
 }
 
 void BoxManager::ShowDeleteConfirm(bool shown) {
-  ui::Element& confirm = *parts.editor.deleteConfirm;
+  ui::Element& confirm = *parts_.editor.deleteConfirm;
   confirm.SetActive(shown);
   if (shown) {
     GetRuntime().Input().OpenDialog(confirm);
@@ -67,7 +67,7 @@ void BoxManager::ShowDeleteConfirm(bool shown) {
 }
 
 void BoxManager::BindTileCreatorSheet() {
-  EditorParts& e = parts.editor;
+  EditorParts& e = parts_.editor;
   e.closeSheetButton->AddAction([this] { BoxCreator(); });
   for (std::size_t i = 0; i < e.premadeButtons.size(); ++i) {
     const int index = static_cast<int>(i);
@@ -82,7 +82,7 @@ void BoxManager::BindTileCreatorSheet() {
 }
 
 void BoxManager::BindCustomTileCreator() {
-  EditorParts& e = parts.editor;
+  EditorParts& e = parts_.editor;
   e.closeCreatorButton->AddAction([this] { ManageCreatorPanel(); });
   e.customBoxNameInputField->OnValueChanged.Add([this](const std::string& text) { OnInputName.Raise(text); });
   const auto& widths = BoxData::XSize();
@@ -116,7 +116,7 @@ void BoxManager::BindCustomTileCreator() {
 // Each panel's close control runs the operation that opens it, as its tile does; the car
 // panel's "Verlauf" button opens the history panel over it.
 void BoxManager::BindPanelCloseControls() {
-  const CarPanelParts& p = parts.panels;
+  const CarPanelParts& p = parts_.panels;
   const std::pair<ui::Button*, void (BoxManager::*)()> closes[] = {
       {p.appClose, &BoxManager::ManageContentAppointmentView},
       {p.carClose, &BoxManager::ManageContentCarView},
@@ -129,7 +129,9 @@ void BoxManager::BindPanelCloseControls() {
       {p.historyButton, &BoxManager::ManageContentHistoryView},
   };
   for (const auto& [button, operation] : closes) {
-    button->AddAction([this, operation] { (this->*operation)(); });
+    // Captured by a named copy: clang (and with it clang-tidy) 14 cannot capture a
+    // structured binding.
+    button->AddAction([this, close = operation] { (this->*close)(); });
   }
 }
 

@@ -118,8 +118,8 @@ void BoxManager::StartEditorToggles() {
 
 void BoxManager::StartEditorTitle() {
   OnInputName.Add([this](const std::string& text) { HandleInputName(text); });
-  editor_.creatorPanel = parts.editor.creatorPanelFade;
-  editor_.customBoxNameInput = parts.editor.titleFade;
+  editor_.creatorPanel = parts_.editor.creatorPanelFade;
+  editor_.customBoxNameInput = parts_.editor.titleFade;
 }
 
 // While the pull-up is disarmed the frame time adds up; more than 1 s re-arms it.
@@ -136,9 +136,9 @@ void BoxManager::AdvanceCreatorRearm(float deltaTime) {
 
 void BoxManager::EnableBoxEditor() {
   Box::edit = !Box::edit;
-  SetShown(parts.editor.deleteButton, Box::edit);
-  SetShown(parts.editor.addButton, Box::edit);
-  SetShown(parts.editor.doneButton, Box::edit);
+  SetShown(parts_.editor.deleteButton, Box::edit);
+  SetShown(parts_.editor.addButton, Box::edit);
+  SetShown(parts_.editor.doneButton, Box::edit);
   for (Box* box : layout_.allManagerBoxes) box->EditableBoxes();
 }
 
@@ -148,14 +148,14 @@ void BoxManager::EnableBoxEditor() {
 void BoxManager::BoxCreator() {
   const int h = GetRuntime().ScreenHeight();
   if (editor_.isBoxCreatorOpen) {
-    ui::MoveY(*parts.editor.boxCreator, static_cast<float>(-h - ClosedBelow), MoveSeconds).OnComplete([this] {
-      if (!editor_.isBoxCreatorOpen) parts.editor.boxCreator->SetActive(false);
+    ui::MoveY(*parts_.editor.boxCreator, static_cast<float>(-h - ClosedBelow), MoveSeconds).OnComplete([this] {
+      if (!editor_.isBoxCreatorOpen) parts_.editor.boxCreator->SetActive(false);
     });
   } else {
-    parts.editor.boxCreator->SetActive(true);
-    ui::MoveY(*parts.editor.boxCreator, static_cast<float>((-h) / SheetOpenDivisor), MoveSeconds);
+    parts_.editor.boxCreator->SetActive(true);
+    ui::MoveY(*parts_.editor.boxCreator, static_cast<float>((-h) / SheetOpenDivisor), MoveSeconds);
   }
-  GetRuntime().Input().SetDialogOpen(*parts.editor.boxCreator, !editor_.isBoxCreatorOpen);
+  GetRuntime().Input().SetDialogOpen(*parts_.editor.boxCreator, !editor_.isBoxCreatorOpen);
   editor_.isBoxCreatorOpen = !editor_.isBoxCreatorOpen;
   PanelsChanged();
 }
@@ -164,10 +164,10 @@ bool BoxManager::AtTileLimit() const { return layout_.allManagerBoxes.size() >= 
 
 void BoxManager::UpdateTileLimit() {
   const bool full = AtTileLimit();
-  for (ui::Button* button : parts.editor.tileAddButtons) {
+  for (ui::Button* button : parts_.editor.tileAddButtons) {
     button->SetInteractable(!full);
   }
-  SetShown(parts.editor.tileLimitInfo, full);
+  SetShown(parts_.editor.tileLimitInfo, full);
 }
 
 void BoxManager::AddPremadeBox(int index) {
@@ -189,13 +189,13 @@ void BoxManager::ManageCreatorPanel() {
   if (editor_.isCreatorPanel) {
     ui::FadeTo(*editor_.creatorPanel, 0, MoveSeconds);
     const auto closed = static_cast<float>(-GetRuntime().ScreenHeight() - ClosedBelow);
-    ui::MoveY(*parts.editor.customBoxCreatorPanel, closed, MoveSeconds);
+    ui::MoveY(*parts_.editor.customBoxCreatorPanel, closed, MoveSeconds);
   } else {
     ui::FadeTo(*editor_.creatorPanel, 1, MoveSeconds);
-    ui::MoveY(*parts.editor.customBoxCreatorPanel, 0, MoveSeconds);
+    ui::MoveY(*parts_.editor.customBoxCreatorPanel, 0, MoveSeconds);
     UpdateVisualCustomBox();
   }
-  GetRuntime().Input().SetDialogOpen(*parts.editor.customBoxCreatorPanel, !editor_.isCreatorPanel);
+  GetRuntime().Input().SetDialogOpen(*parts_.editor.customBoxCreatorPanel, !editor_.isCreatorPanel);
   editor_.isCreatorPanel = !editor_.isCreatorPanel;
   PanelsChanged();
 }
@@ -223,13 +223,13 @@ void BoxManager::SetCustomIcon(std::string icon) {
 void BoxManager::SetCustomName(std::string name) { editor_.currentCustomBox->boxName = std::move(name); }
 
 void BoxManager::ManageDataSelectPanel() {
-  parts.editor.dataSelectPanel->SetActive(!parts.editor.dataSelectPanel->ActiveSelf());
+  parts_.editor.dataSelectPanel->SetActive(!parts_.editor.dataSelectPanel->ActiveSelf());
 }
 
 void BoxManager::HandleDataToggle(ui::Toggle* toggle, bool isOn) {
-  auto position = std::find(parts.editor.allDataToggles.begin(), parts.editor.allDataToggles.end(), toggle);
-  if (position == parts.editor.allDataToggles.end()) return;
-  const auto channel = static_cast<int32_t>(position - parts.editor.allDataToggles.begin());
+  auto position = std::find(parts_.editor.allDataToggles.begin(), parts_.editor.allDataToggles.end(), toggle);
+  if (position == parts_.editor.allDataToggles.end()) return;
+  const auto channel = static_cast<int32_t>(position - parts_.editor.allDataToggles.begin());
   if (isOn) {
     CreatorSelection::SelectChannel(*editor_.dataInts, channel);
   } else {
@@ -249,11 +249,11 @@ void BoxManager::UpdateVisualCustomBox() {
   auto& tweens = GetRuntime().Tweens();
 
   // 1. Every size button but the chosen one can be pressed.
-  for (std::size_t i = 0; i < parts.editor.xButtons.size() && i < widths.size(); ++i) {
-    parts.editor.xButtons[i]->SetInteractable(record.width != widths[i]);
+  for (std::size_t i = 0; i < parts_.editor.xButtons.size() && i < widths.size(); ++i) {
+    parts_.editor.xButtons[i]->SetInteractable(record.width != widths[i]);
   }
-  for (std::size_t i = 0; i < parts.editor.yButtons.size() && i < heights.size(); ++i) {
-    parts.editor.yButtons[i]->SetInteractable(record.height != heights[i]);
+  for (std::size_t i = 0; i < parts_.editor.yButtons.size() && i < heights.size(); ++i) {
+    parts_.editor.yButtons[i]->SetInteractable(record.height != heights[i]);
   }
 
   // 2. A tile too narrow for a title fades the title input out.
@@ -266,44 +266,44 @@ void BoxManager::UpdateVisualCustomBox() {
   // 3 and 4. The slots the size allows are shown, the others emptied.
   const std::size_t shown = CreatorSelection::ShownPreviewSlots(record.width, record.height);
   for (std::size_t i = 0; i < static_cast<std::size_t>(SlotCount); ++i) {
-    parts.editor.previewDataImages[i]->GetElement().SetActive(i < shown);
-    SetShown(parts.editor.previewDataImagesBackground[i], i < shown);
+    parts_.editor.previewDataImages[i]->GetElement().SetActive(i < shown);
+    SetShown(parts_.editor.previewDataImagesBackground[i], i < shown);
   }
   CreatorSelection::LimitToSize(*editor_.dataInts, record.width, record.height);
 
   // 5. Empty pictures first, then the selected channels' icons in slot order.
-  for (ui::Image* image : parts.editor.previewDataImages) {
-    image->SetSprite(parts.editor.emptySlotSprite);
+  for (ui::Image* image : parts_.editor.previewDataImages) {
+    image->SetSprite(parts_.editor.emptySlotSprite);
   }
   std::size_t next = 0;
   for (int32_t channel : CreatorSelection::PreviewChannels(*editor_.dataInts)) {
-    if (next >= parts.editor.previewDataImages.size()) break;
-    ui::Image* image = parts.editor.previewDataImages[next++];
-    if (channel >= 0 && static_cast<std::size_t>(channel) < parts.editor.allDataSprites.size()) {
-      image->SetSprite(parts.editor.allDataSprites[static_cast<std::size_t>(channel)]);
+    if (next >= parts_.editor.previewDataImages.size()) break;
+    ui::Image* image = parts_.editor.previewDataImages[next++];
+    if (channel >= 0 && static_cast<std::size_t>(channel) < parts_.editor.allDataSprites.size()) {
+      image->SetSprite(parts_.editor.allDataSprites[static_cast<std::size_t>(channel)]);
     }
   }
 
   // 6. Each toggle shows whether its channel is selected (switching one off notifies).
-  for (std::size_t k = 0; k < parts.editor.allDataToggles.size(); ++k) {
-    parts.editor.allDataToggles[k]->SetIsOn(CreatorSelection::HoldsChannel(*editor_.dataInts, static_cast<int32_t>(k)));
+  for (std::size_t k = 0; k < parts_.editor.allDataToggles.size(); ++k) {
+    parts_.editor.allDataToggles[k]->SetIsOn(CreatorSelection::HoldsChannel(*editor_.dataInts, static_cast<int32_t>(k)));
   }
 
   // 7. The working record's slots are the selection itself.
   record.boxData = editor_.dataInts;
 
   // 8. The preview takes the working size.
-  ui::Element* preview = parts.editor.customBoxPreview;
+  ui::Element* preview = parts_.editor.customBoxPreview;
   tweens.Kill(preview);
   ui::SizeTo(*preview, {CreatorSelection::PreviewWidth(record.width), record.height}, MoveSeconds);
 
   // 9. The working icon.
-  parts.editor.customBoxPreviewImage->SetSprite(GetRuntime().LoadSprite("Sprites/" + record.spritePath));
+  parts_.editor.customBoxPreviewImage->SetSprite(GetRuntime().LoadSprite("Sprites/" + record.spritePath));
 
   // 10. White first, then the chosen colour.
-  ui::Image* colour = parts.editor.customBoxPreviewColour;
+  ui::Image* colour = parts_.editor.customBoxPreviewColour;
   tweens.Kill(colour);
-  ui::TintTo(*colour, parts.editor.previewBlank, WhiteSeconds);
+  ui::TintTo(*colour, parts_.editor.previewBlank, WhiteSeconds);
   const auto& colours = BoxData::AColors();
   if (record.color != -1) {
     tweens.Kill(colour);
@@ -330,11 +330,11 @@ void BoxManager::CreateCustomBox() {
 
 void BoxManager::ResetCreator() {
   editor_.currentCustomBox = CreatorSelection::NewWorkingRecord();
-  for (ui::Toggle* toggle : parts.editor.allDataToggles) {
+  for (ui::Toggle* toggle : parts_.editor.allDataToggles) {
     toggle->SetIsOn(false);
   }
-  SetShown(parts.editor.dataSelectPanel, false);
-  parts.editor.customBoxNameInputField->SetText("");
+  SetShown(parts_.editor.dataSelectPanel, false);
+  parts_.editor.customBoxNameInputField->SetText("");
   UpdateVisualCustomBox();
 }
 

@@ -72,8 +72,8 @@ ui::Routine BoxManager::LoadFuelMap(std::string url) {
 
 void BoxManager::LoadWebsiteData(const std::string& html) {
   const vehicle::StationScan scan = vehicle::ScanStationPage(html);
-  Fill(parts.panels.allFuelInfos, scan);
-  Fill(parts.panels.allEFuelInfos, scan);
+  Fill(parts_.panels.allFuelInfos, scan);
+  Fill(parts_.panels.allEFuelInfos, scan);
 }
 
 }  // namespace vornik::dashboard

@@ -65,12 +65,12 @@ void BoxManager::RunTileAction(TileAction action) {
 }
 
 void BoxManager::ManageContentAppointmentView() {
-  MovePanel(parts.panels.app_content_view, panels_.isAppViewOpen, false);
+  MovePanel(parts_.panels.app_content_view, panels_.isAppViewOpen, false);
 }
 
 void BoxManager::ManageContentCarView() {
   const bool opening = !panels_.isCarViewOpen;
-  MovePanel(parts.panels.car_content_view, panels_.isCarViewOpen, false);
+  MovePanel(parts_.panels.car_content_view, panels_.isCarViewOpen, false);
   if (opening) InitCarContent();
 }
 
@@ -90,29 +90,29 @@ void BoxManager::ManageContentScoreView() {
   }));
 }
 
-void BoxManager::ManageContentMapView() { MovePanel(parts.panels.map_content_view, panels_.isMapViewOpen, false); }
+void BoxManager::ManageContentMapView() { MovePanel(parts_.panels.map_content_view, panels_.isMapViewOpen, false); }
 void BoxManager::ManageContentEntertainmentView() {
-  MovePanel(parts.panels.ent_content_view, panels_.isEnterViewOpen, false);
+  MovePanel(parts_.panels.ent_content_view, panels_.isEnterViewOpen, false);
 }
-void BoxManager::ManageContentMapsView() { MovePanel(parts.panels.maps_content_view, panels_.isMapsViewOpen, false); }
-void BoxManager::ManageContentFuelView() { MovePanel(parts.panels.fuel_content_view, panels_.isFuelViewOpen, true); }
-void BoxManager::ManageContentEFuelView() { MovePanel(parts.panels.efuel_content_view, panels_.isEFuelViewOpen, true); }
+void BoxManager::ManageContentMapsView() { MovePanel(parts_.panels.maps_content_view, panels_.isMapsViewOpen, false); }
+void BoxManager::ManageContentFuelView() { MovePanel(parts_.panels.fuel_content_view, panels_.isFuelViewOpen, true); }
+void BoxManager::ManageContentEFuelView() { MovePanel(parts_.panels.efuel_content_view, panels_.isEFuelViewOpen, true); }
 
 void BoxManager::ManageContentHistoryView() {
   const bool opening = !panels_.isHistoryViewOpen;
-  ui::Element* panel = parts.panels.history_content_view;
+  ui::Element* panel = parts_.panels.history_content_view;
   MovePanel(panel, panels_.isHistoryViewOpen, false);
-  if (opening) parts.panels.history->Show(page_.boxManagerLayoutName);
+  if (opening) parts_.panels.history->Show(page_.boxManagerLayoutName);
 }
 
 void BoxManager::PanelsChanged() {
-  const bool confirming = parts.editor.deleteConfirm->ActiveSelf();
+  const bool confirming = parts_.editor.deleteConfirm->ActiveSelf();
   const PanelState& p = panels_;
   const bool panel = editor_.isBoxCreatorOpen || editor_.isCreatorPanel || p.isAppViewOpen || p.isCarViewOpen ||
                      p.isMapViewOpen || p.isEnterViewOpen || p.isMapsViewOpen || p.isFuelViewOpen ||
                      p.isEFuelViewOpen || p.isHistoryViewOpen;
   // The confirmation brings its own shade.
-  parts.panelScrim->SetActive(panel);
+  parts_.panelScrim->SetActive(panel);
   const bool open = panel || confirming;
   if (open == panels_.panelOpen) return;
   panels_.panelOpen = open;
@@ -122,7 +122,7 @@ void BoxManager::PanelsChanged() {
 // The gauge jumps to its maximum and runs down to the fuel amount held now; the panel
 // does not follow later car data while it is open.
 void BoxManager::InitCarContent() {
-  const CarPanelParts& p = parts.panels;
+  const CarPanelParts& p = parts_.panels;
   ui::Slider* gauge = p.contentFuelSlider;
   gauge->SetValue(gauge->MaxValue());
   GetRuntime().Tweens().Kill(gauge);
@@ -135,14 +135,14 @@ void BoxManager::InitCarContent() {
 
 void BoxManager::WireCarContent() {
   OnCarContentToggl.Add([this](ui::Toggle* toggle, bool on) { CarContentToggled(toggle, on); });
-  for (ui::Toggle* toggle : parts.panels.carContentToggles) {
+  for (ui::Toggle* toggle : parts_.panels.carContentToggles) {
     toggle->OnValueChanged.Add([this, toggle](bool on) { OnCarContentToggl.Raise(toggle, on); });
   }
 }
 
 void BoxManager::CarContentToggled(ui::Toggle* toggle, bool on) {
   if (!on || toggle == nullptr) return;
-  const CarPanelParts& p = parts.panels;
+  const CarPanelParts& p = parts_.panels;
   SetText(p.carDataHeader, toggle->GetElement().Name());
 
   const auto& toggles = p.carContentToggles;
@@ -160,9 +160,8 @@ void BoxManager::CarContentToggled(ui::Toggle* toggle, bool on) {
     }
   }
 
-  const auto* status = toggle->GetElement().GetComponent<vehicle::CarStatus>();
-  if (status == nullptr) return;
-  const std::optional<StatusLine> line = StatusLineFor(status->Stat());
+  if (at == toggles.end()) return;
+  const std::optional<StatusLine> line = StatusLineFor(p.carStatuses[category]->Stat());
   if (!line) return;
   p.statusLED->SetColor(line->led);
   SetText(p.status_Text, line->text);
@@ -183,7 +182,7 @@ void BoxManager::FillScorePanel(const ScorePanelParts& score, const score::Publi
 // The first character of the layout name picks the texts (build year into carKM, the
 // distance into carBJ); the picture follows, picture 0 for a name without a row.
 void BoxManager::SetCarHeader() {
-  const CarPanelParts& p = parts.panels;
+  const CarPanelParts& p = parts_.panels;
   const std::optional<CarHeaderRow> row = CarHeaderFor(page_.boxManagerLayoutName);
   if (row) {
     SetText(p.carName, row->carName);

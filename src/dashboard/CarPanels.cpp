@@ -15,6 +15,7 @@
 #include "screens/parts/ScorePanelParts.h"
 #include "history/HistoryPanel.h"
 #include "vehicle/CarContents.h"
+#include "vehicle/CarStatus.h"
 #include "vehicle/FuelInfo.h"
 
 namespace vornik::dashboard {
@@ -122,6 +123,11 @@ CarPanelParts FindCarPanelParts(ui::PartFinder& find) {
   p.contentFuelSlider = find.Find<ui::Slider>(names::ContentFuelSlider);
   p.fuelAmountContent = find.Find<ui::Text>(names::FuelAmountContent);
   p.carContentToggles = ListOf<ui::Toggle>(find, names::CarContentToggles);
+  // Each category toggle carries its status, named by the toggle's category.
+  const ui::Element* categories = find.Find<ui::Element>(names::CarContentToggles);
+  for (const ui::Toggle* toggle : p.carContentToggles) {
+    p.carStatuses.push_back(find.Find<vehicle::CarStatus>(categories, toggle->GetElement().Name()));
+  }
   p.contentHolders = ListOf<vehicle::CarContents>(find, names::HistoryRows);
   p.carDataHeader = find.Find<ui::Text>(names::CarDataHeader);
   p.statusLED = find.Find<ui::Image>(names::StatusLED);

@@ -103,6 +103,7 @@ struct CarPanelParts {
   ui::Slider* contentFuelSlider = nullptr;
   ui::Text* fuelAmountContent = nullptr;
   std::vector<ui::Toggle*> carContentToggles;
+  std::vector<vehicle::CarStatus*> carStatuses;  // on the toggles, in the same order
   std::vector<vehicle::CarContents*> contentHolders;
   ui::Text* carDataHeader = nullptr;
   ui::Image* statusLED = nullptr;

@@ -60,7 +60,7 @@ PageManager::Parts PageManager::FindParts(ui::PartFinder& find) {
 }
 
 PageManager::PageManager(Parts found, Setup given)
-    : readData(dashboard::StandardLayout), setup(std::move(given)), parts(found) {
+    : readData(dashboard::StandardLayout), setup_(std::move(given)), parts_(found) {
   OnInputSN.Add([](std::string) {});
   OnTogglePage.Add([](ui::Toggle*, bool) {});
   OnToggleAddPage.Add([](bool) {});
@@ -72,25 +72,25 @@ PageManager::~PageManager() = default;
 // The controls that act from the first frame on, before the manager starts: the add
 // slide's swipe and plus, and the add-product panel's buttons and terms.
 void PageManager::BindPanelControls() {
-  parts.addSlideDrag->OnBeginDrag.Add([this](ui::Vec2) { DragStart(); });
-  parts.addSlideDrag->OnEndDrag.Add([this](ui::Vec2) { DragEnd(); });
-  parts.addPageButton->AddAction([this] { ManagePageCreator(); });
-  parts.closeButton->AddAction([this] { ManagePageCreator(); });
-  parts.checkButton->AddAction([this] { Check(); });
-  parts.agbToggle->OnValueChanged.Add([this](bool) { SimpleCheck(); });
-  parts.createButton->AddAction([this] { CreatePage(); });
+  parts_.addSlideDrag->OnBeginDrag.Add([this](ui::Vec2) { DragStart(); });
+  parts_.addSlideDrag->OnEndDrag.Add([this](ui::Vec2) { DragEnd(); });
+  parts_.addPageButton->AddAction([this] { ManagePageCreator(); });
+  parts_.closeButton->AddAction([this] { ManagePageCreator(); });
+  parts_.checkButton->AddAction([this] { Check(); });
+  parts_.agbToggle->OnValueChanged.Add([this](bool) { SimpleCheck(); });
+  parts_.createButton->AddAction([this] { CreatePage(); });
 }
 
 void PageManager::Start() {
   // The back key closes the open add-product panel as a tap on its "X" does.
-  backHandler = GetRuntime().Input().AddBackHandler([this] {
+  backHandler_ = GetRuntime().Input().AddBackHandler([this] {
     if (!isOpen) return false;
     GetRuntime().Input().FocusControl(nullptr, false);
     ManagePageCreator();
     return true;
   });
-  pageKeyHandler = GetRuntime().Input().AddPageKeyHandler([this](int step) { return HandlePageKey(step); });
-  parts.checkButton->SetInteractable(true);
+  pageKeyHandler_ = GetRuntime().Input().AddPageKeyHandler([this](int step) { return HandlePageKey(step); });
+  parts_.checkButton->SetInteractable(true);
   dashboard::CloudBoxParse parsed = dashboard::ParseCloudBox(readData);
   if (parsed.document) {
     standardLayout = std::move(*parsed.document);
@@ -99,9 +99,9 @@ void PageManager::Start() {
   }
   OnTogglePage.Add([this](ui::Toggle* toggle, bool isOn) { HandleTogglePage(toggle, isOn); });
   OnToggleAddPage.Add([this](bool isOn) { HandleToggleAddPage(isOn); });
-  parts.addPage_Toggle->OnValueChanged.Add([this](bool isOn) { OnToggleAddPage.Raise(isOn); });
+  parts_.addPage_Toggle->OnValueChanged.Add([this](bool isOn) { OnToggleAddPage.Raise(isOn); });
   OnInputSN.Add([this](std::string text) { HandleSerialInput(text); });
-  parts.serialInput->OnValueChanged.Add([this](const std::string& text) { OnInputSN.Raise(text); });
+  parts_.serialInput->OnValueChanged.Add([this](const std::string& text) { OnInputSN.Raise(text); });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -109,7 +109,7 @@ void PageManager::Start() {
 
 void PageManager::AddPage(std::shared_ptr<Page> page, bool loadState) {
   if (page == nullptr) return;
-  ui::Element& view = GetRuntime().Instantiate(setup.dashboardTemplate, *parts.pageParent,
+  ui::Element& view = GetRuntime().Instantiate(setup_.dashboardTemplate, *parts_.pageParent,
                                                screens::main_parts::PagePrefix + page->LayoutName);
   view.SetScale({1, 1});
   view.SetAnchoredPosition({0, 0});
@@ -122,7 +122,7 @@ void PageManager::AddPage(std::shared_ptr<Page> page, bool loadState) {
   if (boxManager == nullptr) {
     Log::Write("Page template carries no dashboard: " + page->LayoutName);
     GetRuntime().Destroy(view);
-    strip.DropPendingSerialNumber(page->LayoutName);
+    strip_.DropPendingSerialNumber(page->LayoutName);
     return;
   }
   boxManager->SetIsStarted(loadState);
@@ -133,12 +133,12 @@ void PageManager::AddPage(std::shared_ptr<Page> page, bool loadState) {
   // The indicator row is drawn over the pages: it steps aside while a page's scrim dims
   // and covers everything beneath that page's panel.
   boxManager->OnPanelOpenChanged.Add([this](bool open) {
-    parts.toggleGroup->GetElement().SetActive(!open);
+    parts_.toggleGroup->GetElement().SetActive(!open);
   });
   boxManager->AddLoadedBoxes(page->AllPageBoxes);
 
   ui::Toggle* indicator = AddToggle();
-  int newIndex = strip.Add(std::move(page), &view, indicator, boxManager);
+  int newIndex = strip_.Add(std::move(page), &view, indicator, boxManager);
   for (int i = 0; i < newIndex; ++i) {
     SlidePageOutLeft(i);
   }
@@ -149,7 +149,7 @@ void PageManager::CreatePage() {
   if (DashboardCount() >= MaxPages) return;
   if (std::find(serialNumbers.begin(), serialNumbers.end(), currentSerialNumber) == serialNumbers.end()) {
     Log::Write("Add SN: " + currentSerialNumber);
-    strip.AppendSerialNumber(currentSerialNumber);
+    strip_.AppendSerialNumber(currentSerialNumber);
   }
   tempList.clear();
   tempList = dashboard::DecodeRecords(standardLayout, dashboard::IconRule::AsIs).records;
@@ -161,7 +161,7 @@ void PageManager::CreatePage() {
 
 void PageManager::RemovePage(int index) {
   if (!IsPageIndex(index)) return;
-  PageSlot removed = strip.Erase(static_cast<std::size_t>(index));
+  PageSlot removed = strip_.Erase(static_cast<std::size_t>(index));
   GetRuntime().Destroy(*removed.view);
   removed.indicator->SetGroup(nullptr);
   GetRuntime().Destroy(removed.indicator->GetElement());
@@ -180,15 +180,15 @@ void PageManager::CheckPageCount() {
 
 void PageManager::ShowLimitDisplay() {
   bool canAdd = DashboardCount() < MaxPages;
-  parts.addPageButton->SetInteractable(canAdd);
-  parts.pageMaxInfo->SetText(canAdd ? InviteText : LimitText);
+  parts_.addPageButton->SetInteractable(canAdd);
+  parts_.pageMaxInfo->SetText(canAdd ? InviteText : LimitText);
 }
 
 // ---------------------------------------------------------------------------------------
 // Navigation
 
 float PageManager::SlideWidth() const {
-  return parts.addSlide->LocalRect().width;
+  return parts_.addSlide->LocalRect().width;
 }
 
 void PageManager::SlideTo(ui::Element& element, float x) { ui::MoveX(element, x, SlideSeconds); }
@@ -209,10 +209,10 @@ void PageManager::SlidePageOutRight(int index) {
 
 void PageManager::SlidePageIn(int index) {
   if (index == -1) {
-    SlideTo(*parts.addSlide, 0);
+    SlideTo(*parts_.addSlide, 0);
     // Switching it on runs the add-slide indicator handler, which calls this once more;
     // that inner call finds the indicator on already, so the nesting stops there.
-    parts.addPage_Toggle->SetIsOn(true);
+    parts_.addPage_Toggle->SetIsOn(true);
     ShowLimitDisplay();
     return;
   }
@@ -245,7 +245,7 @@ void PageManager::SlidePageLeft(int index) {
 void PageManager::SlidePageRight(int index) {
   if (index == 0) return;
   if (index == -1) {
-    SlideTo(*parts.addSlide, SlideWidth());
+    SlideTo(*parts_.addSlide, SlideWidth());
     // Leaving the add slide always ends with the panel closed.
     isOpen = true;
     ManagePageCreator();
@@ -283,13 +283,13 @@ void PageManager::HandleToggleAddPage(bool isOn) {
 ui::Toggle* PageManager::AddToggle() {
   auto before = static_cast<float>(allToggles.size());
   ui::Element& indicator =
-      GetRuntime().Instantiate(setup.indicatorTemplate, *parts.toggleParent, screens::main_parts::PageIndicator);
+      GetRuntime().Instantiate(setup_.indicatorTemplate, *parts_.toggleParent, screens::main_parts::PageIndicator);
   indicator.SetAnchoredPosition({(togglePadding + IndicatorWidth) * (before - 1), 0});
   indicator.SetScale({1, 1});
   indicator.SetRotationZ(0);
   ui::Toggle* toggle = ToggleOf(indicator);
   if (toggle == nullptr) toggle = &indicator.AddToggle();
-  toggle->SetGroup(parts.toggleGroup);
+  toggle->SetGroup(parts_.toggleGroup);
   toggle->OnValueChanged.Add([this, toggle](bool isOn) { OnTogglePage.Raise(toggle, isOn); });
   return toggle;
 }
@@ -335,7 +335,7 @@ bool PageManager::Swipe(int index, int step) {
 }
 
 int PageManager::SlideInView() const {
-  if (parts.addPage_Toggle->IsOn()) return -1;
+  if (parts_.addPage_Toggle->IsOn()) return -1;
   return IsPageIndex(currentActivePageIndex) ? currentActivePageIndex : -1;
 }
 
@@ -346,10 +346,10 @@ bool PageManager::HandlePageKey(int step) {
   const int index = SlideInView();
   const ui::Element* surface = nullptr;
   if (index == -1) {
-    surface = parts.addSlide;
+    surface = parts_.addSlide;
   } else if (static_cast<std::size_t>(index) < DashboardCount()) {
-    const ui::Element* tiles = dashboard::BoxManager::allBoxManagers[static_cast<std::size_t>(index)]->GetParts().mainBoxContainer;
-    surface = tiles != nullptr ? tiles->Parent() : nullptr;
+    const dashboard::BoxManager& dashboard = *dashboard::BoxManager::allBoxManagers[static_cast<std::size_t>(index)];
+    surface = dashboard.GetParts().mainBoxContainer->Parent();
   }
   const ui::Vec2 centre{ui::Runtime::ScreenWidth / 2.0f, static_cast<float>(GetRuntime().ScreenHeight()) / 2};
   if (surface == nullptr || GetRuntime().Input().DragTargetAt(centre) != surface) return false;
@@ -357,8 +357,8 @@ bool PageManager::HandlePageKey(int step) {
 }
 
 void PageManager::OnDestroy() {
-  GetRuntime().Input().RemoveBackHandler(backHandler);
-  GetRuntime().Input().RemovePageKeyHandler(pageKeyHandler);
+  GetRuntime().Input().RemoveBackHandler(backHandler_);
+  GetRuntime().Input().RemovePageKeyHandler(pageKeyHandler_);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -367,46 +367,46 @@ void PageManager::OnDestroy() {
 void PageManager::ManagePageCreator() {
   int height = GetRuntime().ScreenHeight();
   if (!isOpen) {
-    ui::FadeTo(*parts.pageCreatorPanelAlpha, 1, PanelSeconds);
+    ui::FadeTo(*parts_.pageCreatorPanelAlpha, 1, PanelSeconds);
     // Integer division: truncates toward zero, as the panel positions are whole numbers.
-    ui::MoveY(*parts.pageCreatorPanel, static_cast<float>(height / -20), PanelSeconds);
-    parts.check_feedback->SetText(" ");
-    parts.serialInput->SetText("");
+    ui::MoveY(*parts_.pageCreatorPanel, static_cast<float>(height / -20), PanelSeconds);
+    parts_.check_feedback->SetText(" ");
+    parts_.serialInput->SetText("");
   } else {
-    ui::FadeTo(*parts.pageCreatorPanelAlpha, 0, PanelSeconds);
-    ui::MoveY(*parts.pageCreatorPanel, static_cast<float>(-height - 350), PanelSeconds)
+    ui::FadeTo(*parts_.pageCreatorPanelAlpha, 0, PanelSeconds);
+    ui::MoveY(*parts_.pageCreatorPanel, static_cast<float>(-height - 350), PanelSeconds)
         .OnComplete([this] { HandlePageCreatorClosed(); });
   }
-  GetRuntime().Input().SetDialogOpen(*parts.pageCreatorPanel, !isOpen);
+  GetRuntime().Input().SetDialogOpen(*parts_.pageCreatorPanel, !isOpen);
   isOpen = !isOpen;
 }
 
 void PageManager::HandlePageCreatorClosed() {
   if (!isClose) return;
   isClose = false;
-  parts.checkImage->SetFillAmount(0);
-  parts.checkImageInner->GetElement().SetScale({0, 0});
+  parts_.checkImage->SetFillAmount(0);
+  parts_.checkImageInner->GetElement().SetScale({0, 0});
   SlidePageRight(-1);
-  parts.check_feedback->SetText(" ");
-  parts.serialInput->SetText("");
+  parts_.check_feedback->SetText(" ");
+  parts_.serialInput->SetText("");
 }
 
 void PageManager::HandleSerialInput(const std::string& text) {
   currentSerialNumber = text;
-  parts.checkButton->SetInteractable(true);
-  parts.createButton->SetInteractable(false);
-  parts.check_feedback->SetText(" ");
+  parts_.checkButton->SetInteractable(true);
+  parts_.createButton->SetInteractable(false);
+  parts_.check_feedback->SetText(" ");
   isSerialAccepted = false;
 }
 
 void PageManager::Check() {
-  currentSerialNumber = parts.serialInput->GetText();
-  parts.check_feedback->SetText("Überprüfe " + currentSerialNumber + " ...");
+  currentSerialNumber = parts_.serialInput->GetText();
+  parts_.check_feedback->SetText("Überprüfe " + currentSerialNumber + " ...");
   isSerialAccepted = false;
-  parts.checkImageInner->GetElement().SetScale({0, 0});
-  parts.checkImage->SetFillAmount(0);
-  GetRuntime().Tweens().Kill(parts.checkImage);
-  ui::FillTo(*parts.checkImage, 1, CheckFillSeconds);
+  parts_.checkImageInner->GetElement().SetScale({0, 0});
+  parts_.checkImage->SetFillAmount(0);
+  GetRuntime().Tweens().Kill(parts_.checkImage);
+  ui::FillTo(*parts_.checkImage, 1, CheckFillSeconds);
   // A number that is part of a known one counts as taken (the empty text is part of any).
   isAvailible = true;
   for (const std::string& known : serialNumbers) {
@@ -423,20 +423,20 @@ void PageManager::Check() {
 void PageManager::CheckNetwork() {
   auto& tweens = GetRuntime().Tweens();
   const bool accepted = isSerialAccepted;
-  const ui::Color color = accepted ? setup.acceptedColor : NotAvailableColor;
+  const ui::Color color = accepted ? setup_.acceptedColor : NotAvailableColor;
   std::string feedback = accepted ? "Seriennummer '" + currentSerialNumber + "' ist verfügbar."
                                   : "Du hast das Produkt mit dieser Seriennummer '" + currentSerialNumber +
                                         "' bereits hinzugefügt.";
   if (!accepted && currentSerialNumber.empty() && serialNumbers.empty()) feedback = EmptySerialText;
-  parts.check_feedback->SetText(feedback);
+  parts_.check_feedback->SetText(feedback);
   // The result shows as a colour and a symbol; the announcement says it.
   GetRuntime().Announce(feedback);
-  parts.checkImageInner->SetSprite(accepted ? setup.spriteAccepted : setup.spriteNotAvailible);
-  parts.checkImageInner->SetColor(color);
-  parts.checkImage->SetColor(color);
-  tweens.Kill(parts.checkImage);
-  ui::FillTo(*parts.checkImage, 1, ResultSeconds);
-  ui::Element& symbol = parts.checkImageInner->GetElement();
+  parts_.checkImageInner->SetSprite(accepted ? setup_.spriteAccepted : setup_.spriteNotAvailible);
+  parts_.checkImageInner->SetColor(color);
+  parts_.checkImage->SetColor(color);
+  tweens.Kill(parts_.checkImage);
+  ui::FillTo(*parts_.checkImage, 1, ResultSeconds);
+  ui::Element& symbol = parts_.checkImageInner->GetElement();
   tweens.Kill(&symbol);
   ui::ScaleTo(symbol, {1, 1}, ResultSeconds).SetEase(tween::Ease::OutBounce);
   UpdateCreateButton();
@@ -445,8 +445,8 @@ void PageManager::CheckNetwork() {
 void PageManager::SimpleCheck() { UpdateCreateButton(); }
 
 void PageManager::UpdateCreateButton() {
-  bool termsAccepted = parts.agbToggle->IsOn();
-  parts.createButton->SetInteractable(isSerialAccepted && termsAccepted);
+  bool termsAccepted = parts_.agbToggle->IsOn();
+  parts_.createButton->SetInteractable(isSerialAccepted && termsAccepted);
 }
 
 }  // namespace vornik::pages

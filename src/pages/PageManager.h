@@ -48,7 +48,7 @@ namespace vornik::pages {
 // manager when the screen attaches it. The manager binds the screen's controls itself.
 class PageManager : public ui::Component {
   // Declared first: the lists below refer to it.
-  PageStrip strip;
+  PageStrip strip_;
 
  public:
   // A product may be added while fewer dashboards than this exist.
@@ -113,7 +113,7 @@ class PageManager : public ui::Component {
   void OnDestroy() override;
 
   // The parts it was made with; read-only.
-  const Parts& GetParts() const { return parts; }
+  const Parts& GetParts() const { return parts_; }
 
   // ---- pages ----
   // Builds the page's view, dashboard and indicator and adds them to the strip. A page
@@ -126,9 +126,9 @@ class PageManager : public ui::Component {
   void CheckPageCount();
   const std::vector<std::string>& SerialNumbers() const { return serialNumbers; }
   // Appends a serial number whose page is built next (by a load or by CreatePage).
-  void AddSerialNumber(std::string serialNumber) { strip.AppendSerialNumber(std::move(serialNumber)); }
-  PageStrip& Strip() { return strip; }
-  const PageStrip& Strip() const { return strip; }
+  void AddSerialNumber(std::string serialNumber) { strip_.AppendSerialNumber(std::move(serialNumber)); }
+  PageStrip& Strip() { return strip_; }
+  const PageStrip& Strip() const { return strip_; }
 
   // ---- navigation (index -1 is the add slide) ----
   void SlidePageIn(int index);
@@ -156,14 +156,14 @@ class PageManager : public ui::Component {
   bool isClose = false;
   ui::HandlerList<std::string> OnInputSN;
   std::string currentSerialNumber;
-  const std::vector<std::string>& serialNumbers = strip.SerialNumbers();
+  const std::vector<std::string>& serialNumbers = strip_.SerialNumbers();
   bool isSerialAccepted = false;
-  const std::vector<ui::Element*>& allPageViews = strip.PageViews();
+  const std::vector<ui::Element*>& allPageViews = strip_.PageViews();
   int currentActivePageIndex = 0;
   float posX_Start = 0;
   float posX_End = 0;
   float togglePadding = 20;
-  const std::vector<ui::Toggle*>& allToggles = strip.Toggles();
+  const std::vector<ui::Toggle*>& allToggles = strip_.Toggles();
   ui::HandlerList<ui::Toggle*, bool> OnTogglePage;
   ui::HandlerList<bool> OnToggleAddPage;
   bool isAvailible = false;
@@ -193,10 +193,10 @@ class PageManager : public ui::Component {
   bool IsPageIndex(int index) const;
   int LastPageIndex() const;
 
-  Setup setup;
-  Parts parts;
-  int backHandler = 0;  // the back key closes the add-product panel
-  int pageKeyHandler = 0;  // the arrow keys move between pages
+  Setup setup_;
+  Parts parts_;
+  int backHandler_ = 0;  // the back key closes the add-product panel
+  int pageKeyHandler_ = 0;  // the arrow keys move between pages
 };
 
 }  // namespace vornik::pages

@@ -72,10 +72,12 @@ bool PageNotice::IsOpen(const ui::Element& page) {
 void PageNotice::SetSaveState(ui::Element& page, const std::string& text, std::function<void()> onTap) {
   ui::Element* state = page.Find("headerRow/saveState");
   if (state == nullptr) return;
+  // Asked every frame while a retry waits: the same words keep their action.
+  if (state->ActiveSelf() == !text.empty() && SaveStateOf(page) == text) return;
   state->SetActive(!text.empty());
   state->SetAccessibleName(text);
   if (ui::Element* label = state->Find("Label"); label != nullptr && label->GetText() != nullptr) {
-    if (label->GetText()->GetText() != text) label->GetText()->SetText(text);
+    label->GetText()->SetText(text);
   }
   if (ui::Button* button = state->GetButton()) {
     button->RemoveAllActions();

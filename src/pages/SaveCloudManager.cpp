@@ -31,7 +31,7 @@ std::filesystem::path UnsentFolderIn(const std::string& stateFolder) {
 SaveCloudManager::~SaveCloudManager() { KeepUnsent(); }
 
 void SaveCloudManager::Awake() {
-  unsentFolder = GetRuntime().GetServices().stateFolder;
+  unsentFolder_ = GetRuntime().GetServices().stateFolder;
   pageManager = GetRuntime().FindComponent<PageManager>();
   if (pageManager != nullptr) {
     pageManager->Strip().OnPageAdded.Add([this](const PageSlot& slot) { Watch(*slot.dashboard); });
@@ -41,11 +41,11 @@ void SaveCloudManager::Awake() {
 void SaveCloudManager::OnDestroy() { KeepUnsent(); }
 
 void SaveCloudManager::Watch(dashboard::BoxManager& boxManager) {
-  removedDashboards.erase(&boxManager);  // a new dashboard where a removed one was
+  removedDashboards_.erase(&boxManager);  // a new dashboard where a removed one was
   // A change is kept from the moment its save is armed, so that a quit before the save
   // fires loses nothing.
   boxManager.OnSaveArmed.Add([this](dashboard::BoxManager& changed) {
-    armed[changed.BoxManagerLayoutName()] = EncodeLayout(changed, false);
+    armed_[changed.BoxManagerLayoutName()] = EncodeLayout(changed, false);
   });
   boxManager.OnSaveWanted.Add([this](dashboard::BoxManager& wanting) { SaveBoxLayouts(wanting); });
   boxManager.OnPageRemovalWanted.Add(
@@ -85,9 +85,9 @@ std::string SaveCloudManager::EncodeLayout(dashboard::BoxManager& boxManager, bo
 
 void SaveCloudManager::SaveBoxLayouts(dashboard::BoxManager& boxManager) {
   const std::string name = boxManager.BoxManagerLayoutName();
-  armed.erase(name);
+  armed_.erase(name);
   // A spin that ends after its page was deleted would bring the page back.
-  if (removedDashboards.count(&boxManager) > 0) {
+  if (removedDashboards_.count(&boxManager) > 0) {
     Log::Write("Layout of " + name + " not stored: the page was deleted");
     return;
   }
@@ -112,8 +112,8 @@ void SaveCloudManager::SaveJson(std::vector<backend::StoreEntry> entries) {
       continue;
     }
     // One store of a page at a time; none while its deletion or a conflict is open.
-    const bool hold = deleting.count(entry.name) > 0 || conflicts.count(entry.name) > 0;
-    if (pending.Want({entity.id, entry.name, *entry.data}, hold)) {
+    const bool hold = deleting_.count(entry.name) > 0 || conflicts_.count(entry.name) > 0;
+    if (pending_.Want({entity.id, entry.name, *entry.data}, hold)) {
       going.push_back(EntryFor(entry.name, *entry.data));
     } else {
       Log::Write("Layout " + entry.name + " waits: " +
@@ -128,7 +128,7 @@ backend::StoreEntry SaveCloudManager::EntryFor(const std::string& name, const st
   backend::StoreEntry entry;
   entry.name = name;
   entry.data = data;
-  if (auto base = baseVersions.find(name); base != baseVersions.end()) entry.baseVersion = base->second;
+  if (auto base = baseVersions_.find(name); base != baseVersions_.end()) entry.baseVersion = base->second;
   return entry;
 }
 
@@ -137,7 +137,7 @@ void SaveCloudManager::Send(const backend::EntityKey& entity, std::vector<backen
   if (client == nullptr) {
     Log::Write("No backend client; layout not stored");
     for (const auto& entry : entries) {
-      if (entry.data) pending.Failed(entry.name, *entry.data);
+      if (entry.data) pending_.Failed(entry.name, *entry.data);
     }
     GetRuntime().Announce(dashboard::BoxManager::NotSavedText);
     return;
@@ -161,7 +161,7 @@ void SaveCloudManager::StoreDocuments(backend::BackendClient& client, const back
     for (const auto& entry : entries) {
       if (!entry.data) continue;
       TakeVersion(result, entry.name);
-      auto next = pending.Stored(entry.name, *entry.data);
+      auto next = pending_.Stored(entry.name, *entry.data);
       if (steps.each) steps.each(entry.name, true, std::move(next));
     }
     if (steps.answered) steps.answered(true);
@@ -179,37 +179,44 @@ void SaveCloudManager::StoreDocuments(backend::BackendClient& client, const back
 
 void SaveCloudManager::TakeVersion(const backend::StoreResult& result, const std::string& name) {
   for (const auto& answered : result.entries) {
-    if (answered.name == name && answered.version > 0) baseVersions[name] = answered.version;
+    if (answered.name == name && answered.version > 0) baseVersions_[name] = answered.version;
   }
 }
 
 void SaveCloudManager::SaveFailed(const std::string& name, const std::string& data, const backend::BackendError& error) {
-  if (!pending.Of(name)) return;  // the page's save was dropped meanwhile (its deletion was confirmed)
+  if (!pending_.Of(name)) return;  // the page's save was dropped meanwhile (its deletion was confirmed)
   for (const backend::ObjectConflict& conflict : error.conflicts) {
     if (conflict.name != name) continue;
-    pending.Refused(name, data);
+    pending_.Refused(name, data);
     OpenConflict(name, {conflict.code, conflict.version, conflict.data, false});
     return;
   }
-  const bool wasSaved = !pending.Failing(name);
-  pending.Failed(name, data);
+  const bool wasSaved = !pending_.Failing(name);
+  pending_.Failed(name, data);
   // Said when the page becomes unsaved, not at every further try.
   if (wasSaved) GetRuntime().Announce(dashboard::BoxManager::NotSavedText);
-  if (float pause = pending.PauseOf(name); pause > 0) {
+  if (float pause = pending_.PauseOf(name); pause > 0) {
     Log::Write("Layout " + name + " is sent again in " + std::to_string(static_cast<int>(pause)) + " s");
   }
   ShowSaveState(name);
 }
 
 void SaveCloudManager::Update(float deltaTime) {
+  if (signOutDone_) {
+    signOutLeft_ -= deltaTime;
+    if (pending_.Unconfirmed().empty() || signOutLeft_ <= 0) {
+      FinishSignOut();
+      return;
+    }
+  }
   const backend::EntityKey entity = EntityKey();
-  for (const PendingSaves::Document& document : pending.Due(deltaTime)) {
+  for (const PendingSaves::Document& document : pending_.Due(deltaTime)) {
     // A document of another user waits for that user's next sign-in.
     if (document.entityId != entity.id) continue;
     Send(entity, {EntryFor(document.name, document.data)});
   }
-  for (const PendingSaves::Document& document : pending.Unconfirmed()) {
-    if (pending.Failing(document.name)) ShowSaveState(document.name);
+  for (const PendingSaves::Document& document : pending_.Unconfirmed()) {
+    if (pending_.Failing(document.name)) ShowSaveState(document.name);
   }
 }
 
@@ -221,15 +228,15 @@ void SaveCloudManager::OnSaveSuccessfull(const backend::StoreResult& result) { L
 void SaveCloudManager::OpenConflict(const std::string& name, Conflict conflict) {
   Log::Write("Layout " + name + (conflict.code == "deleted" ? " was deleted" : " was changed") +
              " on another device (version " + std::to_string(conflict.version) + ")");
-  pending.Hold(name);
-  conflicts[name] = std::move(conflict);
+  pending_.Hold(name);
+  conflicts_[name] = std::move(conflict);
   ShowNotice(name);
 }
 
 void SaveCloudManager::ShowNotice(const std::string& name) {
-  auto found = conflicts.find(name);
+  auto found = conflicts_.find(name);
   dashboard::BoxManager* page = DashboardOf(name);
-  if (found == conflicts.end() || page == nullptr) return;
+  if (found == conflicts_.end() || page == nullptr) return;
   if (found->second.code == "deleted") {
     PageNotice::Show(
         page->GetElement(), PageNotice::Kind::DeletedElsewhere, [this, name] { KeepDeletedPage(name); },
@@ -245,7 +252,7 @@ void SaveCloudManager::ShowNotice(const std::string& name) {
 // "Meine behalten": this layout (or this deletion) again, on the other device's version.
 void SaveCloudManager::KeepMine(const std::string& name) {
   const Conflict conflict = CloseConflict(name);
-  baseVersions[name] = conflict.version;
+  baseVersions_[name] = conflict.version;
   if (conflict.fromDelete) {
     RemoveObject({backend::StoreEntry{name, std::nullopt, true}});
     return;
@@ -256,9 +263,9 @@ void SaveCloudManager::KeepMine(const std::string& name) {
 // "Andere übernehmen": the page is rebuilt from the other device's document.
 void SaveCloudManager::TakeOther(const std::string& name) {
   const Conflict conflict = CloseConflict(name);
-  baseVersions[name] = conflict.version;
-  pending.Forget(name);
-  armed.erase(name);
+  baseVersions_[name] = conflict.version;
+  pending_.Forget(name);
+  armed_.erase(name);
   ShowSaveState(name);
   dashboard::BoxManager* page = DashboardOf(name);
   if (page == nullptr || !conflict.data) return;
@@ -288,34 +295,34 @@ void SaveCloudManager::TakeOther(const std::string& name) {
 // "Behalten": stored again as a new page of that serial number, without a base.
 void SaveCloudManager::KeepDeletedPage(const std::string& name) {
   CloseConflict(name);
-  baseVersions.erase(name);
+  baseVersions_.erase(name);
   Resend(name);
 }
 
 // "Entfernen": the page goes here too; the backend has nothing more to delete.
 void SaveCloudManager::RemoveDeletedPage(const std::string& name) {
   const Conflict conflict = CloseConflict(name);
-  baseVersions[name] = conflict.version;
-  pending.Forget(name);
-  armed.erase(name);
+  baseVersions_[name] = conflict.version;
+  pending_.Forget(name);
+  armed_.erase(name);
   RemovePageNamed(name);
 }
 
 SaveCloudManager::Conflict SaveCloudManager::CloseConflict(const std::string& name) {
   Conflict conflict;
-  if (auto found = conflicts.find(name); found != conflicts.end()) {
+  if (auto found = conflicts_.find(name); found != conflicts_.end()) {
     conflict = std::move(found->second);
-    conflicts.erase(found);
+    conflicts_.erase(found);
   }
   if (dashboard::BoxManager* page = DashboardOf(name)) PageNotice::Hide(page->GetElement());
-  pending.Release(name);
+  pending_.Release(name);
   return conflict;
 }
 
 // The page's waiting document goes at the next frame, or the page's layout as it is now.
 void SaveCloudManager::Resend(const std::string& name) {
-  if (pending.Of(name)) {
-    pending.RetryNow(name);
+  if (pending_.Of(name)) {
+    pending_.RetryNow(name);
   } else if (dashboard::BoxManager* page = DashboardOf(name)) {
     SaveBoxLayouts(*page);
   }
@@ -327,14 +334,14 @@ void SaveCloudManager::ShowSaveState(const std::string& name) {
   if (page == nullptr) return;
   std::string text;
   std::function<void()> onTap;
-  if (auto conflict = conflicts.find(name); conflict != conflicts.end()) {
+  if (auto conflict = conflicts_.find(name); conflict != conflicts_.end()) {
     text = conflict->second.code == "deleted" ? PageNotice::DeletedStateText : PageNotice::ChangedStateText;
     onTap = [this, name] { ShowNotice(name); };
-  } else if (pending.Failing(name)) {
-    const float wait = pending.WaitLeftOf(name);
-    text = pending.InFlight(name) || wait <= 0 ? std::string(PageNotice::RetryingStateText)
+  } else if (pending_.Failing(name)) {
+    const float wait = pending_.WaitLeftOf(name);
+    text = pending_.InFlight(name) || wait <= 0 ? std::string(PageNotice::RetryingStateText)
                                                : PageNotice::RetryStateText(static_cast<int>(std::ceil(wait)));
-    onTap = [this, name] { pending.RetryNow(name); };
+    onTap = [this, name] { pending_.RetryNow(name); };
   }
   const bool wasUnsaved = !PageNotice::SaveStateOf(page->GetElement()).empty();
   PageNotice::SetSaveState(page->GetElement(), text, std::move(onTap));
@@ -353,14 +360,14 @@ void SaveCloudManager::RemoveObject(std::vector<backend::StoreEntry> entries) {
   // it, the deletion could reach the backend first and the store make the page anew).
   std::vector<backend::StoreEntry> going;
   for (auto& entry : entries) {
-    deleting.insert(entry.name);
-    pending.Hold(entry.name);
-    if (pending.InFlight(entry.name)) {
+    deleting_.insert(entry.name);
+    pending_.Hold(entry.name);
+    if (pending_.InFlight(entry.name)) {
       Log::Write("Page " + entry.name + " is deleted once its save is answered");
-      deferredDeletes.insert(entry.name);
+      deferredDeletes_.insert(entry.name);
       continue;
     }
-    if (auto base = baseVersions.find(entry.name); base != baseVersions.end()) entry.baseVersion = base->second;
+    if (auto base = baseVersions_.find(entry.name); base != baseVersions_.end()) entry.baseVersion = base->second;
     going.push_back(std::move(entry));
   }
   if (going.empty()) return;
@@ -380,8 +387,8 @@ void SaveCloudManager::RemoveObject(std::vector<backend::StoreEntry> entries) {
 }
 
 void SaveCloudManager::SendDeferredDelete(const std::string& name) {
-  if (deferredDeletes.erase(name) == 0) return;
-  deleting.erase(name);
+  if (deferredDeletes_.erase(name) == 0) return;
+  deleting_.erase(name);
   RemoveObject({backend::StoreEntry{name, std::nullopt, true}});
 }
 
@@ -390,8 +397,8 @@ void SaveCloudManager::DeleteFailed(const std::vector<backend::StoreEntry>& entr
                                     const backend::BackendError& error) {
   for (const auto& entry : entries) {
     Log::Write("Page " + entry.name + " not deleted; it stays");
-    deleting.erase(entry.name);
-    pending.Release(entry.name);
+    deleting_.erase(entry.name);
+    pending_.Release(entry.name);
     for (const backend::ObjectConflict& conflict : error.conflicts) {
       if (conflict.name == entry.name) OpenConflict(entry.name, {conflict.code, conflict.version, conflict.data, true});
     }
@@ -403,11 +410,11 @@ void SaveCloudManager::OnDeleteSuccess(const backend::StoreResult& result) {
   // Each confirmation names its own pages: two deletions within one round trip each
   // remove their own page.
   for (const backend::StoreEntryResult& entry : result.entries) {
-    deleting.erase(entry.name);
-    pending.Forget(entry.name);
-    armed.erase(entry.name);
-    conflicts.erase(entry.name);
-    baseVersions[entry.name] = entry.version;
+    deleting_.erase(entry.name);
+    pending_.Forget(entry.name);
+    armed_.erase(entry.name);
+    conflicts_.erase(entry.name);
+    baseVersions_[entry.name] = entry.version;
     RemovePageNamed(entry.name);
   }
   currentRemovedPage.clear();
@@ -424,7 +431,7 @@ void SaveCloudManager::RemovePageNamed(const std::string& name) {
     Log::Write("Deleted object \"" + name + "\" names no page; nothing removed");
     return;
   }
-  removedDashboards.insert(Pages::allPages[static_cast<std::size_t>(index)]->BoxManager);
+  removedDashboards_.insert(Pages::allPages[static_cast<std::size_t>(index)]->BoxManager);
   pageManager->RemovePage(index);  // the registry entry goes with the page's other entries
   // The car history of the page goes with it.
   if (history::CarHistory* history = GetRuntime().GetServices().history) history->Remove(name);
@@ -452,11 +459,11 @@ void SaveCloudManager::LoadJsonPageContent() {
 void SaveCloudManager::SendUnsentThenLoad() {
   std::vector<PendingSaves::Document> unsent;
   const std::string entityId = EntityKey().id;
-  signedInEntity = entityId;
-  baseVersions.clear();
-  conflicts.clear();
-  if (!unsentFolder.empty()) {
-    auto read = UnsentDocuments(UnsentFolderIn(unsentFolder)).Read(entityId);
+  signedInEntity_ = entityId;
+  baseVersions_.clear();
+  conflicts_.clear();
+  if (!unsentFolder_.empty()) {
+    auto read = UnsentDocuments(UnsentFolderIn(unsentFolder_)).Read(entityId);
     if (!read) Log::Write("Unsent layouts not read: " + read.Error().message);
     unsent = std::move(read).ValueOr(std::vector<PendingSaves::Document>());
   }
@@ -475,8 +482,8 @@ void SaveCloudManager::SendUnsentThenLoad() {
   const backend::EntityKey entity = EntityKey();
   for (const PendingSaves::Document& document : unsent) {
     Log::Write("Sending the layout " + document.name + " kept from the last run");
-    if (document.baseVersion) baseVersions[document.name] = *document.baseVersion;
-    pending.Want(document);
+    if (document.baseVersion) baseVersions_[document.name] = *document.baseVersion;
+    pending_.Want(document);
     StoreDocuments(*client, entity, {EntryFor(document.name, document.data)}, steps);
   }
 }
@@ -503,7 +510,7 @@ void SaveCloudManager::OnLoadData(const backend::ObjectList& objects) {
     if (std::find(known.begin(), known.end(), object.name) != known.end()) continue;
     // A page whose layout kept from the last run was refused shows that layout, the one
     // its user made; the notice offers the other device's.
-    const auto kept = conflicts.count(object.name) > 0 ? pending.Of(object.name) : std::nullopt;
+    const auto kept = conflicts_.count(object.name) > 0 ? pending_.Of(object.name) : std::nullopt;
     dashboard::CloudBoxParse parsed = dashboard::ParseCloudBox(kept ? kept->data : object.data);
     if (!parsed.document) {
       Log::Write("Layout document " + object.name + " rejected: " + parsed.error);
@@ -511,16 +518,16 @@ void SaveCloudManager::OnLoadData(const backend::ObjectList& objects) {
     }
     // A page in conflict keeps the base its unsent layout was made on, so that it is not
     // stored over the other device's change without a word.
-    if (conflicts.count(object.name) == 0) baseVersions[object.name] = object.version;
+    if (conflicts_.count(object.name) == 0) baseVersions_[object.name] = object.version;
     jsonBoxes.push_back(std::move(*parsed.document));
     jsonKeys.push_back(object.name);
     pageManager->AddSerialNumber(object.name);
   }
   // A layout kept from the last run whose page was deleted on another device meanwhile
   // comes back here with the notice, so that it goes only with the user's word.
-  for (const auto& [name, conflict] : conflicts) {
+  for (const auto& [name, conflict] : conflicts_) {
     if (conflict.code != "deleted" || std::find(jsonKeys.begin(), jsonKeys.end(), name) != jsonKeys.end()) continue;
-    const auto document = pending.Of(name);
+    const auto document = pending_.Of(name);
     dashboard::CloudBoxParse parsed = document ? dashboard::ParseCloudBox(document->data) : dashboard::CloudBoxParse{};
     if (!parsed.document) continue;
     jsonBoxes.push_back(std::move(*parsed.document));
@@ -530,7 +537,7 @@ void SaveCloudManager::OnLoadData(const backend::ObjectList& objects) {
   for (std::size_t i = 0; i < jsonBoxes.size(); ++i) InitializeLoadedBoxes(jsonBoxes[i], jsonKeys[i]);
   pageManager->CheckPageCount();
   if (!Pages::allPages.empty()) pageManager->SlidePageIn(0);
-  for (const auto& [name, conflict] : conflicts) ShowNotice(name);
+  for (const auto& [name, conflict] : conflicts_) ShowNotice(name);
 }
 
 void SaveCloudManager::InitializeLoadedBoxes(const dashboard::CloudBox& boxes, const std::string& layoutName) {
@@ -608,28 +615,87 @@ void SaveCloudManager::TellOnLeaderboard(const char* text) {
 }
 
 void SaveCloudManager::KeepUnsent() {
-  if (unsentKept) return;
-  unsentKept = true;
-  if (unsentFolder.empty() || signedInEntity.empty()) return;
+  if (unsentKept_) return;
+  unsentKept_ = true;
+  if (unsentFolder_.empty() || signedInEntity_.empty()) return;
   // Every document not confirmed, and every change whose save has not fired yet, with
   // the version it is based on.
   std::map<std::string, PendingSaves::Document> mine;
-  for (const auto& document : pending.Unconfirmed()) {
-    if (document.entityId == signedInEntity) mine[document.name] = document;
+  for (const auto& document : pending_.Unconfirmed()) {
+    if (document.entityId == signedInEntity_) mine[document.name] = document;
   }
-  for (const auto& [name, data] : armed) mine[name] = {signedInEntity, name, data};
+  for (const auto& [name, data] : armed_) mine[name] = {signedInEntity_, name, data};
   std::vector<PendingSaves::Document> kept;
   for (auto& [name, document] : mine) {
     document.baseVersion.reset();
-    if (auto base = baseVersions.find(name); base != baseVersions.end()) document.baseVersion = base->second;
+    if (auto base = baseVersions_.find(name); base != baseVersions_.end()) document.baseVersion = base->second;
     kept.push_back(std::move(document));
   }
-  UnsentDocuments unsent(UnsentFolderIn(unsentFolder));
-  if (const auto written = unsent.Keep(signedInEntity, kept); !written) {
+  UnsentDocuments unsent(UnsentFolderIn(unsentFolder_));
+  if (const auto written = unsent.Keep(signedInEntity_, kept); !written) {
     Log::Write("Unsent layouts not kept: " + written.Error().message);
   } else if (!kept.empty()) {
     Log::Write("Kept " + std::to_string(kept.size()) + " unsent layout(s) for the next sign-in");
   }
+}
+
+// ---------------------------------------------------------------------------------------
+// Signing out
+
+void SaveCloudManager::SignOut(std::function<void()> done) {
+  signOutDone_ = done ? std::move(done) : [] {};
+  signOutLeft_ = SignOutWaitSeconds;
+  std::map<std::string, std::string> waiting;
+  waiting.swap(armed_);
+  for (auto& [name, data] : waiting) {
+    backend::StoreEntry entry;
+    entry.name = name;
+    entry.data = std::move(data);
+    SaveJson({std::move(entry)});
+  }
+  for (const PendingSaves::Document& document : pending_.Unconfirmed()) pending_.RetryNow(document.name);
+}
+
+void SaveCloudManager::FinishSignOut() {
+  std::function<void()> done = std::move(signOutDone_);
+  signOutDone_ = nullptr;
+  unsentKept_ = false;
+  KeepUnsent();
+  unsentKept_ = false;  // the next account's documents are kept at quit too
+  LeaveAccount(false);
+  Log::Write("Signed out");
+  done();
+}
+
+void SaveCloudManager::ForgetAccount() {
+  signOutDone_ = nullptr;
+  if (!unsentFolder_.empty() && !signedInEntity_.empty()) {
+    if (const auto removed = UnsentDocuments(UnsentFolderIn(unsentFolder_)).Keep(signedInEntity_, {}); !removed) {
+      Log::Write("Unsent layouts of the deleted account not removed: " + removed.Error().message);
+    }
+  }
+  LeaveAccount(true);
+}
+
+void SaveCloudManager::LeaveAccount(bool dropHistory) {
+  history::CarHistory* history = dropHistory ? GetRuntime().GetServices().history : nullptr;
+  if (pageManager != nullptr) {
+    for (std::size_t i = Pages::allPages.size(); i-- > 0;) {
+      removedDashboards_.insert(Pages::allPages[i]->BoxManager);
+      const std::string name = Pages::allPages[i]->LayoutName;
+      pageManager->RemovePage(static_cast<int>(i));
+      if (history != nullptr) history->Remove(name);
+    }
+    pageManager->CheckPageCount();
+  }
+  pending_ = PendingSaves();
+  armed_.clear();
+  baseVersions_.clear();
+  conflicts_.clear();
+  deleting_.clear();
+  deferredDeletes_.clear();
+  currentRemovedPage.clear();
+  signedInEntity_.clear();
 }
 
 }  // namespace vornik::pages

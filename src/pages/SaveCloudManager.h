@@ -125,15 +125,25 @@ class SaveCloudManager : public ui::Component, public account::CloudStorage, pub
   // The entity key the sign-in controller holds now; empty before a sign-in.
   backend::EntityKey EntityKey();
 
-  const PendingSaves& Pending() const { return pending; }
+  const PendingSaves& Pending() const { return pending_; }
   // The version the page's next store is based on, when known.
   std::optional<std::int64_t> BaseVersionOf(const std::string& name) const {
-    auto found = baseVersions.find(name);
-    return found == baseVersions.end() ? std::nullopt : std::optional<std::int64_t>(found->second);
+    auto found = baseVersions_.find(name);
+    return found == baseVersions_.end() ? std::nullopt : std::optional<std::int64_t>(found->second);
   }
   // Keeps the unconfirmed documents and the changes not saved yet for the next sign-in
   // (once; also when the component goes).
   void KeepUnsent();
+  // Signing out: the changes whose save has not fired are saved at once and failing saves
+  // sent again; when every save of the account is confirmed, or after SignOutWaitSeconds
+  // of frames, what is still unconfirmed is kept for the account's next sign-in, every
+  // page leaves the screen (the backend keeps them, and their car history stays) and
+  // `done` runs.
+  void SignOut(std::function<void()> done) override;
+  static constexpr float SignOutWaitSeconds = 2;
+  // The account is deleted: its pages leave, their car history and its unsent documents
+  // are deleted, and nothing is sent.
+  void ForgetAccount() override;
 
   // ---- the fields, in the order of the storage's table ----
   account::LoginManager* login = nullptr;  // found in the scene when a request needs it
@@ -185,18 +195,24 @@ class SaveCloudManager : public ui::Component, public account::CloudStorage, pub
   dashboard::BoxManager* DashboardOf(const std::string& name) const;
   void ReadObjects();
   void SendUnsentThenLoad();
+  void FinishSignOut();
+  // Every page leaves the screen (the backend's objects stay); with `dropHistory` their
+  // car history goes too. The account's saves, versions and conflicts are forgotten.
+  void LeaveAccount(bool dropHistory);
 
-  PendingSaves pending;
-  std::map<std::string, std::int64_t> baseVersions;
-  std::map<std::string, Conflict> conflicts;
-  std::map<std::string, std::string> armed;  // changes whose save has not fired, encoded
-  std::set<std::string> deleting;            // deletions on their way
-  std::set<std::string> deferredDeletes;     // deletions waiting for the page's store to answer
+  PendingSaves pending_;
+  std::map<std::string, std::int64_t> baseVersions_;
+  std::map<std::string, Conflict> conflicts_;
+  std::map<std::string, std::string> armed_;  // changes whose save has not fired, encoded
+  std::set<std::string> deleting_;            // deletions on their way
+  std::set<std::string> deferredDeletes_;     // deletions waiting for the page's store to answer
   // Dashboards whose page this storage removed: a save spin that ends on one stores nothing.
-  std::set<const dashboard::BoxManager*> removedDashboards;
-  std::string unsentFolder;    // the state folder; empty: nothing is kept across runs
-  std::string signedInEntity;  // whose pages were loaded; their unsent documents are kept
-  bool unsentKept = false;
+  std::set<const dashboard::BoxManager*> removedDashboards_;
+  std::string unsentFolder_;    // the state folder; empty: nothing is kept across runs
+  std::string signedInEntity_;  // whose pages were loaded; their unsent documents are kept
+  bool unsentKept_ = false;
+  std::function<void()> signOutDone_;  // set while signing out
+  float signOutLeft_ = 0;
   // Replies may arrive after the component is gone; each is wrapped by Guarded.
   ui::Lifetime lifetime_;
 };

@@ -126,7 +126,7 @@ void BuildDashboard(Element& root) {
   BuildEditControls(root);
   BuildCarDataAge(root);
   BuildSaveSymbol(root);
-  BuildSaveState(*root.Find("headerRow"));
+  BuildSaveState(*root.Find(edit_parts::HeaderRow));
   BuildPageNotice(root);
   BuildSyncOverlay(root);
   BuildPanelScrim(root);

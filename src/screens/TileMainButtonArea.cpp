@@ -4,6 +4,8 @@
 
 #include "platform/ui/Button.h"
 #include "platform/ui/Element.h"
+#include "platform/ui/Parts.h"
+#include "screens/parts/TileTemplateParts.h"
 
 namespace vornik::screens {
 namespace {
@@ -25,11 +27,13 @@ ui::Element* LeftmostButton(ui::Element& root) {
 
 }  // namespace
 
+TileMainButtonArea::Parts TileMainButtonArea::FindParts(ui::PartFinder& find) {
+  return {find.Find<ui::Element>(tile_parts::GenerellButton), find.Find<ui::Element>(tile_parts::Types)};
+}
+
 void TileMainButtonArea::Start() {
-  ui::Element& tile = GetElement();
-  ui::Element* main = tile.Find("generellButton");
-  ui::Element* types = tile.Find("types");
-  if (main == nullptr || types == nullptr) return;
+  ui::Element* main = parts_.main;
+  ui::Element* types = parts_.types;
   for (std::size_t i = 0; i < types->ChildCount(); ++i) {
     ui::Element& face = types->Child(i);
     if (!face.ActiveSelf()) continue;

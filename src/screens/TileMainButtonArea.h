@@ -2,6 +2,11 @@
 
 #include "platform/ui/Component.h"
 
+namespace vornik::ui {
+class Element;
+class PartFinder;
+}  // namespace vornik::ui
+
 namespace vornik::screens {
 
 // Keeps a tile's main button ("generellButton", tile-wide in the template) clear of the
@@ -13,7 +18,20 @@ class TileMainButtonArea : public ui::Component {
  public:
   static constexpr float Gap = 16;
 
+  // The tile's main button and its faces ("types"), found when the tile template
+  // attaches it.
+  struct Parts {
+    ui::Element* main = nullptr;
+    ui::Element* types = nullptr;
+  };
+  static Parts FindParts(ui::PartFinder& find);
+
+  explicit TileMainButtonArea(Parts parts) : parts_(parts) {}
+
   void Start() override;
+
+ private:
+  Parts parts_;
 };
 
 }  // namespace vornik::screens

@@ -344,7 +344,7 @@ void BuildTile(Element& root) {
   ui::LongPress& hold = root.AddLongPress();
   hold.SetSeconds(EditHoldSeconds);
   ui::AttachController<dashboard::Box>(root, root, "Box", std::move(looks), hold);
-  root.AddComponent<TileMainButtonArea>();
+  ui::AttachController<TileMainButtonArea>(root, root, "TileMainButtonArea");
 }
 
 }  // namespace

@@ -530,7 +530,10 @@ TEST_F(SignInTest, RememberingThatCannotKeepThePasswordSaysSo) {
   EXPECT_EQ(Named("remNote").GetText()->GetText(), CannotRememberText);
 }
 
-TEST_F(SignInTest, ASuccessfulSignInWithRememberKeepsBothAndTheNextStartFillsThemIn) {
+// "Angemeldet bleiben" keeps the address and the backend's remembered session, never the
+// password; the next start shows the address, leaves the password field empty and resumes
+// the session with one press.
+TEST_F(SignInTest, ASuccessfulSignInWithRememberKeepsTheAddressAndASessionAndTheNextStartResumesIt) {
   Build();
   RegisterAtBackend("anna@example.de", "Richtig-Passwort-1");
   AcceptBoth();
@@ -540,21 +543,28 @@ TEST_F(SignInTest, ASuccessfulSignInWithRememberKeepsBothAndTheNextStartFillsThe
   Type("password_Input", "Richtig-Passwort-1");
   Press();
   ASSERT_EQ(Feedback(), LoggedInText);
+  const backend::EntityKey first = cloud->loads.at(0);
   EXPECT_EQ(StoredText(PreferencesFile(), "mail"), "anna@example.de");
   EXPECT_EQ(StoredText(PreferencesFile(), "password"), std::nullopt);
-  EXPECT_EQ(storage::EncryptedFileCredentialStore(CredentialFolder()).Get("password").ValueOr(std::nullopt),
-            "Richtig-Passwort-1");
-  EXPECT_TRUE(storage::testing::FilesContaining(home.Path(), "Richtig-Passwort-1").empty())
-      << "not in the clear in any file";
-  for (const std::string& line : log.Lines()) EXPECT_EQ(line.find("Richtig-Passwort-1"), std::string::npos) << line;
+  storage::EncryptedFileCredentialStore sealed(CredentialFolder());
+  EXPECT_EQ(sealed.Get("password").ValueOr(std::nullopt), std::nullopt);
+  const std::optional<std::string> session = sealed.Get("session").ValueOr(std::nullopt);
+  ASSERT_TRUE(session.has_value());
+  EXPECT_EQ(session->size(), 64u);
+  for (const std::string& secret : {std::string("Richtig-Passwort-1"), *session}) {
+    EXPECT_TRUE(storage::testing::FilesContaining(home.Path(), secret).empty()) << "not in the clear in any file";
+    for (const std::string& line : log.Lines()) EXPECT_EQ(line.find(secret), std::string::npos) << line;
+  }
 
   Restart();
   EXPECT_EQ(Field("mail_Input").GetText(), "anna@example.de");
-  EXPECT_EQ(Field("password_Input").GetText(), "Richtig-Passwort-1");
+  EXPECT_EQ(Field("password_Input").GetText(), "");
+  EXPECT_EQ(Field("password_Input").Placeholder(), RememberedSessionPlaceholder);
   ASSERT_TRUE(ButtonEnabled());
   Press();
   EXPECT_EQ(Feedback(), LoggedInText);
-  EXPECT_EQ(cloud->loads.size(), 1u);
+  ASSERT_EQ(cloud->loads.size(), 1u);
+  EXPECT_EQ(cloud->loads[0], first);
 }
 
 TEST_F(SignInTest, WithoutRememberNothingIsWrittenAndEarlierValuesStay) {

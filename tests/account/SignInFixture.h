@@ -39,6 +39,13 @@ class RecordingCloudStorage : public ui::Component, public CloudStorage {
     LoginManager* login = GetRuntime().FindComponent<LoginManager>();
     loads.push_back(login != nullptr ? backend::EntityKey{login->entityId, login->entityType} : backend::EntityKey{});
   }
+  void SignOut(std::function<void()> done) override {
+    ++signOuts;
+    done();
+  }
+  void ForgetAccount() override { ++forgotten; }
+  int signOuts = 0;
+  int forgotten = 0;
   std::vector<backend::EntityKey> loads;
 };
 

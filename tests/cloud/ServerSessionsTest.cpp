@@ -18,20 +18,20 @@ std::int64_t NowMs() {
 class ServerSessions : public ::testing::Test {
  protected:
   void SetUp() override {
-    server_ = std::make_unique<TestServerProcess>(
-        std::vector<std::string>{"--db", "sqlite:" + dir_.File("sessions.sqlite"), "--hash-limits", "minimum",
+    server = std::make_unique<TestServerProcess>(
+        std::vector<std::string>{"--db", "sqlite:" + dir.File("sessions.sqlite"), "--hash-limits", "minimum",
                                  "--remembered-session-days", "3"},
-        dir_.File("log"));
+        dir.File("log"));
   }
-  int Port() const { return server_->Port(); }
+  int Port() const { return server->Port(); }
 
   WireAnswer SignIn(const std::string& email, const std::string& password, bool remember) {
     return PostJson(Port(), "/v1/sign-in",
                     json{{"email", email}, {"password", password}, {"remember", remember}}.dump());
   }
 
-  TempDir dir_;
-  std::unique_ptr<TestServerProcess> server_;
+  TempDir dir;
+  std::unique_ptr<TestServerProcess> server;
 };
 
 TEST_F(ServerSessions, RememberResumeExportSignOutAndDelete) {
@@ -86,7 +86,7 @@ TEST_F(ServerSessions, RememberResumeExportSignOutAndDelete) {
   auto again = SignUpOnWire(Port(), "keep@example.org", password);
   EXPECT_NE(again.entity["id"], ordinary.entity["id"]);
 
-  const std::string log = server_->LogOnceItHas("request POST /v1/account/delete 200 ");
+  const std::string log = server->LogOnceItHas("request POST /v1/account/delete 200 ");
   EXPECT_NE(log.find("request POST /v1/sessions/resume 200 "), std::string::npos) << log;
   EXPECT_NE(log.find("request POST /v1/sign-out 200 "), std::string::npos) << log;
   EXPECT_NE(log.find("request POST /v1/account/export 200 "), std::string::npos) << log;

@@ -1,10 +1,12 @@
 // The hand-off of writes to the SQLite writer thread, through a real vornik-server: each
 // answer comes after its own commit and in the order of the requests, a write that fails
 // or is refused inside a shared batch is answered to its requester alone and changes
-// nothing, and a stop with writes still queued answers or cuts them without losing one
-// that was acknowledged.
+// nothing, a write keeps its remembered session alive as any request does, and a stop
+// with writes still queued answers or cuts them without losing one that was
+// acknowledged.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 
 #include <httplib.h>
 
@@ -207,6 +209,70 @@ TEST(ServerWriter, AFailedWriteIsAnsweredToItsSenderAloneAndChangesNothing) {
     EXPECT_EQ(ObjectsOf(port, writers[static_cast<std::size_t>(w)]), acknowledged[static_cast<std::size_t>(w)])
         << "writer " << w;
   }
+}
+
+std::int64_t NowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+// Runs one statement on the database file beside the server; answers the first column of
+// its first row, or -1.
+std::int64_t OnDatabase(const std::string& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  std::int64_t value = -1;
+  if (sqlite3_open(path.c_str(), &db) == SQLITE_OK) {
+    sqlite3_busy_timeout(db, 10'000);
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW) {
+      value = sqlite3_column_int64(statement, 0);
+    }
+    sqlite3_finalize(statement);
+  }
+  sqlite3_close(db);
+  return value;
+}
+
+// A remembered session near its end is moved on by a store or statistics handed to the
+// writer, in the write's own step, also when the write itself is refused.
+TEST(ServerWriter, AWriteKeepsItsRememberedSessionAlive) {
+  TempDir dir;
+  const std::string path = dir.File("alive.sqlite");
+  TestServerProcess server(WriterArgs(path, {"--remembered-session-days", "3", "--max-objects-per-entity", "1"}),
+                           dir.File("log"));
+  const int port = server.Port();
+  const WireSession plain = SignUpOnWire(port, "alive@example.org");
+  const auto remembered = PostJson(
+      port, "/v1/sign-in", json{{"email", "alive@example.org"}, {"password", "correct horse"}, {"remember", true}}.dump());
+  ASSERT_EQ(remembered.status, 200) << remembered.body.dump();
+  const std::string token = remembered.body["sessionToken"];
+  struct Case {
+    std::string label;
+    std::string path;
+    json body;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"a store", "/v1/objects/store", StoreOneBody(plain.entity, "A", "1"), 200},
+      {"a store past the object limit", "/v1/objects/store", StoreOneBody(plain.entity, "B", "2"), 409},
+      {"statistics", "/v1/characters/statistics", json{{"characterId", "alive-one"}, {"statistics", {{"score", 3}}}},
+       200},
+  };
+  const std::int64_t day = 24LL * 3600 * 1000;
+  for (const auto& c : cases) {
+    ASSERT_NE(OnDatabase(path, "UPDATE sessions SET expires_at_ms = " + std::to_string(NowMs() + day) +
+                                   " WHERE remembered <> 0 RETURNING expires_at_ms"),
+              -1)
+        << c.label;
+    const auto answer = PostJson(port, c.path, c.body.dump(), token);
+    EXPECT_EQ(answer.status, c.status) << c.label << ": " << answer.body.dump();
+    const std::int64_t end = OnDatabase(path, "SELECT expires_at_ms FROM sessions WHERE remembered <> 0");
+    EXPECT_NEAR(static_cast<double>(end), static_cast<double>(NowMs() + 3 * day), 60'000.0) << c.label;
+  }
+  // The ordinary session is never moved on.
+  EXPECT_EQ(PostJson(port, "/v1/objects/store", StoreOneBody(plain.entity, "A", "4").dump(), plain.token).status, 200);
+  EXPECT_LT(OnDatabase(path, "SELECT expires_at_ms FROM sessions WHERE remembered = 0"), NowMs() + 2 * day);
 }
 
 // Writers keep the writer's queue full when the server is told to stop. With the wait

@@ -33,23 +33,30 @@ class TwoDevicesOnOneServer : public ::testing::Test {
     root = fs::temp_directory_path() / ("vornik-devices-" + std::to_string(random()));
     fs::create_directories(root / "A");
     fs::create_directories(root / "B");
-    server = std::make_unique<vornik::cloud::testing::TestServerProcess>(
-        std::vector<std::string>{"--db", "sqlite:" + (root / "server.sqlite").string(), "--hash-limits", "minimum"},
-        (root / "server.log").string());
+    server = StartServer("sqlite:" + (root / "server.sqlite").string(), "server.log");
   }
   void TearDown() override {
+    serverOfB.reset();
     server.reset();
     fs::remove_all(root);
+  }
+
+  std::unique_ptr<vornik::cloud::testing::TestServerProcess> StartServer(const std::string& database,
+                                                                         const std::string& log) const {
+    return std::make_unique<vornik::cloud::testing::TestServerProcess>(
+        std::vector<std::string>{"--db", database, "--hash-limits", "minimum"}, (root / log).string());
   }
 
   // Runs the script on the device ("A" or "B"); the device's folders stay for its next run.
   void Run(const std::string& device, const std::string& script) {
     const std::string command = "VORNIK_E2E_HOME=" + (root / device).string() +
-                                " VORNIK_E2E_BACKEND=http://127.0.0.1:" + std::to_string(server->Port()) +
+                                " VORNIK_E2E_BACKEND=http://127.0.0.1:" + std::to_string(PortOf(device)) +
                                 " bash " + VORNIK_E2E_RUNNER + " " + VORNIK_APP + " " + VORNIK_SIM + " " +
                                 VORNIK_E2E_DIR + "/devices/" + script + " 2>>" + (root / "runs.log").string();
     ASSERT_EQ(std::system(command.c_str()), 0) << device << " " << script << "\n" << Contents(root / "runs.log");
   }
+  // Device B talks to an instance of its own when the test starts one.
+  int PortOf(const std::string& device) const { return device == "B" && serverOfB ? serverOfB->Port() : server->Port(); }
   bool KeptUnsent(const std::string& device) const {
     const fs::path folder = root / device / "state/vornik/unsent";
     return fs::exists(folder) && !fs::is_empty(folder);
@@ -57,6 +64,7 @@ class TwoDevicesOnOneServer : public ::testing::Test {
 
   fs::path root;
   std::unique_ptr<vornik::cloud::testing::TestServerProcess> server;
+  std::unique_ptr<vornik::cloud::testing::TestServerProcess> serverOfB;
 };
 
 // Device B edits the page it loaded, device A edits it too and stores first: B sees the
@@ -90,6 +98,22 @@ TEST_F(TwoDevicesOnOneServer, AnEditOfAPageDeletedOnTheOtherDeviceShowsTheDelete
   Run("B", "delete-page.vs");
   Run("A", "sees-deleted-keeps.vs");
   Run("A", "check-five.vs");
+}
+
+// The same meeting with each device on its own vornik-server instance, both on one
+// PostgreSQL database: the conflict is seen all the same.
+TEST_F(TwoDevicesOnOneServer, EachDeviceOnItsOwnInstanceOfOnePostgresSeesTheConflict) {
+  ASSERT_POSTGRES_STARTED();
+  vornik::cloud::testing::PostgresTestDatabase database;
+  server = StartServer(database.Url(), "first.log");
+  serverOfB = StartServer(database.Url(), "second.log");
+  Run("A", "create.vs");
+  Run("B", "first-start-remove-one.vs");
+  Run("A", "remove-two-and-save.vs");
+  Run("B", "sees-changed-keeps-mine.vs");
+  Run("A", "check-five.vs");
+  serverOfB.reset();
+  server.reset();
 }
 
 }  // namespace

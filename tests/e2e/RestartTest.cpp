@@ -1,7 +1,7 @@
 // The app started twice on the same device with the same backend file: the first run
 // registers, signs in with "stay signed in" and creates a page; the second finds the
-// address and password filled in, signs in with one press and sees the page with its
-// tiles (tests/e2e/restart/*.vs). With the embedded backend and the sealed credential
+// address filled in and the session remembered (no password kept), signs in with one
+// press and sees the page with its tiles (tests/e2e/restart/*.vs). With the embedded backend and the sealed credential
 // file, with the Secret Service of a private keyring session, and against a vornik-server
 // over HTTPS with a certificate of its own (--backend https://... --backend-ca).
 #include <gtest/gtest.h>

@@ -44,7 +44,7 @@ struct MissingCase {
   std::string part;  // the element renamed, the first of its name below `within`
   Attach attach;
   std::string report;
-  std::string within = "";  // an element of the screen by name; the screen itself when empty
+  std::string within{};  // an element of the screen by name; the screen itself when empty
 };
 
 class MissingPart : public ::testing::TestWithParam<MissingCase> {};

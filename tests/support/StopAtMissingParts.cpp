@@ -14,6 +14,6 @@ void Stop(const std::string& report) {
   std::abort();
 }
 
-const bool installed = (vornik::ui::SetMissingPartsHandler(&Stop), true);
+const bool Installed = (vornik::ui::SetMissingPartsHandler(&Stop), true);
 
 }  // namespace

@@ -1,11 +1,13 @@
-# The next start on the same device with the same backend: the remembered address and
-# password are filled in, one press signs in, and the page comes back with its tiles.
+# The next start on the same device with the same backend: the remembered address is
+# filled in, the password field stays empty and says that the sign-in is remembered, one
+# press resumes the remembered session, and the page comes back with its tiles.
 seconds 2.2
 expect //remTog toggle on
 expect //agbTog toggle on
 expect //dsgvoTog toggle on
 expect //mail_Input text "restart@example.de"
-expect //password_Input text "Neustart-Passwort-7"
+expect //password_Input text ""
+expect //password_Input name "Angemeldet bleiben – Passwort nicht nötig"
 expect //loginButton interactable true
 expect //login_text text "Login"
 tap //loginButton

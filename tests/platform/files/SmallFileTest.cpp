@@ -21,7 +21,7 @@ TEST(ReadSmallFile, AnswersTheBytesNothingOrWhyNot) {
   const fs::path folder = scratch / "files";
   fs::create_directories(folder / "a-folder");
   std::ofstream(folder / "exact") << "12345678";
-  std::ofstream(folder / "empty");
+  { std::ofstream empty(folder / "empty"); }
   std::ofstream(folder / "over") << "123456789";
   struct Case {
     const char* name;

@@ -19,7 +19,6 @@ using testing::ModeOf;
 using testing::Problem;
 using testing::ScopedEnv;
 using testing::TempFolder;
-using testing::ValueOf;
 using testing::WriteFile;
 
 TEST(JsonFilePreferences, ValuesSurviveANewStartAndKeepTheirKind) {
