@@ -31,10 +31,14 @@ enum class Bridge { None, NoBus, Bus, Listened };
 
 const char* Label(Bridge bridge) {
   switch (bridge) {
-    case Bridge::None: return "no bridge";
-    case Bridge::NoBus: return "bridge, no bus";
-    case Bridge::Bus: return "bridge on the bus, nobody listening";
-    case Bridge::Listened: return "bridge on the bus, a client listening";
+    case Bridge::None:
+      return "no bridge";
+    case Bridge::NoBus:
+      return "bridge, no bus";
+    case Bridge::Bus:
+      return "bridge on the bus, nobody listening";
+    case Bridge::Listened:
+      return "bridge on the bus, a client listening";
   }
   return "";
 }
@@ -97,8 +101,8 @@ void BM_FrameStep(benchmark::State& state) {
   }
   if (kind == Bridge::Listened) {
     atspi_init();
-    listener = atspi_event_listener_new([](AtspiEvent* event, void*) { g_boxed_free(ATSPI_TYPE_EVENT, event); }, nullptr,
-                                        nullptr);
+    listener = atspi_event_listener_new([](AtspiEvent* event, void*) { g_boxed_free(ATSPI_TYPE_EVENT, event); },
+                                        nullptr, nullptr);
     atspi_event_listener_register(listener, "object:state-changed", nullptr);
     for (int i = 0; i < 5000 && !bridge->Listening(); ++i) {
       bridge->BeforeFrame();

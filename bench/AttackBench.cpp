@@ -209,7 +209,8 @@ struct NormalLoad {
         json{{"email", account.email}, {"password", "correct horse"}, {"deviceMark", account.mark}}.dump();
     const std::string read = json{{"entity", account.entity}}.dump();
     for (int i = 0; Steady::now() < until; ++i) {
-      Time(port, Post("/v1/objects/store", StoreBody(account.entity, "P" + std::to_string(i % 5), "{}"), account.token));
+      Time(port,
+           Post("/v1/objects/store", StoreBody(account.entity, "P" + std::to_string(i % 5), "{}"), account.token));
       std::string body;
       if (Time(port, Post("/v1/sign-in", signIn, "", Normal), &body) == 200) {
         account.token = json::parse(body, nullptr, false).value("sessionToken", account.token);
@@ -244,7 +245,8 @@ std::vector<std::thread> Trickle(int port, std::atomic<bool>& done) {
   threads.emplace_back([port, &done] {
     const std::string large = std::to_string(2'691'424);
     const std::vector<std::string> heads{
-        "POST /v1/sign-in HTTP/1.1\r\nHost: a\r\nContent-Type: application/json\r\nContent-Length: " + large + "\r\n\r\n",
+        "POST /v1/sign-in HTTP/1.1\r\nHost: a\r\nContent-Type: application/json\r\nContent-Length: " + large +
+            "\r\n\r\n",
         "POST /nowhere HTTP/1.1\r\nHost: a\r\nContent-Type: application/json\r\nContent-Length: " + large + "\r\n\r\n",
         "POST /v1/objects/store HTTP/1.1\r\nHost: a\r\nContent-Type: application/json\r\nContent-Length: " + large +
             "\r\n\r\n",
@@ -353,8 +355,8 @@ std::vector<std::thread> Guess(int port, std::atomic<bool>& done) {
 }
 
 std::filesystem::path FreshFolder(const std::string& name) {
-  auto folder = std::filesystem::temp_directory_path() /
-                ("vornik-attack-bench-" + std::to_string(getpid()) + "-" + name);
+  auto folder =
+      std::filesystem::temp_directory_path() / ("vornik-attack-bench-" + std::to_string(getpid()) + "-" + name);
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   return folder;
@@ -405,10 +407,10 @@ void RunCpu(benchmark::State& state, const std::string& program, const std::vect
       accounts.push_back(SignUp(server.Port(), "cpu" + std::to_string(i) + "@example.org"));
       for (int object = 0; object < 5; ++object) {
         Connection connection(server.Port(), "127.0.0.1");
-        connection.Send(Post("/v1/objects/store",
-                             StoreBody(accounts.back().entity, "O" + std::to_string(object),
-                                       "\"" + std::string(598, 'x') + "\""),
-                             accounts.back().token));
+        connection.Send(
+            Post("/v1/objects/store",
+                 StoreBody(accounts.back().entity, "O" + std::to_string(object), "\"" + std::string(598, 'x') + "\""),
+                 accounts.back().token));
         connection.Status();
       }
     }
@@ -440,11 +442,12 @@ void RunCpu(benchmark::State& state, const std::string& program, const std::vect
 
 void Register() {
   const std::vector<std::pair<std::string, Attack>> attacks{
-      {"quiet", nullptr}, {"trickle", Trickle}, {"hoard", Hoard}, {"explode", Explode},
-      {"register", RegisterFlood}, {"guess", Guess}};
+      {"quiet", nullptr},   {"trickle", Trickle},        {"hoard", Hoard},
+      {"explode", Explode}, {"register", RegisterFlood}, {"guess", Guess}};
   for (const auto& [name, attack] : attacks) {
-    benchmark::RegisterBenchmark(("Attack/" + name).c_str(),
-                                 [name = name, attack = attack](benchmark::State& state) { RunAttack(state, name, attack); })
+    benchmark::RegisterBenchmark(
+        ("Attack/" + name).c_str(),
+        [name = name, attack = attack](benchmark::State& state) { RunAttack(state, name, attack); })
         ->Iterations(1)
         ->Unit(benchmark::kSecond)
         ->UseRealTime();
@@ -463,10 +466,9 @@ void Register() {
   }
   for (const bool reads : {true, false}) {
     for (const auto& server : servers) {
-      benchmark::RegisterBenchmark(("Cpu64/" + std::string(reads ? "read/" : "store/") + server.label).c_str(),
-                                   [server, reads](benchmark::State& state) {
-                                     RunCpu(state, server.path, server.args, reads);
-                                   })
+      benchmark::RegisterBenchmark(
+          ("Cpu64/" + std::string(reads ? "read/" : "store/") + server.label).c_str(),
+          [server, reads](benchmark::State& state) { RunCpu(state, server.path, server.args, reads); })
           ->Iterations(1)
           ->Unit(benchmark::kSecond)
           ->UseRealTime();

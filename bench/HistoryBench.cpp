@@ -19,8 +19,8 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Plot.h"
 #include "platform/ui/Runtime.h"
-#include "SurfaceFill.h"
 #include "support/ScratchFolder.h"
+#include "SurfaceFill.h"
 
 namespace {
 
@@ -59,8 +59,8 @@ std::vector<vornik::ui::PlotSpan> Spans(const std::vector<vornik::history::PlotC
   std::vector<vornik::ui::PlotSpan> spans;
   for (std::size_t i = 0; i < columns.size(); ++i) {
     if (!columns[i].present) continue;
-    spans.push_back({static_cast<float>(i) / Columns, static_cast<float>(i + 1) / Columns,
-                     columns[i].min / 750 - 0.01f, columns[i].max / 750 + 0.01f});
+    spans.push_back({static_cast<float>(i) / Columns, static_cast<float>(i + 1) / Columns, columns[i].min / 750 - 0.01f,
+                     columns[i].max / 750 + 0.01f});
   }
   return spans;
 }
@@ -142,8 +142,8 @@ BENCHMARK(BM_FuelChart30Days)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repe
 void BM_UnchangedChart(benchmark::State& state) {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   ChartScene scene;
-  scene.plot->SetSpans(Spans(vornik::history::DownsampleSeries(Rows(), &CarReading::fuel, {Now - Month, Now},
-                                                               Columns, 15'000)));
+  scene.plot->SetSpans(
+      Spans(vornik::history::DownsampleSeries(Rows(), &CarReading::fuel, {Now - Month, Now}, Columns, 15'000)));
   scene.renderer.Render(scene.runtime.Root());
   long long pixels = 0;
   for (auto _ : state) {

@@ -22,7 +22,8 @@ void BM_EncodeFromTiles(benchmark::State& state) {
   auto records = DecodeRecords(*ParseCloudBox(StandardLayout).document, IconRule::AsIs).records;
   for (auto _ : state) {
     CloudBox document;
-    for (const auto& r : records) AppendTile(document, r->boxName, r->width, r->height, r->spritePath, r->boxData, r->type, r->color);
+    for (const auto& r : records)
+      AppendTile(document, r->boxName, r->width, r->height, r->spritePath, r->boxData, r->type, r->color);
     std::string text = ToCompactJson(document);
     benchmark::DoNotOptimize(text);
   }

@@ -14,10 +14,10 @@
 
 #include "cloud/CloudService.h"
 #include "cloud/Limits.h"
-#include "cloud/ServiceLog.h"
-#include "cloud/StoreFactory.h"
 #include "cloud/server/HttpApi.h"
 #include "cloud/server/ServerOptions.h"
+#include "cloud/ServiceLog.h"
+#include "cloud/StoreFactory.h"
 
 namespace {
 
@@ -27,7 +27,8 @@ using Steady = std::chrono::steady_clock;
 void Answer(HttpApi& api, const ServiceLog& log, const httplib::Request& request, httplib::Response& response) {
   const auto start = Steady::now();
   const std::string authorization = request.get_header_value("Authorization");
-  const ApiResponse answer = api.Handle({request.method, request.path, request.body, authorization, request.remote_addr});
+  const ApiResponse answer =
+      api.Handle({request.method, request.path, request.body, authorization, request.remote_addr});
   response.status = answer.status;
   if (answer.retryAfterSeconds > 0) {
     response.set_header("Retry-After", std::to_string(answer.retryAfterSeconds));

@@ -123,7 +123,11 @@ void BM_FullRedrawDashboard(benchmark::State& state) {
   }
   state.counters["elements"] = CountElements(runtime.Root());
 }
-BENCHMARK(BM_FullRedrawDashboard)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FullRedrawDashboard)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
 
 // One tile's value changes between two texts every frame (a new reading of the car).
 void BM_OneTileTextChanged(benchmark::State& state) {
@@ -149,7 +153,11 @@ void BM_OneTileTextChanged(benchmark::State& state) {
   }
   state.counters["drawn_pixels"] = static_cast<double>(pixels) / static_cast<double>(frames);
 }
-BENCHMARK(BM_OneTileTextChanged)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_OneTileTextChanged)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
 
 // Render called although nothing changed: it finds no damage and draws nothing.
 void BM_IdleRender(benchmark::State& state) {
@@ -233,7 +241,11 @@ void BM_ScrollFrame64Tiles(benchmark::State& state) {
   state.counters["elements"] = CountElements(runtime.Root());
   runtime.SetRenderer(nullptr);
 }
-BENCHMARK(BM_ScrollFrame64Tiles)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ScrollFrame64Tiles)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 

@@ -81,8 +81,8 @@ std::string LayoutOf(int tiles) {
   static constexpr const char* widths[] = {"3", "3", "3", "3", "3", "3"};
   static constexpr const char* heights[] = {"1", "0", "1", "1", "1", "1"};
   static constexpr const char* icons[] = {"5", "0", "1", "4", "3", "2"};
-  static constexpr const char* names[] = {R"(" ")", R"(" ")", R"("Mein Auto")", R"("Score")", R"("Navigation")",
-                                          R"(" ")"};
+  static constexpr const char* names[] = {R"(" ")",     R"(" ")",          R"("Mein Auto")",
+                                          R"("Score")", R"("Navigation")", R"(" ")"};
   static constexpr const char* slots[] = {R"({"dI":[-1,-1,-1,-1]})", R"({"dI":[-1,-1,-1,-1]})",
                                           R"({"dI":[5,2,1,0]})",     R"({"dI":[-1,-1,-1,-1]})",
                                           R"({"dI":[3,-1,-1,-1]})",  R"({"dI":[-1,-1,-1,-1]})"};
@@ -248,25 +248,29 @@ void MeasureScrolling(ui::Runtime& runtime, Figures& figures) {
   long long frames = 0;
   long long drawn = 0;
   input.PointerDown({540, y});
-  figures.scrollFrame = MedianMicros(31, 40, [&] {
-                          y += step;
-                          if (y > 1900 || y < 700) step = -step;
-                          input.PointerMove({540, y});
-                          runtime.Step(FrameTime);
-                          drawn += renderer.LastDrawnPixels();
-                          ++frames;
-                        }) / 1000;
+  figures.scrollFrame = MedianMicros(31, 40,
+                                     [&] {
+                                       y += step;
+                                       if (y > 1900 || y < 700) step = -step;
+                                       input.PointerMove({540, y});
+                                       runtime.Step(FrameTime);
+                                       drawn += renderer.LastDrawnPixels();
+                                       ++frames;
+                                     }) /
+                        1000;
   input.PointerUp({540, y});
   figures.scrollDrawn = static_cast<double>(drawn) / static_cast<double>(frames);
   SDL_Renderer* sdl = renderer.SdlRenderer();
   SDL_RenderSetClipRect(sdl, nullptr);  // the last frame's clip would cut the fill short
   Uint8 shade = 0;
-  figures.fill = MedianMicros(31, 20, [&] {
-                   SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
-                   SDL_SetRenderDrawColor(sdl, shade++, 200, 100, 255);
-                   SDL_RenderFillRect(sdl, nullptr);
-                   SDL_RenderFlush(sdl);
-                 }) / 1000;
+  figures.fill = MedianMicros(31, 20,
+                              [&] {
+                                SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
+                                SDL_SetRenderDrawColor(sdl, shade++, 200, 100, 255);
+                                SDL_RenderFillRect(sdl, nullptr);
+                                SDL_RenderFlush(sdl);
+                              }) /
+                 1000;
   runtime.SetRenderer(nullptr);
 }
 
@@ -346,7 +350,8 @@ void Settle(ui::Runtime& runtime, const WatchedHttp& http) {
 }
 
 Figures Measure(Size size, int repeat, const Car& car, const fs::path& folder) {
-  const fs::path database = folder / ("backend-" + std::to_string(size.pages) + "x" + std::to_string(size.tiles) + ".sqlite");
+  const fs::path database =
+      folder / ("backend-" + std::to_string(size.pages) + "x" + std::to_string(size.tiles) + ".sqlite");
   SeedAccount(database, size);
   backend::EmbeddedBackend client(Options(database));
   storage::JsonFilePreferences preferences(folder / "preferences.json");
@@ -381,9 +386,11 @@ Figures Measure(Size size, int repeat, const Car& car, const fs::path& folder) {
   figures.idleStep = MedianMicros(41, 200, [&runtime] { runtime.Step(FrameTime); });
   ui::InputDispatcher& input = runtime.Input();
   const std::vector<ui::Vec2> grid = ScreenGrid(runtime.ScreenHeight());
-  figures.hitTest = MedianMicros(21, 2, [&input, &grid] {
-                      for (ui::Vec2 point : grid) (void)input.ControlAt(point);
-                    }) / static_cast<double>(grid.size());
+  figures.hitTest = MedianMicros(21, 2,
+                                 [&input, &grid] {
+                                   for (ui::Vec2 point : grid) (void)input.ControlAt(point);
+                                 }) /
+                    static_cast<double>(grid.size());
   figures.focusOrder = MedianMicros(21, 5, [&input] { (void)input.FocusOrder(); }) / 1000;
   MeasureScrolling(runtime, figures);
   app = {};
@@ -391,7 +398,8 @@ Figures Measure(Size size, int repeat, const Car& car, const fs::path& folder) {
   return figures;
 }
 
-void PrintRow(const char* name, const std::vector<Figures>& all, const std::function<std::string(const Figures&)>& cell) {
+void PrintRow(const char* name, const std::vector<Figures>& all,
+              const std::function<std::string(const Figures&)>& cell) {
   std::string line = std::string("| ") + name;
   for (const Figures& f : all) line += " | " + cell(f);
   std::printf("%s |\n", line.c_str());

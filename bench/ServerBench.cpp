@@ -36,9 +36,9 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <cstdlib>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -62,7 +62,8 @@ using nlohmann::json;
 using Steady = std::chrono::steady_clock;
 
 // VORNIK_BENCH_ACCOUNTS seeds fewer accounts for a quick look (at least 1,024).
-const int Accounts = std::max(1024, std::getenv("VORNIK_BENCH_ACCOUNTS") ? std::atoi(std::getenv("VORNIK_BENCH_ACCOUNTS")) : 10'000);
+const int Accounts =
+    std::max(1024, std::getenv("VORNIK_BENCH_ACCOUNTS") ? std::atoi(std::getenv("VORNIK_BENCH_ACCOUNTS")) : 10'000);
 constexpr int ObjectsPerAccount = 5;
 // VORNIK_BENCH_SECONDS lengthens each run (1 to 60 s), e.g. to profile the server.
 const auto RunTime = std::chrono::seconds(
@@ -170,15 +171,14 @@ class Driver : public std::enable_shared_from_this<Driver> {
         return self->Finish();
       }
       self->response_ = {};
-      http::async_read(self->stream_, self->buffer_, self->response_,
-                       [self](beast::error_code readError, std::size_t) {
-                         if (readError) {
-                           return self->Finish();
-                         }
-                         self->answered_(self->response_,
-                                         std::chrono::duration<double, std::milli>(Steady::now() - self->sent_).count());
-                         self->Send();
-                       });
+      http::async_read(self->stream_, self->buffer_, self->response_, [self](beast::error_code readError, std::size_t) {
+        if (readError) {
+          return self->Finish();
+        }
+        self->answered_(self->response_,
+                        std::chrono::duration<double, std::milli>(Steady::now() - self->sent_).count());
+        self->Send();
+      });
     });
   }
 
@@ -360,11 +360,24 @@ struct Servers {
     std::filesystem::create_directories(folder);
     const auto db = folder / "event.sqlite";
     // --drain-seconds 0: the bench's servers stop at once, no balancer waits for them.
-    const std::vector<std::string> seeding = {"--db", "sqlite:" + db.string(), "--hash-limits", "minimum",
-                                              "--hash-running", "8", "--hash-waiting", "4096", "--drain-seconds", "0",
-                                              "--register-hash-running", "8", "--register-hash-waiting", "4096",
-                                              "--register-per-minute", "1000000",
-                                              "--register-per-client-per-minute", "1000000"};
+    const std::vector<std::string> seeding = {"--db",
+                                              "sqlite:" + db.string(),
+                                              "--hash-limits",
+                                              "minimum",
+                                              "--hash-running",
+                                              "8",
+                                              "--hash-waiting",
+                                              "4096",
+                                              "--drain-seconds",
+                                              "0",
+                                              "--register-hash-running",
+                                              "8",
+                                              "--register-hash-waiting",
+                                              "4096",
+                                              "--register-per-minute",
+                                              "1000000",
+                                              "--register-per-client-per-minute",
+                                              "1000000"};
     {
       // A baseline seeds when there is one: it may be older and refuse a newer schema,
       // while this build migrates the copy it opens.
@@ -382,10 +395,20 @@ struct Servers {
     }
     const int metricsPort = FreeLoopbackPort();
     // Room and time for the idle connections of RunIdle.
-    std::vector<std::string> eventArgs{"--db", "sqlite:" + db.string(), "--hash-limits", "minimum", "--drain-seconds", "0",
-                                       "--metrics-listen", "127.0.0.1:" + std::to_string(metricsPort),
-                                       "--max-connections", "20000", "--max-connections-per-client", "20000",
-                                       "--keep-alive-seconds", "120"};
+    std::vector<std::string> eventArgs{"--db",
+                                       "sqlite:" + db.string(),
+                                       "--hash-limits",
+                                       "minimum",
+                                       "--drain-seconds",
+                                       "0",
+                                       "--metrics-listen",
+                                       "127.0.0.1:" + std::to_string(metricsPort),
+                                       "--max-connections",
+                                       "20000",
+                                       "--max-connections-per-client",
+                                       "20000",
+                                       "--keep-alive-seconds",
+                                       "120"};
     // VORNIK_BENCH_SERVER_ARGS: more flags for vornik-server, to compare its tunings.
     std::istringstream extra(std::getenv("VORNIK_BENCH_SERVER_ARGS") ? std::getenv("VORNIK_BENCH_SERVER_ARGS") : "");
     for (std::string arg; extra >> arg;) {
@@ -499,8 +522,8 @@ std::string FailureLabel(const std::map<int, int>& failedStatuses) {
 void RunLoad(benchmark::State& state, Load load, FrontEnd frontEnd) {
   Servers& servers = TheServers();
   const MeasuredServer& server = frontEnd == FrontEnd::EventDriven ? *servers.eventDriven
-                                : frontEnd == FrontEnd::Legacy    ? *servers.legacy
-                                                                  : *servers.baseline;
+                                 : frontEnd == FrontEnd::Legacy    ? *servers.legacy
+                                                                   : *servers.baseline;
   const int connections = static_cast<int>(state.range(0));
   for (auto _ : state) {
     const LoadFigures figures = MeasureLoad(server, servers.accounts, load, connections);
@@ -586,8 +609,7 @@ void RunScrapes(benchmark::State& state) {
     std::atomic<long> reads{0};
     for (int c = 0; c < connections; ++c) {
       const Account& account = servers.accounts[static_cast<std::size_t>(c)];
-      const Request prepared =
-          JsonPost("/v1/objects/read", json{{"entity", account.entity}}.dump(), account.token);
+      const Request prepared = JsonPost("/v1/objects/read", json{{"entity", account.entity}}.dump(), account.token);
       run.Add(
           [prepared](Request& request) {
             request = prepared;
@@ -696,7 +718,8 @@ int main(int argc, char** argv) {
   setrlimit(RLIMIT_NOFILE, &limit);
   benchmark::Initialize(&argc, argv);
   std::vector<std::pair<const char*, FrontEnd>> idleFrontEnds{{"event_driven", FrontEnd::EventDriven}};
-  if (std::getenv("VORNIK_BENCH_BASELINE_SERVER") != nullptr) idleFrontEnds.emplace_back("baseline", FrontEnd::Baseline);
+  if (std::getenv("VORNIK_BENCH_BASELINE_SERVER") != nullptr)
+    idleFrontEnds.emplace_back("baseline", FrontEnd::Baseline);
   for (const auto& [frontName, frontEnd] : idleFrontEnds) {
     benchmark::RegisterBenchmark((std::string("Idle/") + frontName).c_str(),
                                  [frontEnd = frontEnd](benchmark::State& state) { RunIdle(state, frontEnd); })
@@ -711,10 +734,9 @@ int main(int argc, char** argv) {
                                                             {"legacy_httplib", FrontEnd::Legacy}};
     if (std::getenv("VORNIK_BENCH_BASELINE_SERVER") != nullptr) frontEnds.emplace_back("baseline", FrontEnd::Baseline);
     for (const auto& [frontName, frontEnd] : frontEnds) {
-      benchmark::RegisterBenchmark((std::string(loadName) + "/" + frontName).c_str(),
-                                   [load = load, frontEnd = frontEnd](benchmark::State& state) {
-                                     RunLoad(state, load, frontEnd);
-                                   })
+      benchmark::RegisterBenchmark(
+          (std::string(loadName) + "/" + frontName).c_str(),
+          [load = load, frontEnd = frontEnd](benchmark::State& state) { RunLoad(state, load, frontEnd); })
           ->ArgName("connections")
           ->Arg(16)
           ->Arg(64)

@@ -85,8 +85,7 @@ void SeedAccount(const fs::path& folder) {
 bool PageZeroInView(ui::Runtime& runtime, const pages::PageManager& manager) {
   if (manager.allPageViews.size() != 5 || manager.currentActivePageIndex != 0) return false;
   ui::Element* view = manager.allPageViews[0];
-  return view->AnchoredPosition().x == 0 && manager.allToggles[0]->IsOn() &&
-         runtime.Tweens().ActiveCount(view) == 0;
+  return view->AnchoredPosition().x == 0 && manager.allToggles[0]->IsOn() && runtime.Tweens().ActiveCount(view) == 0;
 }
 
 void BM_SignInToPageZeroWithFivePages(benchmark::State& state) {

@@ -21,10 +21,9 @@ void BM_SortBoxes50(benchmark::State& state) {
   for (int i = 0; i < 50; ++i) {
     auto record = premade[static_cast<std::size_t>(i) % premade.size()];
     if (i % 5 == 4) {  // mix in half-width data tiles so rows hold more than one tile
-      record = std::make_shared<dashboard::BoxLoaded>(465.0f, 200.0f, "icon_2", "Halb",
-                                                      std::make_shared<std::vector<int32_t>>(
-                                                          std::vector<int32_t>{0, 1, 2, 5}),
-                                                      -1, 2);
+      record = std::make_shared<dashboard::BoxLoaded>(
+          465.0f, 200.0f, "icon_2", "Halb", std::make_shared<std::vector<int32_t>>(std::vector<int32_t>{0, 1, 2, 5}),
+          -1, 2);
     }
     manager->AddLoadedBox(record);
   }

@@ -16,8 +16,10 @@ std::string Station(int n) {
   return "<li class=\"fuel-station\"><div class=\"price-box\"><span class=\"price\">1.7" + k.substr(k.size() - 1) +
          "<sup>9</sup></span></div>\n<div class=\"fuel-station-location\">" + std::string(fuelName) + "Station " + k +
          "</span>" + std::string(fuelKMPref) + "\n          <span>" + k + ",4 km</span>\n        </div>" +
-         std::string(fuelStreet) + "Hauptstra\xc3\x9f" "e " + k + "</div>" + std::string(CityPlace) + "85101 Lenting</div>" +
-         "</div></li>\n";
+         std::string(fuelStreet) +
+         "Hauptstra\xc3\x9f"
+         "e " +
+         k + "</div>" + std::string(CityPlace) + "85101 Lenting</div>" + "</div></li>\n";
 }
 
 // Everyday markup between the stations: about one tag every 20 bytes, as on real pages.

@@ -70,8 +70,9 @@ inline int RunWithRatiosToFill(int argc, char** argv, std::initializer_list<cons
       const double median = reporter.Median(name);
       if (median <= 0) continue;
       const double drawn = reporter.Counter(name, "drawn_pixels");
-      std::printf("  %-24s %7.3f x%s\n", name, median / fill,
-                  drawn < 0 ? "" : ("   drawn pixels per frame: " + std::to_string(static_cast<long long>(drawn))).c_str());
+      std::printf(
+          "  %-24s %7.3f x%s\n", name, median / fill,
+          drawn < 0 ? "" : ("   drawn pixels per frame: " + std::to_string(static_cast<long long>(drawn))).c_str());
     }
   }
   benchmark::Shutdown();

@@ -30,14 +30,14 @@ ServiceError OutcomeUnknown(int retryAfterSeconds) {
           retryAfterSeconds};
 }
 
-std::optional<ServiceError> CheckTokenShape(const std::string& token) {
+ServiceResult<void> CheckTokenShape(const std::string& token) {
   if (token.empty()) {
-    return Unauthenticated("a session token is required; sign in first");
+    return Unexpected(Unauthenticated("a session token is required; sign in first"));
   }
   if (!LooksLikeSessionToken(token)) {
-    return Unauthenticated("the session token is not valid");
+    return Unexpected(Unauthenticated("the session token is not valid"));
   }
-  return std::nullopt;
+  return {};
 }
 
 namespace {
@@ -65,39 +65,41 @@ ServiceError Conflict(std::vector<ObjectConflict> conflicts) {
   return error;
 }
 
-std::optional<ServiceError> CheckEntries(const std::vector<ObjectEntry>& entries) {
+ServiceResult<void> CheckEntries(const std::vector<ObjectEntry>& entries) {
   if (entries.empty()) {
-    return BadRequest("entries is empty");
+    return Unexpected(BadRequest("entries is empty"));
   }
   if (entries.size() > limits::EntriesPerStoreMax) {
-    return BadRequest("more than " + std::to_string(limits::EntriesPerStoreMax) + " entries in one request");
+    return Unexpected(
+        BadRequest("more than " + std::to_string(limits::EntriesPerStoreMax) + " entries in one request"));
   }
   std::set<std::string> names;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const auto& entry = entries[i];
     const std::string where = "entry " + std::to_string(i) + ": ";
-    if (auto refusal = CheckObjectName(entry.name)) {
-      return BadRequest(where + *refusal);
+    if (auto checked = CheckObjectName(entry.name); !checked) {
+      return Unexpected(BadRequest(where + checked.Error().message));
     }
     if (!names.insert(entry.name).second) {
-      return BadRequest(where + "object name appears twice in one request");
+      return Unexpected(BadRequest(where + "object name appears twice in one request"));
     }
     if (entry.deleteFlag && entry.data) {
-      return BadRequest(where + "a delete entry carries no data");
+      return Unexpected(BadRequest(where + "a delete entry carries no data"));
     }
     if (!entry.deleteFlag && !entry.data) {
-      return BadRequest(where + "data is missing");
+      return Unexpected(BadRequest(where + "data is missing"));
     }
     if (entry.baseVersion && (*entry.baseVersion < 1 || *entry.baseVersion > limits::VersionMax)) {
-      return BadRequest(where + "baseVersion must be a version, 1 to " + std::to_string(limits::VersionMax));
+      return Unexpected(
+          BadRequest(where + "baseVersion must be a version, 1 to " + std::to_string(limits::VersionMax)));
     }
     if (entry.data) {
-      if (auto refusal = CheckObjectData(*entry.data)) {
-        return BadRequest(where + *refusal);
+      if (auto checked = CheckObjectData(*entry.data); !checked) {
+        return Unexpected(BadRequest(where + checked.Error().message));
       }
     }
   }
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace
@@ -154,11 +156,11 @@ ServiceResult<void> CloudService::Register(const std::string& email, const std::
   if (requireBothUserNameAndEmail) {
     return Unexpected(BadRequest("accounts have no user name; requireBothUserNameAndEmail must be false"));
   }
-  if (auto refusal = CheckEmail(email)) {
-    return Unexpected(BadRequest(*refusal));
+  if (auto checked = CheckEmail(email); !checked) {
+    return Unexpected(BadRequest(checked.Error().message));
   }
-  if (auto refusal = CheckPassword(password)) {
-    return Unexpected(BadRequest(*refusal));
+  if (auto checked = CheckPassword(password); !checked) {
+    return Unexpected(BadRequest(checked.Error().message));
   }
   const std::string normal = NormaliseEmail(email);
   const ServiceError exists{409, "account_exists", "an account with this e-mail address exists", 0};
@@ -230,8 +232,8 @@ int CloudService::RetryAfterSeconds(const AttemptVerdict& verdict) const {
 ServiceResult<SignInResult> CloudService::SignIn(const std::string& email, const std::string& password,
                                                  const std::string& clientId, const std::string& deviceMark,
                                                  bool remember) {
-  if (auto refusal = CheckEmail(email)) {
-    return Unexpected(BadRequest(*refusal));
+  if (auto checked = CheckEmail(email); !checked) {
+    return Unexpected(BadRequest(checked.Error().message));
   }
   if (password.size() > limits::PasswordMaxBytes) {
     return Unexpected(BadRequest("password is longer than " + std::to_string(limits::PasswordMaxBytes) + " bytes"));
@@ -299,9 +301,7 @@ ServiceResult<void> CloudService::StrengthenHash(const AccountRecord& account, c
 }
 
 ServiceResult<std::string> CloudService::Authenticate(const std::string& token) {
-  if (auto refusal = CheckTokenShape(token)) {
-    return Unexpected(*refusal);
-  }
+  TRY(CheckTokenShape(token));
   const std::string hash = HashSessionToken(token);
   const std::int64_t now = clock_.NowMs();
   auto session = TRY(Stored(store_.FindSession(hash, now)));
@@ -312,8 +312,8 @@ ServiceResult<std::string> CloudService::Authenticate(const std::string& token) 
   return std::move(session->entityId);
 }
 
-ServiceResult<void> CloudService::KeepRememberedSessionAlive(const std::string& tokenHash,
-                                                             const SessionRecord& session, std::int64_t nowMs) {
+ServiceResult<void> CloudService::KeepRememberedSessionAlive(const std::string& tokenHash, const SessionRecord& session,
+                                                             std::int64_t nowMs) {
   const SessionCheck check = CheckOf(tokenHash, nowMs);
   if (check.Touches(session)) {
     TRY(Stored(store_.TouchSession(tokenHash, nowMs, check.rememberedExpiresAtMs)));
@@ -327,9 +327,7 @@ SessionCheck CloudService::CheckOf(std::string tokenHash, std::int64_t nowMs) co
 }
 
 ServiceResult<SignInResult> CloudService::Resume(const std::string& token, const std::string& clientId) {
-  if (auto refusal = CheckTokenShape(token)) {
-    return Unexpected(*refusal);
-  }
+  TRY(CheckTokenShape(token));
   const std::int64_t now = clock_.NowMs();
   // A refused resume is a failed attempt of the client, counted before the look-up in the
   // same step as the check of its counter, as for a sign-in.
@@ -354,9 +352,7 @@ ServiceResult<SignInResult> CloudService::Resume(const std::string& token, const
 }
 
 ServiceResult<void> CloudService::SignOut(const std::string& token) {
-  if (auto refusal = CheckTokenShape(token)) {
-    return Unexpected(*refusal);
-  }
+  TRY(CheckTokenShape(token));
   return Stored(store_.DeleteSession(HashSessionToken(token)));
 }
 
@@ -409,8 +405,8 @@ ServiceResult<void> CloudService::DeleteAccount(const std::string& token, const 
 
 ServiceResult<std::string> CloudService::Owner(const std::string& token, const EntityKey& entity) {
   std::string caller = TRY(Authenticate(token));
-  if (auto refusal = CheckEntityId(entity.id)) {
-    return Unexpected(BadRequest(*refusal));
+  if (auto checked = CheckEntityId(entity.id); !checked) {
+    return Unexpected(BadRequest(checked.Error().message));
   }
   if (entity.id != caller || entity.type != AccountEntityType) {
     return Unexpected(NotTheAccount());
@@ -422,9 +418,7 @@ ServiceResult<std::vector<ObjectEntryResult>> CloudService::StoreObjects(const s
                                                                          const EntityKey& entity,
                                                                          const std::vector<ObjectEntry>& entries) {
   const std::string owner = TRY(Owner(token, entity));
-  if (auto refusal = CheckEntries(entries)) {
-    return Unexpected(*refusal);
-  }
+  TRY(CheckEntries(entries));
   const std::int64_t now = clock_.NowMs();
   return StoredResult(TRY(Stored(
       store_.StoreObjects(owner, entries, settings_.maxObjectsPerEntity, now, now - settings_.tombstoneLifetimeMs))));
@@ -446,8 +440,8 @@ void CloudService::StoreObjects(const std::string& token, const EntityKey& entit
                                 std::function<void(ServiceResult<std::vector<ObjectEntryResult>>)> done) {
   // A request refused for its shape gets the blocking form's answer, whose order (the
   // session before the entity and the entries) needs the database first.
-  if (CheckTokenShape(token) || CheckEntityId(entity.id) || entity.type != AccountEntityType ||
-      CheckEntries(entries)) {
+  if (!CheckTokenShape(token) || !CheckEntityId(entity.id) || entity.type != AccountEntityType ||
+      !CheckEntries(entries)) {
     return done(StoreObjects(token, entity, entries));
   }
   const std::int64_t now = clock_.NowMs();
@@ -469,9 +463,7 @@ void CloudService::StoreObjects(const std::string& token, const EntityKey& entit
 }
 
 ServiceResult<std::vector<StoredObject>> CloudService::ReadObjects(const std::string& token, const EntityKey& entity) {
-  if (auto refusal = CheckTokenShape(token)) {
-    return Unexpected(*refusal);
-  }
+  TRY(CheckTokenShape(token));
   // The session and the objects in one read; the answers and their order are Owner's.
   const std::string hash = HashSessionToken(token);
   const std::int64_t now = clock_.NowMs();
@@ -480,8 +472,8 @@ ServiceResult<std::vector<StoredObject>> CloudService::ReadObjects(const std::st
     return Unexpected(SessionNotFound());
   }
   TRY(KeepRememberedSessionAlive(hash, *read.session, now));
-  if (auto refusal = CheckEntityId(entity.id)) {
-    return Unexpected(BadRequest(*refusal));
+  if (auto checked = CheckEntityId(entity.id); !checked) {
+    return Unexpected(BadRequest(checked.Error().message));
   }
   if (entity.id != read.session->entityId || entity.type != AccountEntityType) {
     return Unexpected(NotTheAccount());
@@ -493,8 +485,8 @@ ServiceResult<std::vector<LeaderboardRow>> CloudService::ReadLeaderboard(const s
                                                                          const std::string& statistic,
                                                                          int startPosition, int maxCount) {
   TRY(Authenticate(token));
-  if (auto refusal = CheckStatisticName(statistic)) {
-    return Unexpected(BadRequest(*refusal));
+  if (auto checked = CheckStatisticName(statistic); !checked) {
+    return Unexpected(BadRequest(checked.Error().message));
   }
   if (startPosition < 0 || startPosition > settings_.leaderboardMaxStart) {
     return Unexpected(
@@ -507,20 +499,20 @@ ServiceResult<std::vector<LeaderboardRow>> CloudService::ReadLeaderboard(const s
   return Stored(store_.ReadLeaderboard(statistic, startPosition, count));
 }
 
-std::optional<ServiceError> CloudService::CheckStatistics(const std::string& characterId,
-                                                          const StatisticValues& statistics) {
-  if (auto refusal = CheckCharacterId(characterId)) {
-    return BadRequest(*refusal);
+ServiceResult<void> CloudService::CheckStatistics(const std::string& characterId, const StatisticValues& statistics) {
+  if (auto checked = CheckCharacterId(characterId); !checked) {
+    return Unexpected(BadRequest(checked.Error().message));
   }
   if (statistics.empty() || statistics.size() > limits::StatisticsPerUpdateMax) {
-    return BadRequest("statistics must hold 1 to " + std::to_string(limits::StatisticsPerUpdateMax) + " values");
+    return Unexpected(
+        BadRequest("statistics must hold 1 to " + std::to_string(limits::StatisticsPerUpdateMax) + " values"));
   }
   for (const auto& [name, value] : statistics) {
-    if (auto refusal = CheckStatisticName(name)) {
-      return BadRequest(*refusal);
+    if (auto checked = CheckStatisticName(name); !checked) {
+      return Unexpected(BadRequest(checked.Error().message));
     }
   }
-  return std::nullopt;
+  return {};
 }
 
 PerAccountLimits CloudService::AccountLimits() const {
@@ -530,9 +522,7 @@ PerAccountLimits CloudService::AccountLimits() const {
 ServiceResult<void> CloudService::UpdateStatistics(const std::string& token, const std::string& characterId,
                                                    const StatisticValues& statistics) {
   const std::string caller = TRY(Authenticate(token));
-  if (auto refusal = CheckStatistics(characterId, statistics)) {
-    return Unexpected(*refusal);
-  }
+  TRY(CheckStatistics(characterId, statistics));
   return StatisticsResult(
       TRY(Stored(store_.UpdateStatistics(caller, characterId, statistics, clock_.NowMs(), AccountLimits()))));
 }
@@ -560,20 +550,20 @@ ServiceResult<void> CloudService::StatisticsResult(UpdateStatisticsOutcome outco
 void CloudService::UpdateStatistics(const std::string& token, const std::string& characterId,
                                     StatisticValues statistics, std::function<void(ServiceResult<void>)> done) {
   // As in StoreObjects: a refusal for its shape gets the blocking form's answer.
-  if (CheckTokenShape(token) || CheckStatistics(characterId, statistics)) {
+  if (!CheckTokenShape(token) || !CheckStatistics(characterId, statistics)) {
     return done(UpdateStatistics(token, characterId, statistics));
   }
-  store_.UpdateSessionStatistics(
-      CheckOf(HashSessionToken(token), clock_.NowMs()), characterId, std::move(statistics), AccountLimits(),
-      [this, done = std::move(done)](StoreResult<SessionStatisticsOutcome> result) {
-        done([&]() -> ServiceResult<void> {
-          SessionStatisticsOutcome outcome = TRY(Stored(std::move(result)));
-          if (!outcome.sessionEntity) {
-            return Unexpected(SessionNotFound());
-          }
-          return StatisticsResult(outcome.updated);
-        }());
-      });
+  store_.UpdateSessionStatistics(CheckOf(HashSessionToken(token), clock_.NowMs()), characterId, std::move(statistics),
+                                 AccountLimits(),
+                                 [this, done = std::move(done)](StoreResult<SessionStatisticsOutcome> result) {
+                                   done([&]() -> ServiceResult<void> {
+                                     SessionStatisticsOutcome outcome = TRY(Stored(std::move(result)));
+                                     if (!outcome.sessionEntity) {
+                                       return Unexpected(SessionNotFound());
+                                     }
+                                     return StatisticsResult(outcome.updated);
+                                   }());
+                                 });
 }
 
 ServiceResult<void> CloudService::Health() { return Stored(store_.Ping()); }

@@ -56,8 +56,7 @@ class CloudService {
   // Deletes the session's account with every row that is its, in one transaction, once
   // the password is checked again; the check is held to the sign-in limits of the
   // address and `clientId`, and a wrong password answers 403 `wrong_password`.
-  ServiceResult<void> DeleteAccount(const std::string& token, const std::string& password,
-                                    const std::string& clientId);
+  ServiceResult<void> DeleteAccount(const std::string& token, const std::string& password, const std::string& clientId);
 
   ServiceResult<std::vector<ObjectEntryResult>> StoreObjects(const std::string& token, const EntityKey& entity,
                                                              const std::vector<ObjectEntry>& entries);
@@ -96,8 +95,8 @@ class CloudService {
   // remembered session is touched (KeepRememberedSessionAlive, or the store in the step
   // of a write handed on).
   SessionCheck CheckOf(std::string tokenHash, std::int64_t nowMs) const;
-  // Why statistics are refused before the database is asked, or nothing.
-  static std::optional<ServiceError> CheckStatistics(const std::string& characterId, const StatisticValues& statistics);
+  // Refuses statistics of a bad shape before the database is asked, saying why.
+  static ServiceResult<void> CheckStatistics(const std::string& characterId, const StatisticValues& statistics);
   PerAccountLimits AccountLimits() const;
   ServiceResult<void> StatisticsResult(UpdateStatisticsOutcome outcome) const;
   // A remembered session in use whose end lies more than sessionTouchMs short of a full
@@ -131,8 +130,8 @@ class CloudService {
   PasswordHasher registerHasher_;
 };
 
-// Why a token is refused before the database is asked: none, or not of a token's shape.
-std::optional<ServiceError> CheckTokenShape(const std::string& token);
+// Refuses, before the database is asked, a token that is missing or not of a token's shape.
+ServiceResult<void> CheckTokenShape(const std::string& token);
 
 // Builders of the service's error answers, shared with the server.
 ServiceError BadRequest(const std::string& message);

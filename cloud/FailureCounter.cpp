@@ -49,8 +49,8 @@ AttemptVerdict DecideAttempt(const std::vector<AttemptLimit>& limits,
   return verdict;
 }
 
-FailureCounter WithFailure(const AttemptLimit& limit, const std::optional<FailureCounter>& current,
-                           std::int64_t nowMs, std::int64_t windowMs) {
+FailureCounter WithFailure(const AttemptLimit& limit, const std::optional<FailureCounter>& current, std::int64_t nowMs,
+                           std::int64_t windowMs) {
   FailureCounter next;
   if (current && Open(*current, nowMs, windowMs)) {
     next = *current;

@@ -48,8 +48,8 @@ AttemptVerdict DecideAttempt(const std::vector<AttemptLimit>& limits,
 // A counter after one more failure: a new window when the old one has closed; for a
 // slow-down counter at or past its limit, the next wait (base, doubled per failure past
 // the limit, capped).
-FailureCounter WithFailure(const AttemptLimit& limit, const std::optional<FailureCounter>& current,
-                           std::int64_t nowMs, std::int64_t windowMs);
+FailureCounter WithFailure(const AttemptLimit& limit, const std::optional<FailureCounter>& current, std::int64_t nowMs,
+                           std::int64_t windowMs);
 
 // A counter after one reserved failure is given back (never below 0).
 FailureCounter WithoutFailure(const FailureCounter& current, std::int64_t nowMs, std::int64_t windowMs);

@@ -95,8 +95,8 @@ PostgresConnection::Outcome PostgresConnection::Run(std::string_view sql, const 
   for (const auto& param : params) {
     values.push_back(param ? param->c_str() : nullptr);
   }
-  ResultHolder holder{PQexecPrepared(connection_, name.c_str(), static_cast<int>(values.size()), values.data(),
-                                     nullptr, nullptr, 0)};
+  ResultHolder holder{
+      PQexecPrepared(connection_, name.c_str(), static_cast<int>(values.size()), values.data(), nullptr, nullptr, 0)};
   const auto status = PQresultStatus(holder.result);
   Outcome outcome;
   if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {

@@ -276,8 +276,7 @@ std::optional<SessionRecord> SessionOf(const std::vector<PostgresConnection::Row
 
 }  // namespace
 
-StoreResult<std::optional<SessionRecord>> PostgresStore::FindSession(const std::string& tokenHash,
-                                                                     std::int64_t nowMs) {
+StoreResult<std::optional<SessionRecord>> PostgresStore::FindSession(const std::string& tokenHash, std::int64_t nowMs) {
   return WithConnection([&](PostgresConnection& db) {
     return SessionOf(db.Run("SELECT entity_id, expires_at_ms, remembered FROM sessions "
                             "WHERE token_hash = $1 AND expires_at_ms > $2",
@@ -286,8 +285,7 @@ StoreResult<std::optional<SessionRecord>> PostgresStore::FindSession(const std::
   });
 }
 
-StoreResult<std::optional<SessionRecord>> PostgresStore::TouchSession(const std::string& tokenHash,
-                                                                      std::int64_t nowMs,
+StoreResult<std::optional<SessionRecord>> PostgresStore::TouchSession(const std::string& tokenHash, std::int64_t nowMs,
                                                                       std::int64_t rememberedExpiresAtMs) {
   return WithConnection([&](PostgresConnection& db) {
     return SessionOf(db.Run("UPDATE sessions SET last_used_ms = $2, "
@@ -372,9 +370,10 @@ StoreResult<AttemptVerdict> PostgresStore::ReserveAttempt(const std::vector<Atte
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return limits[a].key < limits[b].key; });
     std::vector<std::optional<FailureCounter>> current(limits.size());
     for (std::size_t i : order) {
-      db.Run("INSERT INTO sign_in_failures (key, window_start_ms, count, next_allowed_ms) VALUES ($1, 0, 0, 0) "
-             "ON CONFLICT (key) DO NOTHING",
-             {limits[i].key});
+      db.Run(
+          "INSERT INTO sign_in_failures (key, window_start_ms, count, next_allowed_ms) VALUES ($1, 0, 0, 0) "
+          "ON CONFLICT (key) DO NOTHING",
+          {limits[i].key});
       current[i] = LockCounter(db, limits[i].key);
     }
     const AttemptVerdict decided = DecideAttempt(limits, current, nowMs, windowMs);
@@ -434,9 +433,8 @@ ObjectState ReadObjectState(PostgresConnection& db, const std::string& entityId,
 }
 
 // One entry inside the store's transaction (ApplyEntries runs them all).
-AppliedEntry ApplyEntry(PostgresConnection& db, const std::string& entityId,
-                                                           const ObjectEntry& entry, std::int64_t nowMs,
-                                                           std::int64_t tombstonesSinceMs, bool& created) {
+AppliedEntry ApplyEntry(PostgresConnection& db, const std::string& entityId, const ObjectEntry& entry,
+                        std::int64_t nowMs, std::int64_t tombstonesSinceMs, bool& created) {
   // The usual case first, one statement: the object is at the base (or no base is named).
   if (entry.deleteFlag) {
     const auto gone = db.Run(
@@ -555,9 +553,9 @@ StoreResult<UpdateStatisticsOutcome> PostgresStore::UpdateStatistics(const std::
     // entity really holds.
     db.Run("SELECT 1 FROM accounts WHERE entity_id = $1 FOR UPDATE", {entityId});
     // A look-alike in another letter case holds the folded id: the insert does nothing.
-    const auto claimed = db.Run(
-        "INSERT INTO characters (character_id, entity_id, folded_id) VALUES ($1, $2, $3) ON CONFLICT DO NOTHING",
-        {characterId, entityId, FoldCharacterId(characterId)});
+    const auto claimed =
+        db.Run("INSERT INTO characters (character_id, entity_id, folded_id) VALUES ($1, $2, $3) ON CONFLICT DO NOTHING",
+               {characterId, entityId, FoldCharacterId(characterId)});
     const auto owner = db.Run("SELECT entity_id FROM characters WHERE character_id = $1", {characterId}).rows;
     if (owner.empty() || owner[0][0] != entityId) {
       outcome = UpdateStatisticsOutcome::NotOwner;
@@ -687,7 +685,8 @@ AccountExport ReadAccountExport(PostgresConnection& db, const std::vector<std::s
                              .rows) {
     data.sessions.push_back({std::stoll(row[0]), std::stoll(row[1]), std::stoll(row[2]), row[3] == "t"});
   }
-  data.deviceMarks = std::stoull(db.Run("SELECT COUNT(*) FROM device_marks WHERE entity_id = $1", {entityId}).rows.at(0).at(0));
+  data.deviceMarks =
+      std::stoull(db.Run("SELECT COUNT(*) FROM device_marks WHERE entity_id = $1", {entityId}).rows.at(0).at(0));
   for (const auto& row : db.Run(std::string("SELECT window_start_ms, count FROM sign_in_failures WHERE ") +
                                     AccountCounters + " ORDER BY window_start_ms",
                                 CounterParams(data.normalisedEmail, entityId))
@@ -722,8 +721,7 @@ StoreResult<bool> PostgresStore::DeleteAccount(const std::string& entityId, cons
     if (rows.empty()) {
       return std::nullopt;
     }
-    db.Run(std::string("DELETE FROM sign_in_failures WHERE ") + AccountCounters,
-           CounterParams(rows[0][0], entityId));
+    db.Run(std::string("DELETE FROM sign_in_failures WHERE ") + AccountCounters, CounterParams(rows[0][0], entityId));
     db.Run("DELETE FROM statistics WHERE character_id IN (SELECT character_id FROM characters WHERE entity_id = $1)",
            {entityId});
     for (const char* table : {"characters", "objects", "tombstones", "sessions", "device_marks", "accounts"}) {

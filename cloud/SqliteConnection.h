@@ -30,8 +30,7 @@ class SqliteConnection {
 
   // Runs a statement; answers its rows. `uniqueViolation`, when given, is set instead of
   // throwing when the statement breaks a UNIQUE or PRIMARY KEY constraint.
-  std::vector<Row> Query(std::string_view sql, const std::vector<Value>& params = {},
-                         bool* uniqueViolation = nullptr);
+  std::vector<Row> Query(std::string_view sql, const std::vector<Value>& params = {}, bool* uniqueViolation = nullptr);
   void Execute(std::string_view sql, const std::vector<Value>& params = {});
 
   // A parameter that is only looked at while its statement runs: nothing is copied.

@@ -37,7 +37,7 @@ void WarnIfOthersCanRead(const std::string& path, const ServiceLog& log) {
     char octal[16];
     std::snprintf(octal, sizeof octal, "%04o", mode);
     log("warning: the database " + path + " can be read by other users (mode " + octal +
-               "); chmod 600 it and its -wal and -shm files to keep the accounts private");
+        "); chmod 600 it and its -wal and -shm files to keep the accounts private");
   }
 }
 
@@ -234,9 +234,10 @@ StoreResult<void> SqliteStore::CreateSession(const NewSession& session, std::siz
 namespace {
 
 std::optional<SessionRecord> LiveSession(SqliteConnection& db, const std::string& tokenHash, std::int64_t nowMs) {
-  const auto rows = db.Query("SELECT entity_id, expires_at_ms, remembered FROM sessions WHERE token_hash = ? AND "
-                             "expires_at_ms > ?",
-                             {tokenHash, Value(nowMs)});
+  const auto rows = db.Query(
+      "SELECT entity_id, expires_at_ms, remembered FROM sessions WHERE token_hash = ? AND "
+      "expires_at_ms > ?",
+      {tokenHash, Value(nowMs)});
   if (rows.empty()) {
     return std::nullopt;
   }
@@ -329,7 +330,8 @@ StoreResult<std::optional<std::string>> SqliteStore::FindDeviceMark(const std::s
 namespace {
 
 std::optional<FailureCounter> ReadCounter(SqliteConnection& db, const std::string& key) {
-  const auto rows = db.Query("SELECT window_start_ms, count, next_allowed_ms FROM sign_in_failures WHERE key = ?", {key});
+  const auto rows =
+      db.Query("SELECT window_start_ms, count, next_allowed_ms FROM sign_in_failures WHERE key = ?", {key});
   if (rows.empty()) {
     return std::nullopt;
   }
@@ -340,7 +342,8 @@ void WriteCounter(SqliteConnection& db, const std::string& key, const FailureCou
   db.Execute(
       "INSERT INTO sign_in_failures (key, window_start_ms, count, next_allowed_ms) VALUES (?1, ?2, ?3, ?4) "
       "ON CONFLICT (key) DO UPDATE SET window_start_ms = ?2, count = ?3, next_allowed_ms = ?4",
-      {key, Value(counter.windowStartMs), Value(static_cast<std::int64_t>(counter.count)), Value(counter.nextAllowedMs)});
+      {key, Value(counter.windowStartMs), Value(static_cast<std::int64_t>(counter.count)),
+       Value(counter.nextAllowedMs)});
 }
 
 }  // namespace
@@ -411,9 +414,8 @@ ObjectState ReadObjectState(SqliteConnection& db, const std::string& entityId, c
 }
 
 // One entry inside the store's transaction (ApplyEntries runs them all).
-AppliedEntry ApplyEntry(SqliteConnection& db, const std::string& entityId,
-                                                           const ObjectEntry& entry, std::int64_t nowMs,
-                                                           std::int64_t tombstonesSinceMs, bool& created) {
+AppliedEntry ApplyEntry(SqliteConnection& db, const std::string& entityId, const ObjectEntry& entry, std::int64_t nowMs,
+                        std::int64_t tombstonesSinceMs, bool& created) {
   // The usual case first, one statement: the object is at the base (or no base is named).
   if (entry.deleteFlag) {
     const auto gone = db.Query(
@@ -682,7 +684,8 @@ StoreResult<std::string> SqliteStore::CheckIntegrity() {
 
 StoreResult<std::optional<AccountRecord>> SqliteStore::FindAccountOfEntity(const std::string& entityId) {
   return Read([&](SqliteConnection& db) -> std::optional<AccountRecord> {
-    const auto rows = db.Query("SELECT entity_type, password_hash, email FROM accounts WHERE entity_id = ?", {entityId});
+    const auto rows =
+        db.Query("SELECT entity_type, password_hash, email FROM accounts WHERE entity_id = ?", {entityId});
     if (rows.empty()) {
       return std::nullopt;
     }
@@ -696,7 +699,8 @@ namespace {
 // (?1) and from each client (keys that begin with ?2), and its device marks' (?3 and
 // the hash of each mark of the entity ?4). The parameters come from AccountCounterParams.
 constexpr const char* AccountCounters =
-    "key = ?1 OR substr(key, 1, length(?2)) = ?2 OR key IN (SELECT ?3 || mark_hash FROM device_marks WHERE entity_id = ?4)";
+    "key = ?1 OR substr(key, 1, length(?2)) = ?2 OR key IN (SELECT ?3 || mark_hash FROM device_marks WHERE entity_id = "
+    "?4)";
 
 std::vector<Value> CounterValues(const std::string& normalEmail, const std::string& entityId) {
   std::vector<Value> values;
@@ -770,8 +774,8 @@ StoreResult<std::optional<AccountExport>> SqliteStore::ExportAccount(const std::
 
 StoreResult<bool> SqliteStore::DeleteAccount(const std::string& entityId, const std::string& passwordHash) {
   auto deleted = TRY(WriteOrAbort([&](SqliteConnection& db) -> std::optional<bool> {
-    const auto rows = db.Query("SELECT email FROM accounts WHERE entity_id = ? AND password_hash = ?",
-                               {entityId, passwordHash});
+    const auto rows =
+        db.Query("SELECT email FROM accounts WHERE entity_id = ? AND password_hash = ?", {entityId, passwordHash});
     if (rows.empty()) {
       return std::nullopt;
     }

@@ -83,12 +83,12 @@ struct AccountExport {
   std::string entityId;
   std::string entityType;
   std::int64_t createdAtMs = 0;
-  std::vector<StoredObject> objects;   // in creation order
-  std::vector<Tombstone> tombstones;   // deletions not yet purged, by name
-  std::vector<std::string> characters;  // the character ids it owns, its own first
-  std::vector<Statistic> statistics;    // its characters' leaderboard entries
-  std::vector<Session> sessions;        // oldest first
-  std::size_t deviceMarks = 0;          // devices it knows by their marks
+  std::vector<StoredObject> objects;          // in creation order
+  std::vector<Tombstone> tombstones;          // deletions not yet purged, by name
+  std::vector<std::string> characters;        // the character ids it owns, its own first
+  std::vector<Statistic> statistics;          // its characters' leaderboard entries
+  std::vector<Session> sessions;              // oldest first
+  std::size_t deviceMarks = 0;                // devices it knows by their marks
   std::vector<FailureWindow> signInFailures;  // failed sign-ins counted for its address and marks
 };
 
@@ -117,7 +117,7 @@ enum class UpdateStatisticsOutcome { Updated, NotOwner, CharacterLimit, Statisti
 // A session looked up together with the objects of the entity the caller names.
 struct SessionObjects {
   std::optional<SessionRecord> session;  // nothing: no unexpired session has the token
-  std::vector<StoredObject> objects;         // only when the session's entity is the one named
+  std::vector<StoredObject> objects;     // only when the session's entity is the one named
 };
 
 // A write made for the holder of a session, whose unexpired session is looked up in the
@@ -140,7 +140,7 @@ struct SessionStoreOutcome {
 };
 
 struct SessionStatisticsOutcome {
-  std::optional<std::string> sessionEntity;  // nothing: no unexpired session has the token
+  std::optional<std::string> sessionEntity;                            // nothing: no unexpired session has the token
   UpdateStatisticsOutcome updated = UpdateStatisticsOutcome::Updated;  // only with a session
 };
 

@@ -55,37 +55,37 @@ std::optional<std::vector<std::uint32_t>> DecodeUtf8(std::string_view text) {
 bool IsControl(std::uint32_t point) { return point < 0x20 || (point >= 0x7F && point <= 0x9F); }
 
 // Text of 1..maxBytes bytes of valid UTF-8 without control characters.
-Refusal CheckPlainText(std::string_view text, std::size_t maxBytes, const std::string& what) {
+Expected<void> CheckPlainText(std::string_view text, std::size_t maxBytes, const std::string& what) {
   if (text.empty()) {
-    return what + " is empty";
+    return Fail(what + " is empty");
   }
   if (text.size() > maxBytes) {
-    return what + " is longer than " + std::to_string(maxBytes) + " bytes";
+    return Fail(what + " is longer than " + std::to_string(maxBytes) + " bytes");
   }
   const auto points = DecodeUtf8(text);
   if (!points) {
-    return what + " is not valid UTF-8";
+    return Fail(what + " is not valid UTF-8");
   }
   if (std::any_of(points->begin(), points->end(), IsControl)) {
-    return what + " contains a control character";
+    return Fail(what + " contains a control character");
   }
-  return std::nullopt;
+  return {};
 }
 
 // 1..maxBytes bytes of visible ASCII (no space).
-Refusal CheckToken(std::string_view text, std::size_t maxBytes, const std::string& what) {
+Expected<void> CheckToken(std::string_view text, std::size_t maxBytes, const std::string& what) {
   if (text.empty()) {
-    return what + " is empty";
+    return Fail(what + " is empty");
   }
   if (text.size() > maxBytes) {
-    return what + " is longer than " + std::to_string(maxBytes) + " bytes";
+    return Fail(what + " is longer than " + std::to_string(maxBytes) + " bytes");
   }
   for (char c : text) {
     if (c <= 0x20 || c >= 0x7F) {
-      return what + " may hold only visible ASCII characters";
+      return Fail(what + " may hold only visible ASCII characters");
     }
   }
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace
@@ -98,66 +98,63 @@ std::optional<std::size_t> CountUtf8CodePoints(std::string_view text) {
   return points->size();
 }
 
-Refusal CheckEmail(std::string_view email) {
-  if (auto refusal = CheckPlainText(email, limits::EmailMaxBytes, "e-mail address")) {
-    return refusal;
-  }
+Expected<void> CheckEmail(std::string_view email) {
+  TRY(CheckPlainText(email, limits::EmailMaxBytes, "e-mail address"));
   if (email.find(' ') != std::string_view::npos) {
-    return "e-mail address contains a space";
+    return Fail("e-mail address contains a space");
   }
   const auto at = email.find('@');
   if (at == std::string_view::npos || email.find('@', at + 1) != std::string_view::npos) {
-    return "e-mail address must contain exactly one @";
+    return Fail("e-mail address must contain exactly one @");
   }
   if (at == 0 || at + 1 == email.size()) {
-    return "e-mail address needs a name before and a domain after the @";
+    return Fail("e-mail address needs a name before and a domain after the @");
   }
-  return std::nullopt;
+  return {};
 }
 
-Refusal CheckPassword(std::string_view password) {
+Expected<void> CheckPassword(std::string_view password) {
   if (password.size() > limits::PasswordMaxBytes) {
-    return "password is longer than " + std::to_string(limits::PasswordMaxBytes) + " bytes";
+    return Fail("password is longer than " + std::to_string(limits::PasswordMaxBytes) + " bytes");
   }
   if (!utf8::IsValid(password)) {
-    return "password is not valid UTF-8";
+    return Fail("password is not valid UTF-8");
   }
   if (utf8::Utf16Length(password) < limits::PasswordMinUtf16Units) {
-    return "password must have at least " + std::to_string(limits::PasswordMinUtf16Units) +
-           " characters (UTF-16 code units)";
+    return Fail("password must have at least " + std::to_string(limits::PasswordMinUtf16Units) +
+                " characters (UTF-16 code units)");
   }
-  return std::nullopt;
+  return {};
 }
 
-Refusal CheckObjectName(std::string_view name) {
+Expected<void> CheckObjectName(std::string_view name) {
   return CheckPlainText(name, limits::ObjectNameMaxBytes, "object name");
 }
 
-Refusal CheckObjectData(std::string_view data) {
+Expected<void> CheckObjectData(std::string_view data) {
   if (data.size() > limits::ObjectDataMaxBytes) {
-    return "object data is larger than " + std::to_string(limits::ObjectDataMaxBytes) + " bytes";
+    return Fail("object data is larger than " + std::to_string(limits::ObjectDataMaxBytes) + " bytes");
   }
   if (!nlohmann::json::accept(data)) {
-    return "object data is not JSON text";
+    return Fail("object data is not JSON text");
   }
-  return std::nullopt;
+  return {};
 }
 
-Refusal CheckEntityId(std::string_view id) { return CheckToken(id, limits::EntityIdMaxBytes, "entity id"); }
+Expected<void> CheckEntityId(std::string_view id) { return CheckToken(id, limits::EntityIdMaxBytes, "entity id"); }
 
-Refusal CheckCharacterId(std::string_view id) {
+Expected<void> CheckCharacterId(std::string_view id) {
   return CheckToken(id, limits::CharacterIdMaxBytes, "character id");
 }
 
-Refusal CheckStatisticName(std::string_view name) {
+Expected<void> CheckStatisticName(std::string_view name) {
   return CheckToken(name, limits::StatisticNameMaxBytes, "statistic name");
 }
 
 std::string NormaliseEmail(std::string_view email) {
   std::string normal(email);
-  std::transform(normal.begin(), normal.end(), normal.begin(), [](char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-  });
+  std::transform(normal.begin(), normal.end(), normal.begin(),
+                 [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; });
   return normal;
 }
 

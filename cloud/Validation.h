@@ -4,19 +4,18 @@
 #include <string>
 #include <string_view>
 
+#include "common/Expected.h"
+
 namespace vornik::cloud {
 
-// Pure checks of the service's inputs. Each returns the reason an input is refused, or
-// nothing when it is acceptable.
-using Refusal = std::optional<std::string>;
-
-Refusal CheckEmail(std::string_view email);
-Refusal CheckPassword(std::string_view password);
-Refusal CheckObjectName(std::string_view name);
-Refusal CheckObjectData(std::string_view data);
-Refusal CheckEntityId(std::string_view id);
-Refusal CheckCharacterId(std::string_view id);
-Refusal CheckStatisticName(std::string_view name);
+// Pure checks of the service's inputs. Each fails with the reason an input is refused.
+Expected<void> CheckEmail(std::string_view email);
+Expected<void> CheckPassword(std::string_view password);
+Expected<void> CheckObjectName(std::string_view name);
+Expected<void> CheckObjectData(std::string_view data);
+Expected<void> CheckEntityId(std::string_view id);
+Expected<void> CheckCharacterId(std::string_view id);
+Expected<void> CheckStatisticName(std::string_view name);
 
 // E-mail addresses are matched case-insensitively: the stored and compared form is the
 // address with ASCII letters in lower case.

@@ -46,12 +46,16 @@ class [[nodiscard]] Expected {
   // A value or a failure converts implicitly, as into std::expected; the constraint keeps
   // the value constructor from standing in for the copy and the move.
   // NOLINTBEGIN(google-explicit-constructor, bugprone-forwarding-reference-overload)
+  // clang-format 14 runs a requires clause into the declaration after it:
+  // clang-format off
   template <class U = T>
-  requires std::is_constructible_v<T, U&&> &&(!std::is_same_v<std::remove_cvref_t<U>, Expected>)Expected(U&& value)
-      : state_(std::in_place_index<0>, std::forward<U>(value)) {}
+    requires std::is_constructible_v<T, U&&> && (!std::is_same_v<std::remove_cvref_t<U>, Expected>)
+  Expected(U&& value) : state_(std::in_place_index<0>, std::forward<U>(value)) {}
+
   template <class G>
-  requires std::is_constructible_v<E, G&&> Expected(Unexpected<G> failure)
-      : state_(std::in_place_index<1>, std::move(failure).Error()) {}
+    requires std::is_constructible_v<E, G&&>
+  Expected(Unexpected<G> failure) : state_(std::in_place_index<1>, std::move(failure).Error()) {}
+  // clang-format on
   // NOLINTEND(google-explicit-constructor, bugprone-forwarding-reference-overload)
 
   bool Ok() const { return state_.index() == 0; }
@@ -92,9 +96,12 @@ class [[nodiscard]] Expected<void, E> {
   using ErrorType = E;
 
   Expected() = default;
+
+  // clang-format off
   template <class G>
-  requires std::is_constructible_v<E, G&&> Expected(Unexpected<G> failure)  // NOLINT(google-explicit-constructor)
-      : error_(std::move(failure).Error()) {}
+    requires std::is_constructible_v<E, G&&>
+  Expected(Unexpected<G> failure) : error_(std::move(failure).Error()) {}  // NOLINT(google-explicit-constructor)
+  // clang-format on
 
   bool Ok() const { return !error_.has_value(); }
   explicit operator bool() const { return Ok(); }

@@ -6,7 +6,9 @@
 
 #include "sim/CarSimulation.h"
 
-namespace httplib { class Server; }
+namespace httplib {
+class Server;
+}
 
 namespace vornik::sim {
 

@@ -18,9 +18,7 @@ constexpr double MinLatitude = 47, MaxLatitude = 55.99, MinLongitude = 6, MaxLon
 constexpr double KmPerDegreeLatitude = 111.2;
 constexpr double OdometerWrap = 100000;
 
-int Clamp(double value, int low, int high) {
-  return std::clamp(static_cast<int>(std::floor(value)), low, high);
-}
+int Clamp(double value, int low, int high) { return std::clamp(static_cast<int>(std::floor(value)), low, high); }
 
 // Right-aligned in `width` characters; the value is kept within what the width holds.
 std::string Padded(int value, int width) {
@@ -63,7 +61,8 @@ void CarSimulation::StepOnce(double seconds) {
   if (fuel_ < RefillBelow) fuel_ = MaxFuel;
   averageSpeed_ += (speed_ - averageSpeed_) * (1 - std::exp(-seconds / AverageTimeConstant));
   const double pull = (HomeTemperature - temperature_) * 0.0005 * seconds;
-  temperature_ = std::clamp(temperature_ + pull + random_.Range(-0.02f, 0.02f) * seconds, MinTemperature, MaxTemperature);
+  temperature_ =
+      std::clamp(temperature_ + pull + random_.Range(-0.02f, 0.02f) * seconds, MinTemperature, MaxTemperature);
   StepPosition(km);
 }
 
@@ -110,7 +109,8 @@ std::string CarSimulation::Document() const { return Document(Reading()); }
 
 std::string CarSimulation::Document(const CarReading& r) {
   using namespace vehicle;
-  std::string position = std::to_string(std::clamp(r.latitude, 0, 99)) + ":" + std::to_string(std::clamp(r.longitude, 0, 99));
+  std::string position =
+      std::to_string(std::clamp(r.latitude, 0, 99)) + ":" + std::to_string(std::clamp(r.longitude, 0, 99));
   position.resize(GpsWidth, ' ');
   std::string out;
   out.reserve(128);

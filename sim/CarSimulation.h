@@ -10,13 +10,13 @@ namespace vornik::sim {
 // What the demo car reports, each value already in the range its slice of the car-data
 // document can hold.
 struct CarReading {
-  int fuel = 0;         // 0..750, 3 characters
-  int speed = 0;        // km/h 0..99, 2 characters
-  int latitude = 0;     // 47..55 } together with ":" in 7 characters
-  int longitude = 0;    // 6..15  }
-  int temperature = 0;  // deg C -9..99, 2 characters
-  int kmOverall = 0;    // 0..99999, 5 characters
-  int averageSpeed = 0; // km/h 0..99, 2 characters
+  int fuel = 0;          // 0..750, 3 characters
+  int speed = 0;         // km/h 0..99, 2 characters
+  int latitude = 0;      // 47..55 } together with ":" in 7 characters
+  int longitude = 0;     // 6..15  }
+  int temperature = 0;   // deg C -9..99, 2 characters
+  int kmOverall = 0;     // 0..99999, 5 characters
+  int averageSpeed = 0;  // km/h 0..99, 2 characters
 };
 
 // A demo car driving around southern Germany. Pure and repeatable: the same seed and

@@ -15,16 +15,43 @@ constexpr double CellLatitude = 0.015, CellLongitude = 0.0225;
 constexpr int SearchCells = 4;  // cells looked at on each side of the asked one
 constexpr double EarthRadiusKm = 6371.0;
 
-constexpr std::array<std::string_view, 12> Names = {"Aral",     "Shell", "Esso", "JET",        "Agip",  "Avia",
-                                                    "BayWa",    "OMV",   "Star", "Raiffeisen", "HEM",   "Freie Tankstelle"};
+constexpr std::array<std::string_view, 12> Names = {"Aral",  "Shell", "Esso", "JET",        "Agip", "Avia",
+                                                    "BayWa", "OMV",   "Star", "Raiffeisen", "HEM",  "Freie Tankstelle"};
 constexpr std::array<std::string_view, 12> Streets = {
-    "Hauptstra\xc3\x9f" "e",    "Bahnhofstra\xc3\x9f" "e", "Gewerbering",          "Industriestra\xc3\x9f" "e",
-    "Schulstra\xc3\x9f" "e",    "Ringstra\xc3\x9f" "e",    "Gartenstra\xc3\x9f" "e", "Lindenstra\xc3\x9f" "e",
-    "Bergstra\xc3\x9f" "e",     "Waldstra\xc3\x9f" "e",    "Marktplatz",           "Dorfstra\xc3\x9f" "e"};
-constexpr std::array<std::string_view, 12> Towns = {
-    "85101 Lenting",    "85049 Ingolstadt", "85080 Gaimersheim", "85092 K\xc3\xb6sching",
-    "85098 Gro\xc3\x9fmehring", "85120 Hepberg", "85077 Manching",    "85104 Pf\xc3\xb6rring",
-    "85110 Kipfenberg", "85117 Eitensheim", "86633 Neuburg",     "85072 Eichst\xc3\xa4tt"};
+    "Hauptstra\xc3\x9f"
+    "e",
+    "Bahnhofstra\xc3\x9f"
+    "e",
+    "Gewerbering",
+    "Industriestra\xc3\x9f"
+    "e",
+    "Schulstra\xc3\x9f"
+    "e",
+    "Ringstra\xc3\x9f"
+    "e",
+    "Gartenstra\xc3\x9f"
+    "e",
+    "Lindenstra\xc3\x9f"
+    "e",
+    "Bergstra\xc3\x9f"
+    "e",
+    "Waldstra\xc3\x9f"
+    "e",
+    "Marktplatz",
+    "Dorfstra\xc3\x9f"
+    "e"};
+constexpr std::array<std::string_view, 12> Towns = {"85101 Lenting",
+                                                    "85049 Ingolstadt",
+                                                    "85080 Gaimersheim",
+                                                    "85092 K\xc3\xb6sching",
+                                                    "85098 Gro\xc3\x9fmehring",
+                                                    "85120 Hepberg",
+                                                    "85077 Manching",
+                                                    "85104 Pf\xc3\xb6rring",
+                                                    "85110 Kipfenberg",
+                                                    "85117 Eitensheim",
+                                                    "86633 Neuburg",
+                                                    "85072 Eichst\xc3\xa4tt"};
 
 // Euro cents above Diesel for the other fuel types.
 constexpr std::array<int, 4> FuelTypeOffsetCents = {0, 9, 14, 0};
@@ -58,11 +85,20 @@ std::string Escape(std::string_view text) {
   std::string out;
   for (const char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -88,9 +124,12 @@ std::optional<int> Whole(const std::string& text) {
 
 const char* FuelTypeName(int fuelType) {
   switch (fuelType) {
-    case 1: return "Super E10";
-    case 2: return "Super E5";
-    default: return "Diesel";
+    case 1:
+      return "Super E10";
+    case 2:
+      return "Super E5";
+    default:
+      return "Diesel";
   }
 }
 
@@ -111,12 +150,11 @@ std::string PriceText(int priceCents) {
 }
 
 NearbyStation StationList::StationOfCell(std::int64_t row, std::int64_t column, int fuelType, double seconds) const {
-  const std::uint64_t hash = Mix(seed_ ^ Mix(static_cast<std::uint64_t>(row) * 0x100000001b3ULL ^
-                                             Mix(static_cast<std::uint64_t>(column))));
+  const std::uint64_t hash =
+      Mix(seed_ ^ Mix(static_cast<std::uint64_t>(row) * 0x100000001b3ULL ^ Mix(static_cast<std::uint64_t>(column))));
   NearbyStation station;
   station.name = Names[Pick(hash, 1, Names.size())];
-  station.street = std::string(Streets[Pick(hash, 2, Streets.size())]) + " " +
-                   std::to_string(1 + Pick(hash, 3, 120));
+  station.street = std::string(Streets[Pick(hash, 2, Streets.size())]) + " " + std::to_string(1 + Pick(hash, 3, 120));
   station.city = Towns[Pick(hash, 4, Towns.size())];
   station.latitude = (static_cast<double>(row) + 0.1 + 0.8 * Unit(hash, 5)) * CellLatitude;
   station.longitude = (static_cast<double>(column) + 0.1 + 0.8 * Unit(hash, 6)) * CellLongitude;

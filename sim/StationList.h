@@ -15,8 +15,8 @@ struct NearbyStation {
   std::string city;    // postcode and town: "85101 Lenting"
   double latitude = 0;
   double longitude = 0;
-  double km = 0;        // distance from the asked position
-  int priceCents = 0;   // 174 for 1.74 (the page adds the superscript 9)
+  double km = 0;       // distance from the asked position
+  int priceCents = 0;  // 174 for 1.74 (the page adds the superscript 9)
 };
 
 // What the station page was asked for.

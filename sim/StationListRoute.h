@@ -5,7 +5,9 @@
 
 #include "sim/StationList.h"
 
-namespace httplib { class Server; }
+namespace httplib {
+class Server;
+}
 
 namespace vornik::sim {
 

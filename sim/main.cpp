@@ -1,12 +1,12 @@
 // vornik-sim: a demo car on loopback, so the app runs offline with live-looking data.
 #include <CLI/CLI.hpp>
 
+#include <pthread.h>
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
-#include <pthread.h>
 #include <thread>
 
 #include "platform/log/Log.h"

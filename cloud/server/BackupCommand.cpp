@@ -6,9 +6,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "cloud/server/ServerOptions.h"
 #include "cloud/SqliteBackup.h"
 #include "cloud/StoreFactory.h"
-#include "cloud/server/ServerOptions.h"
 
 namespace vornik::cloud {
 namespace {

@@ -37,8 +37,8 @@ class DrainController {
   using SignalWait = std::function<bool(std::chrono::milliseconds)>;
 
   struct Outcome {
-    bool forced = false;    // a second signal ended the wait
-    std::size_t cut = 0;    // requests still in flight at Stop
+    bool forced = false;  // a second signal ended the wait
+    std::size_t cut = 0;  // requests still in flight at Stop
   };
 
   DrainController(Settings settings, Target target, ServiceLog log);

@@ -161,8 +161,8 @@ void HttpApi::Handle(const ApiRequest& request, std::function<void(ApiResponse)>
   }
   try {
     const std::string token = BearerToken(request.authorization);
-    if (auto refusal = CheckTokenShape(token)) {
-      return respond(ErrorResponse(*refusal));
+    if (auto shaped = CheckTokenShape(token); !shaped) {
+      return respond(ErrorResponse(shaped.Error()));
     }
     if (store) {
       auto parsed = wire::ParseStore(request.body);
@@ -170,11 +170,10 @@ void HttpApi::Handle(const ApiRequest& request, std::function<void(ApiResponse)>
         return respond(ErrorResponse(parsed.Error()));
       }
       wire::StoreBody body = std::move(parsed).Value();
-      return service_.StoreObjects(
-          token, body.entity, std::move(body.entries),
-          Replying<std::vector<ObjectEntryResult>>(std::move(respond), [](const auto& result) {
-            return Reply(result, 200, wire::StoreResultJson);
-          }));
+      return service_.StoreObjects(token, body.entity, std::move(body.entries),
+                                   Replying<std::vector<ObjectEntryResult>>(std::move(respond), [](const auto& result) {
+                                     return Reply(result, 200, wire::StoreResultJson);
+                                   }));
     }
     auto parsed = wire::ParseStatistics(request.body);
     if (!parsed.Ok()) {
@@ -208,8 +207,8 @@ ApiResponse HttpApi::Handle(const ApiRequest& request) {
     const std::string token = BearerToken(request.authorization);
     // A caller without a token of the right shape learns nothing about its body.
     if (NeedsToken(request.method, path)) {
-      if (auto refusal = CheckTokenShape(token)) {
-        return ErrorResponse(*refusal);
+      if (auto shaped = CheckTokenShape(token); !shaped) {
+        return ErrorResponse(shaped.Error());
       }
     }
     const std::string_view text = body;
@@ -232,15 +231,16 @@ ApiResponse HttpApi::Handle(const ApiRequest& request) {
       });
     }
     if (path == "/v1/sign-out") {
-      if (auto refusal = CheckTokenShape(token)) {
-        return ErrorResponse(*refusal);
+      if (auto shaped = CheckTokenShape(token); !shaped) {
+        return ErrorResponse(shaped.Error());
       }
       return Answer(wire::ParseEmpty(text),
                     [&](const wire::EmptyBody&) { return ReplyEmpty(service_.SignOut(token), 200); });
     }
     if (path == "/v1/account/export") {
-      return Answer(wire::ParseEmpty(text),
-                    [&](const wire::EmptyBody&) { return Reply(service_.ExportAccount(token), 200, AccountExportJson); });
+      return Answer(wire::ParseEmpty(text), [&](const wire::EmptyBody&) {
+        return Reply(service_.ExportAccount(token), 200, AccountExportJson);
+      });
     }
     if (path == "/v1/account/delete") {
       return Answer(wire::ParseDeleteAccount(text), [&](const wire::DeleteAccountBody& b) {

@@ -13,9 +13,9 @@
 #include <atomic>
 #include <cstdio>
 #include <future>
-#include <random>
 #include <limits>
 #include <optional>
+#include <random>
 #include <thread>
 #include <type_traits>
 #include <vector>
@@ -125,7 +125,9 @@ ServiceError AnswersBusy() {
   return {503, "busy", "the server holds too many answers that have not been read; try again shortly", 1};
 }
 
-bool IsHttpError(const error_code& ec) { return &ec.category() == &http::make_error_code(http::error::end_of_stream).category(); }
+bool IsHttpError(const error_code& ec) {
+  return &ec.category() == &http::make_error_code(http::error::end_of_stream).category();
+}
 
 // A string body that reserves nothing when the header announces a length. Beast's own
 // string body reserves the announced length while the header is still being read, that
@@ -309,8 +311,13 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>>, publ
   // request on `idle`, its I/O thread's list.
   Connection(std::shared_ptr<Shared> shared, std::shared_ptr<asio::ssl::context> tlsContext, Stream stream,
              std::string peer, bool reject, IdleList* idle)
-      : shared_(std::move(shared)), tlsContext_(std::move(tlsContext)), stream_(std::move(stream)),
-        peer_(std::move(peer)), reject_(reject), buffer_(shared_->options.headerLimit + ReadChunk), idle_(idle) {
+      : shared_(std::move(shared)),
+        tlsContext_(std::move(tlsContext)),
+        stream_(std::move(stream)),
+        peer_(std::move(peer)),
+        reject_(reject),
+        buffer_(shared_->options.headerLimit + ReadChunk),
+        idle_(idle) {
     if (reject_) {
       ++shared_->rejecting;
     } else {
@@ -399,8 +406,8 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>>, publ
         std::string().swap(*text);  // its memory too: assigning an empty text keeps the capacity
       }
       idle_->Wait(*this);
-      Lowest().socket().async_wait(Socket::wait_read, ExactlyAllocated<decltype(Bind(&Connection::OnReadable))>{
-                                                           Bind(&Connection::OnReadable)});
+      Lowest().socket().async_wait(
+          Socket::wait_read, ExactlyAllocated<decltype(Bind(&Connection::OnReadable))>{Bind(&Connection::OnReadable)});
     }
   }
 
@@ -491,9 +498,8 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>>, publ
         (verifiedToken_.empty() || authorization_ != verifiedToken_)) {
       auto self = this->shared_from_this();
       return Options().checkToken(authorization_, [self](std::optional<ServiceError> refusal) {
-        asio::post(self->stream_.get_executor(), [self, refusal = std::move(refusal)] {
-          self->OnTokenChecked(refusal);
-        });
+        asio::post(self->stream_.get_executor(),
+                   [self, refusal = std::move(refusal)] { self->OnTokenChecked(refusal); });
       });
     }
     ReadRestOfBody();
@@ -617,10 +623,9 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>>, publ
         charged = 0;
         ++self->shared_->answerRefusals;
       }
-      asio::post(self->stream_.get_executor(),
-                 [self, client, charged, response = std::move(response)]() mutable {
-                   self->OnRouteAnswered(std::move(response), std::move(client), charged);
-                 });
+      asio::post(self->stream_.get_executor(), [self, client, charged, response = std::move(response)]() mutable {
+        self->OnRouteAnswered(std::move(response), std::move(client), charged);
+      });
     });
   }
 
@@ -778,12 +783,12 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>>, publ
   std::string peer_;
   const bool reject_;
   beast::flat_buffer buffer_;
-  IdleList* const idle_;  // plain streams' idle wait
-  bool holdsBuffer_ = false;  // counted in Shared::buffersHeld
+  IdleList* const idle_;                   // plain streams' idle wait
+  bool holdsBuffer_ = false;               // counted in Shared::buffersHeld
   std::unique_ptr<RequestParser> parser_;  // while a request is read
-  std::string head_;  // of the answer being written
+  std::string head_;                       // of the answer being written
   std::string logLine_;
-  std::string body_;  // of the answer being written
+  std::string body_;         // of the answer being written
   std::size_t written_ = 0;  // bytes of body_ the client has been sent
   std::size_t piece_ = 0;    // bytes of body_ in the write under way
   bool headPending_ = false;
@@ -929,9 +934,7 @@ struct HttpServer::State {
 HttpServer::HttpServer(HttpServerOptions options, RequestHandler handler)
     : state_(std::make_unique<State>(std::move(options), std::move(handler))) {}
 
-HttpServer::~HttpServer() {
-  Stop();
-}
+HttpServer::~HttpServer() { Stop(); }
 
 Expected<int> HttpServer::Bind() {
   const auto& options = state_->shared->options;

@@ -11,9 +11,9 @@
 #include <string_view>
 
 #include "cloud/Limits.h"
-#include "cloud/ServiceLog.h"
 #include "cloud/server/HttpApi.h"
 #include "cloud/server/RequestLogLine.h"
+#include "cloud/ServiceLog.h"
 #include "common/Expected.h"
 
 namespace vornik::cloud {
@@ -35,7 +35,7 @@ using TokenCheck =
 
 struct HttpServerOptions {
   std::string listen = "127.0.0.1";
-  int port = 0;  // 0 picks a free port
+  int port = 0;         // 0 picks a free port
   std::string tlsCert;  // PEM files; both empty for plain HTTP
   std::string tlsKey;
   int ioThreads = 2;
@@ -72,13 +72,13 @@ struct HttpServerOptions {
 
 // What the front end counts of itself, read at any time from any thread.
 struct FrontEndCounters {
-  std::size_t open = 0;              // connections served
-  std::uint64_t refused = 0;         // connections refused past the cap or the client's share
-  std::size_t inFlight = 0;          // requests from their first byte until their answer is written
-  std::size_t bodyBytes = 0;         // request bodies held
-  std::size_t bodyBudget = 0;        // what they may hold together
-  std::uint64_t bodyRefusals = 0;    // requests refused because the budget or a share was spent
-  std::size_t answerBytes = 0;       // answers made and not yet taken by their clients
+  std::size_t open = 0;            // connections served
+  std::uint64_t refused = 0;       // connections refused past the cap or the client's share
+  std::size_t inFlight = 0;        // requests from their first byte until their answer is written
+  std::size_t bodyBytes = 0;       // request bodies held
+  std::size_t bodyBudget = 0;      // what they may hold together
+  std::uint64_t bodyRefusals = 0;  // requests refused because the budget or a share was spent
+  std::size_t answerBytes = 0;     // answers made and not yet taken by their clients
   std::size_t answerBudget = 0;
   std::uint64_t answerRefusals = 0;
 };

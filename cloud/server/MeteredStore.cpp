@@ -46,7 +46,8 @@ void MeteredStore::CountError(const StoreError& error) {
 template <class T>
 StoreCompletion<T> MeteredStore::Counted(StoreCompletion<T> done) {
   return [this, start = std::chrono::steady_clock::now(), done = std::move(done)](StoreResult<T> result) {
-    metrics_.CountDatabase(Work::Write, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    metrics_.CountDatabase(Work::Write,
+                           std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     if (!result.Ok()) {
       CountError(result.Error());
     }

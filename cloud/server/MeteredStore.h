@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "cloud/Store.h"
 #include "cloud/server/MetricsRegistry.h"
+#include "cloud/Store.h"
 
 namespace vornik::cloud {
 

@@ -1,8 +1,8 @@
 #include "cloud/server/MetricsRegistry.h"
 
 #include <charconv>
-#include <initializer_list>
 #include <chrono>
+#include <initializer_list>
 
 namespace vornik::cloud {
 namespace {
@@ -112,9 +112,9 @@ void MetricsRegistry::Histogram::Observe(double seconds) {
 }
 
 MetricsRegistry::MetricsRegistry()
-    : startSeconds_(std::chrono::duration_cast<std::chrono::seconds>(
-                        std::chrono::system_clock::now().time_since_epoch())
-                        .count()) {
+    : startSeconds_(
+          std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+              .count()) {
   routes_[0].name = Other;
   routesUsed_.store(1, std::memory_order_release);
 }

@@ -63,7 +63,7 @@ class MetricsRegistry {
  public:
   // Upper bounds of the latency histograms, in seconds (+Inf is implied).
   static constexpr std::array<double, 14> Buckets{0.0005, 0.001, 0.0025, 0.005, 0.01, 0.025, 0.05,
-                                                   0.1,    0.25,  0.5,    1,     2.5,  5,     10};
+                                                  0.1,    0.25,  0.5,    1,     2.5,  5,     10};
   static constexpr std::size_t MaxRoutes = 32;
 
   enum class DatabaseWork { Read, Write };

@@ -26,11 +26,12 @@ void RequestDispatcher::Dispatch(std::shared_ptr<const IncomingRequest> request,
   };
   auto pending = std::make_shared<Pending>(Pending{std::move(request), std::move(respond)});
   const std::string_view client = pending->request->clientAddress;
-  const auto task = work == RouteWork::Store
-                        // Writes are handed on, and answered when their commit is done.
-                        ? std::function<void()>([this, pending] { api_.Handle(pending->request->View(), Owed(pending->respond)); })
-                        : std::function<void()>([this, pending] { pending->respond(api_.Handle(pending->request->View())); });
-  if (!pool.TryPost(task, client)) {
+  std::function<void()> task = [this, pending] { pending->respond(api_.Handle(pending->request->View())); };
+  if (work == RouteWork::Store) {
+    // Writes are handed on, and answered when their commit is done.
+    task = [this, pending] { api_.Handle(pending->request->View(), Owed(pending->respond)); };
+  }
+  if (!pool.TryPost(std::move(task), client)) {
     pending->respond(ErrorResponse(work == RouteWork::Hashing || work == RouteWork::Register
                                        ? ServiceError{503, "busy", "too many sign-ins at once; try again shortly", 1}
                                        : ServerBusy()));
@@ -56,8 +57,7 @@ Responder RequestDispatcher::Owed(Responder respond) {
   };
 }
 
-void RequestDispatcher::CheckToken(std::string authorization,
-                                   std::function<void(std::optional<ServiceError>)> done) {
+void RequestDispatcher::CheckToken(std::string authorization, std::function<void(std::optional<ServiceError>)> done) {
   auto pending = std::make_shared<std::pair<std::string, std::function<void(std::optional<ServiceError>)>>>(
       std::move(authorization), std::move(done));
   if (!read_.TryPost([this, pending] { pending->second(api_.CheckToken(pending->first)); })) {

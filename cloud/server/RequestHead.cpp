@@ -99,9 +99,8 @@ std::optional<ServiceError> CheckRequestHead(const RequestHead& head, std::size_
     }
   }
   bool encoded = false;
-  ForEachToken(head.contentEncoding, [&](std::string_view coding) {
-    encoded = encoded || !EqualsIgnoringCase(coding, "identity");
-  });
+  ForEachToken(head.contentEncoding,
+               [&](std::string_view coding) { encoded = encoded || !EqualsIgnoringCase(coding, "identity"); });
   if (encoded) {
     return UnsupportedMedia("the request body must not be compressed (Content-Encoding identity only)");
   }

@@ -101,8 +101,7 @@ void AddServingFlags(CLI::App& app, ServerOptions& options) {
             "(0: 2 with SQLite, 32 with PostgreSQL)",
             0, 1024);
   AddRanged(app, "--read-threads", options.readThreads,
-            "threads that read objects and leaderboards (0: 2 with SQLite, --db-connections with PostgreSQL)", 0,
-            1024);
+            "threads that read objects and leaderboards (0: 2 with SQLite, --db-connections with PostgreSQL)", 0, 1024);
   AddRanged(app, "--max-connections", options.maxConnections,
             "open connections; past that a new one is answered 503 and closed", 1, 1'000'000);
   AddRanged(app, "--max-connections-per-client", options.maxConnectionsPerClient,
@@ -110,8 +109,7 @@ void AddServingFlags(CLI::App& app, ServerOptions& options) {
             "none with --client-address-header",
             0, 1'000'000);
   AddRanged(app, "--answer-budget", options.answerBudgetMiB,
-            "MiB of answers all clients together may hold unread; one client holds at most an eighth", 32,
-            1'048'576);
+            "MiB of answers all clients together may hold unread; one client holds at most an eighth", 32, 1'048'576);
   AddRanged(app, "--write-timeout-seconds", options.writeTimeoutSeconds,
             "time for a client to take each 64 KiB piece of an answer", 1, 3600);
   AddRanged(app, "--keep-alive-seconds", options.keepAliveSeconds,
@@ -159,8 +157,8 @@ void AddPolicyFlags(CLI::App& app, ServiceSettings& service, TypedSettings& type
                          "password hashes of registrations that may run at once (a pool of their own)", 1, 64);
   AddRanged<std::size_t>(app, "--register-hash-waiting", service.registerHashWaiting,
                          "registrations that may wait for a hashing turn", 0, 10'000);
-  AddRanged(app, "--register-per-minute", service.registerPerMinute, "registrations from all clients in one minute",
-            1, 1'000'000);
+  AddRanged(app, "--register-per-minute", service.registerPerMinute, "registrations from all clients in one minute", 1,
+            1'000'000);
   AddRanged(app, "--register-per-client-per-minute", service.registerPerClientPerMinute,
             "registrations from one client in one minute", 1, 1'000'000);
   AddRanged(app, "--session-hours", typed.sessionHours, "lifetime of a session token", 1, 24 * 365);
@@ -172,8 +170,7 @@ void AddPolicyFlags(CLI::App& app, ServiceSettings& service, TypedSettings& type
             "failed sign-ins from one client in one window", 1, 100'000);
   AddRanged(app, "--failure-window-seconds", typed.windowSeconds, "length of the rate-limit window", 1, 7 * 24 * 3600);
   AddRanged(app, "--slow-down-after", service.slowDownAfterFailures,
-            "failed sign-ins for one address from all clients in one window before each further one waits", 1,
-            100'000);
+            "failed sign-ins for one address from all clients in one window before each further one waits", 1, 100'000);
   AddRanged(app, "--slow-down-max-seconds", typed.slowDownMaxSeconds,
             "longest wait between sign-ins for an address past --slow-down-after", 1, 24 * 3600);
   AddRanged<std::size_t>(app, "--max-objects-per-entity", service.maxObjectsPerEntity, "objects one account may hold",
@@ -230,7 +227,8 @@ ParsedOptions ParseServerOptions(int argc, const char* const* argv) {
                                : typed.hashLevel == "moderate" ? PasswordHashLimits::Moderate()
                                                                : PasswordHashLimits::Interactive();
   options.service.sessionLifetimeMs = static_cast<std::int64_t>(typed.sessionHours) * 3600 * 1000;
-  options.service.rememberedSessionLifetimeMs = static_cast<std::int64_t>(typed.rememberedSessionDays) * 24 * 3600 * 1000;
+  options.service.rememberedSessionLifetimeMs =
+      static_cast<std::int64_t>(typed.rememberedSessionDays) * 24 * 3600 * 1000;
   options.service.tombstoneLifetimeMs = static_cast<std::int64_t>(typed.tombstoneDays) * 24 * 3600 * 1000;
   options.service.failureWindowMs = static_cast<std::int64_t>(typed.windowSeconds) * 1000;
   options.service.slowDownMaxMs = static_cast<std::int64_t>(typed.slowDownMaxSeconds) * 1000;

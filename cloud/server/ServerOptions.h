@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "cloud/server/RequestLogLine.h"
 #include "cloud/ServiceSettings.h"
 #include "cloud/StoreFactory.h"
-#include "cloud/server/RequestLogLine.h"
 #include "common/Expected.h"
 
 namespace vornik::cloud {
@@ -16,9 +16,9 @@ struct ServerOptions {
   std::string database;  // "sqlite:PATH" or "postgresql://..."
   std::string listen = "127.0.0.1";
   int port = 7380;
-  int ioThreads = 2;        // threads that hold the connections
-  int threads = 0;          // threads that run database work other than reads; 0: StoreThreadsOf
-  int readThreads = 0;      // threads that run reads; 0: chosen by the database (ReadThreadsOf)
+  int ioThreads = 2;    // threads that hold the connections
+  int threads = 0;      // threads that run database work other than reads; 0: StoreThreadsOf
+  int readThreads = 0;  // threads that run reads; 0: chosen by the database (ReadThreadsOf)
   int maxConnections = 10'000;
   // Open connections of one peer address; 0: a tenth of maxConnections.
   int maxConnectionsPerClient = 0;

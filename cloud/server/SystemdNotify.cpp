@@ -30,8 +30,8 @@ Expected<void> SystemdNotify::Send(std::string_view message) const {
   if (socket_[0] == '@') {
     address.sun_path[0] = '\0';  // an abstract name; its length counts, not a terminating zero
   }
-  const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + socket_.size() +
-                                             (socket_[0] == '@' ? 0 : 1));
+  const auto length =
+      static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + socket_.size() + (socket_[0] == '@' ? 0 : 1));
   const int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   if (fd < 0) {
     const int error = errno;

@@ -12,7 +12,6 @@
 #include <thread>
 
 #include "cloud/CloudService.h"
-#include "cloud/ServiceLog.h"
 #include "cloud/server/BackupCommand.h"
 #include "cloud/server/DatabaseWait.h"
 #include "cloud/server/DrainController.h"
@@ -27,6 +26,7 @@
 #include "cloud/server/ServerOptions.h"
 #include "cloud/server/SignalWait.h"
 #include "cloud/server/SystemdNotify.h"
+#include "cloud/ServiceLog.h"
 
 namespace {
 
@@ -172,17 +172,16 @@ std::unique_ptr<HttpServer> MetricsServer(const MetricsPlacement& placement, con
   own.maxConnections = 64;
   own.log = log;
   own.logFormat = options.logFormat;
-  return std::make_unique<HttpServer>(std::move(own), [&routes](auto request, auto respond) {
-    routes.Handle(std::move(request), std::move(respond));
-  });
+  return std::make_unique<HttpServer>(
+      std::move(own), [&routes](auto request, auto respond) { routes.Handle(std::move(request), std::move(respond)); });
 }
 
 // The signal thread: SIGHUP reloads the certificate, the first SIGTERM or SIGINT runs the
 // graceful stop (a further one cuts it short). Returns the stop's outcome, or at once
 // when woken with `ended` set (the server ended without a signal).
 DrainController::Outcome WatchSignals(const sigset_t& signals, const std::atomic<bool>& ended, HttpServer& server,
-                                      OperatorRoutes& routes, const ServerOptions& options,
-                                      const SystemdNotify& notify, const ServiceLog& log) {
+                                      OperatorRoutes& routes, const ServerOptions& options, const SystemdNotify& notify,
+                                      const ServiceLog& log) {
   const auto hangUp = [&] { ReloadCertificate(server, options, notify, log); };
   while (!WaitForStopSignal(signals, std::chrono::hours(24), hangUp)) {
   }
@@ -190,14 +189,14 @@ DrainController::Outcome WatchSignals(const sigset_t& signals, const std::atomic
     return {};
   }
   static_cast<void>(notify.Send("STOPPING=1"));  // as for RELOADING=1
-  DrainController drain({std::chrono::seconds(options.drainSeconds), std::chrono::seconds(options.stopSeconds)},
-                        {[&] {
-                           routes.BeginDrain();
-                           server.BeginDrain();
-                         },
-                         [&] { server.StopAccepting(); }, [&] { return server.RequestsInFlight(); },
-                         [&] { server.Stop(); }},
-                        log);
+  DrainController drain(
+      {std::chrono::seconds(options.drainSeconds), std::chrono::seconds(options.stopSeconds)},
+      {[&] {
+         routes.BeginDrain();
+         server.BeginDrain();
+       },
+       [&] { server.StopAccepting(); }, [&] { return server.RequestsInFlight(); }, [&] { server.Stop(); }},
+      log);
   return drain.Run([&](std::chrono::milliseconds timeout) { return WaitForStopSignal(signals, timeout, hangUp); });
 }
 
@@ -240,12 +239,11 @@ int Serve(const ServerOptions& options) {
     dispatcher.CheckToken(std::move(authorization), std::move(done));
   };
   front.observe = [&metrics](const AnsweredRequest& answered) {
-    metrics.CountRequest(answered.path, OperatorRoutes::IsKnownRoute(answered.method, answered.path),
-                         answered.status, answered.seconds);
+    metrics.CountRequest(answered.path, OperatorRoutes::IsKnownRoute(answered.method, answered.path), answered.status,
+                         answered.seconds);
   };
-  HttpServer server(std::move(front), [&routes](auto request, auto respond) {
-    routes.Handle(std::move(request), std::move(respond));
-  });
+  HttpServer server(std::move(front),
+                    [&routes](auto request, auto respond) { routes.Handle(std::move(request), std::move(respond)); });
   OperatorRoutes metricsRoutes(metrics, true, nullptr);
   const auto metricsServer = MetricsServer(placement, options, log, metricsRoutes);
   metrics.SetSnapshotSource([&server, &dispatcher, &routes] { return SnapshotOf(server, dispatcher, routes); });

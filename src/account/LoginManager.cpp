@@ -292,15 +292,14 @@ void LoginManager::LoginWithAccount() {
   }
   auto failed = lifetime_.Guarded([this](const backend::BackendError& error) { OnLoginFailed(error); });
   if (!keptSession_.empty()) {
-    client->ResumeSession(
-        keptSession_,
-        lifetime_.Guarded([this](const backend::RememberedSession& session) { OnLoginSuccess(session.entity); }),
-        lifetime_.Guarded([this](const backend::BackendError& error) { OnResumeFailed(error); }));
+    client->ResumeSession(keptSession_, lifetime_.Guarded([this](const backend::RememberedSession& session) {
+      OnLoginSuccess(session.entity);
+    }),
+                          lifetime_.Guarded([this](const backend::BackendError& error) { OnResumeFailed(error); }));
   } else if (parts_.remTog->IsOn()) {
     client->SignInRemembered(
         i_mail, i_password,
-        lifetime_.Guarded([this](const backend::RememberedSession& session) { OnRememberedSignIn(session); }),
-        failed);
+        lifetime_.Guarded([this](const backend::RememberedSession& session) { OnRememberedSignIn(session); }), failed);
   } else {
     client->SignIn(i_mail, i_password,
                    lifetime_.Guarded([this](const backend::EntityKey& key) { OnLoginSuccess(key); }), failed);

@@ -18,9 +18,7 @@ bool LoginButtonEnabled(std::string_view mail, std::string_view password, bool a
          (rememberedSession || utf8::Utf16Length(password) >= MinPasswordLength) && agb && dsgvo;
 }
 
-int PanelTargetY(bool markedOpen, int screenHeight) {
-  return markedOpen ? -(screenHeight + 350) : screenHeight / -20;
-}
+int PanelTargetY(bool markedOpen, int screenHeight) { return markedOpen ? -(screenHeight + 350) : screenHeight / -20; }
 
 SignInFailure DescribeSignInFailure(const backend::BackendError& error) {
   if (error.storageFullHere) return {StorageFullText, false};

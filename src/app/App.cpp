@@ -26,8 +26,8 @@
 #include "platform/storage/OpenCredentialStore.h"
 #include "screens/LoginScreen.h"
 #include "screens/MainScreen.h"
-#include "screens/ScorePanel.h"
 #include "screens/parts/ScorePanelParts.h"
+#include "screens/ScorePanel.h"
 #include "vehicle/Endpoints.h"
 #include "vehicle/GPSManager.h"
 
@@ -263,14 +263,13 @@ int App::RunHeadless() {
       std::cerr << settings_.scriptPath << ": " << parse.error << "\n";
       return 2;
     }
-    ScriptDriver::Hooks hooks{[this] { return Busy(); },
-                              [&offscreen](const std::string& path) { return offscreen.Save(path); },
-                              [&offscreen] { offscreen.Draw(); },
-                              [this]() -> location::ScriptedLocationService* { return &ScriptedLocation(); },
-                              [this] { return OpenedUrls(); },
-                              [this](bool dark) {
-                                theme_->Set(dark ? screens::theme::Kind::Dark : screens::theme::Kind::Light);
-                              }};
+    ScriptDriver::Hooks hooks{
+        [this] { return Busy(); },
+        [&offscreen](const std::string& path) { return offscreen.Save(path); },
+        [&offscreen] { offscreen.Draw(); },
+        [this]() -> location::ScriptedLocationService* { return &ScriptedLocation(); },
+        [this] { return OpenedUrls(); },
+        [this](bool dark) { theme_->Set(dark ? screens::theme::Kind::Dark : screens::theme::Kind::Light); }};
     ScriptDriver driver(runtime_, *log_, hooks, std::cerr);
     result = driver.Run(parse.commands, settings_.scriptPath);
   } else {

@@ -21,11 +21,11 @@ class BackendClient;
 namespace vornik::browser {
 class Browser;
 class RecordingBrowser;
-}
+}  // namespace vornik::browser
 namespace vornik::storage {
 class Preferences;
 class CredentialStore;
-}
+}  // namespace vornik::storage
 namespace vornik::history {
 class SqliteCarHistory;
 }
@@ -33,7 +33,7 @@ namespace vornik::location {
 class LocationService;
 class PermissionService;
 class ScriptedLocationService;
-}
+}  // namespace vornik::location
 
 namespace vornik::app {
 

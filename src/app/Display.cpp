@@ -52,7 +52,8 @@ struct Window::Impl {
     if (asked == nullptr && SDL_getenv("DISPLAY") == nullptr && SDL_getenv("WAYLAND_DISPLAY") == nullptr) {
       throw std::runtime_error("neither DISPLAY nor WAYLAND_DISPLAY is set");
     }
-    if (asked == nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, SDL_getenv("WAYLAND_DISPLAY") != nullptr ? "wayland,x11" : "x11");
+    if (asked == nullptr)
+      SDL_SetHint(SDL_HINT_VIDEODRIVER, SDL_getenv("WAYLAND_DISPLAY") != nullptr ? "wayland,x11" : "x11");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw std::runtime_error(SDL_GetError());
     const char* driver = SDL_GetCurrentVideoDriver();
     const std::string name = driver != nullptr ? driver : "";
@@ -82,7 +83,8 @@ accessibility::WindowGeometry DesktopGeometry(const render::WindowRenderer& wind
   int height = 0;
   SDL_GetWindowSize(window.Window(), &width, &height);
   const render::ViewMapping& m = window.Mapping();
-  const float points = m.outputWidth > 0 && width > 0 ? static_cast<float>(width) / static_cast<float>(m.outputWidth) : 1;
+  const float points =
+      m.outputWidth > 0 && width > 0 ? static_cast<float>(width) / static_cast<float>(m.outputWidth) : 1;
   g.scale = m.scale * points;
   g.offsetX = m.offsetX * points;
   g.offsetY = m.offsetY * points;
@@ -108,8 +110,9 @@ int Window::Run(ui::Runtime& runtime, std::function<bool()> busy) {
       event.type = wakeEvent;
       SDL_PushEvent(&event);
     };
-    accessibility::AtSpiBridge screenReaders(runtime, [&window] { return DesktopGeometry(window); },
-                                             wakeEvent != static_cast<Uint32>(-1) ? std::function<void()>(wake) : nullptr);
+    accessibility::AtSpiBridge screenReaders(
+        runtime, [&window] { return DesktopGeometry(window); },
+        wakeEvent != static_cast<Uint32>(-1) ? std::function<void()>(wake) : nullptr);
     render::FrameLoopOptions options;
     options.pendingWork = [&screenReaders, busy = std::move(busy)] { return (busy && busy()) || screenReaders.Busy(); };
     options.beforeStep = [&screenReaders] { screenReaders.BeforeFrame(); };

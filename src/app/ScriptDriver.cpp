@@ -3,19 +3,19 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
-#include <thread>
 #include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <regex>
+#include <thread>
 
 #include "platform/location/ScriptedLocationService.h"
 #include "platform/ui/Accessible.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FadeGroup.h"
-#include "platform/ui/InputDispatcher.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/InputDispatcher.h"
 #include "platform/ui/Runtime.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
@@ -88,17 +88,19 @@ nlohmann::json DumpElement(const Element& e) {
   if (const ui::TextInput* t = e.GetTextInput()) j["input"] = t->GetText();
   if (const ui::Image* i = e.GetImage()) {
     ui::Color c = e.GetRuntime().GetPalette().Resolve(i->GetColor());  // as the theme draws it
-    j["image"] = {{"sprite", i->GetSprite().path},
-                  {"colour", {std::lround(c.r * 255), std::lround(c.g * 255), std::lround(c.b * 255), std::lround(c.a * 255)}},
-                  {"fill", i->FillAmount()}};
+    j["image"] = {
+        {"sprite", i->GetSprite().path},
+        {"colour", {std::lround(c.r * 255), std::lround(c.g * 255), std::lround(c.b * 255), std::lround(c.a * 255)}},
+        {"fill", i->FillAmount()}};
   }
-  if (const ui::Button* b2 = e.GetButton()) j["button"] = {{"interactable", b2->Interactable()}, {"actions", b2->ActionCount()}};
+  if (const ui::Button* b2 = e.GetButton())
+    j["button"] = {{"interactable", b2->Interactable()}, {"actions", b2->ActionCount()}};
   if (const ui::Toggle* t = e.GetToggle()) j["toggle"] = {{"on", t->IsOn()}, {"interactable", t->Interactable()}};
   if (const ui::Slider* s = e.GetSlider()) j["slider"] = s->Value();
   if (const ui::FadeGroup* f = e.GetFadeGroup()) j["alpha"] = f->Alpha();
   if (const ui::Role role = ui::AccessibleRole(e); role != ui::Role::None) {
-    j["accessible"] = {{"role", ui::RoleName(role)}, {"name", ui::AccessibleName(e)},
-                       {"state", ui::StateWords(ui::StateOf(e))}};
+    j["accessible"] = {
+        {"role", ui::RoleName(role)}, {"name", ui::AccessibleName(e)}, {"state", ui::StateWords(ui::StateOf(e))}};
   }
   if (e.ChildCount() > 0) {
     nlohmann::json children = nlohmann::json::array();
@@ -119,22 +121,33 @@ ScriptDriver::~ScriptDriver() { runtime_.OnAnnounce.Remove(announceHandler_); }
 
 const std::map<std::string, ScriptDriver::Handler>& ScriptDriver::Handlers() {
   static const std::map<std::string, Handler> handlers = {
-      {"frames", &ScriptDriver::Frames},       {"seconds", &ScriptDriver::Seconds},
-      {"wait-idle", &ScriptDriver::WaitIdle},  {"sleep", &ScriptDriver::Sleep},
+      {"frames", &ScriptDriver::Frames},
+      {"seconds", &ScriptDriver::Seconds},
+      {"wait-idle", &ScriptDriver::WaitIdle},
+      {"sleep", &ScriptDriver::Sleep},
       {"tap", &ScriptDriver::Tap},
-      {"toggle", &ScriptDriver::Tap},          {"hold", &ScriptDriver::Hold},
+      {"toggle", &ScriptDriver::Tap},
+      {"hold", &ScriptDriver::Hold},
       {"type", &ScriptDriver::Type},
-      {"key", &ScriptDriver::Key},             {"drag", &ScriptDriver::Drag},
-      {"swipe", &ScriptDriver::Swipe},         {"pull", &ScriptDriver::Pull},
-      {"scroll", &ScriptDriver::Scroll},       {"expect", &ScriptDriver::Expect},
-      {"expect-log", &ScriptDriver::ExpectLog}, {"expect-no-log", &ScriptDriver::ExpectNoLog},
+      {"key", &ScriptDriver::Key},
+      {"drag", &ScriptDriver::Drag},
+      {"swipe", &ScriptDriver::Swipe},
+      {"pull", &ScriptDriver::Pull},
+      {"scroll", &ScriptDriver::Scroll},
+      {"expect", &ScriptDriver::Expect},
+      {"expect-log", &ScriptDriver::ExpectLog},
+      {"expect-no-log", &ScriptDriver::ExpectNoLog},
       {"expect-log-match", &ScriptDriver::ExpectLogMatch},
-      {"dump", &ScriptDriver::Dump},           {"screenshot", &ScriptDriver::Screenshot},
+      {"dump", &ScriptDriver::Dump},
+      {"screenshot", &ScriptDriver::Screenshot},
       {"draw", &ScriptDriver::Draw},
-      {"echo", &ScriptDriver::Echo},           {"location", &ScriptDriver::Location},
-      {"expect-url", &ScriptDriver::ExpectUrl},       {"expect-announce", &ScriptDriver::ExpectAnnounce},
+      {"echo", &ScriptDriver::Echo},
+      {"location", &ScriptDriver::Location},
+      {"expect-url", &ScriptDriver::ExpectUrl},
+      {"expect-announce", &ScriptDriver::ExpectAnnounce},
       {"expect-focus", &ScriptDriver::ExpectFocus},
-      {"window", &ScriptDriver::Window},       {"theme", &ScriptDriver::Theme},
+      {"window", &ScriptDriver::Window},
+      {"theme", &ScriptDriver::Theme},
   };
   return handlers;
 }
@@ -175,7 +188,8 @@ std::string ScriptDriver::Seconds(const ScriptCommand& c) {
 // lets the routines and callbacks take up what arrived.
 std::string ScriptDriver::WaitIdle(const ScriptCommand& c) {
   float limit = DefaultIdleSeconds;
-  if (c.args.size() > 1 || (c.args.size() == 1 && (!ToFloat(c.args[0], limit) || limit < 0 || limit > MaxStepSeconds))) {
+  if (c.args.size() > 1 ||
+      (c.args.size() == 1 && (!ToFloat(c.args[0], limit) || limit < 0 || limit > MaxStepSeconds))) {
     return Usage(c, "[MAX_SECONDS]");
   }
   auto deadline = After(limit);
@@ -273,8 +287,7 @@ std::string ScriptDriver::Key(const ScriptCommand& c) {
   static const std::map<std::string, std::pair<K, bool>> keys = {
       {"tab", {K::Tab, false}},     {"shift+tab", {K::Tab, true}}, {"enter", {K::Enter, false}},
       {"space", {K::Space, false}}, {"left", {K::Left, false}},    {"right", {K::Right, false}},
-      {"up", {K::Up, false}},       {"down", {K::Down, false}},
-      {"backspace", {K::Backspace, false}},
+      {"up", {K::Up, false}},       {"down", {K::Down, false}},    {"backspace", {K::Backspace, false}},
   };
   constexpr const char* usage = "tab|shift+tab|enter|space|left|right|up|down|backspace|escape";
   if (c.args.size() != 1) return Usage(c, usage);
@@ -491,8 +504,9 @@ std::string ScriptDriver::Expect(const ScriptCommand& c) {
     if (auto u = needs(1, "PATH sprite PATH"); !u.empty()) return u;
     const ui::Image* i = e->GetImage();
     if (i == nullptr) return "element has no image";
-    return i->GetSprite().path == values[0] ? std::string{}
-                                            : "sprite: expected " + Quote(values[0]) + ", found " + Quote(i->GetSprite().path);
+    return i->GetSprite().path == values[0]
+               ? std::string{}
+               : "sprite: expected " + Quote(values[0]) + ", found " + Quote(i->GetSprite().path);
   }
   if (property == "name") {
     if (auto u = needs(1, "PATH name \"TEXT\""); !u.empty()) return u;
@@ -634,7 +648,8 @@ std::string ScriptDriver::Location(const ScriptCommand& c) {
 
 std::string ScriptDriver::ExpectUrl(const ScriptCommand& c) {
   int expected = -1;
-  if ((c.args.size() != 1 && c.args.size() != 2) || (c.args.size() == 2 && (!ToInt(c.args[1], expected) || expected < 0))) {
+  if ((c.args.size() != 1 && c.args.size() != 2) ||
+      (c.args.size() == 2 && (!ToInt(c.args[1], expected) || expected < 0))) {
     return Usage(c, "\"URL\" [COUNT]");
   }
   const std::vector<std::string>* urls = hooks_.openedUrls ? hooks_.openedUrls() : nullptr;
@@ -642,15 +657,18 @@ std::string ScriptDriver::ExpectUrl(const ScriptCommand& c) {
   const auto found = static_cast<int>(std::count(urls->begin(), urls->end(), c.args[0]));
   if (expected >= 0) {
     if (found == expected) return {};
-    return "expected the URL opened " + std::to_string(expected) + " times, found it " + std::to_string(found) + " times";
+    return "expected the URL opened " + std::to_string(expected) + " times, found it " + std::to_string(found) +
+           " times";
   }
   if (found > 0) return {};
-  return "the URL was not opened" + (urls->empty() ? std::string(" (nothing was)") : "; last opened: " + Quote(urls->back()));
+  return "the URL was not opened" +
+         (urls->empty() ? std::string(" (nothing was)") : "; last opened: " + Quote(urls->back()));
 }
 
 std::string ScriptDriver::ExpectAnnounce(const ScriptCommand& c) {
   int expected = -1;
-  if ((c.args.size() != 1 && c.args.size() != 2) || (c.args.size() == 2 && (!ToInt(c.args[1], expected) || expected < 0))) {
+  if ((c.args.size() != 1 && c.args.size() != 2) ||
+      (c.args.size() == 2 && (!ToInt(c.args[1], expected) || expected < 0))) {
     return Usage(c, "\"TEXT\" [COUNT]");
   }
   const auto found = static_cast<int>(std::count(announcements_.begin(), announcements_.end(), c.args[0]));

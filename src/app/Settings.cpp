@@ -1,7 +1,7 @@
 #include "app/Settings.h"
 
-#include <CLI/CLI.hpp>
 #include <charconv>
+#include <CLI/CLI.hpp>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -41,7 +41,8 @@ std::optional<std::pair<float, float>> ParseFixedLocation(const std::string& tex
   auto number = [](std::string_view part) -> std::optional<float> {
     float value = 0;
     auto [ptr, ec] = std::from_chars(part.data(), part.data() + part.size(), value);
-    if (part.empty() || ec != std::errc() || ptr != part.data() + part.size() || !std::isfinite(value)) return std::nullopt;
+    if (part.empty() || ec != std::errc() || ptr != part.data() + part.size() || !std::isfinite(value))
+      return std::nullopt;
     return value;
   };
   const auto lat = number(std::string_view(text).substr(0, comma));
@@ -58,11 +59,13 @@ std::string CheckBackend(const std::string& backend) {
     std::string path = backend.substr(9);
     if (path.empty()) return "embedded: needs a file path";
     auto folder = std::filesystem::path(path).parent_path();
-    if (!folder.empty() && !std::filesystem::is_directory(folder)) return "folder " + folder.string() + " does not exist";
+    if (!folder.empty() && !std::filesystem::is_directory(folder))
+      return "folder " + folder.string() + " does not exist";
     return {};
   }
   std::string problem = CheckBaseUrl(backend);
-  return problem.empty() ? std::string{} : "must be \"embedded\", \"embedded:PATH\" or a server URL; the URL " + problem;
+  return problem.empty() ? std::string{}
+                         : "must be \"embedded\", \"embedded:PATH\" or a server URL; the URL " + problem;
 }
 
 // A seed is the decimal form of a 64-bit unsigned number, digits only: no sign, no
@@ -94,8 +97,7 @@ SettingsOutcome ParseSettings(int argc, const char* const* argv) {
   cli.add_option("--car-data-interval", s.carDataInterval,
                  "seconds between the car-data requests of each dashboard while the window is shown; 0 for none")
       ->envname("VORNIK_CAR_DATA_INTERVAL");
-  cli.add_option("--history-days", s.historyDays,
-                 "days of car readings kept per page on this device; 0 records none")
+  cli.add_option("--history-days", s.historyDays, "days of car readings kept per page on this device; 0 records none")
       ->envname("VORNIK_HISTORY_DAYS")
       ->check(CLI::Range(0, Settings::HistoryDaysMax));
   cli.add_option("--export-history", s.exportHistory,
@@ -111,10 +113,10 @@ SettingsOutcome ParseSettings(int argc, const char* const* argv) {
                  "text size as a multiple of the normal size (0.85 to 2.0); texts wrap inside their boxes")
       ->envname("VORNIK_TEXT_SCALE");
   cli.add_flag("--headless", s.headless, "run without a window (fixed 1/60 s frames)")->envname("VORNIK_HEADLESS");
-  cli.add_option("--script", s.scriptPath, "run the commands of FILE headless, then exit")
-      ->check(CLI::ExistingFile);
+  cli.add_option("--script", s.scriptPath, "run the commands of FILE headless, then exit")->check(CLI::ExistingFile);
   cli.add_option("--screenshot", s.screenshotPath, "save a PNG of the screen at the end (headless)");
-  cli.add_option("--log-file", s.logFile, "append the debug log to FILE (besides $XDG_STATE_HOME/vornik/vornik.log)")->envname("VORNIK_LOG_FILE");
+  cli.add_option("--log-file", s.logFile, "append the debug log to FILE (besides $XDG_STATE_HOME/vornik/vornik.log)")
+      ->envname("VORNIK_LOG_FILE");
   cli.add_option("--seed", s.seed, "seed of the random source, for runs that repeat exactly (default: from the system)")
       ->envname("VORNIK_SEED")
       ->check(CLI::Validator(CheckSeed, "0..2^64-1"));
@@ -123,8 +125,7 @@ SettingsOutcome ParseSettings(int argc, const char* const* argv) {
   cli.add_option("--location", s.location,
                  "the phone's position: LAT,LON for a fixed one, off for none; default: the desktop's GeoClue")
       ->envname("VORNIK_LOCATION");
-  cli.add_option("--theme", s.theme,
-                 "system (the desktop's light or dark preference, followed live), light or dark")
+  cli.add_option("--theme", s.theme, "system (the desktop's light or dark preference, followed live), light or dark")
       ->envname("VORNIK_THEME")
       ->check(CLI::IsMember({"system", "light", "dark"}))
       ->capture_default_str();

@@ -117,18 +117,18 @@ std::size_t EmbeddedBackend::Pending() const { return pending_; }
 
 void EmbeddedBackend::SignIn(const std::string& email, const std::string& password,
                              std::function<void(const EntityKey&)> onSuccess, ErrorCallback onError) {
-  SignInWith(email, password, false,
-             [onSuccess](const RememberedSession& session) {
-               if (onSuccess) {
-                 onSuccess(session.entity);
-               }
-             },
-             std::move(onError));
+  SignInWith(
+      email, password, false,
+      [onSuccess](const RememberedSession& session) {
+        if (onSuccess) {
+          onSuccess(session.entity);
+        }
+      },
+      std::move(onError));
 }
 
 void EmbeddedBackend::SignInRemembered(const std::string& email, const std::string& password,
-                                       std::function<void(const RememberedSession&)> onSuccess,
-                                       ErrorCallback onError) {
+                                       std::function<void(const RememberedSession&)> onSuccess, ErrorCallback onError) {
   SignInWith(email, password, true, std::move(onSuccess), std::move(onError));
 }
 
@@ -173,8 +173,8 @@ void EmbeddedBackend::ExportAccount(std::function<void(const std::string& json)>
       [this, onSuccess, onError](cloud::CloudService& service) -> Reply {
         auto result = service.ExportAccount(token_);
         return Deliver(result, onError, [onSuccess](const cloud::AccountExport& data) {
-          return BindSuccess(onSuccess, cloud::AccountExportJson(data).dump(
-                                            -1, ' ', false, nlohmann::json::error_handler_t::replace));
+          return BindSuccess(
+              onSuccess, cloud::AccountExportJson(data).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
         });
       },
       onError);
@@ -193,8 +193,7 @@ void EmbeddedBackend::DeleteAccount(const std::string& password, std::function<v
       onError);
 }
 
-void EmbeddedBackend::Register(const RegisterRequest& request, std::function<void()> onSuccess,
-                               ErrorCallback onError) {
+void EmbeddedBackend::Register(const RegisterRequest& request, std::function<void()> onSuccess, ErrorCallback onError) {
   Submit(
       [request, onSuccess, onError](cloud::CloudService& service) -> Reply {
         auto result = service.Register(request.email, request.password, request.requireBothUserNameAndEmail);

@@ -85,7 +85,8 @@ Box::Parts Box::FindParts(ui::PartFinder& find) {
   found.SpriteIcon = find.Find<ui::Image>(names::SpriteIcon);
   found.boxName_Txt = find.Find<ui::Text>(names::BoxNameTxt);
   found.backgroundImage = find.Find<ui::Image>(names::BackgroundImage);
-  for (int kind = 0; kind < KindCount; ++kind) found.types.push_back(find.Find<ui::Element>(numbered(names::TypePrefix, kind)));
+  for (int kind = 0; kind < KindCount; ++kind)
+    found.types.push_back(find.Find<ui::Element>(numbered(names::TypePrefix, kind)));
   for (int i = 0; i < SlotCount; ++i) {
     ui::Element* slot = find.Find<ui::Element>(numbered(names::DataImagePrefix, i));
     found.dataImages.push_back(slot);
@@ -357,8 +358,6 @@ void Box::RemoveBox() {
   }
 }
 
-void Box::EditableBoxes() {
-  parts_.boxEdit->SetActive(edit);
-}
+void Box::EditableBoxes() { parts_.boxEdit->SetActive(edit); }
 
 }  // namespace vornik::dashboard

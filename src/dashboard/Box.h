@@ -53,8 +53,8 @@ class Box : public ui::Component {
     ui::Image* SpriteIcon = nullptr;
     ui::Text* boxName_Txt = nullptr;
     ui::Image* backgroundImage = nullptr;
-    std::vector<ui::Element*> types;        // faces of kinds 0..7
-    std::vector<ui::Element*> dataImages;   // slot boxes 0..3
+    std::vector<ui::Element*> types;       // faces of kinds 0..7
+    std::vector<ui::Element*> dataImages;  // slot boxes 0..3
     std::vector<ui::Image*> dataImageBackgrounds;
     std::vector<ui::Image*> dataImagesIcons;
     std::vector<ui::Text*> dataTexts;

@@ -37,7 +37,7 @@ const std::vector<ui::Color>& BoxData::AColors() {
 }
 
 const std::vector<std::string>& BoxData::SpriteNames() {
-  static const std::vector<std::string> table{"icon_1", "icon_2", "icon_3", "icon_4", "icon_5", "icon_6",
+  static const std::vector<std::string> table{"icon_1", "icon_2", "icon_3", "icon_4",  "icon_5", "icon_6",
                                               "icon_7", "icon_8", "icon_9", "icon_10", "icon_0"};
   return table;
 }
@@ -50,8 +50,7 @@ int BoxData::IndexOfSprite(std::string_view spriteName) { return IndexOf(SpriteN
 
 std::string_view TileKindName(int kind) {
   constexpr std::string_view names[KindCount] = {
-      "Navigation", "Unterhaltung",    "Status",     "Tank groß",
-      "Vornik Score", "Karte & Termine", "Tank klein", "E-Fuel",
+      "Navigation", "Unterhaltung", "Status", "Tank groß", "Vornik Score", "Karte & Termine", "Tank klein", "E-Fuel",
   };
   if (kind < 0 || kind >= KindCount) return "Fahrzeugdaten";
   return names[kind];
@@ -61,10 +60,9 @@ std::vector<std::shared_ptr<BoxLoaded>> MakePremadeBoxes() {
   const float full = BoxData::XSize()[3];
   const float tall = BoxData::YSize()[1];
   const float low = BoxData::YSize()[0];
-  auto make = [full](std::string name, std::string icon, float height,
-                     std::shared_ptr<std::vector<int32_t>> slots, int32_t type, int32_t color) {
-    return std::make_shared<BoxLoaded>(full, height, std::move(icon), std::move(name), std::move(slots), type,
-                                       color);
+  auto make = [full](std::string name, std::string icon, float height, std::shared_ptr<std::vector<int32_t>> slots,
+                     int32_t type, int32_t color) {
+    return std::make_shared<BoxLoaded>(full, height, std::move(icon), std::move(name), std::move(slots), type, color);
   };
   return {
       make("Navigation", "icon_4", tall, Slots(3, -1, -1, -1), KindNavigation, -1),

@@ -8,6 +8,7 @@
 #include "platform/http/HttpClient.h"
 #include "platform/log/Log.h"
 #include "platform/random/Random.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Element.h"
 #include "platform/ui/ElementTweens.h"
 #include "platform/ui/FadeGroup.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Text.h"
 #include "screens/parts/DashboardTemplateParts.h"
+#include "screens/parts/PageNoticeParts.h"
 #include "vehicle/Endpoints.h"
 
 namespace vornik::dashboard {
@@ -48,12 +50,15 @@ BoxManager::Parts BoxManager::FindParts(ui::PartFinder& find) {
   found.syncFade = find.Find<ui::FadeGroup>(names::SyncPage);
   found.panelScrim = find.Find<ui::Element>(names::PanelScrim);
   found.syncLoad = find.Find<ui::Element>(names::SyncLoad);
+  found.pageNotice = find.Find<ui::Element>(screens::notice_parts::Notice);
+  found.pageNoticeClose = find.Find<ui::Button>(found.pageNotice, screens::notice_parts::CloseButton);
   found.editor = FindEditorParts(find);
   found.panels = FindCarPanelParts(find);
   return found;
 }
 
-BoxManager::BoxManager(Parts withParts, ui::Template tileTemplate, ui::Color previewBlank) : parts_(std::move(withParts)) {
+BoxManager::BoxManager(Parts withParts, ui::Template tileTemplate, ui::Color previewBlank)
+    : parts_(std::move(withParts)) {
   parts_.boxTemplate = std::move(tileTemplate);
   parts_.editor.previewBlank = previewBlank;
   // The preview's empty slot keeps the picture it is built with; each channel's icon is
@@ -158,7 +163,8 @@ void BoxManager::AddLoadedBoxes(const std::vector<std::shared_ptr<BoxLoaded>>& l
 }
 
 Box* BoxManager::CreateTileView(ui::Vec2 size) {
-  ui::Element& view = GetRuntime().Instantiate(parts_.boxTemplate, *parts_.mainBoxContainer, screens::dashboard_parts::Tile);
+  ui::Element& view =
+      GetRuntime().Instantiate(parts_.boxTemplate, *parts_.mainBoxContainer, screens::dashboard_parts::Tile);
   Box* box = view.GetComponent<Box>();
   if (box == nullptr) {
     Log::Write("Tile template carries no tile view");
@@ -177,9 +183,7 @@ void BoxManager::AddBox(Box* box) { layout_.allManagerBoxes.push_back(box); }
 
 void BoxManager::RemoveBox(Box* box) { std::erase(layout_.allManagerBoxes, box); }
 
-float BoxManager::RowHeight(int tallCount) const {
-  return tallCount >= 1 ? BoxData::YSize()[1] : BoxData::YSize()[0];
-}
+float BoxManager::RowHeight(int tallCount) const { return tallCount >= 1 ? BoxData::YSize()[1] : BoxData::YSize()[0]; }
 
 // The car is asked first, so the request is on its way while the tiles are drawn from
 // the values held now.
@@ -345,8 +349,8 @@ void BoxManager::ShowSync() {
   ui::KillTweens(*parts_.syncPage);
   ui::FadeTo(*parts_.syncFade, 1, SyncFadeInSeconds);
   Random* random = GetRuntime().GetServices().random;
-  float seconds = random != nullptr ? random->Range(SyncMinSeconds, SyncMaxSeconds)
-                                    : (SyncMinSeconds + SyncMaxSeconds) / 2;
+  float seconds =
+      random != nullptr ? random->Range(SyncMinSeconds, SyncMaxSeconds) : (SyncMinSeconds + SyncMaxSeconds) / 2;
   ui::RotateBy(*parts_.syncLoad, SyncSpinDegrees, seconds).OnComplete([this] { EndSync(); });
 }
 
@@ -354,9 +358,7 @@ void BoxManager::EndSync() {
   ui::KillTweens(*parts_.syncLoad);
   ui::KillTweens(*parts_.syncPage);
   GetRuntime().Announce(SyncedText);
-  ui::FadeTo(*parts_.syncFade, 0, SyncFadeOutSeconds).OnComplete([this] {
-    parts_.syncPage->SetActive(false);
-  });
+  ui::FadeTo(*parts_.syncFade, 0, SyncFadeOutSeconds).OnComplete([this] { parts_.syncPage->SetActive(false); });
 }
 
 }  // namespace vornik::dashboard

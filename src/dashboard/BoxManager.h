@@ -104,23 +104,23 @@ class BoxManager : public ui::Component {
   // CustomTileCreatorPanel), each named after its member; a list's entries are named
   // "<member without s>_<i>" (xButton_0, dataToggle_7, previewDataImage_3, ...).
   struct EditorParts {
-    ui::Element* boxCreator = nullptr;             // the tile creator sheet
+    ui::Element* boxCreator = nullptr;  // the tile creator sheet
     ui::Element* customBoxCreatorPanel = nullptr;
-    ui::FadeGroup* creatorPanelFade = nullptr;     // the panel's own fade group
+    ui::FadeGroup* creatorPanelFade = nullptr;  // the panel's own fade group
     ui::Element* dataSelectPanel = nullptr;
-    std::vector<ui::Toggle*> allDataToggles;       // "dataToggle_k": toggle k selects channel k
+    std::vector<ui::Toggle*> allDataToggles;  // "dataToggle_k": toggle k selects channel k
     ui::TextInput* customBoxNameInputField = nullptr;
-    ui::FadeGroup* titleFade = nullptr;            // the title input's fade group
-    std::vector<ui::Button*> xButtons;             // widths in XSize order
-    std::vector<ui::Button*> yButtons;             // heights in YSize order
+    ui::FadeGroup* titleFade = nullptr;  // the title input's fade group
+    std::vector<ui::Button*> xButtons;   // widths in XSize order
+    std::vector<ui::Button*> yButtons;   // heights in YSize order
     ui::Element* customBoxPreview = nullptr;
-    ui::Image* customBoxPreviewColour = nullptr;   // its image: the colour
+    ui::Image* customBoxPreviewColour = nullptr;  // its image: the colour
     ui::Image* customBoxPreviewImage = nullptr;
     std::vector<ui::Image*> previewDataImages;
     std::vector<ui::Element*> previewDataImagesBackground;  // "previewDataBackground_i"
-    ui::Sprite emptySlotSprite;                    // the picture preview slot 0 is built with
-    std::vector<ui::Image*> allDataIcons;          // by channel: the data toggles' icons
-    std::vector<ui::Sprite> allDataSprites;        // and their pictures
+    ui::Sprite emptySlotSprite;                             // the picture preview slot 0 is built with
+    std::vector<ui::Image*> allDataIcons;                   // by channel: the data toggles' icons
+    std::vector<ui::Sprite> allDataSprites;                 // and their pictures
     // The edit controls: "Bearbeiten" in the header row, and the bar of edit mode.
     ui::Button* editButton = nullptr;
     ui::Element* deleteButton = nullptr;
@@ -166,7 +166,11 @@ class BoxManager : public ui::Component {
     ui::Element* syncPage = nullptr;          // the sync overlay
     ui::FadeGroup* syncFade = nullptr;        // and its fade group
     ui::Element* syncLoad = nullptr;
-    ui::Element* panelScrim = nullptr;        // dims and covers the page beneath its panels
+    ui::Element* panelScrim = nullptr;  // dims and covers the page beneath its panels
+    // The notice of another device's change (cloud storage opens it, pages/PageNotice.h)
+    // and its close control, which the back key presses.
+    ui::Element* pageNotice = nullptr;
+    ui::Button* pageNoticeClose = nullptr;
     EditorParts editor;
     CarPanelParts panels;  // the car panels and the car header (CarPanels.h)
   };
@@ -215,8 +219,8 @@ class BoxManager : public ui::Component {
     std::string requestdata;  // the body of the last reply that was not an error
     bool canRefresh = false;
     float refreshTimer = 0;
-    CarDataAge carValuesAge;  // the age line shows it
-    float carDataTimer = 0;   // frame time since the last request of the car-data interval
+    CarDataAge carValuesAge;      // the age line shows it
+    float carDataTimer = 0;       // frame time since the last request of the car-data interval
     bool carValuesStale = false;  // whether the tiles mark the car values as old (CarDataAge.h)
   };
   // The car panels: their open flags and the service history they show.

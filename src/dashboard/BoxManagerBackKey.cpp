@@ -10,15 +10,8 @@
 namespace vornik::dashboard {
 namespace {
 
-// The close control of the notice cloud storage opens on the page: its child "closeButton".
-ui::Button* CloseControlOf(const ui::Element* element) {
-  const ui::Element* close = element->Find("closeButton");
-  return close != nullptr ? close->GetButton() : nullptr;
-}
-
 // Presses the control as a tap on it does: its actions run, the keyboard focus ends.
-// Only the score panel's, which is not the dashboard's own, and the notice's, which
-// cloud storage drives, may be missing.
+// Only the score panel's, which is not the dashboard's own, may be missing.
 bool Press(ui::Runtime& runtime, ui::Button* control) {
   if (control == nullptr) return false;
   runtime.Input().FocusControl(nullptr, false);
@@ -63,10 +56,8 @@ bool BoxManager::CloseTopmost() {
   if (editor_.isCreatorPanel) return Press(runtime, editor.closeCreatorButton);
   if (editor_.isBoxCreatorOpen) return Press(runtime, editor.closeSheetButton);
   // The notice of another device's change, beneath the panels (cloud storage opens it;
-  // pages/PageNotice.h, which drives it).
-  if (ui::Element* notice = GetElement().Find("pageNotice"); notice != nullptr && notice->ActiveSelf()) {
-    return Press(runtime, CloseControlOf(notice));
-  }
+  // pages/PageNotice.h).
+  if (parts_.pageNotice->ActiveSelf()) return Press(runtime, parts_.pageNoticeClose);
   if (Box::edit && editor.doneButton->ActiveInHierarchy()) return Press(runtime, editor.doneAction);
   return false;
 }

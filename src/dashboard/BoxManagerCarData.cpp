@@ -71,8 +71,6 @@ TileValues BoxManager::ValuesForTiles() const {
   return {carData_.carValues, carData_.carValuesAge, carData_.carValuesStale, score::Test::Published().totalScore};
 }
 
-void BoxManager::ShowCarDataAge() {
-  parts_.carDataAge->SetText(CarDataAgeText(carData_.carValuesAge));
-}
+void BoxManager::ShowCarDataAge() { parts_.carDataAge->SetText(CarDataAgeText(carData_.carValuesAge)); }
 
 }  // namespace vornik::dashboard

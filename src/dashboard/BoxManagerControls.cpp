@@ -118,14 +118,10 @@ void BoxManager::BindCustomTileCreator() {
 void BoxManager::BindPanelCloseControls() {
   const CarPanelParts& p = parts_.panels;
   const std::pair<ui::Button*, void (BoxManager::*)()> closes[] = {
-      {p.appClose, &BoxManager::ManageContentAppointmentView},
-      {p.carClose, &BoxManager::ManageContentCarView},
-      {p.historyClose, &BoxManager::ManageContentHistoryView},
-      {p.mapClose, &BoxManager::ManageContentMapView},
-      {p.entClose, &BoxManager::ManageContentEntertainmentView},
-      {p.mapsClose, &BoxManager::ManageContentMapsView},
-      {p.fuelClose, &BoxManager::ManageContentFuelView},
-      {p.efuelClose, &BoxManager::ManageContentEFuelView},
+      {p.appClose, &BoxManager::ManageContentAppointmentView},   {p.carClose, &BoxManager::ManageContentCarView},
+      {p.historyClose, &BoxManager::ManageContentHistoryView},   {p.mapClose, &BoxManager::ManageContentMapView},
+      {p.entClose, &BoxManager::ManageContentEntertainmentView}, {p.mapsClose, &BoxManager::ManageContentMapsView},
+      {p.fuelClose, &BoxManager::ManageContentFuelView},         {p.efuelClose, &BoxManager::ManageContentEFuelView},
       {p.historyButton, &BoxManager::ManageContentHistoryView},
   };
   for (const auto& [button, operation] : closes) {

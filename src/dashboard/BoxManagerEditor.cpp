@@ -286,7 +286,8 @@ void BoxManager::UpdateVisualCustomBox() {
 
   // 6. Each toggle shows whether its channel is selected (switching one off notifies).
   for (std::size_t k = 0; k < parts_.editor.allDataToggles.size(); ++k) {
-    parts_.editor.allDataToggles[k]->SetIsOn(CreatorSelection::HoldsChannel(*editor_.dataInts, static_cast<int32_t>(k)));
+    parts_.editor.allDataToggles[k]->SetIsOn(
+        CreatorSelection::HoldsChannel(*editor_.dataInts, static_cast<int32_t>(k)));
   }
 
   // 7. The working record's slots are the selection itself.

@@ -1,9 +1,9 @@
 // Fuel prices: the station list of the fuel-price site for the current position, read
 // into the station rows of the fuel and e-fuel panels.
 #include "dashboard/BoxManager.h"
-#include "platform/Services.h"
 #include "platform/http/HttpClient.h"
 #include "platform/log/Log.h"
+#include "platform/Services.h"
 #include "platform/ui/Runtime.h"
 #include "vehicle/Endpoints.h"
 #include "vehicle/FuelInfo.h"

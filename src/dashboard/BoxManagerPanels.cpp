@@ -52,15 +52,24 @@ void BoxManager::MovePanel(ui::Element* panel, bool& open, bool fuelPanel) {
 
 void BoxManager::RunTileAction(TileAction action) {
   switch (action) {
-    case TileAction::MapsView: return ManageContentMapsView();
-    case TileAction::Sync: return ShowSync();
-    case TileAction::EntertainmentView: return ManageContentEntertainmentView();
-    case TileAction::FuelView: return ManageContentFuelView();
-    case TileAction::CarView: return ManageContentCarView();
-    case TileAction::ScoreView: return ManageContentScoreView();
-    case TileAction::MapView: return ManageContentMapView();
-    case TileAction::AppointmentView: return ManageContentAppointmentView();
-    case TileAction::EFuelView: return ManageContentEFuelView();
+    case TileAction::MapsView:
+      return ManageContentMapsView();
+    case TileAction::Sync:
+      return ShowSync();
+    case TileAction::EntertainmentView:
+      return ManageContentEntertainmentView();
+    case TileAction::FuelView:
+      return ManageContentFuelView();
+    case TileAction::CarView:
+      return ManageContentCarView();
+    case TileAction::ScoreView:
+      return ManageContentScoreView();
+    case TileAction::MapView:
+      return ManageContentMapView();
+    case TileAction::AppointmentView:
+      return ManageContentAppointmentView();
+    case TileAction::EFuelView:
+      return ManageContentEFuelView();
   }
 }
 
@@ -96,7 +105,9 @@ void BoxManager::ManageContentEntertainmentView() {
 }
 void BoxManager::ManageContentMapsView() { MovePanel(parts_.panels.maps_content_view, panels_.isMapsViewOpen, false); }
 void BoxManager::ManageContentFuelView() { MovePanel(parts_.panels.fuel_content_view, panels_.isFuelViewOpen, true); }
-void BoxManager::ManageContentEFuelView() { MovePanel(parts_.panels.efuel_content_view, panels_.isEFuelViewOpen, true); }
+void BoxManager::ManageContentEFuelView() {
+  MovePanel(parts_.panels.efuel_content_view, panels_.isEFuelViewOpen, true);
+}
 
 void BoxManager::ManageContentHistoryView() {
   const bool opening = !panels_.isHistoryViewOpen;

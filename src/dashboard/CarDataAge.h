@@ -32,7 +32,7 @@ struct CarDataAge {
   enum class State { NoData, Received, Unreachable };
   State state = State::NoData;
   TimeOfDay receivedAt;
-  bool hasValues = false;       // whether a reply ever gave values
+  bool hasValues = false;         // whether a reply ever gave values
   double secondsSinceValues = 0;  // frame time since the newest reply that gave values
 
   // The state after a reply of which `valuesRead` values were taken, read at `now`.

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "history/HistoryPanel.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Element.h"
 #include "platform/ui/Image.h"
@@ -13,7 +14,6 @@
 #include "screens/parts/CarPanelsParts.h"
 #include "screens/parts/HistoryPanelParts.h"
 #include "screens/parts/ScorePanelParts.h"
-#include "history/HistoryPanel.h"
 #include "vehicle/CarContents.h"
 #include "vehicle/CarStatus.h"
 #include "vehicle/FuelInfo.h"
@@ -93,7 +93,9 @@ std::optional<StatusLine> StatusLineFor(vehicle::CarStat stat) {
                         "Anstehender Termin. Bei Notf\xc3\xa4llen kontaktieren Sie den Service."};
     case vehicle::CarStat::UNKNOWN:
       return StatusLine{white, "Status: Unbekannt.",
-                        "\xc3\x9c" "berpr\xc3\xbc" "fen Sie Ihre Internetverbindung und aktualisieren Sie die Daten."};
+                        "\xc3\x9c"
+                        "berpr\xc3\xbc"
+                        "fen Sie Ihre Internetverbindung und aktualisieren Sie die Daten."};
     case vehicle::CarStat::NONE:
       break;
   }
@@ -113,9 +115,10 @@ CarPanelParts FindCarPanelParts(ui::PartFinder& find) {
   p.efuel_content_view = find.Find<ui::Element>(names::EFuelPanel);
   p.history = find.Find<history::HistoryPanel>(screens::history_parts::Panel);
   const std::pair<ui::Element*, ui::Button**> closes[] = {
-      {p.app_content_view, &p.appClose},   {p.car_content_view, &p.carClose}, {p.history_content_view, &p.historyClose},
-      {p.map_content_view, &p.mapClose},   {p.ent_content_view, &p.entClose}, {p.maps_content_view, &p.mapsClose},
-      {p.fuel_content_view, &p.fuelClose}, {p.efuel_content_view, &p.efuelClose},
+      {p.app_content_view, &p.appClose},         {p.car_content_view, &p.carClose},
+      {p.history_content_view, &p.historyClose}, {p.map_content_view, &p.mapClose},
+      {p.ent_content_view, &p.entClose},         {p.maps_content_view, &p.mapsClose},
+      {p.fuel_content_view, &p.fuelClose},       {p.efuel_content_view, &p.efuelClose},
   };
   for (const auto& [panel, close] : closes) *close = find.Find<ui::Button>(panel, names::CloseButton);
   p.historyButton = find.Find<ui::Button>(p.car_content_view, names::HistoryButton);

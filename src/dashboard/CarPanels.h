@@ -82,7 +82,7 @@ struct CarPanelParts {
   ui::Element* app_content_view = nullptr;
   ui::Element* car_content_view = nullptr;
   ui::Element* history_content_view = nullptr;  // the "Verlauf" panel, opened from the car panel
-  history::HistoryPanel* history = nullptr;      // and its controller
+  history::HistoryPanel* history = nullptr;     // and its controller
   ui::Element* map_content_view = nullptr;
   ui::Element* ent_content_view = nullptr;
   ui::Element* maps_content_view = nullptr;

@@ -73,14 +73,29 @@ std::size_t Utf8SequenceLength(std::string_view text, std::size_t i) {
 void AppendEscapedChar(std::string& out, unsigned char c) {
   static constexpr char hex[] = "0123456789abcdef";
   switch (c) {
-    case '"': out += "\\\""; return;
-    case '\\': out += "\\\\"; return;
-    case '\b': out += "\\b"; return;
-    case '\f': out += "\\f"; return;
-    case '\n': out += "\\n"; return;
-    case '\r': out += "\\r"; return;
-    case '\t': out += "\\t"; return;
-    default: break;
+    case '"':
+      out += "\\\"";
+      return;
+    case '\\':
+      out += "\\\\";
+      return;
+    case '\b':
+      out += "\\b";
+      return;
+    case '\f':
+      out += "\\f";
+      return;
+    case '\n':
+      out += "\\n";
+      return;
+    case '\r':
+      out += "\\r";
+      return;
+    case '\t':
+      out += "\\t";
+      return;
+    default:
+      break;
   }
   if (c < 0x20) {
     out += "\\u00";
@@ -181,7 +196,7 @@ std::string ValidateCloudBox(const CloudBox& document) {
   const std::size_t n = document.TileCount();
   if (n > MaxTilesPerPage) return std::to_string(n) + " tiles (at most " + std::to_string(MaxTilesPerPage) + ")";
   const std::pair<const char*, std::size_t> columns[] = {
-      {"widths", document.widths.size()}, {"icons", document.icons.size()}, {"names", document.names.size()},
+      {"widths", document.widths.size()},   {"icons", document.icons.size()}, {"names", document.names.size()},
       {"boxData", document.boxData.size()}, {"types", document.types.size()}, {"colors", document.colors.size()}};
   for (const auto& [member, size] : columns) {
     if (size < n) {

@@ -138,8 +138,8 @@ class CloudBoxReader final : public nlohmann::json_sax<json> {
   enum class Member { Widths, Heights, Icons, Names, BoxData, Types, Colors, Unknown };
   enum class Key { None, DI, Other };
   static constexpr std::size_t MemberCount = 7;
-  static constexpr const char* MemberNames[MemberCount] = {"widths", "heights", "icons", "names",
-                                                           "boxData", "types", "colors"};
+  static constexpr const char* MemberNames[MemberCount] = {"widths",  "heights", "icons", "names",
+                                                           "boxData", "types",   "colors"};
   static constexpr int MaxNesting = 128;
 
   static Member MemberOf(const std::string& name) {
@@ -151,12 +151,18 @@ class CloudBoxReader final : public nlohmann::json_sax<json> {
   const char* MemberName() const { return MemberNames[static_cast<std::size_t>(member_)]; }
   std::vector<int32_t>* IntColumn() {
     switch (member_) {
-      case Member::Widths: return &document.widths;
-      case Member::Heights: return &document.heights;
-      case Member::Icons: return &document.icons;
-      case Member::Types: return &document.types;
-      case Member::Colors: return &document.colors;
-      default: return nullptr;
+      case Member::Widths:
+        return &document.widths;
+      case Member::Heights:
+        return &document.heights;
+      case Member::Icons:
+        return &document.icons;
+      case Member::Types:
+        return &document.types;
+      case Member::Colors:
+        return &document.colors;
+      default:
+        return nullptr;
     }
   }
   std::size_t ColumnSize() {
@@ -258,8 +264,8 @@ class CloudBoxReader final : public nlohmann::json_sax<json> {
 CloudBoxParse ParseCloudBox(std::string_view text) {
   CloudBoxParse result;
   if (text.size() > MaxDocumentBytes) {
-    result.error = "document of " + std::to_string(text.size()) + " bytes (at most " +
-                   std::to_string(MaxDocumentBytes) + ")";
+    result.error =
+        "document of " + std::to_string(text.size()) + " bytes (at most " + std::to_string(MaxDocumentBytes) + ")";
     return result;
   }
   CloudBoxReader reader;

@@ -61,8 +61,8 @@ std::vector<TimeTick> TimeTicks(TimeWindow window, ChartSpan span, int utcOffset
   for (std::int64_t t = last; t >= window.fromMs; t -= step) {
     const CivilTime day = ToCivil(t, utcOffsetSeconds);
     static constexpr const char* weekdays[] = {"So", "Mo", "Di", "Mi", "Do", "Fr", "Sa"};
-    ticks.push_back({t, span == ChartSpan::Week ? std::string(weekdays[day.weekday])
-                                                : Two(day.day) + "." + Two(day.month) + "."});
+    ticks.push_back(
+        {t, span == ChartSpan::Week ? std::string(weekdays[day.weekday]) : Two(day.day) + "." + Two(day.month) + "."});
   }
   std::reverse(ticks.begin(), ticks.end());
   return ticks;

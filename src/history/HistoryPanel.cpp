@@ -25,10 +25,10 @@ namespace vornik::history {
 namespace {
 
 constexpr ChartSpan Spans[] = {ChartSpan::Day, ChartSpan::Week, ChartSpan::Month};
-constexpr float FuelRange = 750;     // the gauge's range
-constexpr float SpeedRange = 100;    // the car's two digits
+constexpr float FuelRange = 750;   // the gauge's range
+constexpr float SpeedRange = 100;  // the car's two digits
 constexpr float SmallestDistanceTop = 20;
-constexpr float BarShare = 0.7f;     // of its bucket's width
+constexpr float BarShare = 0.7f;  // of its bucket's width
 constexpr float LabelGap = 14;
 
 HistoryPanel::ChartParts FindChart(ui::PartFinder& find, const char* name) {
@@ -64,7 +64,8 @@ std::string ShortPath(const std::string& path) {
 std::string SafeSerial(const std::string& serial) {
   std::string safe;
   for (unsigned char c : serial) {
-    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+    const bool plain =
+        (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
     safe += plain ? static_cast<char>(c) : '_';
   }
   return safe.empty() ? std::string("_") : safe;
@@ -204,8 +205,8 @@ void HistoryPanel::PlaceLatest(const ChartParts& chart, TimeWindow window, Lates
   chart.latestLabel->GetElement().SetActive(latest.present);
   if (!latest.present) return;
   const ui::Rect rect = chart.plotArea->LocalRect();
-  chart.latestMark->SetAnchoredPosition({Fraction(latest.ms, window) * rect.width,
-                                         std::clamp(latest.value / axis.top, 0.0f, 1.0f) * rect.height});
+  chart.latestMark->SetAnchoredPosition(
+      {Fraction(latest.ms, window) * rect.width, std::clamp(latest.value / axis.top, 0.0f, 1.0f) * rect.height});
   // Over the plot's top right, where it covers no line and no bar.
   chart.latestLabel->SetText(label);
   chart.latestLabel->GetElement().SetAnchoredPosition({rect.width, rect.height + LabelGap});

@@ -43,9 +43,9 @@ class HistoryPanel : public ui::Component {
   // One chart's elements, below the element named after it ("fuelChart", ...).
   struct ChartParts {
     ui::Element* chart = nullptr;
-    ui::Element* plotArea = nullptr;  // the rect the values are drawn in
-    ui::Plot* series = nullptr;       // on "plotArea/series", stretched over it
-    std::vector<ui::Element*> grid;   // "plotArea/grid_k": the value ticks' lines
+    ui::Element* plotArea = nullptr;     // the rect the values are drawn in
+    ui::Plot* series = nullptr;          // on "plotArea/series", stretched over it
+    std::vector<ui::Element*> grid;      // "plotArea/grid_k": the value ticks' lines
     std::vector<ui::Text*> valueLabels;  // "plotArea/valueLabel_k"
     std::vector<ui::Text*> timeLabels;   // "plotArea/timeLabel_k"
     ui::Element* latestMark = nullptr;   // "plotArea/latestMark", centred on the newest value

@@ -20,9 +20,7 @@ class Columns {
     const std::int64_t index = (ms - window_.fromMs) * count_ / (window_.toMs - window_.fromMs);
     return static_cast<int>(std::clamp<std::int64_t>(index, 0, count_ - 1));
   }
-  std::int64_t Start(int column) const {
-    return window_.fromMs + (window_.toMs - window_.fromMs) * column / count_;
-  }
+  std::int64_t Start(int column) const { return window_.fromMs + (window_.toMs - window_.fromMs) * column / count_; }
   void Add(int column, float value) {
     PlotColumn& c = out_[static_cast<std::size_t>(column)];
     if (!c.present) {
@@ -72,8 +70,8 @@ std::vector<PlotColumn> DownsampleSeries(std::span<const HistoryRow> rows, float
   if (first != rows.begin()) --first;
   bool havePrevious = false;
   Sample previous{0, 0};
-  int previousColumn = -1;       // the previous sample's column, -1 outside the window
-  int column = -1;               // the column found last, and its span
+  int previousColumn = -1;  // the previous sample's column, -1 outside the window
+  int column = -1;          // the column found last, and its span
   std::int64_t columnStart = 0;
   std::int64_t columnEnd = 0;
   auto take = [&](Sample s, bool sameRow) {

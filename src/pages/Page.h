@@ -21,8 +21,7 @@ struct Page {
   dashboard::BoxManager* BoxManager = nullptr;
 
   // Makes a page record from the tile records and the serial number.
-  static std::shared_ptr<Page> Create(std::vector<std::shared_ptr<dashboard::BoxLoaded>> boxes,
-                                      std::string layoutName);
+  static std::shared_ptr<Page> Create(std::vector<std::shared_ptr<dashboard::BoxLoaded>> boxes, std::string layoutName);
 };
 
 }  // namespace vornik::pages

@@ -132,9 +132,7 @@ void PageManager::AddPage(std::shared_ptr<Page> page, bool loadState) {
       [this](dashboard::BoxManager& swiped, float travel) { HandleDashboardSwipe(swiped, travel); });
   // The indicator row is drawn over the pages: it steps aside while a page's scrim dims
   // and covers everything beneath that page's panel.
-  boxManager->OnPanelOpenChanged.Add([this](bool open) {
-    parts_.toggleGroup->GetElement().SetActive(!open);
-  });
+  boxManager->OnPanelOpenChanged.Add([this](bool open) { parts_.toggleGroup->GetElement().SetActive(!open); });
   boxManager->AddLoadedBoxes(page->AllPageBoxes);
 
   ui::Toggle* indicator = AddToggle();
@@ -187,9 +185,7 @@ void PageManager::ShowLimitDisplay() {
 // ---------------------------------------------------------------------------------------
 // Navigation
 
-float PageManager::SlideWidth() const {
-  return parts_.addSlide->LocalRect().width;
-}
+float PageManager::SlideWidth() const { return parts_.addSlide->LocalRect().width; }
 
 void PageManager::SlideTo(ui::Element& element, float x) { ui::MoveX(element, x, SlideSeconds); }
 
@@ -374,8 +370,9 @@ void PageManager::ManagePageCreator() {
     parts_.serialInput->SetText("");
   } else {
     ui::FadeTo(*parts_.pageCreatorPanelAlpha, 0, PanelSeconds);
-    ui::MoveY(*parts_.pageCreatorPanel, static_cast<float>(-height - 350), PanelSeconds)
-        .OnComplete([this] { HandlePageCreatorClosed(); });
+    ui::MoveY(*parts_.pageCreatorPanel, static_cast<float>(-height - 350), PanelSeconds).OnComplete([this] {
+      HandlePageCreatorClosed();
+    });
   }
   GetRuntime().Input().SetDialogOpen(*parts_.pageCreatorPanel, !isOpen);
   isOpen = !isOpen;
@@ -424,9 +421,9 @@ void PageManager::CheckNetwork() {
   auto& tweens = GetRuntime().Tweens();
   const bool accepted = isSerialAccepted;
   const ui::Color color = accepted ? setup_.acceptedColor : NotAvailableColor;
-  std::string feedback = accepted ? "Seriennummer '" + currentSerialNumber + "' ist verfügbar."
-                                  : "Du hast das Produkt mit dieser Seriennummer '" + currentSerialNumber +
-                                        "' bereits hinzugefügt.";
+  std::string feedback =
+      accepted ? "Seriennummer '" + currentSerialNumber + "' ist verfügbar."
+               : "Du hast das Produkt mit dieser Seriennummer '" + currentSerialNumber + "' bereits hinzugefügt.";
   if (!accepted && currentSerialNumber.empty() && serialNumbers.empty()) feedback = EmptySerialText;
   parts_.check_feedback->SetText(feedback);
   // The result shows as a colour and a symbol; the announcement says it.

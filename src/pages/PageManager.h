@@ -62,10 +62,8 @@ class PageManager : public ui::Component {
   static constexpr float CheckFillSeconds = 10;
   static constexpr float ResultSeconds = 0.3f;
 
-  static constexpr const char* InviteText =
-      "Klicke auf das<br><b>PLUS</b><br>um ein neues Produkt hinzuzufügen.";
-  static constexpr const char* LimitText =
-      "Du hast die maximale Anzahl an verfügbaren Produkten erreicht. (5)";
+  static constexpr const char* InviteText = "Klicke auf das<br><b>PLUS</b><br>um ein neues Produkt hinzuzufügen.";
+  static constexpr const char* LimitText = "Du hast die maximale Anzahl an verfügbaren Produkten erreicht. (5)";
   // Ring and symbol colour of a number that is already on a page.
   static constexpr ui::Color NotAvailableColor = ui::Color::Rgba8(233, 200, 34);
   // What "Prüfen" says with nothing typed and no page yet (with pages, the substring rule
@@ -195,7 +193,7 @@ class PageManager : public ui::Component {
 
   Setup setup_;
   Parts parts_;
-  int backHandler_ = 0;  // the back key closes the add-product panel
+  int backHandler_ = 0;     // the back key closes the add-product panel
   int pageKeyHandler_ = 0;  // the arrow keys move between pages
 };
 

@@ -3,93 +3,118 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Element.h"
 #include "platform/ui/InputDispatcher.h"
+#include "platform/ui/Parts.h"
 #include "platform/ui/Runtime.h"
 #include "platform/ui/Text.h"
+#include "screens/parts/EditControlsParts.h"
+#include "screens/parts/PageNoticeParts.h"
 
 namespace vornik::pages {
 namespace {
 
-void SetCaption(ui::Element* button, const char* text) {
-  if (button == nullptr) return;
-  if (ui::Element* label = button->Find("Label"); label != nullptr && label->GetText() != nullptr) {
-    label->GetText()->SetText(text);
-  }
-  button->SetAccessibleName(text);
+namespace names = screens::notice_parts;
+
+PageNotice* Of(const ui::Element& page) { return page.GetComponent<PageNotice>(); }
+
+void SetCaption(const PageNotice::Choice& choice, const char* text) {
+  choice.caption->SetText(text);
+  choice.element->SetAccessibleName(text);
 }
 
-// Replaces the button's actions by one that closes the notice and then runs `action`.
-void Bind(ui::Element* button, ui::Element& page, std::function<void()> action) {
-  if (button == nullptr || button->GetButton() == nullptr) return;
-  ui::Button& control = *button->GetButton();
-  control.RemoveAllActions();
-  ui::Element* owner = &page;
-  control.AddAction([owner, action = std::move(action)] {
-    PageNotice::Hide(*owner);
-    if (action) action();
-  });
+PageNotice::Choice FindChoice(ui::PartFinder& find, const ui::Element* notice, const char* name) {
+  PageNotice::Choice choice;
+  choice.element = find.Find<ui::Element>(notice, name);
+  choice.button = find.Find<ui::Button>(notice, name);
+  choice.caption = find.Find<ui::Text>(choice.element, names::Label);
+  return choice;
 }
 
 }  // namespace
+
+PageNotice::Parts PageNotice::FindParts(ui::PartFinder& find) {
+  Parts p;
+  p.notice = find.Find<ui::Element>(names::Notice);
+  p.text = find.Find<ui::Text>(p.notice, names::NoticeText);
+  p.first = FindChoice(find, p.notice, names::FirstButton);
+  p.second = FindChoice(find, p.notice, names::SecondButton);
+  p.close = find.Find<ui::Button>(p.notice, names::CloseButton);
+  const ui::Element* header = find.Find<ui::Element>(screens::edit_parts::HeaderRow);
+  p.saveState = find.Find<ui::Element>(header, names::SaveState);
+  p.saveStateButton = find.Find<ui::Button>(header, names::SaveState);
+  p.saveStateLabel = find.Find<ui::Text>(p.saveState, names::Label);
+  return p;
+}
 
 std::string PageNotice::RetryStateText(int seconds) {
   return "Nicht gespeichert – neuer Versuch in " + std::to_string(seconds) + " s";
 }
 
 void PageNotice::Show(ui::Element& page, Kind kind, std::function<void()> first, std::function<void()> second) {
-  ui::Element* notice = page.Find("pageNotice");
-  if (notice == nullptr) return;
-  const bool changed = kind == Kind::ChangedElsewhere;
-  const char* text = changed ? ChangedText : DeletedText;
-  if (ui::Element* line = notice->Find("noticeText"); line != nullptr && line->GetText() != nullptr) {
-    line->GetText()->SetText(text);
-  }
-  notice->SetAccessibleName(text);
-  ui::Element* firstButton = notice->Find("noticeFirstButton");
-  ui::Element* secondButton = notice->Find("noticeSecondButton");
-  SetCaption(firstButton, changed ? KeepMineText : KeepText);
-  SetCaption(secondButton, changed ? TakeOtherText : RemoveText);
-  Bind(firstButton, page, std::move(first));
-  Bind(secondButton, page, std::move(second));
-  Bind(notice->Find("closeButton"), page, {});
-  const bool wasOpen = notice->ActiveSelf();
-  notice->SetActive(true);
-  if (!wasOpen) page.GetRuntime().Input().OpenDialog(*notice);
-  page.GetRuntime().Announce(text);
+  if (PageNotice* notice = Of(page)) notice->Open(kind, std::move(first), std::move(second));
 }
 
 void PageNotice::Hide(ui::Element& page) {
-  ui::Element* notice = page.Find("pageNotice");
-  if (notice == nullptr || !notice->ActiveSelf()) return;
-  notice->SetActive(false);
-  page.GetRuntime().Input().CloseDialog(*notice);
+  if (PageNotice* notice = Of(page)) notice->Close();
 }
 
 bool PageNotice::IsOpen(const ui::Element& page) {
-  const ui::Element* notice = page.Find("pageNotice");
-  return notice != nullptr && notice->ActiveSelf();
+  const PageNotice* notice = Of(page);
+  return notice != nullptr && notice->parts_.notice->ActiveSelf();
 }
 
 void PageNotice::SetSaveState(ui::Element& page, const std::string& text, std::function<void()> onTap) {
-  ui::Element* state = page.Find("headerRow/saveState");
-  if (state == nullptr) return;
-  // Asked every frame while a retry waits: the same words keep their action.
-  if (state->ActiveSelf() == !text.empty() && SaveStateOf(page) == text) return;
-  state->SetActive(!text.empty());
-  state->SetAccessibleName(text);
-  if (ui::Element* label = state->Find("Label"); label != nullptr && label->GetText() != nullptr) {
-    label->GetText()->SetText(text);
-  }
-  if (ui::Button* button = state->GetButton()) {
-    button->RemoveAllActions();
-    if (onTap) button->AddAction(std::move(onTap));
-  }
+  if (PageNotice* notice = Of(page)) notice->ShowSaveState(text, std::move(onTap));
 }
 
 std::string PageNotice::SaveStateOf(const ui::Element& page) {
-  const ui::Element* state = page.Find("headerRow/saveState");
-  if (state == nullptr || !state->ActiveSelf()) return {};
-  const ui::Element* label = state->Find("Label");
-  return label != nullptr && label->GetText() != nullptr ? label->GetText()->GetText() : std::string();
+  const PageNotice* notice = Of(page);
+  return notice != nullptr ? notice->ShownSaveState() : std::string();
+}
+
+void PageNotice::Bind(ui::Button& button, std::function<void()> action) {
+  button.RemoveAllActions();
+  button.AddAction([this, action = std::move(action)] {
+    Close();
+    if (action) action();
+  });
+}
+
+void PageNotice::Open(Kind kind, std::function<void()> first, std::function<void()> second) {
+  const bool changed = kind == Kind::ChangedElsewhere;
+  const char* text = changed ? ChangedText : DeletedText;
+  ui::Element& notice = *parts_.notice;
+  parts_.text->SetText(text);
+  notice.SetAccessibleName(text);
+  SetCaption(parts_.first, changed ? KeepMineText : KeepText);
+  SetCaption(parts_.second, changed ? TakeOtherText : RemoveText);
+  Bind(*parts_.first.button, std::move(first));
+  Bind(*parts_.second.button, std::move(second));
+  Bind(*parts_.close, {});
+  const bool wasOpen = notice.ActiveSelf();
+  notice.SetActive(true);
+  if (!wasOpen) GetRuntime().Input().OpenDialog(notice);
+  GetRuntime().Announce(text);
+}
+
+void PageNotice::Close() {
+  ui::Element& notice = *parts_.notice;
+  if (!notice.ActiveSelf()) return;
+  notice.SetActive(false);
+  GetRuntime().Input().CloseDialog(notice);
+}
+
+void PageNotice::ShowSaveState(const std::string& text, std::function<void()> onTap) {
+  // Asked every frame while a retry waits: the same words keep their action.
+  if (parts_.saveState->ActiveSelf() == !text.empty() && ShownSaveState() == text) return;
+  parts_.saveState->SetActive(!text.empty());
+  parts_.saveState->SetAccessibleName(text);
+  parts_.saveStateLabel->SetText(text);
+  parts_.saveStateButton->RemoveAllActions();
+  if (onTap) parts_.saveStateButton->AddAction(std::move(onTap));
+}
+
+std::string PageNotice::ShownSaveState() const {
+  return parts_.saveState->ActiveSelf() ? parts_.saveStateLabel->GetText() : std::string();
 }
 
 }  // namespace vornik::pages

@@ -23,8 +23,8 @@ void PageStrip::AppendSerialNumber(std::string serialNumber) {
 }
 
 void PageStrip::DropPendingSerialNumber(const std::string& serialNumber) {
-  auto pending = std::find(serialNumbers_.begin() + static_cast<std::ptrdiff_t>(slots_.size()),
-                           serialNumbers_.end(), serialNumber);
+  auto pending = std::find(serialNumbers_.begin() + static_cast<std::ptrdiff_t>(slots_.size()), serialNumbers_.end(),
+                           serialNumber);
   if (pending != serialNumbers_.end()) serialNumbers_.erase(pending);
   CheckAgreement();
 }

@@ -22,9 +22,9 @@ namespace vornik::pages {
 // Everything that belongs to one page of the strip.
 struct PageSlot {
   std::shared_ptr<Page> page;
-  ui::Element* view = nullptr;       // the page view the strip slides along x
-  ui::Toggle* indicator = nullptr;   // the page's indicator
-  std::string serialNumber;          // the page's serial number, its LayoutName
+  ui::Element* view = nullptr;      // the page view the strip slides along x
+  ui::Toggle* indicator = nullptr;  // the page's indicator
+  std::string serialNumber;         // the page's serial number, its LayoutName
   dashboard::BoxManager* dashboard = nullptr;
 };
 

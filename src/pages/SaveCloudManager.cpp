@@ -116,9 +116,9 @@ void SaveCloudManager::SaveJson(std::vector<backend::StoreEntry> entries) {
     if (pending_.Want({entity.id, entry.name, *entry.data}, hold)) {
       going.push_back(EntryFor(entry.name, *entry.data));
     } else {
-      Log::Write("Layout " + entry.name + " waits: " +
-                 (hold ? "the page is being deleted or changed on another device"
-                       : "its previous save is still on its way"));
+      Log::Write(
+          "Layout " + entry.name + " waits: " +
+          (hold ? "the page is being deleted or changed on another device" : "its previous save is still on its way"));
     }
   }
   if (!going.empty()) Send(entity, std::move(going));
@@ -183,7 +183,8 @@ void SaveCloudManager::TakeVersion(const backend::StoreResult& result, const std
   }
 }
 
-void SaveCloudManager::SaveFailed(const std::string& name, const std::string& data, const backend::BackendError& error) {
+void SaveCloudManager::SaveFailed(const std::string& name, const std::string& data,
+                                  const backend::BackendError& error) {
   if (!pending_.Of(name)) return;  // the page's save was dropped meanwhile (its deletion was confirmed)
   for (const backend::ObjectConflict& conflict : error.conflicts) {
     if (conflict.name != name) continue;
@@ -274,8 +275,8 @@ void SaveCloudManager::TakeOther(const std::string& name) {
       parsed.document ? dashboard::DecodeRecords(*parsed.document, dashboard::IconRule::SubstituteMissing)
                       : dashboard::RecordsDecode{};
   if (!parsed.document || !decoded.error.empty()) {
-    Log::Write("Layout document " + name + " of the other device rejected: " +
-               (parsed.document ? decoded.error : parsed.error));
+    Log::Write("Layout document " + name +
+               " of the other device rejected: " + (parsed.document ? decoded.error : parsed.error));
     return;
   }
   Log::Write("Layout " + name + " taken from the other device");
@@ -340,7 +341,7 @@ void SaveCloudManager::ShowSaveState(const std::string& name) {
   } else if (pending_.Failing(name)) {
     const float wait = pending_.WaitLeftOf(name);
     text = pending_.InFlight(name) || wait <= 0 ? std::string(PageNotice::RetryingStateText)
-                                               : PageNotice::RetryStateText(static_cast<int>(std::ceil(wait)));
+                                                : PageNotice::RetryStateText(static_cast<int>(std::ceil(wait)));
     onTap = [this, name] { pending_.RetryNow(name); };
   }
   const bool wasUnsaved = !PageNotice::SaveStateOf(page->GetElement()).empty();
@@ -494,7 +495,8 @@ void SaveCloudManager::ReadObjects() {
     Log::Write("No backend client; pages not loaded");
     return;
   }
-  client->ReadObjects(EntityKey(), lifetime_.Guarded([this](const backend::ObjectList& objects) { OnLoadData(objects); }),
+  client->ReadObjects(EntityKey(),
+                      lifetime_.Guarded([this](const backend::ObjectList& objects) { OnLoadData(objects); }),
                       lifetime_.Guarded([this](const backend::BackendError& error) { OnServiceError(error); }));
 }
 

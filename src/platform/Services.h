@@ -7,14 +7,22 @@
 namespace vornik {
 class Random;
 class WallClock;
-namespace http { class HttpClient; }
-namespace backend { class BackendClient; }
-namespace browser { class Browser; }
+namespace http {
+class HttpClient;
+}
+namespace backend {
+class BackendClient;
+}
+namespace browser {
+class Browser;
+}
 namespace location {
 class LocationService;
 class PermissionService;
 }  // namespace location
-namespace history { class CarHistory; }
+namespace history {
+class CarHistory;
+}
 namespace storage {
 class Preferences;
 class CredentialStore;
@@ -32,7 +40,7 @@ struct Services {
   browser::Browser* browser = nullptr;
   storage::Preferences* preferences = nullptr;
   storage::CredentialStore* credentials = nullptr;
-  WallClock* wallClock = nullptr;  // the local time of day shown to the user
+  WallClock* wallClock = nullptr;          // the local time of day shown to the user
   history::CarHistory* history = nullptr;  // the car's readings kept on the device
   // Folder of the app's state between runs ($XDG_STATE_HOME/vornik); empty: none kept.
   std::string stateFolder;

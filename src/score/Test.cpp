@@ -1,7 +1,7 @@
 #include "score/Test.h"
 
-#include "platform/Services.h"
 #include "platform/log/Log.h"
+#include "platform/Services.h"
 #include "platform/ui/Runtime.h"
 #include "score/StatsRadarChart.h"
 
@@ -13,9 +13,8 @@ int TotalScore(int score0, int score1, int score2, int score3, int score4) {
 }
 
 std::string ScoreLogLine(int totalScore, int score0, int score1, int score2, int score3, int score4) {
-  return "Score " + std::to_string(totalScore) + " s0: " + std::to_string(score0) + " s1: " +
-         std::to_string(score1) + " s2: " + std::to_string(score2) + " s3: " + std::to_string(score3) +
-         " s4: " + std::to_string(score4);
+  return "Score " + std::to_string(totalScore) + " s0: " + std::to_string(score0) + " s1: " + std::to_string(score1) +
+         " s2: " + std::to_string(score2) + " s3: " + std::to_string(score3) + " s4: " + std::to_string(score4);
 }
 
 void Test::Start() {

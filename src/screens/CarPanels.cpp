@@ -16,9 +16,9 @@
 #include "platform/ui/Toggle.h"
 #include "screens/DashboardTemplate.h"
 #include "screens/HistoryPanel.h"
+#include "screens/parts/CarPanelsParts.h"
 #include "screens/ScreenBuilder.h"
 #include "screens/Theme.h"
-#include "screens/parts/CarPanelsParts.h"
 #include "vehicle/CarContents.h"
 #include "vehicle/CarStatus.h"
 #include "vehicle/FuelInfo.h"
@@ -40,7 +40,9 @@ constexpr float BodyTop = 215;
 float BodyBottom(const Element& panel) {
   return IndicatorBandHeight + static_cast<float>(panel.GetRuntime().ScreenHeight() / 20);
 }
-void ScrollingBody(Element& panel) { build::ScrollingBody(panel, {parts::Title, parts::CloseButton}, BodyTop, BodyBottom(panel)); }
+void ScrollingBody(Element& panel) {
+  build::ScrollingBody(panel, {parts::Title, parts::CloseButton}, BodyTop, BodyBottom(panel));
+}
 
 // A child of `parent` at (x, -y) from its top-left corner.
 Element& TopLeft(Element& parent, const std::string& name, float x, float y, ui::Vec2 size) {
@@ -136,7 +138,8 @@ void BuildHistory(Element& panel) {
       {.size = theme::HeadingSize, .color = theme::TextPrimary, .bold = true, .horizontal = ui::Text::HAlign::Left});
   Element& holder = build::TopCentred(panel, parts::HistoryRows, 855, {ContentWidth, HistoryRows * 120.0f});
   for (int k = 0; k < HistoryRows; ++k) {
-    Element& row = TopLeft(holder, parts::HistoryRowPrefix + std::to_string(k), 0, static_cast<float>(k) * 120, {ContentWidth, 105});
+    Element& row = TopLeft(holder, parts::HistoryRowPrefix + std::to_string(k), 0, static_cast<float>(k) * 120,
+                           {ContentWidth, 105});
     row.AddImage().SetColor(theme::TileGrey);
     Element& icon = TopLeft(row, parts::MainIcon, 20, 12, {80, 80});
     build::Picture(icon, "Sprites/check_ok");
@@ -173,8 +176,7 @@ void BuildStatus(Element& panel) {
 }
 
 void BuildCarPanel(Element& pageView) {
-  Element& panel =
-      Panel(pageView, parts::CarPanel, "Mein Auto", false);
+  Element& panel = Panel(pageView, parts::CarPanel, "Mein Auto", false);
   build::Label(build::TopCentred(panel, parts::FuelCaption, 215, {ContentWidth, 56}), "Tankf\xc3\xbcllung",
                {.size = theme::SmallSize, .color = theme::TextSecondary, .horizontal = ui::Text::HAlign::Left});
   BuildGauge(panel);
@@ -187,8 +189,8 @@ void BuildCarPanel(Element& pageView) {
 // ---------------------------------------------------------------- station panels
 
 void BuildStationRow(Element& list, int index) {
-  Element& row = TopLeft(list, parts::StationPrefix + std::to_string(index), 0, static_cast<float>(index) * StationRowHeight,
-                         {ContentWidth, StationRowHeight - 20});
+  Element& row = TopLeft(list, parts::StationPrefix + std::to_string(index), 0,
+                         static_cast<float>(index) * StationRowHeight, {ContentWidth, StationRowHeight - 20});
   row.AddImage().SetColor(theme::TileGrey);
   build::Label(
       TopLeft(row, parts::Price, 24, 10, {240, 110}), "-.--",
@@ -241,8 +243,7 @@ void Lines(Element& panel, float top, std::initializer_list<const char*> lines) 
 }
 
 void BuildAppointmentPanel(Element& pageView) {
-  Element& panel =
-      Panel(pageView, parts::AppPanel, "Termine", false);
+  Element& panel = Panel(pageView, parts::AppPanel, "Termine", false);
   Lines(
       panel, 240,
       {"17.03.  AdBlue nachf\xc3\xbcllen", "02.04.  Fr\xc3\xbchjahrscheck, 9:00 Uhr", "14.10.  Wintercheck, 8:30 Uhr"});
@@ -257,8 +258,7 @@ void BuildMapPanel(Element& pageView) {
 }
 
 void BuildMapsPanel(Element& pageView) {
-  Element& panel =
-      Panel(pageView, parts::MapsPanel, "Navigation", false);
+  Element& panel = Panel(pageView, parts::MapsPanel, "Navigation", false);
   Lines(panel, 240,
         {"Zuhause  \xc2\xb7  12 km", "Arbeit  \xc2\xb7  8 km",
          "N\xc3\xa4"
@@ -285,8 +285,9 @@ void BuildEntertainmentPanel(Element& pageView) {
     toggle.SetGroup(&group);
     Element& label = element.CreateChild(parts::Label);
     label.Stretch(30, 0, 30, 0);
-    ui::Text& caption = build::Label(
-        label, stations[k], {.size = theme::BodySize, .color = theme::TextPrimary, .horizontal = ui::Text::HAlign::Left});
+    ui::Text& caption =
+        build::Label(label, stations[k],
+                     {.size = theme::BodySize, .color = theme::TextPrimary, .horizontal = ui::Text::HAlign::Left});
     const std::string name = stations[k];
     auto show = [&background, &caption](bool on) {
       background.SetColor(on ? theme::AccentDark : theme::Surface);
@@ -309,8 +310,7 @@ void BuildCarPanels(Element& pageView) {
   BuildMapsPanel(pageView);
   BuildEntertainmentPanel(pageView);
   BuildCarPanel(pageView);
-  for (const char* name : {parts::AppPanel, parts::MapPanel, parts::MapsPanel, parts::EntPanel,
-                           parts::CarPanel}) {
+  for (const char* name : {parts::AppPanel, parts::MapPanel, parts::MapsPanel, parts::EntPanel, parts::CarPanel}) {
     ScrollingBody(*pageView.Find(name));
   }
   // The station panels scroll their rows in a list of their own.

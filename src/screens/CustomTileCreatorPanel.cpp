@@ -4,7 +4,6 @@
 #include <string>
 
 #include "dashboard/BoxData.h"
-#include "dashboard/BoxManager.h"
 #include "dashboard/LayoutDocument.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Element.h"
@@ -15,9 +14,9 @@
 #include "platform/ui/TextInput.h"
 #include "platform/ui/Toggle.h"
 #include "screens/DashboardTemplate.h"
+#include "screens/parts/CustomTileCreatorPanelParts.h"
 #include "screens/ScreenBuilder.h"
 #include "screens/Theme.h"
-#include "screens/parts/CustomTileCreatorPanelParts.h"
 
 namespace vornik::screens {
 
@@ -45,8 +44,8 @@ constexpr float IconSide = theme::MinTarget + 6;
 
 // The names of the data channels 0..7 as the data-select panel lists them.
 constexpr std::array<const char*, dashboard::ChannelCount> ChannelNames{
-    "Tankinhalt", "Geschwindigkeit", "Festwert 120", "Position", "Temperatur", "Kilometerstand",
-    "Ø Geschwindigkeit", "Ø Geschwindigkeit (2)"};
+    "Tankinhalt", "Geschwindigkeit", "Festwert 120",      "Position",
+    "Temperatur", "Kilometerstand",  "Ø Geschwindigkeit", "Ø Geschwindigkeit (2)"};
 constexpr std::array<const char*, 4> WidthNames{"¼ Breite", "½ Breite", "¾ Breite", "Volle Breite"};
 constexpr std::array<const char*, 2> HeightNames{"Niedrig", "Hoch"};
 
@@ -111,8 +110,8 @@ void BuildSizeButtons(Element& panel, float top) {
   SectionLabel(panel, names::WidthLabel, "Breite", top);
   const auto& widths = dashboard::BoxData::XSize();
   for (std::size_t i = 0; i < widths.size(); ++i) {
-    Element& e = Pinned(panel, names::XButtonPrefix + std::to_string(i), {0.5f, 1}, RowPlace(i, widths.size(), 200, top + LabelHeight),
-                        {200, RowHeight});
+    Element& e = Pinned(panel, names::XButtonPrefix + std::to_string(i), {0.5f, 1},
+                        RowPlace(i, widths.size(), 200, top + LabelHeight), {200, RowHeight});
     e.SetPivot({0, 1});
     build::BoldButton(e, WidthNames[i], theme::AccentDark);
   }
@@ -211,7 +210,8 @@ void BuildCustomTileCreatorPanel(Element& page) {
 
   build::Label(Pinned(panel, names::Title, {0.5f, 1}, {0, -80}, {800, 100}), "Eigene Kachel",
                {.size = theme::TitleSize, .color = theme::TextPrimary, .bold = true});
-  Element& close = Pinned(panel, names::CloseCreatorButton, {1, 1}, {-40, -64}, {theme::MinTarget + 6, theme::MinTarget + 6});
+  Element& close =
+      Pinned(panel, names::CloseCreatorButton, {1, 1}, {-40, -64}, {theme::MinTarget + 6, theme::MinTarget + 6});
   build::CloseButton(close);
 
   BuildPreview(panel);

@@ -2,6 +2,7 @@
 
 #include "dashboard/BoxManager.h"
 #include "dashboard/CarDataAge.h"
+#include "pages/PageNotice.h"
 #include "platform/ui/Element.h"
 #include "platform/ui/FadeGroup.h"
 #include "platform/ui/Image.h"
@@ -13,12 +14,12 @@
 #include "screens/CustomTileCreatorPanel.h"
 #include "screens/EditControls.h"
 #include "screens/PageNoticeView.h"
+#include "screens/parts/DashboardTemplateParts.h"
+#include "screens/parts/EditControlsParts.h"
 #include "screens/ScreenBuilder.h"
 #include "screens/Theme.h"
 #include "screens/TileCreatorSheet.h"
 #include "screens/TileTemplate.h"
-#include "screens/parts/DashboardTemplateParts.h"
-#include "screens/parts/EditControlsParts.h"
 
 namespace vornik::screens {
 
@@ -136,6 +137,7 @@ void BuildDashboard(Element& root) {
   // The delete confirmation stands above everything else of the page.
   root.Find(edit_parts::DeleteConfirm)->SetAsLastSibling();
   ui::AttachController<dashboard::BoxManager>(root, root, "BoxManager", TileTemplate(), theme::Surface);
+  ui::AttachController<pages::PageNotice>(root, root, "PageNotice");
 }
 
 }  // namespace

@@ -4,14 +4,14 @@
 
 #include "platform/ui/Button.h"
 #include "platform/ui/Element.h"
-#include "platform/ui/Runtime.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Runtime.h"
 #include "platform/ui/Text.h"
 #include "screens/DashboardTemplate.h"
-#include "screens/ShownWith.h"
-#include "screens/ScreenBuilder.h"
-#include "screens/Theme.h"
 #include "screens/parts/EditControlsParts.h"
+#include "screens/ScreenBuilder.h"
+#include "screens/ShownWith.h"
+#include "screens/Theme.h"
 
 namespace vornik::screens {
 

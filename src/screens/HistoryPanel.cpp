@@ -11,9 +11,9 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
 #include "screens/CarPanels.h"
+#include "screens/parts/HistoryPanelParts.h"
 #include "screens/ScreenBuilder.h"
 #include "screens/Theme.h"
-#include "screens/parts/HistoryPanelParts.h"
 
 namespace vornik::screens {
 namespace {
@@ -69,9 +69,9 @@ void BuildSpanToggles(Element& panel) {
 void BuildChart(Element& panel, const std::string& name, const std::string& caption, float top) {
   Element& chart = build::TopCentred(panel, name, top, {ContentWidth, ChartHeight});
   chart.SetAccessibleRole(ui::Role::Image);
-  build::Label(TopLeft(chart, names::Caption, 0, 0, {ContentWidth, 60}), caption,
-               {.size = theme::SmallSize, .color = theme::TextPrimary, .bold = true,
-                .horizontal = ui::Text::HAlign::Left});
+  build::Label(
+      TopLeft(chart, names::Caption, 0, 0, {ContentWidth, 60}), caption,
+      {.size = theme::SmallSize, .color = theme::TextPrimary, .bold = true, .horizontal = ui::Text::HAlign::Left});
   Element& plot = TopLeft(chart, names::PlotArea, AxisWidth, 80, PlotSize);
   for (int k = 0; k < history::HistoryPanel::ValueLabels; ++k) {
     Element& line = plot.CreateChild(names::GridPrefix + std::to_string(k));
@@ -86,8 +86,8 @@ void BuildChart(Element& panel, const std::string& name, const std::string& capt
   series.AddPlot().SetColor(theme::ChartLine);
   for (int k = 0; k < history::HistoryPanel::ValueLabels; ++k) {
     Element& label = FromCorner(plot, names::ValueLabelPrefix + std::to_string(k), {1, 0.5f}, {AxisWidth - 20, 50});
-    build::Label(label, "", {.size = theme::SmallSize, .color = theme::TextSecondary,
-                             .horizontal = ui::Text::HAlign::Right});
+    build::Label(label, "",
+                 {.size = theme::SmallSize, .color = theme::TextSecondary, .horizontal = ui::Text::HAlign::Right});
     label.SetActive(false);
   }
   for (int k = 0; k < history::HistoryPanel::TimeLabels; ++k) {
@@ -102,8 +102,9 @@ void BuildChart(Element& panel, const std::string& name, const std::string& capt
   dot.SetColor(theme::ChartMark);
   mark.SetActive(false);
   Element& label = FromCorner(plot, names::LatestLabel, {1, 0}, {480, 50});
-  build::Label(label, "", {.size = theme::SmallSize, .color = theme::TextPrimary, .bold = true,
-                           .horizontal = ui::Text::HAlign::Right});
+  build::Label(
+      label, "",
+      {.size = theme::SmallSize, .color = theme::TextPrimary, .bold = true, .horizontal = ui::Text::HAlign::Right});
   label.SetActive(false);
 }
 
@@ -113,14 +114,14 @@ void BuildHistoryPanel(Element& pageView) {
   Element& panel = SlidePanel(pageView, names::Panel, "Verlauf");
   BuildSpanToggles(panel);
   // The state of the history or of an export: one or two lines.
-  build::Label(build::TopCentred(panel, names::HistoryStatus, 385, {ContentWidth, 95}), history::HistoryPanel::EmptyText,
-               {.size = theme::SmallSize, .color = theme::TextSecondary})
+  build::Label(build::TopCentred(panel, names::HistoryStatus, 385, {ContentWidth, 95}),
+               history::HistoryPanel::EmptyText, {.size = theme::SmallSize, .color = theme::TextSecondary})
       .SetWrap(true);
   BuildChart(panel, names::FuelChart, "Tankinhalt (l)", 490);
   BuildChart(panel, names::SpeedChart, "Geschwindigkeit (km/h)", 490 + ChartHeight);
   BuildChart(panel, names::DistanceChart, "Strecke (km)", 490 + 2 * ChartHeight);
-  Element& exportButton = build::TopCentred(panel, names::ExportButton, 490 + 3 * ChartHeight + 20,
-                                            {ContentWidth, theme::MinTarget + 6});
+  Element& exportButton =
+      build::TopCentred(panel, names::ExportButton, 490 + 3 * ChartHeight + 20, {ContentWidth, theme::MinTarget + 6});
   build::TextButton(exportButton, "Als CSV speichern", theme::AccentDark, {.color = theme::OnFill, .bold = true});
   for (const char* chart : {names::FuelChart, names::SpeedChart, names::DistanceChart}) {
     panel.Find(chart)->SetActive(false);

@@ -126,7 +126,9 @@ void BuildPanel(Element& form, const std::string& name, const std::string& title
   const float width = 1080 - 60 - 100;
   content.SetSizeDelta({0, TextHeight(text, width, theme::SmallSize)});
   build::Label(content, text,
-               {.size = theme::SmallSize, .color = theme::TextSecondary, .horizontal = ui::Text::HAlign::Left,
+               {.size = theme::SmallSize,
+                .color = theme::TextSecondary,
+                .horizontal = ui::Text::HAlign::Left,
                 .vertical = ui::Text::VAlign::Top});
   scroll.SetContent(&content);
 
@@ -144,8 +146,8 @@ void BuildForm(Element& root) {
 
   build::Label(build::TopCentred(form, names::Title, 230, {FormWidth, 120}), "Willkommen bei Vornik",
                {.size = theme::TitleSize, .bold = true});
-  build::Label(build::TopCentred(form, names::Subtitle, 360, {FormWidth, 90}), "Melde dich an oder lege ein neues Konto an.",
-               {.color = theme::TextSecondary});
+  build::Label(build::TopCentred(form, names::Subtitle, 360, {FormWidth, 90}),
+               "Melde dich an oder lege ein neues Konto an.", {.color = theme::TextSecondary});
 
   // Each field takes what the backend accepts, counted in bytes as it counts them.
   ui::TextInput& mail = AddField(form, names::MailInput, 500, "E-Mail-Adresse");

@@ -16,10 +16,10 @@
 #include "platform/ui/Toggle.h"
 #include "screens/DashboardTemplate.h"
 #include "screens/IndicatorRowLayout.h"
-#include "screens/ScreenBuilder.h"
-#include "screens/Theme.h"
 #include "screens/parts/MainScreenParts.h"
 #include "screens/parts/ScreenBuilderParts.h"
+#include "screens/ScreenBuilder.h"
+#include "screens/Theme.h"
 
 namespace vornik::screens {
 

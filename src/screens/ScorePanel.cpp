@@ -14,10 +14,10 @@
 #include "score/Leaderboard.h"
 #include "score/StatsRadarChart.h"
 #include "score/Test.h"
-#include "screens/ScreenBuilder.h"
-#include "screens/Theme.h"
 #include "screens/parts/ScorePanelParts.h"
 #include "screens/parts/ScreenBuilderParts.h"
+#include "screens/ScreenBuilder.h"
+#include "screens/Theme.h"
 
 namespace vornik::screens {
 
@@ -69,7 +69,7 @@ score::StatsRadarChart& BuildChart(ui::Element& panel) {
   // Lighter at the centre, full colour at the rim: the chart's texture coordinates run
   // along the picture's diagonal from the centre (0, 0) to every tip (1, 1).
   return chartElement.AddComponent<score::StatsRadarChart>(ui::Material{ui::Sprite{}, ChartColor},
-                                                          panel.GetRuntime().LoadSprite("Sprites/radar_fill"));
+                                                           panel.GetRuntime().LoadSprite("Sprites/radar_fill"));
 }
 
 void BuildButtons(ui::Element& panel, score::Test& driver) {
@@ -165,8 +165,9 @@ void BuildLeaderboard(ui::Element& panel) {
   build::Label(TopCentred(list, names::Status, 0, {900, LeaderboardRowHeight}, {0.5f, 1}), "",
                {.size = theme::SmallSize, .color = theme::TextPrimary});
   for (int i = 0; i < score::Leaderboard::RowCount; ++i) {
-    ui::Element& row = TopCentred(list, names::RowPrefix + std::to_string(i), LeaderboardRowHeight * static_cast<float>(i + 1),
-                                  {900, LeaderboardRowHeight}, {0.5f, 1});
+    ui::Element& row =
+        TopCentred(list, names::RowPrefix + std::to_string(i), LeaderboardRowHeight * static_cast<float>(i + 1),
+                   {900, LeaderboardRowHeight}, {0.5f, 1});
     build::Label(row, "", {.color = theme::TextSecondary, .horizontal = ui::Text::HAlign::Left});
   }
   ui::AttachController<score::Leaderboard>(list, list, "Leaderboard");
@@ -202,7 +203,7 @@ score::Test& BuildScorePanel(ui::Element& panel) {
   // screen) meets the screen's bottom edge, so that every control comes into reach from
   // the shortest screen up.
   build::ScrollingBody(panel, {names::Title, names::CloseButton, names::Driver, builder_parts::ScrimAbove}, BodyTop,
-                      static_cast<float>(height / 20));
+                       static_cast<float>(height / 20));
   return driver;
 }
 

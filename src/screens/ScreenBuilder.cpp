@@ -41,8 +41,7 @@ ui::Element& Region(ui::Element& parent, std::string name, ui::Vec2 anchorMin, u
   return element;
 }
 
-ui::Element& ScrollingBody(ui::Element& panel, std::initializer_list<std::string_view> fixed, float top,
-                           float bottom) {
+ui::Element& ScrollingBody(ui::Element& panel, std::initializer_list<std::string_view> fixed, float top, float bottom) {
   std::vector<ui::Element*> moving;
   for (std::size_t i = 0; i < panel.ChildCount(); ++i) {
     ui::Element& child = panel.Child(i);
@@ -88,8 +87,7 @@ ui::Image& Picture(ui::Element& element, const std::string& path) {
   return image;
 }
 
-ui::Button& TextButton(ui::Element& element, std::string caption, ui::Color fill, TextStyle style,
-                       float captionInset) {
+ui::Button& TextButton(ui::Element& element, std::string caption, ui::Color fill, TextStyle style, float captionInset) {
   // One corner rule for every control: rounded by theme::CornerRadius (a pill when lower).
   ui::Image& image = element.AddImage();
   image.SetColor(fill);

@@ -40,8 +40,7 @@ struct Insets {
 // ---- placements ----
 
 // A child anchored at the parent's top centre, its pivot `y` units below the top edge.
-ui::Element& TopCentred(ui::Element& parent, std::string name, float y, ui::Vec2 size,
-                        ui::Vec2 pivot = {0.5f, 1});
+ui::Element& TopCentred(ui::Element& parent, std::string name, float y, ui::Vec2 size, ui::Vec2 pivot = {0.5f, 1});
 
 // A child of the given size pinned to one point of the parent: anchor and pivot are both
 // `anchor` (fractions of the parent, {0, 1} the top-left corner), and its pivot stands
@@ -50,16 +49,14 @@ ui::Element& Pinned(ui::Element& parent, std::string name, ui::Vec2 anchor, ui::
 
 // A child spanning the anchor region anchorMin..anchorMax (fractions of the parent),
 // shrunk by the insets.
-ui::Element& Region(ui::Element& parent, std::string name, ui::Vec2 anchorMin, ui::Vec2 anchorMax,
-                    Insets insets = {});
+ui::Element& Region(ui::Element& parent, std::string name, ui::Vec2 anchorMin, ui::Vec2 anchorMax, Insets insets = {});
 
 // Moves a panel's body, every child but the `fixed` ones (its title and close button),
 // into a vertical scroll view from `top` units below the panel's top edge to `bottom`
 // units above its bottom edge, so that all of it can be reached on a screen of any
 // height. The children keep their places while the body fits; each must hang from the
 // panel's top edge. Returns the scroll view's content ("bodyScroll/body").
-ui::Element& ScrollingBody(ui::Element& panel, std::initializer_list<std::string_view> fixed, float top,
-                           float bottom);
+ui::Element& ScrollingBody(ui::Element& panel, std::initializer_list<std::string_view> fixed, float top, float bottom);
 
 // ---- parts ----
 

@@ -8,7 +8,6 @@
 #include "dashboard/Box.h"
 #include "dashboard/BoxData.h"
 #include "dashboard/BoxLoaded.h"
-#include "dashboard/BoxManager.h"
 #include "dashboard/LayoutDocument.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Element.h"
@@ -17,9 +16,9 @@
 #include "platform/ui/Runtime.h"
 #include "platform/ui/Text.h"
 #include "screens/DashboardTemplate.h"
+#include "screens/parts/TileCreatorSheetParts.h"
 #include "screens/ScreenBuilder.h"
 #include "screens/Theme.h"
-#include "screens/parts/TileCreatorSheetParts.h"
 #include "screens/TileTemplate.h"
 
 namespace vornik::screens {
@@ -40,9 +39,9 @@ constexpr float PreviewScale = 0.3f;
 constexpr float CaptionHeight = 56;
 
 // What each ready-made tile is, in the order of the dashboard's ready-made list.
-constexpr std::array<const char*, 9> PremadeCaptions{
-    "Navigation", "Dein Auto", "Unterhaltung", "Tank klein", "Status", "Vornik Score", "Karte & Termine",
-    "Tank groß",  "E-Fuel"};
+constexpr std::array<const char*, 9> PremadeCaptions{"Navigation",      "Dein Auto", "Unterhaltung",
+                                                     "Tank klein",      "Status",    "Vornik Score",
+                                                     "Karte & Termine", "Tank groß", "E-Fuel"};
 
 using build::Pinned;
 
@@ -111,9 +110,9 @@ void BuildTileCreatorSheet(Element& page) {
 
   build::Label(Pinned(sheet, names::Title, {0.5f, 1}, {0, -90}, {800, 100}), "Kachel hinzufügen",
                {.size = theme::TitleSize, .color = theme::TextPrimary, .bold = true});
-  Element& close = Pinned(sheet, names::CloseSheetButton, {1, 1}, {-40, -74}, {theme::MinTarget + 6, theme::MinTarget + 6});
+  Element& close =
+      Pinned(sheet, names::CloseSheetButton, {1, 1}, {-40, -74}, {theme::MinTarget + 6, theme::MinTarget + 6});
   build::CloseButton(close);
-
 
   BuildPremadeGrid(sheet);
 

@@ -16,9 +16,9 @@
 #include "platform/ui/Runtime.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
+#include "screens/parts/TileTemplateParts.h"
 #include "screens/ScreenBuilder.h"
 #include "screens/Theme.h"
-#include "screens/parts/TileTemplateParts.h"
 #include "screens/TileMainButtonArea.h"
 
 namespace vornik::screens {
@@ -91,15 +91,15 @@ void BuildNavigationFace(Element& face) {
 void BuildEntertainmentFace(Element& face) {
   const char* big[dashboard::Box::EntertainButtonsBig] = {"Musik", "Podcasts"};
   for (int i = 0; i < dashboard::Box::EntertainButtonsBig; ++i) {
-    Element& e = Region(face, names::EntertainButtonBigPrefix + std::to_string(i), {0.5f * i, 0.36f}, {0.5f * (i + 1), 0.68f},
-                        {i == 0 ? Inset : Inset / 2, 0, i == 0 ? Inset / 2 : Inset, 0});
+    Element& e = Region(face, names::EntertainButtonBigPrefix + std::to_string(i), {0.5f * i, 0.36f},
+                        {0.5f * (i + 1), 0.68f}, {i == 0 ? Inset : Inset / 2, 0, i == 0 ? Inset / 2 : Inset, 0});
     TileButton(e, big[i], theme::Surface, theme::TextPrimary);
     build::Outlined(e);
   }
   const char* small[dashboard::Box::EntertainButtons] = {"Bluetooth", "Handy", "Sync"};
   for (int i = 0; i < dashboard::Box::EntertainButtons; ++i) {
-    Element& e = Region(face, names::EntertainButtonPrefix + std::to_string(i), {i / 3.0f, 0.015f}, {(i + 1) / 3.0f, 0.335f},
-                        {i == 0 ? Inset : Inset / 2, 0, i == 2 ? Inset : Inset / 2, 0});
+    Element& e = Region(face, names::EntertainButtonPrefix + std::to_string(i), {i / 3.0f, 0.015f},
+                        {(i + 1) / 3.0f, 0.335f}, {i == 0 ? Inset : Inset / 2, 0, i == 2 ? Inset : Inset / 2, 0});
     TileButton(e, small[i], theme::AccentDark, theme::OnFill);
   }
 }
@@ -114,8 +114,9 @@ void BuildStaticFace(Element& face) {
 // icon. The small face's parts carry the suffixes of their tile fields.
 void BuildFuelFace(Element& face, bool small) {
   float textLeft = small ? Inset + IconSize + Inset : Inset;
-  Element& amount = small ? Region(face, names::FuelAmountTextSmall, {0, 0.45f}, {0.62f, 1}, {textLeft, 0, 0, Inset / 2})
-                          : Region(face, names::FuelAmountText, {0, 0.36f}, {0.62f, 0.68f}, {textLeft});
+  Element& amount = small
+                        ? Region(face, names::FuelAmountTextSmall, {0, 0.45f}, {0.62f, 1}, {textLeft, 0, 0, Inset / 2})
+                        : Region(face, names::FuelAmountText, {0, 0.36f}, {0.62f, 0.68f}, {textLeft});
   Label(amount, "0/750 km", {small ? theme::HeadingSize : theme::ValueSize, theme::TextPrimary, true, Left});
   FuelGauge(small ? Region(face, names::FuelSliderSmall, {0, 0.15f}, {0.62f, 0.33f}, {Inset})
                   : Region(face, names::FuelSlider, {0, 0.1f}, {1, 0.22f}, {Inset, 0, Inset}));
@@ -294,7 +295,8 @@ void BuildTile(Element& root) {
   Picture(icon, "Sprites/icon_1");
 
   // It ends left of the edit mode's delete control, which stands in the same corner.
-  Element& title = Region(root, names::BoxNameTxt, {0, 1}, {1, 1}, {Inset + IconSize + Inset, 0, DeleteCorner + 8, Inset});
+  Element& title =
+      Region(root, names::BoxNameTxt, {0, 1}, {1, 1}, {Inset + IconSize + Inset, 0, DeleteCorner + 8, Inset});
   title.SetOffsetMin({title.OffsetMin().x, -(Inset + IconSize)});
   Label(title, "", {theme::HeadingSize, theme::TextPrimary, true, Left});
 

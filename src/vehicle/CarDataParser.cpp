@@ -120,8 +120,8 @@ CarDataParse ParseCarData(std::string_view carData, const CarValues& current) {
     float& target;
   };
   const Step steps[] = {
-      {fuelStr, FuelWidth, v.FuelAmount_01},  {curSpStr, CurSpWidth, v.CurrentSpeed_02},
-      {tempStr, TempWidth, v.Temperature_04}, {kmOvStr, KmOvWidth, v.KMOverall_05},
+      {fuelStr, FuelWidth, v.FuelAmount_01},   {curSpStr, CurSpWidth, v.CurrentSpeed_02},
+      {tempStr, TempWidth, v.Temperature_04},  {kmOvStr, KmOvWidth, v.KMOverall_05},
       {avSpStr, AvSpWidth, v.AverageSpeed_06},
   };
   for (const Step& step : steps) {

@@ -22,13 +22,11 @@ struct CarDataParse {
 };
 
 // The keys of the car-data document, letter for letter (the three e's included).
-inline constexpr std::string_view fuelStr = "FuelAmount#01:", curSpStr = "CurrentSpeed#02:",
-                                  gpsStr = "GPSLocation#03:", tempStr = "Temperature#04:",
-                                  kmOvStr = "KMOverall#05:", avSpStr = "AverageSpeeed#06:";
+inline constexpr std::string_view fuelStr = "FuelAmount#01:", curSpStr = "CurrentSpeed#02:", gpsStr = "GPSLocation#03:",
+                                  tempStr = "Temperature#04:", kmOvStr = "KMOverall#05:", avSpStr = "AverageSpeeed#06:";
 
 // Widths of the value slices that follow the keys; the position slice holds "lat:long".
-inline constexpr std::size_t FuelWidth = 3, CurSpWidth = 2, GpsWidth = 7, TempWidth = 2, KmOvWidth = 5,
-                             AvSpWidth = 2;
+inline constexpr std::size_t FuelWidth = 3, CurSpWidth = 2, GpsWidth = 7, TempWidth = 2, KmOvWidth = 5, AvSpWidth = 2;
 
 // Reads the car values out of a car-data document, starting from `current`.
 //

@@ -1,8 +1,8 @@
 #include "vehicle/FuelInfo.h"
 
-#include "platform/Services.h"
 #include "platform/browser/Browser.h"
 #include "platform/log/Log.h"
+#include "platform/Services.h"
 #include "platform/ui/Accessible.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Element.h"

@@ -1,8 +1,8 @@
 #include "vehicle/GPSManager.h"
 
-#include "platform/Services.h"
 #include "platform/location/LocationService.h"
 #include "platform/log/Log.h"
+#include "platform/Services.h"
 #include "platform/ui/Runtime.h"
 #include "vehicle/NumberFormat.h"
 

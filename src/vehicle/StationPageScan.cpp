@@ -103,7 +103,8 @@ class Scanner {
     const std::size_t stop = kmEnd_.From(start);
     if (stop == std::string_view::npos) return false;
     const std::size_t cut = kmCut_.From(start);
-    const std::size_t from = cut != std::string_view::npos && cut + spanPref.size() <= stop ? cut + spanPref.size() : start;
+    const std::size_t from =
+        cut != std::string_view::npos && cut + spanPref.size() <= stop ? cut + spanPref.size() : start;
     row.km = html_.substr(from, stop - from);
     return true;
   }

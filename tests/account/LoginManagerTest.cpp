@@ -64,21 +64,20 @@ TEST_P(EnablingRule, DecidesWhetherTheButtonCanBePressed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, EnablingRule,
-    ::testing::Values(
-        RuleCase{"all_valid", "anna@example.de", "geheim7", true, true, true},
-        RuleCase{"at_without_dot", "anna@example", "geheim7", true, true, false},
-        RuleCase{"dot_only_before_at", "anna.b@example", "geheim7", true, true, true},
-        RuleCase{"no_at", "anna.example.de", "geheim7", true, true, false},
-        RuleCase{"six_characters", "anna@example.de", "geheim", true, true, false},
-        RuleCase{"seven_characters", "anna@example.de", "1234567", true, true, true},
-        RuleCase{"six_umlauts_are_six_units", "anna@example.de", "äöüßéè", true, true, false},
-        RuleCase{"seven_umlauts_are_seven_units", "anna@example.de", "äöüßéèà", true, true, true},
-        RuleCase{"four_emoji_are_eight_units", "anna@example.de", "😀😀😀😀", true, true, true},
-        RuleCase{"three_emoji_are_six_units", "anna@example.de", "😀😀😀", true, true, false},
-        RuleCase{"empty_mail", "", "geheim7", true, true, false},
-        RuleCase{"only_terms_accepted", "anna@example.de", "geheim7", true, false, false},
-        RuleCase{"only_privacy_accepted", "anna@example.de", "geheim7", false, true, false},
-        RuleCase{"nothing_accepted", "anna@example.de", "geheim7", false, false, false}),
+    ::testing::Values(RuleCase{"all_valid", "anna@example.de", "geheim7", true, true, true},
+                      RuleCase{"at_without_dot", "anna@example", "geheim7", true, true, false},
+                      RuleCase{"dot_only_before_at", "anna.b@example", "geheim7", true, true, true},
+                      RuleCase{"no_at", "anna.example.de", "geheim7", true, true, false},
+                      RuleCase{"six_characters", "anna@example.de", "geheim", true, true, false},
+                      RuleCase{"seven_characters", "anna@example.de", "1234567", true, true, true},
+                      RuleCase{"six_umlauts_are_six_units", "anna@example.de", "äöüßéè", true, true, false},
+                      RuleCase{"seven_umlauts_are_seven_units", "anna@example.de", "äöüßéèà", true, true, true},
+                      RuleCase{"four_emoji_are_eight_units", "anna@example.de", "😀😀😀😀", true, true, true},
+                      RuleCase{"three_emoji_are_six_units", "anna@example.de", "😀😀😀", true, true, false},
+                      RuleCase{"empty_mail", "", "geheim7", true, true, false},
+                      RuleCase{"only_terms_accepted", "anna@example.de", "geheim7", true, false, false},
+                      RuleCase{"only_privacy_accepted", "anna@example.de", "geheim7", false, true, false},
+                      RuleCase{"nothing_accepted", "anna@example.de", "geheim7", false, false, false}),
     vornik::testing::ByName{});
 
 // ---------------------------------------------------------------- start-up restore
@@ -150,8 +149,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "anna@example.de", "geheim-123", false},
         RestoreCase{"legacy_password_moves", 1, 1, 1, "anna@example.de", std::nullopt, "alt-Passwort-9",
                     "anna@example.de", "alt-Passwort-9", true},
-        RestoreCase{"legacy_password_moves_with_rem_0", 1, 1, 0, "anna@example.de", std::nullopt, "alt-Passwort-9",
-                    "", "", false},
+        RestoreCase{"legacy_password_moves_with_rem_0", 1, 1, 0, "anna@example.de", std::nullopt, "alt-Passwort-9", "",
+                    "", false},
         // Values written by another program or an older version are cut to the fields'
         // limits as typing would be, at the last whole character.
         RestoreCase{"remembered_values_longer_than_the_fields_are_cut", 1, 1, 1,
@@ -244,13 +243,12 @@ TEST_P(Panels, AnAnswerDuringTheSlideStopsItWhereItIsAndSendsItOut) {
   EXPECT_FLOAT_EQ(PanelY(side.panel), static_cast<float>(-(h + 350)));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sides, Panels,
-    ::testing::Values(PanelSide{"terms_1920", "agbTog", "agbPanel", "agb", 1920},
-                      PanelSide{"terms_2400", "agbTog", "agbPanel", "agb", 2400},
-                      PanelSide{"privacy_1920", "dsgvoTog", "dsgvoPanel", "dsgvo", 1920},
-                      PanelSide{"privacy_2400", "dsgvoTog", "dsgvoPanel", "dsgvo", 2400}),
-    vornik::testing::ByName{});
+INSTANTIATE_TEST_SUITE_P(Sides, Panels,
+                         ::testing::Values(PanelSide{"terms_1920", "agbTog", "agbPanel", "agb", 1920},
+                                           PanelSide{"terms_2400", "agbTog", "agbPanel", "agb", 2400},
+                                           PanelSide{"privacy_1920", "dsgvoTog", "dsgvoPanel", "dsgvo", 1920},
+                                           PanelSide{"privacy_2400", "dsgvoTog", "dsgvoPanel", "dsgvo", 2400}),
+                         vornik::testing::ByName{});
 
 TEST_F(SignInTest, TheRememberToggleIsWrittenAtOnce) {
   Build();
@@ -375,12 +373,11 @@ TEST_P(RegistrationFailures, TellWhyAndStayInRegistrationMode) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RegistrationFailures,
-    ::testing::Values(
-        RegistrationFailureCase{"existing_account", "anna@example.de", "anderes-1", AccountExistsText},
-        // The address passes the app's rule (an "@" and a "."), not the service's. No password
-        // does so any more: both sides count its length alike (see
-        // APasswordTheButtonAllowsIsAcceptedByTheBackend).
-        RegistrationFailureCase{"address_not_accepted", "@.", "geheim-77", NotAcceptedText}),
+    ::testing::Values(RegistrationFailureCase{"existing_account", "anna@example.de", "anderes-1", AccountExistsText},
+                      // The address passes the app's rule (an "@" and a "."), not the service's. No password
+                      // does so any more: both sides count its length alike (see
+                      // APasswordTheButtonAllowsIsAcceptedByTheBackend).
+                      RegistrationFailureCase{"address_not_accepted", "@.", "geheim-77", NotAcceptedText}),
     vornik::testing::ByName{});
 
 TEST_F(SignInTest, TooManyAttemptsKeepSignInMode) {

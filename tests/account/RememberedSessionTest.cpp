@@ -6,13 +6,13 @@
 #include <functional>
 #include <memory>
 
-#include "SignInFixture.h"
 #include "account/SignInRules.h"
 #include "cloud/Clock.h"
 #include "platform/backend/BackendDriver.h"
 #include "platform/backend/RemoteBackend.h"
 #include "platform/http/CurlHttpClient.h"
 #include "platform/storage/StorageTestSupport.h"
+#include "SignInFixture.h"
 
 namespace vornik::account::testing {
 namespace {
@@ -218,7 +218,8 @@ TEST_F(SignInTest, WithoutRememberNoSessionIsKept) {
   Type("password_Input", Password);
   Press();
   ASSERT_EQ(Feedback(), LoggedInText);
-  EXPECT_EQ(storage::EncryptedFileCredentialStore(CredentialFolder()).Get("session").ValueOr(std::nullopt), std::nullopt);
+  EXPECT_EQ(storage::EncryptedFileCredentialStore(CredentialFolder()).Get("session").ValueOr(std::nullopt),
+            std::nullopt);
   EXPECT_EQ(storage::JsonFilePreferences(PreferencesFile()).GetString("mail"), std::nullopt);
   Restart();
   EXPECT_FALSE(manager->ResumesRememberedSession());

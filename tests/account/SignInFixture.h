@@ -7,11 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "TestSupport.h"
 #include "account/CloudStorage.h"
 #include "account/LoginManager.h"
-#include "platform/backend/BackendClient.h"
 #include "backend/EmbeddedBackend.h"
+#include "platform/backend/BackendClient.h"
 #include "platform/log/Log.h"
 #include "platform/storage/EncryptedFileCredentialStore.h"
 #include "platform/storage/JsonFilePreferences.h"
@@ -26,6 +25,7 @@
 #include "platform/ui/Toggle.h"
 #include "screens/LoginScreen.h"
 #include "support/BackendReplies.h"
+#include "TestSupport.h"
 
 namespace vornik::account::testing {
 
@@ -179,8 +179,9 @@ class SignInTest : public ::testing::Test {
   // Registers an account straight at the backend, as another device of the user did.
   void RegisterAtBackend(const std::string& mail, const std::string& password) {
     bool done = false;
-    backendClient->Register({mail, password, false}, [&done] { done = true; },
-                            [](const backend::BackendError& error) { ADD_FAILURE() << error.ToString(); });
+    backendClient->Register(
+        {mail, password, false}, [&done] { done = true; },
+        [](const backend::BackendError& error) { ADD_FAILURE() << error.ToString(); });
     WaitForReplies();
     ASSERT_TRUE(done);
   }

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "SignInFixture.h"
 #include "platform/ui/Accessible.h"
+#include "SignInFixture.h"
 #include "support/CaseName.h"
 
 namespace vornik::account::testing {
@@ -22,7 +22,6 @@ struct SignInOrderCase {
   std::vector<std::string> order;
 };
 void PrintTo(const SignInOrderCase& c, std::ostream* out) { *out << c.name; }
-
 
 class SignInFocus : public SignInTest, public ::testing::WithParamInterface<SignInOrderCase> {
  protected:
@@ -62,15 +61,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SignInOrderCase{"start",
                         Step::Nothing,
-                        {"mail_Input \"E-Mail-Adresse\"", "password_Input \"Passwort\"", "showPassword \"Passwort anzeigen\"",
-                         "agbTog \"Ich akzeptiere die Nutzungsbedingungen.\"",
+                        {"mail_Input \"E-Mail-Adresse\"", "password_Input \"Passwort\"",
+                         "showPassword \"Passwort anzeigen\"", "agbTog \"Ich akzeptiere die Nutzungsbedingungen.\"",
                          "dsgvoTog \"Ich akzeptiere die Datenschutzhinweise.\"", "remTog \"Angemeldet bleiben\""}},
         SignInOrderCase{"terms panel open", Step::OpenTermsPanel, {"decline \"Ablehnen\"", "accept \"Akzeptieren\""}},
         SignInOrderCase{"ready to sign in",
                         Step::AcceptBothAndFillIn,
-                        {"mail_Input \"E-Mail-Adresse\"", "password_Input \"Passwort\"", "showPassword \"Passwort anzeigen\"",
-                         "agbTog \"Ich akzeptiere die Nutzungsbedingungen.\"",
-                         "dsgvoTog \"Ich akzeptiere die Datenschutzhinweise.\"", "remTog \"Angemeldet bleiben\"", "loginButton \"Login\""}}),
+                        {"mail_Input \"E-Mail-Adresse\"", "password_Input \"Passwort\"",
+                         "showPassword \"Passwort anzeigen\"", "agbTog \"Ich akzeptiere die Nutzungsbedingungen.\"",
+                         "dsgvoTog \"Ich akzeptiere die Datenschutzhinweise.\"", "remTog \"Angemeldet bleiben\"",
+                         "loginButton \"Login\""}}),
     vornik::testing::ByName{});
 
 }  // namespace

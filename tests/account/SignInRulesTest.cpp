@@ -23,10 +23,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LengthCase{"empty", "", 0}, LengthCase{"ascii", "abc1234", 7},
                       LengthCase{"two_byte_umlauts", "äöüß", 4}, LengthCase{"three_byte_euro", "€€", 2},
                       LengthCase{"four_byte_emoji_is_a_pair", "😀", 2}, LengthCase{"mixed", "a€😀ä", 5},
-                      LengthCase{"stray_continuation_byte", "a\x80z", 3},
-                      LengthCase{"cut_sequence", "ab\xE2\x82", 4},
+                      LengthCase{"stray_continuation_byte", "a\x80z", 3}, LengthCase{"cut_sequence", "ab\xE2\x82", 4},
                       LengthCase{"overlong_slash", "\xC0\xAF", 2}, LengthCase{"encoded_surrogate", "\xED\xA0\x80", 3},
-                      LengthCase{"beyond_unicode", "\xF4\x90\x80\x80", 4}, LengthCase{"largest_code_point", "\xF4\x8F\xBF\xBF", 2}),
+                      LengthCase{"beyond_unicode", "\xF4\x90\x80\x80", 4},
+                      LengthCase{"largest_code_point", "\xF4\x8F\xBF\xBF", 2}),
     vornik::testing::ByName{});
 
 struct FailureCase {
@@ -88,13 +88,14 @@ TEST_P(PanelTargets, OutBelowTheScreenOrInJustBelowTheAnchor) {
   EXPECT_EQ(PanelTargetY(GetParam().markedOpen, GetParam().screenHeight), GetParam().target);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Heights, PanelTargets,
-    ::testing::Values(PanelCase{"out_1920", true, 1920, -2270}, PanelCase{"in_1920", false, 1920, -96},
-                      PanelCase{"out_2400", true, 2400, -2750}, PanelCase{"in_2400", false, 2400, -120},
-                      PanelCase{"in_truncates_toward_zero", false, 2410, -120},
-                      PanelCase{"in_truncates_odd_height", false, 1939, -96}),
-    vornik::testing::ByName{});
+INSTANTIATE_TEST_SUITE_P(Heights, PanelTargets,
+                         ::testing::Values(PanelCase{"out_1920", true, 1920, -2270},
+                                           PanelCase{"in_1920", false, 1920, -96},
+                                           PanelCase{"out_2400", true, 2400, -2750},
+                                           PanelCase{"in_2400", false, 2400, -120},
+                                           PanelCase{"in_truncates_toward_zero", false, 2410, -120},
+                                           PanelCase{"in_truncates_odd_height", false, 1939, -96}),
+                         vornik::testing::ByName{});
 
 }  // namespace
 }  // namespace vornik::account

@@ -109,9 +109,7 @@ class AppKeys : public MainScreenTest {
     return e != nullptr ? *e : runtime->Root();
   }
   ui::Element& OnPage(const std::string& name) const { return Find(Dashboard().GetElement(), name); }
-  ui::Element& SignInPart(const std::string& name) const {
-    return Find(*runtime->Root().Find("LoginScreen"), name);
-  }
+  ui::Element& SignInPart(const std::string& name) const { return Find(*runtime->Root().Find("LoginScreen"), name); }
 
   // The way a person gets there (the car panels through their dashboard's operations,
   // as a tile's buttons call them).
@@ -159,15 +157,32 @@ class AppKeys : public MainScreenTest {
         Settle();
         if (layer == L::DataChoice) Tap(OnPage("dataButton"));
         break;
-      case L::AppointmentPanel: page.ManageContentAppointmentView(); break;
-      case L::CarPanel: page.ManageContentCarView(); break;
-      case L::MapPanel: page.ManageContentMapView(); break;
-      case L::EntertainmentPanel: page.ManageContentEntertainmentView(); break;
-      case L::NavigationPanel: page.ManageContentMapsView(); break;
-      case L::FuelPanel: page.ManageContentFuelView(); break;
-      case L::EFuelPanel: page.ManageContentEFuelView(); break;
-      case L::ScorePanel: page.ManageContentScoreView(); break;
-      default: break;
+      case L::AppointmentPanel:
+        page.ManageContentAppointmentView();
+        break;
+      case L::CarPanel:
+        page.ManageContentCarView();
+        break;
+      case L::MapPanel:
+        page.ManageContentMapView();
+        break;
+      case L::EntertainmentPanel:
+        page.ManageContentEntertainmentView();
+        break;
+      case L::NavigationPanel:
+        page.ManageContentMapsView();
+        break;
+      case L::FuelPanel:
+        page.ManageContentFuelView();
+        break;
+      case L::EFuelPanel:
+        page.ManageContentEFuelView();
+        break;
+      case L::ScorePanel:
+        page.ManageContentScoreView();
+        break;
+      default:
+        break;
     }
     Settle();
   }
@@ -175,24 +190,41 @@ class AppKeys : public MainScreenTest {
   bool IsOpen(Layer layer) const {
     using L = Layer;
     switch (layer) {
-      case L::None: return false;
-      case L::AddProductPanel: return manager->isOpen;
-      case L::EditMode: return dashboard::Box::edit;
-      case L::TileCreatorSheet: return Dashboard().Inspect().editor.isBoxCreatorOpen;
-      case L::CustomTileCreator: return Dashboard().Inspect().editor.isCreatorPanel;
-      case L::DataChoice: return OnPage("dataSelectPanel").ActiveSelf();
-      case L::DeleteConfirm: return OnPage("deleteConfirm").ActiveSelf();
-      case L::AppointmentPanel: return Dashboard().Inspect().panels.isAppViewOpen;
-      case L::CarPanel: return Dashboard().Inspect().panels.isCarViewOpen;
-      case L::MapPanel: return Dashboard().Inspect().panels.isMapViewOpen;
-      case L::EntertainmentPanel: return Dashboard().Inspect().panels.isEnterViewOpen;
-      case L::NavigationPanel: return Dashboard().Inspect().panels.isMapsViewOpen;
-      case L::FuelPanel: return Dashboard().Inspect().panels.isFuelViewOpen;
-      case L::EFuelPanel: return Dashboard().Inspect().panels.isEFuelViewOpen;
-      case L::ScorePanel: return Dashboard().Inspect().panels.isScoreViewOpen;
+      case L::None:
+        return false;
+      case L::AddProductPanel:
+        return manager->isOpen;
+      case L::EditMode:
+        return dashboard::Box::edit;
+      case L::TileCreatorSheet:
+        return Dashboard().Inspect().editor.isBoxCreatorOpen;
+      case L::CustomTileCreator:
+        return Dashboard().Inspect().editor.isCreatorPanel;
+      case L::DataChoice:
+        return OnPage("dataSelectPanel").ActiveSelf();
+      case L::DeleteConfirm:
+        return OnPage("deleteConfirm").ActiveSelf();
+      case L::AppointmentPanel:
+        return Dashboard().Inspect().panels.isAppViewOpen;
+      case L::CarPanel:
+        return Dashboard().Inspect().panels.isCarViewOpen;
+      case L::MapPanel:
+        return Dashboard().Inspect().panels.isMapViewOpen;
+      case L::EntertainmentPanel:
+        return Dashboard().Inspect().panels.isEnterViewOpen;
+      case L::NavigationPanel:
+        return Dashboard().Inspect().panels.isMapsViewOpen;
+      case L::FuelPanel:
+        return Dashboard().Inspect().panels.isFuelViewOpen;
+      case L::EFuelPanel:
+        return Dashboard().Inspect().panels.isEFuelViewOpen;
+      case L::ScorePanel:
+        return Dashboard().Inspect().panels.isScoreViewOpen;
       // On the screen: open at -(H / 20), closed below it.
-      case L::TermsPanel: return SignInPart("agbPanel").AnchoredPosition().y > -2400;
-      case L::PrivacyPanel: return SignInPart("dsgvoPanel").AnchoredPosition().y > -2400;
+      case L::TermsPanel:
+        return SignInPart("agbPanel").AnchoredPosition().y > -2400;
+      case L::PrivacyPanel:
+        return SignInPart("dsgvoPanel").AnchoredPosition().y > -2400;
       // The one on top: Esc declines it first, the terms panel stays for the next Esc.
       case L::BothNotices:
         return SignInPart("dsgvoPanel").AnchoredPosition().y > -2400 &&
@@ -205,24 +237,41 @@ class AppKeys : public MainScreenTest {
   ui::Element& CloseControl(Layer layer) const {
     using L = Layer;
     switch (layer) {
-      case L::AddProductPanel: return At("pageCreatorPanel/closeButton");
-      case L::EditMode: return OnPage("doneButton");
-      case L::TileCreatorSheet: return OnPage("closeSheetButton");
-      case L::CustomTileCreator: return OnPage("closeCreatorButton");
-      case L::DataChoice: return OnPage("dataDoneButton");
-      case L::DeleteConfirm: return OnPage("cancelDeleteButton");
-      case L::AppointmentPanel: return *OnPage("app_content_view").Find("closeButton");
-      case L::CarPanel: return *OnPage("car_content_view").Find("closeButton");
-      case L::MapPanel: return *OnPage("map_content_view").Find("closeButton");
-      case L::EntertainmentPanel: return *OnPage("ent_content_view").Find("closeButton");
-      case L::NavigationPanel: return *OnPage("maps_content_view").Find("closeButton");
-      case L::FuelPanel: return *OnPage("fuel_content_view").Find("closeButton");
-      case L::EFuelPanel: return *OnPage("efuel_content_view").Find("closeButton");
-      case L::ScorePanel: return *runtime->Root().Find("scorePanel/closeButton");
-      case L::TermsPanel: return Find(SignInPart("agbPanel"), "decline");
+      case L::AddProductPanel:
+        return At("pageCreatorPanel/closeButton");
+      case L::EditMode:
+        return OnPage("doneButton");
+      case L::TileCreatorSheet:
+        return OnPage("closeSheetButton");
+      case L::CustomTileCreator:
+        return OnPage("closeCreatorButton");
+      case L::DataChoice:
+        return OnPage("dataDoneButton");
+      case L::DeleteConfirm:
+        return OnPage("cancelDeleteButton");
+      case L::AppointmentPanel:
+        return *OnPage("app_content_view").Find("closeButton");
+      case L::CarPanel:
+        return *OnPage("car_content_view").Find("closeButton");
+      case L::MapPanel:
+        return *OnPage("map_content_view").Find("closeButton");
+      case L::EntertainmentPanel:
+        return *OnPage("ent_content_view").Find("closeButton");
+      case L::NavigationPanel:
+        return *OnPage("maps_content_view").Find("closeButton");
+      case L::FuelPanel:
+        return *OnPage("fuel_content_view").Find("closeButton");
+      case L::EFuelPanel:
+        return *OnPage("efuel_content_view").Find("closeButton");
+      case L::ScorePanel:
+        return *runtime->Root().Find("scorePanel/closeButton");
+      case L::TermsPanel:
+        return Find(SignInPart("agbPanel"), "decline");
       case L::PrivacyPanel:
-      case L::BothNotices: return Find(SignInPart("dsgvoPanel"), "decline");
-      case L::None: break;
+      case L::BothNotices:
+        return Find(SignInPart("dsgvoPanel"), "decline");
+      case L::None:
+        break;
     }
     return runtime->Root();
   }
@@ -233,11 +282,16 @@ class AppKeys : public MainScreenTest {
   static int Beneath(Layer layer) {
     switch (layer) {
       case Layer::TileCreatorSheet:
-      case Layer::DeleteConfirm: return 1;
-      case Layer::CustomTileCreator: return 2;
-      case Layer::DataChoice: return 3;
-      case Layer::BothNotices: return 1;
-      default: return 0;
+      case Layer::DeleteConfirm:
+        return 1;
+      case Layer::CustomTileCreator:
+        return 2;
+      case Layer::DataChoice:
+        return 3;
+      case Layer::BothNotices:
+        return 1;
+      default:
+        return 0;
     }
   }
 
@@ -312,36 +366,32 @@ const SDL_Event Esc = KeyDown(SDLK_ESCAPE);
 
 INSTANTIATE_TEST_SUITE_P(
     Desktop, Keys,
-    ::testing::Values(KeyCase{"esc on the main screen", Layer::None, Esc, Outcome::Quit, false},
-                      KeyCase{"esc with the add-product panel open", Layer::AddProductPanel, Esc, Outcome::Input, false},
-                      KeyCase{"esc in edit mode", Layer::EditMode, Esc, Outcome::Input, false},
-                      KeyCase{"esc with the tile creator sheet open", Layer::TileCreatorSheet, Esc, Outcome::Input, false},
-                      KeyCase{"esc with the custom tile creator open", Layer::CustomTileCreator, Esc, Outcome::Input,
-                              false},
-                      KeyCase{"esc with the data choice open", Layer::DataChoice, Esc, Outcome::Input, false},
-                      KeyCase{"esc with the delete confirmation open", Layer::DeleteConfirm, Esc, Outcome::Input, false},
-                      KeyCase{"esc with the appointment panel open", Layer::AppointmentPanel, Esc, Outcome::Input,
-                              false},
-                      KeyCase{"esc with the car panel open", Layer::CarPanel, Esc, Outcome::Input, false},
-                      KeyCase{"esc with the map panel open", Layer::MapPanel, Esc, Outcome::Input, false},
-                      KeyCase{"esc with the entertainment panel open", Layer::EntertainmentPanel, Esc, Outcome::Input,
-                              false},
-                      KeyCase{"esc with the navigation panel open", Layer::NavigationPanel, Esc, Outcome::Input, false},
-                      KeyCase{"esc with the fuel panel open", Layer::FuelPanel, Esc, Outcome::Input, false},
-                      KeyCase{"esc with the e-fuel panel open", Layer::EFuelPanel, Esc, Outcome::Input, false},
-                      KeyCase{"esc with the score panel open", Layer::ScorePanel, Esc, Outcome::Input, false},
-                      KeyCase{"esc with the terms panel open", Layer::TermsPanel, Esc, Outcome::Input, false},
-                      KeyCase{"esc with the privacy panel open", Layer::PrivacyPanel, Esc, Outcome::Input, false},
-                      KeyCase{"esc with both notices open", Layer::BothNotices, Esc, Outcome::Input, false},
-                      KeyCase{"ctrl q", Layer::None, KeyDown(SDLK_q, KMOD_LCTRL), Outcome::Quit, false},
-                      KeyCase{"ctrl w with the panel open", Layer::AddProductPanel, KeyDown(SDLK_w, KMOD_RCTRL),
-                              Outcome::Quit, true},
-                      KeyCase{"ctrl w with the car panel open", Layer::CarPanel, KeyDown(SDLK_w, KMOD_LCTRL),
-                              Outcome::Quit, true},
-                      KeyCase{"q alone is no quit", Layer::None, KeyDown(SDLK_q), Outcome::Ignored, false},
-                      KeyCase{"window close request", Layer::AddProductPanel, WindowEvent(SDL_WINDOWEVENT_CLOSE),
-                              Outcome::Quit, true},
-                      KeyCase{"quit request", Layer::None, QuitEvent(), Outcome::Quit, false}),
+    ::testing::Values(
+        KeyCase{"esc on the main screen", Layer::None, Esc, Outcome::Quit, false},
+        KeyCase{"esc with the add-product panel open", Layer::AddProductPanel, Esc, Outcome::Input, false},
+        KeyCase{"esc in edit mode", Layer::EditMode, Esc, Outcome::Input, false},
+        KeyCase{"esc with the tile creator sheet open", Layer::TileCreatorSheet, Esc, Outcome::Input, false},
+        KeyCase{"esc with the custom tile creator open", Layer::CustomTileCreator, Esc, Outcome::Input, false},
+        KeyCase{"esc with the data choice open", Layer::DataChoice, Esc, Outcome::Input, false},
+        KeyCase{"esc with the delete confirmation open", Layer::DeleteConfirm, Esc, Outcome::Input, false},
+        KeyCase{"esc with the appointment panel open", Layer::AppointmentPanel, Esc, Outcome::Input, false},
+        KeyCase{"esc with the car panel open", Layer::CarPanel, Esc, Outcome::Input, false},
+        KeyCase{"esc with the map panel open", Layer::MapPanel, Esc, Outcome::Input, false},
+        KeyCase{"esc with the entertainment panel open", Layer::EntertainmentPanel, Esc, Outcome::Input, false},
+        KeyCase{"esc with the navigation panel open", Layer::NavigationPanel, Esc, Outcome::Input, false},
+        KeyCase{"esc with the fuel panel open", Layer::FuelPanel, Esc, Outcome::Input, false},
+        KeyCase{"esc with the e-fuel panel open", Layer::EFuelPanel, Esc, Outcome::Input, false},
+        KeyCase{"esc with the score panel open", Layer::ScorePanel, Esc, Outcome::Input, false},
+        KeyCase{"esc with the terms panel open", Layer::TermsPanel, Esc, Outcome::Input, false},
+        KeyCase{"esc with the privacy panel open", Layer::PrivacyPanel, Esc, Outcome::Input, false},
+        KeyCase{"esc with both notices open", Layer::BothNotices, Esc, Outcome::Input, false},
+        KeyCase{"ctrl q", Layer::None, KeyDown(SDLK_q, KMOD_LCTRL), Outcome::Quit, false},
+        KeyCase{"ctrl w with the panel open", Layer::AddProductPanel, KeyDown(SDLK_w, KMOD_RCTRL), Outcome::Quit, true},
+        KeyCase{"ctrl w with the car panel open", Layer::CarPanel, KeyDown(SDLK_w, KMOD_LCTRL), Outcome::Quit, true},
+        KeyCase{"q alone is no quit", Layer::None, KeyDown(SDLK_q), Outcome::Ignored, false},
+        KeyCase{"window close request", Layer::AddProductPanel, WindowEvent(SDL_WINDOWEVENT_CLOSE), Outcome::Quit,
+                true},
+        KeyCase{"quit request", Layer::None, QuitEvent(), Outcome::Quit, false}),
     vornik::testing::ByName{});
 
 // ---- Esc is a press on the close control ----

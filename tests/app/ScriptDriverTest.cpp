@@ -70,8 +70,8 @@ class DriverFixture : public ::testing::Test {
     out.str("");
     ScriptParse parse = ParseScript(script);
     EXPECT_TRUE(parse.Ok()) << parse.error;
-    ScriptDriver::Hooks hooks{[this] { return busyFrames-- > 0; }, {}, {}, [this] { return &location; },
-                              [this] { return &urls; }, {}};
+    ScriptDriver::Hooks hooks{
+        [this] { return busyFrames-- > 0; }, {}, {}, [this] { return &location; }, [this] { return &urls; }, {}};
     ScriptDriver driver(runtime, log, hooks, out);
     return driver.Run(parse.commands, "test.vs");
   }
@@ -146,7 +146,7 @@ TEST_F(DriverFixture, WaitIdleWaitsWithoutFrameTimeAndGivesUpAtItsLimit) {
   // The limit is far past 30 polls of a busy machine: only a wait that never ends fails.
   EXPECT_EQ(Run("wait-idle 60"), 0) << out.str();
   EXPECT_EQ(runtime.FrameCount() - before, 1);  // only the frame that takes up the replies
-  EXPECT_GE(polls, 30);                          // I/O was polled all the while
+  EXPECT_GE(polls, 30);                         // I/O was polled all the while
   busyFrames = 1 << 30;
   EXPECT_EQ(Run("wait-idle 0.2"), 1);
   EXPECT_EQ(out.str(), "test.vs:1: wait-idle 0.2: requests still pending after 0.2 s\n");
@@ -175,7 +175,7 @@ TEST_F(DriverFixture, SleepTakesRealTimeWithTheFrameClockStandingStill) {
 struct ExpectCase {
   const char* name;
   const char* script;
-  const char* failure;  // empty: the script passes
+  const char* failure;           // empty: the script passes
   bool failureIsPrefix = false;  // the rest is the regex library's own text
 };
 
@@ -197,27 +197,26 @@ TEST_P(DriverChecks, ComparesRotationScaleAndLogLines) {
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, DriverChecks,
-    ::testing::Values(
-        ExpectCase{"rotation_exact", "expect screen/panel rotation 350", ""},
-        ExpectCase{"rotation_within_half_a_degree", "expect screen/panel rotation 350.4", ""},
-        ExpectCase{"rotation_on_the_circle", "expect screen/panel rotation -10.3", ""},
-        ExpectCase{"rotation_off", "expect screen/panel rotation 349",
-                   "test.vs:1: expect screen/panel: rotation: expected 349, found 350\n"},
-        ExpectCase{"rotation_needs_a_number", "expect screen/panel rotation left",
-                   "test.vs:1: expect screen/panel: expected a number, got \"left\"\n"},
-        ExpectCase{"scale", "expect screen/panel scale 0.5 2", ""},
-        ExpectCase{"scale_y_off", "expect screen/panel scale 0.5 1",
-                   "test.vs:1: expect screen/panel: scale y: expected 1, found 2\n"},
-        ExpectCase{"scale_needs_two", "expect screen/panel scale 0.5",
-                   "test.vs:1: expect screen/panel: usage: expect PATH scale X Y\n"},
-        ExpectCase{"log_match_anywhere", "expect-log-match \"icon_[0-9]\"", ""},
-        ExpectCase{"log_match_count", "expect-log-match \"^Score [0-9]+ s0: 3\" 2", ""},
-        ExpectCase{"log_match_count_off", "expect-log-match \"^Score 9\" 2",
-                   "test.vs:1: expect-log-match ^Score 9: expected 2 matching lines, found 1\n"},
-        ExpectCase{"log_match_none", "expect-log-match \"^Saved\"",
-                   "test.vs:1: expect-log-match ^Saved: no line of the debug log matched\n"},
-        ExpectCase{"log_match_bad_expression", "expect-log-match \"(unclosed\"",
-                   "test.vs:1: expect-log-match (unclosed: not a regular expression: ", true}),
+    ::testing::Values(ExpectCase{"rotation_exact", "expect screen/panel rotation 350", ""},
+                      ExpectCase{"rotation_within_half_a_degree", "expect screen/panel rotation 350.4", ""},
+                      ExpectCase{"rotation_on_the_circle", "expect screen/panel rotation -10.3", ""},
+                      ExpectCase{"rotation_off", "expect screen/panel rotation 349",
+                                 "test.vs:1: expect screen/panel: rotation: expected 349, found 350\n"},
+                      ExpectCase{"rotation_needs_a_number", "expect screen/panel rotation left",
+                                 "test.vs:1: expect screen/panel: expected a number, got \"left\"\n"},
+                      ExpectCase{"scale", "expect screen/panel scale 0.5 2", ""},
+                      ExpectCase{"scale_y_off", "expect screen/panel scale 0.5 1",
+                                 "test.vs:1: expect screen/panel: scale y: expected 1, found 2\n"},
+                      ExpectCase{"scale_needs_two", "expect screen/panel scale 0.5",
+                                 "test.vs:1: expect screen/panel: usage: expect PATH scale X Y\n"},
+                      ExpectCase{"log_match_anywhere", "expect-log-match \"icon_[0-9]\"", ""},
+                      ExpectCase{"log_match_count", "expect-log-match \"^Score [0-9]+ s0: 3\" 2", ""},
+                      ExpectCase{"log_match_count_off", "expect-log-match \"^Score 9\" 2",
+                                 "test.vs:1: expect-log-match ^Score 9: expected 2 matching lines, found 1\n"},
+                      ExpectCase{"log_match_none", "expect-log-match \"^Saved\"",
+                                 "test.vs:1: expect-log-match ^Saved: no line of the debug log matched\n"},
+                      ExpectCase{"log_match_bad_expression", "expect-log-match \"(unclosed\"",
+                                 "test.vs:1: expect-log-match (unclosed: not a regular expression: ", true}),
     vornik::testing::ByName{});
 
 TEST_F(DriverFixture, HoldKeepsThePointerDownForTheFramesOfItsSeconds) {
@@ -269,7 +268,8 @@ TEST_F(DriverFixture, ExpectUrlChecksWhatWasHandedToTheBrowser) {
   EXPECT_EQ(Run("expect-url \"https://maps.example/a\" 2\nexpect-url \"https://maps.example/b\""), 0) << out.str();
   EXPECT_EQ(Run("expect-url \"https://maps.example/c\""), 1);
   EXPECT_EQ(out.str(),
-            "test.vs:1: expect-url https://maps.example/c: the URL was not opened; last opened: \"https://maps.example/a\"\n");
+            "test.vs:1: expect-url https://maps.example/c: the URL was not opened; last opened: "
+            "\"https://maps.example/a\"\n");
 }
 
 TEST_F(DriverFixture, ReadsNamesRolesStatesAndAnnouncements) {
@@ -297,7 +297,8 @@ TEST_F(DriverFixture, ReadsNamesRolesStatesAndAnnouncements) {
     const char* message;
   };
   const Failure failures[] = {
-      {"expect screen/button name \"Zahl\"", "test.vs:1: expect screen/button: name: expected \"Zahl\", found \"Zählen\"\n"},
+      {"expect screen/button name \"Zahl\"",
+       "test.vs:1: expect screen/button: name: expected \"Zahl\", found \"Zählen\"\n"},
       {"expect screen/label role button", "test.vs:1: expect screen/label: role: expected button, found text\n"},
       {"expect-announce \"Fertig\"", "test.vs:1: expect-announce Fertig: it was not announced (nothing was)\n"},
       {"tap screen/button\nexpect-announce \"Fertig\"",
@@ -351,8 +352,10 @@ TEST_F(DriverFixture, KeysMoveTheFocusAndPressWhatHasIt) {
   const FailCase failures[] = {
       {"key tab\nexpect-focus screen/toggle",
        "test.vs:2: expect-focus screen/toggle: expected the focus there, found it on \"screen/button\"\n"},
-      {"key tab\nexpect-focus none", "test.vs:2: expect-focus none: expected no focus, found it on \"screen/button\"\n"},
-      {"expect-focus screen/button", "test.vs:1: expect-focus screen/button: expected the focus there, found it on none\n"},
+      {"key tab\nexpect-focus none",
+       "test.vs:2: expect-focus none: expected no focus, found it on \"screen/button\"\n"},
+      {"expect-focus screen/button",
+       "test.vs:1: expect-focus screen/button: expected the focus there, found it on none\n"},
       {"key escape", "test.vs:1: key escape: nothing was open to close (the app would quit)\n"},
       {"key f1", "test.vs:1: key f1: usage: key tab|shift+tab|enter|space|left|right|up|down|backspace|escape\n"},
   };
@@ -376,7 +379,8 @@ TEST_F(DriverFixture, TextsThatAreNotUtf8AreShownWithReplacementCharacters) {
   EXPECT_EQ(Run("dump screen/label"), 0);
   EXPECT_NE(out.str().find("\"text\": \"Caf\xEF\xBF\xBD \xEF\xBF\xBD!\""), std::string::npos) << out.str();
   EXPECT_EQ(Run("expect screen/label text \"Cafe\""), 1);
-  EXPECT_EQ(out.str(), "test.vs:1: expect screen/label: text: expected \"Cafe\", found \"Caf\xEF\xBF\xBD \xEF\xBF\xBD!\"\n");
+  EXPECT_EQ(out.str(),
+            "test.vs:1: expect screen/label: text: expected \"Cafe\", found \"Caf\xEF\xBF\xBD \xEF\xBF\xBD!\"\n");
 }
 
 }  // namespace

@@ -17,10 +17,10 @@
 #include "screens/DashboardTemplate.h"
 #include "screens/LoginScreen.h"
 #include "screens/MainScreen.h"
-#include "screens/ScorePanel.h"
-#include "screens/TileTemplate.h"
 #include "screens/parts/DashboardTemplateParts.h"
 #include "screens/parts/MainScreenParts.h"
+#include "screens/ScorePanel.h"
+#include "screens/TileTemplate.h"
 
 namespace vornik::app {
 namespace {
@@ -28,8 +28,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // The commands whose first argument is an element path ("expect-focus none" names none).
-const std::set<std::string, std::less<>> PathVerbs = {"tap",  "toggle", "hold",   "type",        "drag", "swipe",
-                                                     "pull", "scroll", "expect", "expect-focus", "dump"};
+const std::set<std::string, std::less<>> PathVerbs = {"tap",  "toggle", "hold",   "type",         "drag", "swipe",
+                                                      "pull", "scroll", "expect", "expect-focus", "dump"};
 
 // Elements the app makes while it runs, from the templates the screens are built with:
 // a child of `container` whose name starts with `prefix` is a copy of `make`.
@@ -40,8 +40,10 @@ struct Made {
 };
 const Made MadeAtRuntime[] = {
     {screens::main_parts::PageParent, screens::main_parts::PagePrefix, [] { return screens::DashboardTemplate(); }},
-    {screens::main_parts::ToggleParent, screens::main_parts::PageIndicator, [] { return screens::PageIndicatorTemplate(); }},
-    {screens::dashboard_parts::MainBoxContainer, screens::dashboard_parts::Tile, [] { return screens::TileTemplate(); }},
+    {screens::main_parts::ToggleParent, screens::main_parts::PageIndicator,
+     [] { return screens::PageIndicatorTemplate(); }},
+    {screens::dashboard_parts::MainBoxContainer, screens::dashboard_parts::Tile,
+     [] { return screens::TileTemplate(); }},
 };
 
 // "name[2]" is the third child called name.

@@ -25,8 +25,8 @@ TEST(Settings, DefaultsRunOfflineAgainstTheDemoCarAndTheEmbeddedBackend) {
 }
 
 TEST(Settings, FlagsAreReadAndTrailingSlashesDropped) {
-  auto outcome = Parse({"--backend", "https://cloud.example:8443", "--car-data", "https://car.example/", "--screen-height",
-                        "1920", "--headless", "--screenshot", "/tmp/shot.png"});
+  auto outcome = Parse({"--backend", "https://cloud.example:8443", "--car-data", "https://car.example/",
+                        "--screen-height", "1920", "--headless", "--screenshot", "/tmp/shot.png"});
   ASSERT_TRUE(outcome.settings) << outcome.message;
   EXPECT_FALSE(outcome.settings->UsesEmbeddedBackend());
   EXPECT_EQ(outcome.settings->carDataUrl, "https://car.example");
@@ -73,7 +73,8 @@ TEST(Settings, ABadSettingStopsWithAClearMessage) {
       {{"--backend-ca", "/no/such/ca.pem"}, "--backend-ca"},
       {{"--seed", "-1"}, "--seed: must be a whole number from 0 to 2^64\u22121, not -1"},
       {{"--seed", "seven"}, "--seed: must be a whole number from 0 to 2^64\u22121, not seven"},
-      {{"--seed", "18446744073709551616"}, "--seed: must be a whole number from 0 to 2^64\u22121, not 18446744073709551616"},
+      {{"--seed", "18446744073709551616"},
+       "--seed: must be a whole number from 0 to 2^64\u22121, not 18446744073709551616"},
       {{"--seed", "4.5"}, "--seed: must be a whole number"},
       {{"--seed", "+3"}, "--seed: must be a whole number"},
       {{"--car-data-interval", "4"}, "--car-data-interval must be 0 (off) or 5 to 86400 seconds, not 4"},
@@ -167,12 +168,12 @@ TEST(Settings, SeedComesFromTheFlagOrTheEnvironment) {
 
 TEST(Settings, CarDataIntervalIsOffOrAtLeastFiveSeconds) {
   struct IntervalCase {
-    const char* flag;       // nullptr: not given
-    const char* env;        // nullptr: not set
+    const char* flag;  // nullptr: not given
+    const char* env;   // nullptr: not set
     int interval;
   };
   const IntervalCase cases[] = {
-      {nullptr, nullptr, 30}, {"0", nullptr, 0},   {"5", nullptr, 5},
+      {nullptr, nullptr, 30},    {"0", nullptr, 0},   {"5", nullptr, 5},
       {"86400", nullptr, 86400}, {nullptr, "12", 12}, {"7", "12", 7},
   };
   for (const auto& c : cases) {

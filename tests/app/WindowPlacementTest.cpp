@@ -26,15 +26,16 @@ TEST_P(Placement, ReadsOnlyAPlausiblePlacement) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, Placement,
-    ::testing::Values(
-        PlacementCase{"kept", R"({"x":40,"y":-20,"width":432,"height":960})", WindowPlacement{40, -20, 432, 960}},
-        PlacementCase{"members_in_any_order", R"({"height":960,"width":500,"y":0,"x":7})", WindowPlacement{7, 0, 500, 960}},
-        PlacementCase{"missing_member", R"({"x":40,"y":20,"width":432})", std::nullopt},
-        PlacementCase{"too_small", R"({"x":0,"y":0,"width":20,"height":960})", std::nullopt},
-        PlacementCase{"too_large", R"({"x":0,"y":0,"width":432,"height":99999})", std::nullopt},
-        PlacementCase{"far_off", R"({"x":900000,"y":0,"width":432,"height":960})", std::nullopt},
-        PlacementCase{"fractions", R"({"x":1.5,"y":0,"width":432,"height":960})", std::nullopt},
-        PlacementCase{"not_json", "x=1 y=2", std::nullopt}, PlacementCase{"empty", "", std::nullopt}),
+    ::testing::Values(PlacementCase{"kept", R"({"x":40,"y":-20,"width":432,"height":960})",
+                                    WindowPlacement{40, -20, 432, 960}},
+                      PlacementCase{"members_in_any_order", R"({"height":960,"width":500,"y":0,"x":7})",
+                                    WindowPlacement{7, 0, 500, 960}},
+                      PlacementCase{"missing_member", R"({"x":40,"y":20,"width":432})", std::nullopt},
+                      PlacementCase{"too_small", R"({"x":0,"y":0,"width":20,"height":960})", std::nullopt},
+                      PlacementCase{"too_large", R"({"x":0,"y":0,"width":432,"height":99999})", std::nullopt},
+                      PlacementCase{"far_off", R"({"x":900000,"y":0,"width":432,"height":960})", std::nullopt},
+                      PlacementCase{"fractions", R"({"x":1.5,"y":0,"width":432,"height":960})", std::nullopt},
+                      PlacementCase{"not_json", "x=1 y=2", std::nullopt}, PlacementCase{"empty", "", std::nullopt}),
     vornik::testing::ByName{});
 
 TEST(WindowPlacementFile, SavedOwnerOnlyAndReadBack) {

@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <thread>
 
-#include "TestSupport.h"
 #include "cloud/DataFolder.h"
 #include "platform/backend/BackendFlow.h"
 #include "platform/backend/BackendLogChecks.h"
 #include "platform/backend/RememberedSessionFlow.h"
+#include "TestSupport.h"
 
 namespace vornik::backend::testing {
 namespace {
@@ -31,8 +31,7 @@ TEST(EmbeddedBackend, AppFlowWithRepliesOnlyInPoll) {
 
 TEST(EmbeddedBackend, RememberedSessionFlow) {
   TempDir dir;
-  RunRememberedSessionFlow(
-      [&] { return std::make_unique<EmbeddedBackend>(FastOptions(dir.File("embedded.sqlite"))); });
+  RunRememberedSessionFlow([&] { return std::make_unique<EmbeddedBackend>(FastOptions(dir.File("embedded.sqlite"))); });
 }
 
 TEST(EmbeddedBackend, RepliesArriveOnThePollingThreadInCallOrder) {

@@ -11,9 +11,15 @@ namespace vornik::cloud {
 
 inline void PrintTo(PasswordHasher::Verdict verdict, std::ostream* out) {
   switch (verdict) {
-    case PasswordHasher::Verdict::Match: *out << "Match"; return;
-    case PasswordHasher::Verdict::Mismatch: *out << "Mismatch"; return;
-    case PasswordHasher::Verdict::Busy: *out << "Busy"; return;
+    case PasswordHasher::Verdict::Match:
+      *out << "Match";
+      return;
+    case PasswordHasher::Verdict::Mismatch:
+      *out << "Mismatch";
+      return;
+    case PasswordHasher::Verdict::Busy:
+      *out << "Busy";
+      return;
   }
   *out << "Verdict(" << static_cast<int>(verdict) << ")";
 }

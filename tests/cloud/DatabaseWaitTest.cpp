@@ -4,8 +4,8 @@
 
 #include <map>
 
-#include "TestSupport.h"
 #include "cloud/SqliteStore.h"
+#include "TestSupport.h"
 
 namespace vornik::cloud {
 namespace {
@@ -83,10 +83,22 @@ TEST(DatabaseWait, TriesAgainUntilTheDatabaseAnswersOrTheLimitPasses) {
   const std::vector<Case> cases = {
       {"answers at once", 0, 60s, -1, true, false, {}, ""},
       {"answers on the fifth try", 4, 60s, -1, true, false, {500ms, 1s, 2s, 4s}, ""},
-      {"never within 20 s", -1, 20s, -1, false, false, {500ms, 1s, 2s, 4s, 8s, 4500ms},
+      {"never within 20 s",
+       -1,
+       20s,
+       -1,
+       false,
+       false,
+       {500ms, 1s, 2s, 4s, 8s, 4500ms},
        "the database did not answer within 20 s (7 tries): PostgreSQL connect failed: no such socket Is the "
        "server running?"},
-      {"no wait", -1, 0s, -1, false, false, {},
+      {"no wait",
+       -1,
+       0s,
+       -1,
+       false,
+       false,
+       {},
        "cannot reach the database (not waiting: --db-wait-seconds 0): PostgreSQL connect failed: no such socket Is "
        "the server running?"},
       {"stopped in the third pause", -1, 60s, 2, false, true, {500ms, 1s}, ""},
@@ -105,7 +117,7 @@ TEST(DatabaseWait, TriesAgainUntilTheDatabaseAnswersOrTheLimitPasses) {
     const std::size_t expectedLines = c.stopped ? c.pauses.size() + 1 : c.pauses.size();
     ASSERT_EQ(lines.size(), expectedLines) << c.label;
     const std::map<WaitDuration, std::string> said = {{500ms, "0.5 s"}, {1s, "1 s"}, {2s, "2 s"},
-                                                      {4s, "4 s"},     {8s, "8 s"}, {4500ms, "4.5 s"}};
+                                                      {4s, "4 s"},      {8s, "8 s"}, {4500ms, "4.5 s"}};
     for (std::size_t k = 0; k < c.pauses.size(); ++k) {
       EXPECT_EQ(lines[k], "waiting for the database: try " + std::to_string(k + 1) +
                               " failed: PostgreSQL connect failed: no such socket Is the server running?; "

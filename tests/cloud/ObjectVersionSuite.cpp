@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "ServiceBehaviourSuite.h"
 #include "cloud/Limits.h"
+#include "ServiceBehaviourSuite.h"
 
 namespace vornik::cloud::testing {
 namespace {

@@ -19,14 +19,19 @@ TEST(DecideMissedEntry, EachFindingGivesItsAnswer) {
     ObjectEntry entry;
     ObjectState state;
     Action action;
-    std::string message;  // when not refused
+    std::string message;   // when not refused
     std::int64_t version;  // the answer's, or the conflict's
     std::string code;      // when refused
   };
   const std::vector<Case> cases = {
       {"store on a stale base, other data", {"P", "[4]", false, 3}, live, Action::Refuse, "", 5, "version_conflict"},
-      {"store on a stale base, the object's own data (a repeat)", {"P", "[5]", false, 4}, live, Action::Keep,
-       "replaced", 5, ""},
+      {"store on a stale base, the object's own data (a repeat)",
+       {"P", "[5]", false, 4},
+       live,
+       Action::Keep,
+       "replaced",
+       5,
+       ""},
       {"store on a tombstone, no base", {"P", "[7]", false}, tomb, Action::Create, "created", 7, ""},
       {"store on the tombstone's version", {"P", "[7]", false, 6}, tomb, Action::Create, "created", 7, ""},
       {"store on a version before the deletion", {"P", "[7]", false, 5}, tomb, Action::Refuse, "", 6, "deleted"},

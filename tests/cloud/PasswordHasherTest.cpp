@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 #include <sodium.h>
 
-#include "CloudPrinters.h"
 #include "cloud/HashingGate.h"
 #include "cloud/PasswordHasher.h"
+#include "CloudPrinters.h"
 
 #include <optional>
 #include <string>

@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <thread>
 
-#include "TestSupport.h"
 #include "cloud/Limits.h"
+#include "TestSupport.h"
 
 namespace vornik::cloud::testing {
 namespace {
@@ -66,9 +66,7 @@ RawResponse Ask(int port, const std::string& source, const std::string& request)
   return answer ? *answer : RawResponse{};
 }
 
-std::string ErrorCode(const RawResponse& answer) {
-  return json::parse(answer.body, nullptr, false).value("code", "");
-}
+std::string ErrorCode(const RawResponse& answer) { return json::parse(answer.body, nullptr, false).value("code", ""); }
 
 // What a normal client does: stores a page, signs in, reads its pages. Answers how many
 // of its requests were answered with success.
@@ -94,8 +92,7 @@ struct NormalClient {
     Count(Ask(port, Normal, Post("/v1/sign-in", json{{"email", email}, {"password", password}}.dump())), 200);
   }
   void Read() {
-    Count(Ask(port, Normal, Post("/v1/objects/read", json{{"entity", session.entity}}.dump(), session.token)),
-          200);
+    Count(Ask(port, Normal, Post("/v1/objects/read", json{{"entity", session.entity}}.dump(), session.token)), 200);
   }
 };
 
@@ -119,8 +116,8 @@ void FillToTheCaps(int port, const WireSession& s) {
          ++i) {
       entries.push_back({{"name", "N" + std::to_string(i)}, {"data", data}});
     }
-    const auto stored = PostJson(port, "/v1/objects/store", json{{"entity", s.entity}, {"entries", entries}}.dump(),
-                                 s.token);
+    const auto stored =
+        PostJson(port, "/v1/objects/store", json{{"entity", s.entity}, {"entries", entries}}.dump(), s.token);
     ASSERT_EQ(stored.status, 200) << stored.body.dump().substr(0, 300);
   }
 }
@@ -282,16 +279,16 @@ TEST(ServerAttack, ARegisterFloodKeepsNoOwnerFromSigningIn) {
   for (auto& thread : flood) {
     thread.join();
   }
-  EXPECT_EQ(owner.served, owner.tried) << owner.served << " of " << owner.tried << " sign-ins while "
-                                       << created << " accounts were made";
+  EXPECT_EQ(owner.served, owner.tried) << owner.served << " of " << owner.tried << " sign-ins while " << created
+                                       << " accounts were made";
 }
 
 // Registrations are counted per minute, from one client and from all; past either limit
 // register answers 429 with Retry-After, and no account is made.
 TEST(ServerRegisterLimits, PerClientAndAllClientsPerMinute) {
   TempDir dir;
-  TestServerProcess server(
-      ServerArgs(dir, {"--register-per-client-per-minute", "3", "--register-per-minute", "5"}), dir.File("log"));
+  TestServerProcess server(ServerArgs(dir, {"--register-per-client-per-minute", "3", "--register-per-minute", "5"}),
+                           dir.File("log"));
   const auto registerFrom = [&](const std::string& source, const std::string& email) {
     return Ask(server.Port(), source, Post("/v1/register", json{{"email", email}, {"password", "1234567"}}.dump()));
   };
@@ -308,17 +305,16 @@ TEST(ServerRegisterLimits, PerClientAndAllClientsPerMinute) {
   EXPECT_EQ(registerFrom(Normal, "n1@example.org").status, 201);
   EXPECT_EQ(registerFrom(Onlooker, "o0@example.org").status, 429);
   // Nothing was made past the limits: the refused addresses are free.
-  EXPECT_EQ(PostJson(server.Port(), "/v1/sign-in", json{{"email", "a3@example.org"}, {"password", "1234567"}}.dump())
-                .status,
-            401);
+  EXPECT_EQ(
+      PostJson(server.Port(), "/v1/sign-in", json{{"email", "a3@example.org"}, {"password", "1234567"}}.dump()).status,
+      401);
 }
 
 // An answer goes out in pieces, each with its deadline: a client that stops reading is
 // closed, and what its answer held is given back to its share.
 TEST(ServerAnswers, AReaderThatStopsIsClosedAndItsShareGivenBack) {
   TempDir dir;
-  TestServerProcess server(ServerArgs(dir, {"--write-timeout-seconds", "2", "--answer-budget", "32"}),
-                           dir.File("log"));
+  TestServerProcess server(ServerArgs(dir, {"--write-timeout-seconds", "2", "--answer-budget", "32"}), dir.File("log"));
   const auto s = SignUpOnWire(server.Port(), "large@example.org");
   ASSERT_NO_FATAL_FAILURE(FillToTheCaps(server.Port(), s));
   const std::string read = Post("/v1/objects/read", json{{"entity", s.entity}}.dump(), s.token);
@@ -404,9 +400,10 @@ TEST(ServerShares, BodiesOfOneClientAreCappedAtItsShare) {
   for (int i = 0; i < 16; ++i) {
     entries.push_back({{"name", "L" + std::to_string(i)}, {"data", "\"" + std::string(80'000, 'x') + "\""}});
   }
-  const auto stored = Ask(server.Port(), Normal,
-                          Post("/v1/objects/store", json{{"entity", normal.session.entity}, {"entries", entries}}.dump(),
-                               normal.session.token));
+  const auto stored =
+      Ask(server.Port(), Normal,
+          Post("/v1/objects/store", json{{"entity", normal.session.entity}, {"entries", entries}}.dump(),
+               normal.session.token));
   EXPECT_EQ(stored.status, 200) << stored.body.substr(0, 200);
 }
 

@@ -6,11 +6,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <functional>
-#include <set>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "TestSupport.h"
@@ -57,8 +57,9 @@ class WriteLoad {
     for (int n = 0; !stop_; ++n) {
       const std::string name = "o" + std::to_string(n);
       const std::string data = "{\"n\":" + std::to_string(n) + "}";
-      const auto answer = PostJson(port_, "/v1/objects/store",
-                                   StoreOneBody(sessions_[account].entity, name, data).dump(), sessions_[account].token);
+      const auto answer =
+          PostJson(port_, "/v1/objects/store", StoreOneBody(sessions_[account].entity, name, data).dump(),
+                   sessions_[account].token);
       if (answer.status == 200) {
         std::lock_guard lock(mutex_);
         acknowledged_[account].push_back(name);
@@ -87,8 +88,8 @@ bool WaitFor(const std::function<bool()>& state, std::chrono::seconds limit = 60
 TEST(ServerBackup, ACopyTakenUnderWriteLoadPassesTheCheckOpensAndHoldsEveryAcknowledgedStore) {
   TempDir dir;
   const std::string database = dir.File("live.sqlite");
-  const std::vector<std::string> args{"--db", "sqlite:" + database, "--hash-limits", "minimum",
-                                      "--max-objects-per-entity", "1000000"};
+  const std::vector<std::string> args{"--db",    "sqlite:" + database,       "--hash-limits",
+                                      "minimum", "--max-objects-per-entity", "1000000"};
   auto server = std::make_unique<TestServerProcess>(args, dir.File("log"));
   WriteLoad load(server->Port(), 4);
   ASSERT_TRUE(WaitFor([&] { return load.Count() >= 100; })) << "only " << load.Count() << " stores";
@@ -102,7 +103,7 @@ TEST(ServerBackup, ACopyTakenUnderWriteLoadPassesTheCheckOpensAndHoldsEveryAckno
   ASSERT_TRUE(WaitFor([&] { return load.Count() >= countBefore + 50; })) << "the writes stopped";
   load.Stop();
 
-  struct stat info{};
+  struct stat info {};
   ASSERT_EQ(stat(copy.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
   for (const auto& entry : std::filesystem::directory_iterator(dir.File("backups"))) {
@@ -177,7 +178,9 @@ TEST(ServerBackup, TheCheckRefusesWhatCannotBeRestoredAndTheCommandItsBadUsage) 
       {"no such file", {"backup", "--check", dir.File("nothing.sqlite")}, 1, "there is no file"},
       {"postgres", {"backup", "--db", "postgresql://vornik@db/vornik", "--to", dir.File("x")}, 2, "pg_dump"},
       {"no target", {"backup", "--db", "sqlite:" + database}, 2, "--to FILE"},
-      {"no source", {"backup", "--db", "sqlite:" + dir.File("missing.sqlite"), "--to", dir.File("y")}, 1,
+      {"no source",
+       {"backup", "--db", "sqlite:" + dir.File("missing.sqlite"), "--to", dir.File("y")},
+       1,
        "there is no database"},
       {"onto itself", {"backup", "--db", "sqlite:" + database, "--to", database}, 1, "own file"},
       {"unknown flag", {"backup", "--db", "sqlite:" + database, "--to", dir.File("z"), "--fast"}, 2, "--fast"},

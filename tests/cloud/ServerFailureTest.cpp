@@ -86,14 +86,26 @@ struct Call {
 std::vector<Call> AppCalls(const WireSession& s, const std::string& email, const std::string& tag) {
   return {
       {"read objects", "/v1/objects/read", {{"entity", s.entity}}, true, 200, false},
-      {"read leaderboard", "/v1/leaderboard/read", {{"statistic", "Score"}, {"startPosition", 0}, {"maxCount", 10}},
-       true, 200, false},
-      {"store object", "/v1/objects/store", StoreOneBody(s.entity, "N" + tag, R"({"tag":")" + tag + "\"}"), true,
-       200, true},
-      {"post statistics", "/v1/characters/statistics",
-       {{"characterId", s.entity["id"]}, {"statistics", {{"Score", tag.size()}}}}, true, 200, true},
+      {"read leaderboard",
+       "/v1/leaderboard/read",
+       {{"statistic", "Score"}, {"startPosition", 0}, {"maxCount", 10}},
+       true,
+       200,
+       false},
+      {"store object", "/v1/objects/store", StoreOneBody(s.entity, "N" + tag, R"({"tag":")" + tag + "\"}"), true, 200,
+       true},
+      {"post statistics",
+       "/v1/characters/statistics",
+       {{"characterId", s.entity["id"]}, {"statistics", {{"Score", tag.size()}}}},
+       true,
+       200,
+       true},
       {"sign in", "/v1/sign-in", {{"email", email}, {"password", "correct horse"}}, false, 200, true},
-      {"register", "/v1/register", {{"email", "new" + tag + "@example.org"}, {"password", "correct horse"}}, false, 201,
+      {"register",
+       "/v1/register",
+       {{"email", "new" + tag + "@example.org"}, {"password", "correct horse"}},
+       false,
+       201,
        true},
   };
 }
@@ -177,9 +189,9 @@ TEST(ServerFailure, SqliteFullRefusesGrowthWith503ServesReadsAndRecoversWhenSpac
   EXPECT_TRUE(server.Running());
 
   // Deleting needs no new pages; the freed ones take the next write without a restart.
-  const json deletion{{"entity", s.entity},
-                      {"entries", json::array({json{{"name", "Big0"}, {"delete", true}},
-                                               json{{"name", "Big1"}, {"delete", true}}})}};
+  const json deletion{
+      {"entity", s.entity},
+      {"entries", json::array({json{{"name", "Big0"}, {"delete", true}}, json{{"name", "Big1"}, {"delete", true}}})}};
   auto deleted = PostJson(server.Port(), "/v1/objects/store", deletion.dump(), s.token);
   ASSERT_EQ(deleted.status, 200) << deleted.body.dump();
   acknowledged.erase("Big0");
@@ -214,8 +226,7 @@ TEST(ServerPools, ReadsAreAnsweredWhileAWriteWaitsForTheDatabase) {
   auto waiting = std::async(std::launch::async, [&] { return store("B"); });
   std::this_thread::sleep_for(500ms);  // for the store to reach the lock and wait there
 
-  const auto read =
-      PostJson(port, "/v1/objects/read", nlohmann::json{{"entity", s.entity}}.dump(), s.token);
+  const auto read = PostJson(port, "/v1/objects/read", nlohmann::json{{"entity", s.entity}}.dump(), s.token);
   EXPECT_EQ(read.status, 200) << read.body.dump();
   EXPECT_EQ(read.body["objects"].size(), 1u) << read.body.dump();
   EXPECT_EQ(waiting.wait_for(0s), std::future_status::timeout) << "the read waited for the write";
@@ -227,9 +238,9 @@ TEST(ServerPools, ReadsAreAnsweredWhileAWriteWaitsForTheDatabase) {
 
 TEST(ServerFlags, PageCapIsForSqliteOnly) {
   std::string output;
-  EXPECT_EQ(RunServerToExit({"--db", "postgresql://nobody@localhost/none", "--max-db-pages", "10", "--port", "0"},
-                            &output),
-            2);
+  EXPECT_EQ(
+      RunServerToExit({"--db", "postgresql://nobody@localhost/none", "--max-db-pages", "10", "--port", "0"}, &output),
+      2);
   EXPECT_NE(output.find("SQLite databases only"), std::string::npos) << output;
   EXPECT_NE(RunServerToExit({"--max-db-pages", "-1", "--port", "0"}, &output), 0);
 }
@@ -276,10 +287,10 @@ TEST(ServerFailure, SqliteReadOnlyFilesAnswer503ForWritesServeReadsAndRecover) {
   const std::string email = "readonly@example.org";
   const auto s = SignUpOnWire(server.Port(), email);
   std::map<std::string, std::string> acknowledged{{"P1", R"({"before":1})"}};
-  ASSERT_EQ(PostJson(server.Port(), "/v1/objects/store", StoreOneBody(s.entity, "P1", acknowledged["P1"]).dump(),
-                     s.token)
-                .status,
-            200);
+  ASSERT_EQ(
+      PostJson(server.Port(), "/v1/objects/store", StoreOneBody(s.entity, "P1", acknowledged["P1"]).dump(), s.token)
+          .status,
+      200);
 
   // The database and its write-ahead log (where every commit goes first). chmod would
   // not do: root ignores it, and it binds only files opened later.

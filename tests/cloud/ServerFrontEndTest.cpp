@@ -22,8 +22,8 @@ using Steady = std::chrono::steady_clock;
 constexpr auto Patience = 30s;
 // Deadlines so long that no connection reaches one during a test: what the test holds
 // open stays open until the test lets it go.
-const std::vector<std::string> NoDeadlines{"--keep-alive-seconds", "600", "--header-timeout-seconds", "600",
-                                            "--request-timeout-seconds", "600"};
+const std::vector<std::string> NoDeadlines{"--keep-alive-seconds",      "600", "--header-timeout-seconds", "600",
+                                           "--request-timeout-seconds", "600"};
 
 std::vector<std::string> ServerArgs(const TempDir& dir, std::vector<std::string> extra = {}) {
   std::vector<std::string> args{"--db", "sqlite:" + dir.File("front.sqlite"), "--hash-limits", "minimum"};
@@ -70,23 +70,29 @@ const std::string SignIn = R"({"email":"x@example.org","password":"whatever"})";
 INSTANTIATE_TEST_SUITE_P(
     Cases, ServerFraming,
     ::testing::Values(
-        FramingCase{"length_and_chunked", Post("/v1/sign-in", Json + "Content-Length: 5\r\nTransfer-Encoding: chunked\r\n",
-                                               "5\r\n{\"a\":\r\n0\r\n\r\n")},
-        FramingCase{"chunked_and_length", Post("/v1/sign-in", Json + "Transfer-Encoding: chunked\r\nContent-Length: 5\r\n",
-                                               "5\r\n{\"a\":\r\n0\r\n\r\n")},
-        FramingCase{"two_equal_lengths", Post("/v1/sign-in", Json + "Content-Length: 2\r\nContent-Length: 2\r\n", "{}")},
+        FramingCase{"length_and_chunked",
+                    Post("/v1/sign-in", Json + "Content-Length: 5\r\nTransfer-Encoding: chunked\r\n",
+                         "5\r\n{\"a\":\r\n0\r\n\r\n")},
+        FramingCase{"chunked_and_length",
+                    Post("/v1/sign-in", Json + "Transfer-Encoding: chunked\r\nContent-Length: 5\r\n",
+                         "5\r\n{\"a\":\r\n0\r\n\r\n")},
+        FramingCase{"two_equal_lengths",
+                    Post("/v1/sign-in", Json + "Content-Length: 2\r\nContent-Length: 2\r\n", "{}")},
         FramingCase{"two_different_lengths",
                     Post("/v1/sign-in", Json + "Content-Length: 2\r\nContent-Length: 3\r\n", "{} ")},
         FramingCase{"length_list", Post("/v1/sign-in", Json + "Content-Length: 2, 2\r\n", "{}")},
         FramingCase{"signed_length", Post("/v1/sign-in", Json + "Content-Length: +2\r\n", "{}")},
         FramingCase{"negative_length", Post("/v1/sign-in", Json + "Content-Length: -2\r\n", "{}")},
         FramingCase{"length_not_a_number", Post("/v1/sign-in", Json + "Content-Length: 2x\r\n", "{}")},
-        FramingCase{"length_past_64_bits", Post("/v1/sign-in", Json + "Content-Length: 99999999999999999999\r\n", "{}")},
+        FramingCase{"length_past_64_bits",
+                    Post("/v1/sign-in", Json + "Content-Length: 99999999999999999999\r\n", "{}")},
         FramingCase{"encoding_other_than_chunked",
                     Post("/v1/sign-in", Json + "Transfer-Encoding: gzip, chunked\r\n", "2\r\n{}\r\n0\r\n\r\n")},
-        FramingCase{"chunked_twice", Post("/v1/sign-in", Json + "Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n",
-                                          "2\r\n{}\r\n0\r\n\r\n")},
-        FramingCase{"bad_chunk_size", Post("/v1/sign-in", Json + "Transfer-Encoding: chunked\r\n", "zz\r\n{}\r\n0\r\n\r\n")},
+        FramingCase{"chunked_twice",
+                    Post("/v1/sign-in", Json + "Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n",
+                         "2\r\n{}\r\n0\r\n\r\n")},
+        FramingCase{"bad_chunk_size",
+                    Post("/v1/sign-in", Json + "Transfer-Encoding: chunked\r\n", "zz\r\n{}\r\n0\r\n\r\n")},
         FramingCase{"not_http", "HELLO THERE\r\n\r\n"},
         FramingCase{"chunked_in_http_1_0", "POST /v1/sign-in HTTP/1.0\r\nHost: a\r\n" + Json +
                                                "Transfer-Encoding: chunked\r\n\r\n2\r\n{}\r\n0\r\n\r\n"}),
@@ -97,12 +103,11 @@ TEST(ServerPipelining, RequestsInOneWriteAreAnsweredInOrder) {
   TestServerProcess server(ServerArgs(dir), dir.File("log"));
   RawConnection connection(server.Port());
   const std::string badBody = "[]";
-  const std::string burst = "GET /v1/health HTTP/1.1\r\nHost: a\r\n\r\n" +
-                            Post("/v1/nothing", Json + "Content-Length: 2\r\n", "{}") +
-                            Post("/v1/sign-in", Json + "Content-Length: 2\r\n", badBody) +
-                            Post("/v1/register", Json + "Transfer-Encoding: chunked\r\n",
-                                 "1\r\n{\r\n1\r\n}\r\n0\r\n\r\n") +
-                            "GET /v1/health HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n";
+  const std::string burst =
+      "GET /v1/health HTTP/1.1\r\nHost: a\r\n\r\n" + Post("/v1/nothing", Json + "Content-Length: 2\r\n", "{}") +
+      Post("/v1/sign-in", Json + "Content-Length: 2\r\n", badBody) +
+      Post("/v1/register", Json + "Transfer-Encoding: chunked\r\n", "1\r\n{\r\n1\r\n}\r\n0\r\n\r\n") +
+      "GET /v1/health HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n";
   ASSERT_TRUE(connection.Send(burst));
   const std::vector<std::pair<int, std::string>> expected = {
       {200, ""}, {404, "not_found"}, {400, "invalid_request"}, {400, "invalid_request"}, {200, ""}};
@@ -127,10 +132,10 @@ TEST(ServerPipelining, RequestsInOneWriteAreAnsweredInOrder) {
 
 struct BodyCase {
   std::string name;
-  std::string head;          // header lines after Host
-  std::string firstBytes;    // body bytes sent with the head
-  std::string moreBytes;     // sent again and again until the server answers (or the bound is reached)
-  std::size_t moreLimit;     // bytes of `moreBytes` sent at most
+  std::string head;        // header lines after Host
+  std::string firstBytes;  // body bytes sent with the head
+  std::string moreBytes;   // sent again and again until the server answers (or the bound is reached)
+  std::size_t moreLimit;   // bytes of `moreBytes` sent at most
   int status;
   std::string code;
 };
@@ -175,18 +180,18 @@ std::string Chunk(std::size_t bytes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ServerBodies,
-    ::testing::Values(
-        BodyCase{"over_the_limit_by_length", Json + "Content-Length: 300000000\r\n", "{\"email\":\"", std::string(65536, 'a'),
-                 300'000'000, 413, "too_large"},
-        BodyCase{"over_the_limit_by_chunks", Json + "Transfer-Encoding: chunked\r\n", Chunk(1) , Chunk(65536),
-                 64u * 1024 * 1024, 413, "too_large"},
-        BodyCase{"gzip_body", Json + "Content-Encoding: gzip\r\nContent-Length: 1048576\r\n", "\x1f\x8b\x08",
-                 std::string(65536, '\0'), 1048576, 415, "unsupported_media_type"},
-        BodyCase{"plain_text_body", "Content-Type: text/plain\r\nContent-Length: 40\r\n",
-                 R"({"email":"a@b.c","password":"seven chars"})", "", 0, 415, "unsupported_media_type"},
-        BodyCase{"form_body", "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 9\r\n", "email=a@b",
-                 "", 0, 415, "unsupported_media_type"},
-        BodyCase{"body_without_type", "Content-Length: 2\r\n", "{}", "", 0, 415, "unsupported_media_type"}),
+    ::testing::Values(BodyCase{"over_the_limit_by_length", Json + "Content-Length: 300000000\r\n", "{\"email\":\"",
+                               std::string(65536, 'a'), 300'000'000, 413, "too_large"},
+                      BodyCase{"over_the_limit_by_chunks", Json + "Transfer-Encoding: chunked\r\n", Chunk(1),
+                               Chunk(65536), 64u * 1024 * 1024, 413, "too_large"},
+                      BodyCase{"gzip_body", Json + "Content-Encoding: gzip\r\nContent-Length: 1048576\r\n",
+                               "\x1f\x8b\x08", std::string(65536, '\0'), 1048576, 415, "unsupported_media_type"},
+                      BodyCase{"plain_text_body", "Content-Type: text/plain\r\nContent-Length: 40\r\n",
+                               R"({"email":"a@b.c","password":"seven chars"})", "", 0, 415, "unsupported_media_type"},
+                      BodyCase{"form_body", "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 9\r\n",
+                               "email=a@b", "", 0, 415, "unsupported_media_type"},
+                      BodyCase{"body_without_type", "Content-Length: 2\r\n", "{}", "", 0, 415,
+                               "unsupported_media_type"}),
     vornik::testing::ByName{});
 
 TEST(ServerBodies, JsonWithParametersAndChunkedBodiesUnderTheLimitAreServed) {
@@ -198,16 +203,16 @@ TEST(ServerBodies, JsonWithParametersAndChunkedBodiesUnderTheLimitAreServed) {
   for (char c : credentials) {
     chunked += Chunk(1).replace(3, 1, 1, c);
   }
-  ASSERT_TRUE(connection.Send(Post("/v1/register", "Content-Type: Application/JSON; charset=utf-8\r\n"
-                                                   "Transfer-Encoding: chunked\r\n",
+  ASSERT_TRUE(connection.Send(Post("/v1/register",
+                                   "Content-Type: Application/JSON; charset=utf-8\r\n"
+                                   "Transfer-Encoding: chunked\r\n",
                                    chunked + "0\r\n\r\n")));
   auto registered = connection.Read(Patience);
   ASSERT_TRUE(registered);
   EXPECT_EQ(registered->status, 201) << registered->body;
-  ASSERT_TRUE(connection.Send(Post("/v1/sign-in",
-                                   Json + "Expect: 100-continue\r\nContent-Length: " +
-                                       std::to_string(credentials.size()) + "\r\n",
-                                   "")));
+  ASSERT_TRUE(connection.Send(
+      Post("/v1/sign-in",
+           Json + "Expect: 100-continue\r\nContent-Length: " + std::to_string(credentials.size()) + "\r\n", "")));
   auto proceed = connection.Read(Patience);
   ASSERT_TRUE(proceed);
   EXPECT_EQ(proceed->status, 100);
@@ -284,8 +289,8 @@ TEST(ServerStarvation, IdleAndTricklingConnectionsDoNotHoldUpOtherClients) {
 
 struct DeadlineCase {
   std::string name;
-  std::string sendFirst;  // bytes sent at once
-  std::string trickle;    // then one byte of this every 300 ms
+  std::string sendFirst;   // bytes sent at once
+  std::string trickle;     // then one byte of this every 300 ms
   double earliestSeconds;  // the server must not close before this
   double latestSeconds;    // and must have closed by this
 };
@@ -311,8 +316,8 @@ TEST_P(ServerDeadlines, SlowClientsAreClosedAtTheirDeadline) {
   RawConnection connection(server.Port());
   ASSERT_TRUE(connection.Send(c.sendFirst));
   if (!c.sendFirst.empty() && c.sendFirst.find("Connection: keep-alive") != std::string::npos) {
-    ASSERT_TRUE(connection.Read(std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::duration<double>(c.latestSeconds))))
+    ASSERT_TRUE(connection.Read(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::duration<double>(c.latestSeconds))))
         << "the first request was not answered";
   }
   std::size_t at = 0;
@@ -330,14 +335,14 @@ TEST_P(ServerDeadlines, SlowClientsAreClosedAtTheirDeadline) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ServerDeadlines,
-    ::testing::Values(
-        DeadlineCase{"idle_after_an_answer", "GET /v1/health HTTP/1.1\r\nHost: a\r\nConnection: keep-alive\r\n\r\n", "",
-                     1.7, 5.5},
-        DeadlineCase{"never_a_byte", "", "", 1.7, 5.5},
-        DeadlineCase{"header_trickled", "G", "ET /v1/health HTTP/1.1\r\nHost: a\r\nX-Pad: aaaaaaaaaaaaaaaaaaaa\r\n", 5.7,
-                     11.5},
-        DeadlineCase{"body_trickled", Post("/v1/sign-in", Json + "Content-Length: 60\r\n", ""),
-                     std::string(60, ' '), 11.7, 16.5}),
+    ::testing::Values(DeadlineCase{"idle_after_an_answer",
+                                   "GET /v1/health HTTP/1.1\r\nHost: a\r\nConnection: keep-alive\r\n\r\n", "", 1.7,
+                                   5.5},
+                      DeadlineCase{"never_a_byte", "", "", 1.7, 5.5},
+                      DeadlineCase{"header_trickled", "G",
+                                   "ET /v1/health HTTP/1.1\r\nHost: a\r\nX-Pad: aaaaaaaaaaaaaaaaaaaa\r\n", 5.7, 11.5},
+                      DeadlineCase{"body_trickled", Post("/v1/sign-in", Json + "Content-Length: 60\r\n", ""),
+                                   std::string(60, ' '), 11.7, 16.5}),
     vornik::testing::ByName{});
 
 // Kept-alive connections wait for their next request in one list per I/O thread, under

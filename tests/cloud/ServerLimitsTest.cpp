@@ -3,8 +3,8 @@
 // and one account's characters, statistics and sessions are bounded.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <algorithm>
+#include <atomic>
 #include <barrier>
 #include <cctype>
 #include <chrono>
@@ -19,8 +19,9 @@ using nlohmann::json;
 using namespace std::chrono_literals;
 
 std::vector<std::string> ServerArgs(const TempDir& dir, std::vector<std::string> extra = {}) {
-  std::vector<std::string> args{"--db", "sqlite:" + dir.File("limits.sqlite"), "--hash-limits", "minimum",
-                                "--client-address-header", "X-Forwarded-For"};
+  std::vector<std::string> args{
+      "--db",           "sqlite:" + dir.File("limits.sqlite"), "--hash-limits", "minimum", "--client-address-header",
+      "X-Forwarded-For"};
   args.insert(args.end(), extra.begin(), extra.end());
   return args;
 }
@@ -40,8 +41,8 @@ int SignInFrom(int port, const std::string& email, const std::string& password, 
 
 TEST(ServerRateLimit, AConcurrentBurstGetsNoMorePasswordChecksThanTheLimit) {
   TempDir dir;
-  TestServerProcess server(ServerArgs(dir, {"--hash-running", "8", "--hash-waiting", "64",
-                                            "--max-failures-per-address", "5", "--slow-down-after", "1000"}),
+  TestServerProcess server(ServerArgs(dir, {"--hash-running", "8", "--hash-waiting", "64", "--max-failures-per-address",
+                                            "5", "--slow-down-after", "1000"}),
                            dir.File("log"));
   SignUpOnWire(server.Port(), "target@example.org");
   constexpr int burst = 24;
@@ -103,9 +104,9 @@ std::string SignInWithMark(const std::string& email, const std::string& password
 // checks than its clients' share, the owner's successes notwithstanding.
 TEST(ServerRateLimit, AStrangerOnRotatingClientsKeepsNoOwnerOut) {
   TempDir dir;
-  TestServerProcess server(ServerArgs(dir, {"--max-failures-per-address", "2", "--slow-down-after", "10",
-                                            "--slow-down-max-seconds", "2"}),
-                           dir.File("log"));
+  TestServerProcess server(
+      ServerArgs(dir, {"--max-failures-per-address", "2", "--slow-down-after", "10", "--slow-down-max-seconds", "2"}),
+      dir.File("log"));
   SignUpOnWire(server.Port(), "owner@example.org", "the right password");
   RawConnection first(server.Port());
   first.Send(SignInRequest("owner@example.org", "the right password", "192.0.2.44"));
@@ -176,14 +177,15 @@ TEST(ServerAccountLimits, CharactersStatisticsAndSessionsAreBoundedPerAccount) {
 
   // Ben cannot post under a look-alike of Anna's character or of her entity id.
   std::string annaUpper = anna.entity["id"];
-  std::transform(annaUpper.begin(), annaUpper.end(), annaUpper.begin(), [](unsigned char c) { return std::toupper(c); });
+  std::transform(annaUpper.begin(), annaUpper.end(), annaUpper.begin(),
+                 [](unsigned char c) { return std::toupper(c); });
   for (const std::string& id : std::vector<std::string>{"ANNA-CAR", "anna-car", annaUpper}) {
     auto taken = PostStatistics(port, ben, id, {{"Score", 99}});
     EXPECT_EQ(taken.status, 403) << id;
     EXPECT_EQ(taken.body.value("code", ""), "forbidden") << id;
   }
-  auto board = PostJson(port, "/v1/leaderboard/read", R"({"statistic":"Score","startPosition":0,"maxCount":10})",
-                        ben.token);
+  auto board =
+      PostJson(port, "/v1/leaderboard/read", R"({"statistic":"Score","startPosition":0,"maxCount":10})", ben.token);
   ASSERT_EQ(board.status, 200);
   EXPECT_EQ(board.body["entries"], json::parse(R"([{"position":0,"characterId":"Anna-Car","value":10}])"));
 

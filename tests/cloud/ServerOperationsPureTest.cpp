@@ -7,18 +7,18 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "Exposition.h"
-#include "NotifyListener.h"
-#include "TestSupport.h"
 #include "cloud/server/DrainController.h"
 #include "cloud/server/MetricsRegistry.h"
 #include "cloud/server/RequestLogLine.h"
 #include "cloud/server/ServerOptions.h"
 #include "cloud/server/SystemdNotify.h"
+#include "Exposition.h"
+#include "NotifyListener.h"
+#include "TestSupport.h"
 
 namespace vornik::cloud {
 namespace {
@@ -55,7 +55,7 @@ TEST(MetricsRegistry, CountsRequestsByRouteAndClassIntoCumulativeBuckets) {
                        {{"route", "/v1/objects/store"}, {"le", le}});
   };
   EXPECT_EQ(bucket("0.0005"), 1);  // 0.4 ms
-  EXPECT_EQ(bucket("0.005"), 2);  // and 3 ms
+  EXPECT_EQ(bucket("0.005"), 2);   // and 3 ms
   EXPECT_EQ(bucket("10"), 2);
   EXPECT_EQ(bucket("+Inf"), 3);  // and 20 s
   EXPECT_EQ(SampleValue(samples, "vornik_http_request_duration_seconds_count", {{"route", "/v1/objects/store"}}), 3);
@@ -130,14 +130,20 @@ struct LogCase {
 TEST(RequestLogLine, TableOfLines) {
   const auto when = std::chrono::system_clock::time_point(std::chrono::milliseconds(1'798'956'793'123));
   const LogCase cases[] = {
-      {"store", {when, "POST", "/v1/objects/store", 200, 0.414, "ab-1"},
+      {"store",
+       {when, "POST", "/v1/objects/store", 200, 0.414, "ab-1"},
        "request POST /v1/objects/store 200 0.41ms",
-       {{"method", "POST"}, {"route", "/v1/objects/store"}, {"status", 200}, {"duration_ms", 0.41},
+       {{"method", "POST"},
+        {"route", "/v1/objects/store"},
+        {"status", 200},
+        {"duration_ms", 0.41},
         {"request_id", "ab-1"}}},
-      {"nothing read", {when, "-", "-", 400, std::nullopt, "ab-2"},
+      {"nothing read",
+       {when, "-", "-", 400, std::nullopt, "ab-2"},
        "request - - 400 -",
        {{"method", "-"}, {"route", "-"}, {"status", 400}, {"duration_ms", nullptr}, {"request_id", "ab-2"}}},
-      {"quotes and controls", {when, "GET", "/a\"b\\c\nd\x7f\xc3\xa9", 404, 1.0, "ab-3"},
+      {"quotes and controls",
+       {when, "GET", "/a\"b\\c\nd\x7f\xc3\xa9", 404, 1.0, "ab-3"},
        "request GET /a\"b\\c?d?\xc3\xa9 404 1.00ms",
        {{"method", "GET"}, {"route", "/a\"b\\c?d???"}, {"status", 404}, {"duration_ms", 1.0}, {"request_id", "ab-3"}}},
   };
@@ -161,8 +167,8 @@ TEST(RequestLogLine, TableOfLines) {
 }
 
 TEST(RequestLogLine, ServerLinesBecomeJsonMessagesThatKeepTheirText) {
-  const auto line = JsonMessageLine(std::chrono::system_clock::time_point{},
-                                    "store unavailable: \"disk\" voll\n\xc3\xa4 \xff");
+  const auto line =
+      JsonMessageLine(std::chrono::system_clock::time_point{}, "store unavailable: \"disk\" voll\n\xc3\xa4 \xff");
   const auto parsed = nlohmann::json::parse(line, nullptr, false);
   ASSERT_TRUE(parsed.is_object()) << line;
   EXPECT_EQ(parsed["time"], "1970-01-01T00:00:00.000Z");
@@ -183,8 +189,8 @@ struct RecordingTarget {
 struct DrainCase {
   const char* name;
   std::size_t inFlight;
-  int signalAtWait;          // the wait (1, 2, ...) in which a second signal comes; 0: none
-  int finishAtWait;          // the wait after which the requests in flight are answered; 0: never
+  int signalAtWait;  // the wait (1, 2, ...) in which a second signal comes; 0: none
+  int finishAtWait;  // the wait after which the requests in flight are answered; 0: never
   std::vector<std::string> steps;
   bool forced;
   std::size_t cut;

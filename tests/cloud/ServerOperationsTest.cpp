@@ -26,9 +26,7 @@ std::vector<std::string> Args(const TempDir& dir, std::vector<std::string> more 
   return args;
 }
 
-std::string Get(const std::string& path) {
-  return "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
-}
+std::string Get(const std::string& path) { return "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"; }
 
 std::string Post(const std::string& path, const std::string& body, const std::string& token) {
   return "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nAuthorization: Bearer " +
@@ -75,8 +73,7 @@ TEST(ServerMetrics, CountersMoveWithRequestsAndNoLabelHoldsAnAddressOrASecret) {
   const std::string email = "metrics-probe@example.org";
   const auto session = SignUpOnWire(server.Port(), email);
   const auto store = [&] {
-    return PostJson(server.Port(), "/v1/objects/store", StoreOneBody(session.entity, "S1", "{}").dump(),
-                    session.token);
+    return PostJson(server.Port(), "/v1/objects/store", StoreOneBody(session.entity, "S1", "{}").dump(), session.token);
   };
   ASSERT_EQ(store().status, 200);
   EXPECT_EQ(Exchange(server.Port(), Get("/v1/secret-path-of-a-client")).status, 404);
@@ -127,9 +124,8 @@ TEST(ServerMetrics, AListenerOfTheirOwnServesThemAndTheMainOneDoesNot) {
 TEST(ServerMetrics, RefusedConnectionsAndRequestsInFlightAreCountedWhereTheyHappen) {
   TempDir dir;
   const int metricsPort = FreeLoopbackPort();
-  TestServerProcess server(
-      Args(dir, {"--max-connections", "1", "--metrics-listen", MetricsAt(metricsPort)}),
-      dir.File("log"));
+  TestServerProcess server(Args(dir, {"--max-connections", "1", "--metrics-listen", MetricsAt(metricsPort)}),
+                           dir.File("log"));
   RawConnection holder(server.Port());
   ASSERT_TRUE(holder.Send("GET /v1/health HTTP/1.1\r\nHost: 127.0.0.1\r\n"));  // a head still arriving
   EXPECT_EQ(ScrapeUntil(metricsPort, "vornik_http_requests_in_flight", 1), 1);
@@ -151,8 +147,8 @@ TEST(ServerMetrics, RefusedConnectionsAndRequestsInFlightAreCountedWhereTheyHapp
 class HalfSentStore {
  public:
   HalfSentStore(int port, const WireSession& session, const std::string& name)
-      : connection_(port), request_(Post("/v1/objects/store", StoreOneBody(session.entity, name, "{}").dump(),
-                                         session.token)) {
+      : connection_(port),
+        request_(Post("/v1/objects/store", StoreOneBody(session.entity, name, "{}").dump(), session.token)) {
     EXPECT_TRUE(connection_.Send(request_.substr(0, request_.size() - 5)));
   }
   std::optional<RawResponse> Finish() {
@@ -211,8 +207,8 @@ TEST(ServerDrain, HealthSaysDrainingThenNewConnectionsAreRefusedAndRequestsInFli
 
   // The store answered during the stop is in the database.
   server = std::make_unique<TestServerProcess>(Args(dir), dir.File("log2"));
-  const auto read = PostJson(server->Port(), "/v1/objects/read", json{{"entity", session.entity}}.dump(),
-                             session.token);
+  const auto read =
+      PostJson(server->Port(), "/v1/objects/read", json{{"entity", session.entity}}.dump(), session.token);
   ASSERT_EQ(read.status, 200) << read.body.dump();
   EXPECT_EQ(read.body["objects"].size(), 1u) << read.body.dump();
 }

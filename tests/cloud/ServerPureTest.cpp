@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "cloud/PostgresUrl.h"
-#include "cloud/StoreFactory.h"
 #include "cloud/server/ClientBudget.h"
-#include "cloud/server/HttpApi.h"
 #include "cloud/server/HeapTrimmer.h"
+#include "cloud/server/HttpApi.h"
 #include "cloud/server/RequestHead.h"
+#include "cloud/StoreFactory.h"
 
 namespace vornik::cloud {
 namespace {
@@ -93,9 +93,10 @@ TEST(ClientBudget, AChargeFitsTheTotalAndTheClientsShare) {
     bool granted;
   };
   const Step steps[] = {
-      {"a", 40, true, true},   {"a", 1, true, false},  {"b", 30, true, true}, {"c", 31, true, false},
-      {"c", 30, true, true},   {"d", 1, true, false},  {"a", 0, true, true},  {"a", 15, false, true},
-      {"d", 15, true, true},   {"a", 15, true, false}, {"a", 25, false, true}, {"a", 26, true, false}, {"a", 25, true, true},
+      {"a", 40, true, true}, {"a", 1, true, false},  {"b", 30, true, true},  {"c", 31, true, false},
+      {"c", 30, true, true}, {"d", 1, true, false},  {"a", 0, true, true},   {"a", 15, false, true},
+      {"d", 15, true, true}, {"a", 15, true, false}, {"a", 25, false, true}, {"a", 26, true, false},
+      {"a", 25, true, true},
   };
   for (const auto& step : steps) {
     if (step.charge) {
@@ -115,7 +116,8 @@ TEST(PostgresUrl, RemoteHostsGetVerifiedTlsUnlessTheUrlSaysOtherwise) {
   const std::pair<const char*, const char*> cases[] = {
       {"postgresql://vornik@db.internal/vornik", "postgresql://vornik@db.internal/vornik?sslmode=verify-full"},
       {"postgres://db.internal:5433/vornik", "postgres://db.internal:5433/vornik?sslmode=verify-full"},
-      {"postgresql://u:p@10.0.0.5/v?connect_timeout=5", "postgresql://u:p@10.0.0.5/v?connect_timeout=5&sslmode=verify-full"},
+      {"postgresql://u:p@10.0.0.5/v?connect_timeout=5",
+       "postgresql://u:p@10.0.0.5/v?connect_timeout=5&sslmode=verify-full"},
       {"postgresql://db.internal/v?", "postgresql://db.internal/v?sslmode=verify-full"},
       {"postgresql://a.example,localhost/v", "postgresql://a.example,localhost/v?sslmode=verify-full"},
       {"postgresql://[2001:db8::1]:5432/v", "postgresql://[2001:db8::1]:5432/v?sslmode=verify-full"},
@@ -146,13 +148,13 @@ TEST(HeapTrimmer, TrimsOncePerHalvingFromAPeakAtOrAboveTheFloorAndOnceAtItsEnd) 
     bool trims;
   };
   const Step steps[] = {
-      {true, 100, false},  {false, 10, false},  // a peak below the floor never trims
+      {true, 100, false},  {false, 10, false},                       // a peak below the floor never trims
       {true, 1000, false}, {false, 501, false}, {false, 500, true},  // half of 1,000
       {false, 400, false}, {false, 250, true},                       // half of 500
       {true, 900, false},  {false, 451, false}, {false, 450, true},  // a new peak of 900
       {false, 226, false}, {false, 225, true},                       // half of 450
       {false, 100, false},                                           // 225 is below the floor
-      {false, 0, true},                     // the wave's last holder gone: its tail is given back
+      {false, 0, true},                        // the wave's last holder gone: its tail is given back
       {true, 40, false},   {false, 0, false},  // a small wave after it trims nothing, not even at 0
   };
   HeapTrimmer trimmer(256);

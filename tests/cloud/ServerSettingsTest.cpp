@@ -47,7 +47,9 @@ TEST(ServerSettings, BadSettingsStopWithOneClearLineAndExitCode2) {
       {{"--hash-limits", "heavy"}, 2, "--hash-limits"},
       {{"--no-such-flag"}, 2, "--no-such-flag"},
       {{"--listen", "0.0.0.0"}, 2, "needs TLS"},
-      {{"--listen", "192.0.2.1", "--allow-plain-http"}, 2, "cannot listen on 192.0.2.1:0: not an address of this machine"},
+      {{"--listen", "192.0.2.1", "--allow-plain-http"},
+       2,
+       "cannot listen on 192.0.2.1:0: not an address of this machine"},
       {{"--db", "mysql://nowhere"}, 2, "--db: the database location must be sqlite:PATH"},
       {{"--db", "sqlite:"}, 2, "needs a file path"},
   };
@@ -69,14 +71,39 @@ TEST(ServerSettings, BadSettingsStopWithOneClearLineAndExitCode2) {
 TEST(ServerSettings, HelpShowsEveryDefaultAndExits0) {
   std::string output;
   EXPECT_EQ(RunServerToExit({"--help"}, &output), 0);
-  for (const char* shown : {"--port INT:INT in [0 - 65535]=7380", "--listen TEXT=127.0.0.1", "--io-threads", "=2",
-                            "--threads INT:INT in [0 - 1024]=0", "--read-threads INT:INT in [0 - 1024]=0", "--max-connections",
-                            "=10000", "--keep-alive-seconds", "=5",
-                            "--header-timeout-seconds", "=10", "--request-timeout-seconds", "=30", "--db-connections",
-                            "=8", "--busy-timeout-ms", "=5000", "--hash-limits", "=interactive", "--hash-running",
-                            "--hash-waiting", "=16", "--session-hours", "=24", "--max-failures-per-address", "=5",
-                            "--max-failures-per-client", "=20", "--failure-window-seconds", "=900",
-                            "--max-objects-per-entity", "=100"}) {
+  for (const char* shown : {"--port INT:INT in [0 - 65535]=7380",
+                            "--listen TEXT=127.0.0.1",
+                            "--io-threads",
+                            "=2",
+                            "--threads INT:INT in [0 - 1024]=0",
+                            "--read-threads INT:INT in [0 - 1024]=0",
+                            "--max-connections",
+                            "=10000",
+                            "--keep-alive-seconds",
+                            "=5",
+                            "--header-timeout-seconds",
+                            "=10",
+                            "--request-timeout-seconds",
+                            "=30",
+                            "--db-connections",
+                            "=8",
+                            "--busy-timeout-ms",
+                            "=5000",
+                            "--hash-limits",
+                            "=interactive",
+                            "--hash-running",
+                            "--hash-waiting",
+                            "=16",
+                            "--session-hours",
+                            "=24",
+                            "--max-failures-per-address",
+                            "=5",
+                            "--max-failures-per-client",
+                            "=20",
+                            "--failure-window-seconds",
+                            "=900",
+                            "--max-objects-per-entity",
+                            "=100"}) {
     EXPECT_NE(output.find(shown), std::string::npos) << shown;
   }
 }
@@ -86,9 +113,9 @@ TEST(ServerSettings, APortInUseStopsTheSecondServerWithExitCode2) {
   TestServerProcess first({"--db", "sqlite:" + dir.File("first.sqlite"), "--hash-limits", "minimum"},
                           dir.File("first.log"));
   std::string output;
-  EXPECT_EQ(RunServerToExit({"--db", "sqlite:" + dir.File("second.sqlite"), "--port", std::to_string(first.Port())},
-                            &output),
-            2);
+  EXPECT_EQ(
+      RunServerToExit({"--db", "sqlite:" + dir.File("second.sqlite"), "--port", std::to_string(first.Port())}, &output),
+      2);
   EXPECT_NE(output.find("cannot listen on 127.0.0.1:" + std::to_string(first.Port()) +
                         ": the port is in use by another program"),
             std::string::npos)

@@ -105,9 +105,8 @@ TEST(ServerStart, GivesUpWithExitCodeOneAfterTheWait) {
   for (const auto& c : cases) {
     TempDir dir;
     std::string output;
-    EXPECT_EQ(RunServerToExit({"--db", NobodyListening(dir), "--db-wait-seconds", c.waitSeconds, "--port", "0"},
-                              &output),
-              1)
+    EXPECT_EQ(
+        RunServerToExit({"--db", NobodyListening(dir), "--db-wait-seconds", c.waitSeconds, "--port", "0"}, &output), 1)
         << c.label << ": " << output;
     EXPECT_EQ(CountOf(output, "waiting for the database: try "), c.waitLines) << c.label << ": " << output;
     const auto last = output.find(c.lastLine);
@@ -121,7 +120,7 @@ TEST(ServerStart, AStopSignalEndsTheWait) {
   TempDir dir;
   const std::string errPath = dir.File("stderr");
   const std::vector<std::string> args{VORNIK_SERVER_PATH, "--db", NobodyListening(dir), "--db-wait-seconds", "600",
-                                      "--port", "0"};
+                                      "--port",           "0"};
   std::vector<char*> argv;
   for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
@@ -136,7 +135,8 @@ TEST(ServerStart, AStopSignalEndsTheWait) {
   auto Output = [&errPath] { return ReadFile(errPath); };
   // Stop it once it is in its waiting (its second try logged; bounded at 60 s).
   for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-       Output().find("waiting for the database: try 2") == std::string::npos && std::chrono::steady_clock::now() < end;) {
+       Output().find("waiting for the database: try 2") == std::string::npos &&
+       std::chrono::steady_clock::now() < end;) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   const bool waiting = Output().find("waiting for the database: try 2") != std::string::npos;

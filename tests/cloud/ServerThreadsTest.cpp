@@ -15,9 +15,9 @@
 #include <thread>
 #include <vector>
 
-#include "TestSupport.h"
 #include "cloud/server/LogWriter.h"
 #include "cloud/server/WorkerPool.h"
+#include "TestSupport.h"
 
 namespace vornik::cloud {
 namespace {

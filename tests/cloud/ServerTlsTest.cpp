@@ -14,8 +14,8 @@
 #include <filesystem>
 #include <thread>
 
-#include "TestSupport.h"
 #include "platform/http/CurlHttpClient.h"
+#include "TestSupport.h"
 
 namespace vornik::cloud::testing {
 namespace {
@@ -30,10 +30,11 @@ struct SelfSigned {
 
 SelfSigned MakeCertificate(const TempDir& dir, const std::string& prefix = "") {
   SelfSigned made{dir.File(prefix + "cert.pem"), dir.File(prefix + "key.pem")};
-  const std::string command = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2"
-                              " -subj /CN=localhost -addext subjectAltName=IP:127.0.0.1,DNS:localhost"
-                              " -keyout '" + made.key + "' -out '" + made.cert + "' >'" + dir.File(prefix + "openssl.log") +
-                              "' 2>&1";
+  const std::string command =
+      "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2"
+      " -subj /CN=localhost -addext subjectAltName=IP:127.0.0.1,DNS:localhost"
+      " -keyout '" +
+      made.key + "' -out '" + made.cert + "' >'" + dir.File(prefix + "openssl.log") + "' 2>&1";
   if (std::system(command.c_str()) != 0) {
     throw std::runtime_error("the openssl tool could not make a certificate (scripts/setup installs openssl): " +
                              command);
@@ -226,7 +227,8 @@ TEST_F(ServerTls, SighupLoadsARenewedPairForNewConnectionsAndKeepsTheOldOnesAndA
   std::filesystem::copy_file(other.key, certificate.key, std::filesystem::copy_options::overwrite_existing);
   server->Signal(SIGHUP);
   const std::string log = server->LogOnceItHas("certificate reload failed");
-  EXPECT_NE(log.find("certificate reload failed, the previous certificate stays: cannot load the TLS key"), std::string::npos)
+  EXPECT_NE(log.find("certificate reload failed, the previous certificate stays: cannot load the TLS key"),
+            std::string::npos)
       << log;
   TlsConnection afterFailure(server->Port());
   EXPECT_TRUE(afterFailure.Presents(renewed.cert));

@@ -10,8 +10,8 @@
 #include <mutex>
 #include <thread>
 
-#include "TestSupport.h"
 #include "cloud/PasswordHasher.h"
+#include "TestSupport.h"
 
 namespace vornik::cloud::testing {
 namespace {
@@ -69,8 +69,7 @@ TEST_F(ServerWire, EveryErrorIsJsonWithCodeAndMessage) {
       {"no token", "POST", "/v1/objects/read", annasRead.dump(), "", 401, "unauthenticated"},
       {"forged token", "POST", "/v1/objects/read", annasRead.dump(), std::string(64, 'f'), 401, "unauthenticated"},
       {"garbage token", "POST", "/v1/objects/read", annasRead.dump(), "zz!not-a-token", 401, "unauthenticated"},
-      {"control character in a header", "POST", "/v1/objects/read", annasRead.dump(), "\x01zz", 400,
-       "invalid_request"},
+      {"control character in a header", "POST", "/v1/objects/read", annasRead.dump(), "\x01zz", 400, "invalid_request"},
       {"another's objects", "POST", "/v1/objects/read", annasRead.dump(), ben.token, 403, "forbidden"},
       {"another's store", "POST", "/v1/objects/store", StoreOneBody(anna.entity, "AB1", "{}").dump(), ben.token, 403,
        "forbidden"},
@@ -92,8 +91,8 @@ TEST_F(ServerWire, EveryErrorIsJsonWithCodeAndMessage) {
     if (!c.token.empty()) {
       headers.emplace("Authorization", "Bearer " + c.token);
     }
-    auto result = c.method == "GET" ? client.Get(c.path, headers)
-                                    : client.Post(c.path, headers, c.body, "application/json");
+    auto result =
+        c.method == "GET" ? client.Get(c.path, headers) : client.Post(c.path, headers, c.body, "application/json");
     ASSERT_TRUE(result) << c.label;
     EXPECT_EQ(result->get_header_value("Content-Type"), "application/json") << c.label;
     ExpectErrorShape({result->status, json::parse(result->body, nullptr, false), ""}, c.status, c.code, c.label);
@@ -105,10 +104,10 @@ TEST_F(ServerWire, AppFlowAndLogWithoutSecrets) {
   auto anna = SignUpOnWire(Port(), "Anna@Example.org", password);
   ASSERT_EQ(anna.token.size(), 64u);
   const std::string layout = R"({"secretLayoutMarker":[1,2,3]})";
-  const json store{{"entity", anna.entity},
-                   {"entries", json::array({json{{"name", "B77"}, {"data", layout}},
-                                            json{{"name", "A11"}, {"data", "{}"}},
-                                            json{{"name", "C00"}, {"delete", true}}})}};
+  const json store{
+      {"entity", anna.entity},
+      {"entries", json::array({json{{"name", "B77"}, {"data", layout}}, json{{"name", "A11"}, {"data", "{}"}},
+                               json{{"name", "C00"}, {"delete", true}}})}};
   auto stored = PostJson(Port(), "/v1/objects/store", store.dump(), anna.token);
   ASSERT_EQ(stored.status, 200) << stored.body.dump();
   EXPECT_EQ(stored.body["results"].size(), 3u);
@@ -120,11 +119,11 @@ TEST_F(ServerWire, AppFlowAndLogWithoutSecrets) {
   EXPECT_EQ(read.body["objects"][0]["name"], "B77");
   EXPECT_EQ(read.body["objects"][0]["data"], layout);
 
-  auto posted = PostJson(Port(), "/v1/characters/statistics",
-                         R"({"characterId":"//TODO","statistics":{"Score":100}})", anna.token);
+  auto posted = PostJson(Port(), "/v1/characters/statistics", R"({"characterId":"//TODO","statistics":{"Score":100}})",
+                         anna.token);
   EXPECT_EQ(posted.status, 200);
-  auto board = PostJson(Port(), "/v1/leaderboard/read", R"({"statistic":"Score","startPosition":0,"maxCount":10})",
-                        anna.token);
+  auto board =
+      PostJson(Port(), "/v1/leaderboard/read", R"({"statistic":"Score","startPosition":0,"maxCount":10})", anna.token);
   ASSERT_EQ(board.status, 200);
   EXPECT_EQ(board.body["entries"], json::parse(R"([{"position":0,"characterId":"//TODO","value":100}])"));
 

@@ -123,13 +123,13 @@ TEST(ServerWriter, EachAnswerFollowsItsCommitAndKeepsTheOrder) {
 // senders alone, none of their entries is applied, and every writer's write is.
 TEST(ServerWriter, AFailedWriteIsAnsweredToItsSenderAloneAndChangesNothing) {
   TempDir dir;
-  TestServerProcess server(WriterArgs(dir.File("fail.sqlite"), {"--max-objects-per-entity", "3"}),
-                           dir.File("log"));
+  TestServerProcess server(WriterArgs(dir.File("fail.sqlite"), {"--max-objects-per-entity", "3"}), dir.File("log"));
   const int port = server.Port();
   const WireSession full = SignUpOnWire(port, "full@example.org");
   for (const char* name : {"A", "B", "C"}) {
-    ASSERT_EQ(PostJson(port, "/v1/objects/store", StoreOneBody(full.entity, name, R"("kept")").dump(), full.token).status,
-              200);
+    ASSERT_EQ(
+        PostJson(port, "/v1/objects/store", StoreOneBody(full.entity, name, R"("kept")").dump(), full.token).status,
+        200);
   }
   const WireSession owner = SignUpOnWire(port, "owner@example.org");
   ASSERT_EQ(PostJson(port, "/v1/characters/statistics",
@@ -137,16 +137,16 @@ TEST(ServerWriter, AFailedWriteIsAnsweredToItsSenderAloneAndChangesNothing) {
                 .status,
             200);
 
-  constexpr int kWriters = 8;
+  constexpr int writerCount = 8;
   std::vector<WireSession> writers;
-  for (int w = 0; w < kWriters; ++w) {
+  for (int w = 0; w < writerCount; ++w) {
     writers.push_back(SignUpOnWire(port, "writer" + std::to_string(w) + "@example.org"));
   }
   std::atomic<bool> stop{false};
   std::atomic<int> writerFailures{0};
-  std::vector<std::map<std::string, std::string>> acknowledged(kWriters);
+  std::vector<std::map<std::string, std::string>> acknowledged(writerCount);
   std::vector<std::thread> threads;
-  for (int w = 0; w < kWriters; ++w) {
+  for (int w = 0; w < writerCount; ++w) {
     threads.emplace_back([&, w] {
       auto client = KeptAlive(port);
       const WireSession& session = writers[static_cast<std::size_t>(w)];
@@ -182,8 +182,7 @@ TEST(ServerWriter, AFailedWriteIsAnsweredToItsSenderAloneAndChangesNothing) {
        json{{"entity", full.entity},
             {"entries", json::array({{{"name", "A"}, {"data", "1"}}, {{"name", "D"}, {"data", "2"}}})}},
        full.token, 409, "object_limit"},
-      {"no such session", "/v1/objects/store", StoreOneBody(full.entity, "A", "3"), stranger, 401,
-       "unauthenticated"},
+      {"no such session", "/v1/objects/store", StoreOneBody(full.entity, "A", "3"), stranger, 401, "unauthenticated"},
       {"another's character", "/v1/characters/statistics",
        json{{"characterId", "owned-one"}, {"statistics", {{"score", 99}}}}, full.token, 403, "forbidden"},
       {"statistics without a session", "/v1/characters/statistics",
@@ -201,11 +200,13 @@ TEST(ServerWriter, AFailedWriteIsAnsweredToItsSenderAloneAndChangesNothing) {
     thread.join();
   }
   EXPECT_EQ(writerFailures.load(), 0);
-  EXPECT_EQ(ObjectsOf(port, full), (std::map<std::string, std::string>{{"A", R"("kept")"}, {"B", R"("kept")"}, {"C", R"("kept")"}}));
-  const auto board = PostJson(port, "/v1/leaderboard/read", json{{"statistic", "score"}, {"startPosition", 0}, {"maxCount", 10}}.dump(), owner.token);
+  EXPECT_EQ(ObjectsOf(port, full),
+            (std::map<std::string, std::string>{{"A", R"("kept")"}, {"B", R"("kept")"}, {"C", R"("kept")"}}));
+  const auto board = PostJson(port, "/v1/leaderboard/read",
+                              json{{"statistic", "score"}, {"startPosition", 0}, {"maxCount", 10}}.dump(), owner.token);
   ASSERT_EQ(board.status, 200) << board.body.dump();
   EXPECT_EQ(board.body.dump().find("99"), std::string::npos) << board.body.dump();
-  for (int w = 0; w < kWriters; ++w) {
+  for (int w = 0; w < writerCount; ++w) {
     EXPECT_EQ(ObjectsOf(port, writers[static_cast<std::size_t>(w)]), acknowledged[static_cast<std::size_t>(w)])
         << "writer " << w;
   }
@@ -243,8 +244,9 @@ TEST(ServerWriter, AWriteKeepsItsRememberedSessionAlive) {
                            dir.File("log"));
   const int port = server.Port();
   const WireSession plain = SignUpOnWire(port, "alive@example.org");
-  const auto remembered = PostJson(
-      port, "/v1/sign-in", json{{"email", "alive@example.org"}, {"password", "correct horse"}, {"remember", true}}.dump());
+  const auto remembered =
+      PostJson(port, "/v1/sign-in",
+               json{{"email", "alive@example.org"}, {"password", "correct horse"}, {"remember", true}}.dump());
   ASSERT_EQ(remembered.status, 200) << remembered.body.dump();
   const std::string token = remembered.body["sessionToken"];
   struct Case {
@@ -291,16 +293,16 @@ TEST(ServerWriter, AStopWithWritesQueuedLosesNoAcknowledgedWrite) {
     const std::string path = dir.File("stop.sqlite");
     auto server = std::make_unique<TestServerProcess>(WriterArgs(path, c.flags), dir.File("log"));
     const int port = server->Port();
-    constexpr int kWriters = 32;
+    constexpr int writerCount = 32;
     std::vector<WireSession> writers;
-    for (int w = 0; w < kWriters; ++w) {
+    for (int w = 0; w < writerCount; ++w) {
       writers.push_back(SignUpOnWire(port, "stop" + std::to_string(w) + "@example.org"));
     }
     std::atomic<int> acknowledgedTotal{0};
     std::atomic<int> failedAnswers{0};
-    std::vector<std::map<std::string, std::string>> acknowledged(kWriters);
+    std::vector<std::map<std::string, std::string>> acknowledged(writerCount);
     std::vector<std::thread> threads;
-    for (int w = 0; w < kWriters; ++w) {
+    for (int w = 0; w < writerCount; ++w) {
       threads.emplace_back([&, w] {
         auto client = KeptAlive(port);
         const WireSession& session = writers[static_cast<std::size_t>(w)];
@@ -341,7 +343,7 @@ TEST(ServerWriter, AStopWithWritesQueuedLosesNoAcknowledgedWrite) {
     server.reset();
 
     TestServerProcess again(WriterArgs(path), dir.File("again.log"));
-    for (int w = 0; w < kWriters; ++w) {
+    for (int w = 0; w < writerCount; ++w) {
       const auto present = ObjectsOf(again.Port(), writers[static_cast<std::size_t>(w)]);
       for (const auto& [name, data] : acknowledged[static_cast<std::size_t>(w)]) {
         ASSERT_EQ(present.count(name), 1u) << c.label << ": acknowledged write lost, writer " << w << " " << name;

@@ -29,7 +29,8 @@ class SqliteUnderTest final : public StoreUnderTest {
   std::map<std::string, std::vector<std::string>> Rows() override {
     SqliteConnection db(dir_.File("service.sqlite"), 2000);
     std::map<std::string, std::vector<std::string>> rows;
-    for (const auto& table : db.Query("SELECT name FROM sqlite_master WHERE type = 'table' AND name <> 'sqlite_sequence'")) {
+    for (const auto& table :
+         db.Query("SELECT name FROM sqlite_master WHERE type = 'table' AND name <> 'sqlite_sequence'")) {
       const std::string name = AsText(table, 0);
       auto& lines = rows[name];
       for (const auto& row : db.Query("SELECT * FROM " + name)) {
@@ -171,7 +172,10 @@ TEST_P(ServiceBehaviour, RegisterRefusesBadInput) {
       {"bad-utf8@example.org", "\xFF\xFE\xFD\xFC\xFB\xFA\xF9", false, false},
       // Counted in UTF-16 code units as the app's button counts: three signs beyond U+FFFF
       // and a letter are seven, though only four code points; the three alone are six.
-      {"emoji@example.org", "\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80" "a", false, true},
+      {"emoji@example.org",
+       "\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80"
+       "a",
+       false, true},
       {"emoji-short@example.org", "\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80", false, false},
       {"at-limit@example.org", std::string(limits::PasswordMaxBytes, 'x'), false, true},
       {"no-at.example.org", "1234567", false, false},
@@ -218,8 +222,7 @@ TEST_P(ServiceBehaviour, OneEntityCannotTouchAnothersObjectsOrCharacters) {
 
   ExpectError(service->ReadObjects(ben.sessionToken, anna.entity), 403, "forbidden");
   ExpectError(service->StoreObjects(ben.sessionToken, anna.entity, Put("AB1234", "{}")), 403, "forbidden");
-  ExpectError(service->StoreObjects(ben.sessionToken, anna.entity, {{"AB1234", std::nullopt, true}}), 403,
-              "forbidden");
+  ExpectError(service->StoreObjects(ben.sessionToken, anna.entity, {{"AB1234", std::nullopt, true}}), 403, "forbidden");
   ExpectError(service->ReadObjects(ben.sessionToken, Nobody), 403, "forbidden");
   ExpectError(service->ReadObjects(ben.sessionToken, {ben.entity.id, "title_player_account"}), 403, "forbidden");
   ExpectError(service->UpdateStatistics(ben.sessionToken, anna.entity.id, {{"Score", 1}}), 403, "forbidden");
@@ -246,8 +249,8 @@ TEST_P(ServiceBehaviour, StoreIsAtomicAndAnswersPerEntry) {
   ASSERT_TRUE(service->StoreObjects(s.sessionToken, s.entity, Put("KEEP", "[1]")).Ok());
 
   // A bad entry anywhere refuses the whole request.
-  ExpectError(service->StoreObjects(s.sessionToken, s.entity, {{"NEW", "{}", false}, {"BAD", "{not json", false}}),
-              400, "invalid_request");
+  ExpectError(service->StoreObjects(s.sessionToken, s.entity, {{"NEW", "{}", false}, {"BAD", "{not json", false}}), 400,
+              "invalid_request");
   // Going past the object limit refuses the whole request, also its deletions.
   std::vector<ObjectEntry> tooMany{{"KEEP", std::nullopt, true}};
   for (int i = 0; i < 9; ++i) {
@@ -396,7 +399,9 @@ TEST_P(ServiceBehaviour, GuessesFromManyClientsSlowAnAddressDownWithoutLockingIt
   settings.slowDownMaxMs = 8000;
   Reopen();
   Account("owner@example.org", "the right one");
-  const auto guess = [&](int client) { return service->SignIn("owner@example.org", "nope", "bot-" + std::to_string(client)); };
+  const auto guess = [&](int client) {
+    return service->SignIn("owner@example.org", "nope", "bot-" + std::to_string(client));
+  };
   for (int client = 0; client < 4; ++client) {
     ExpectError(guess(client), 401, "wrong_credentials");
   }
@@ -437,7 +442,9 @@ TEST_P(ServiceBehaviour, AnOwnersDeviceMarkPassesTheSlowDown) {
   const std::string mark = first.Value().deviceMark;
   ASSERT_EQ(mark.size(), 64u);
   EXPECT_NE(mark, first.Value().sessionToken);
-  const auto guess = [&](int client) { return service->SignIn("owner@example.org", "nope", "bot-" + std::to_string(client)); };
+  const auto guess = [&](int client) {
+    return service->SignIn("owner@example.org", "nope", "bot-" + std::to_string(client));
+  };
   int client = 0;
   for (; client < 4; ++client) {
     ExpectError(guess(client), 401, "wrong_credentials");
@@ -583,7 +590,8 @@ TEST_P(ServiceBehaviour, FullHashingGateAnswersBusy) {
   auto signIn = service->SignIn("busy@example.org", "correct horse", "c");
   ExpectError(signIn, 503, "busy");
   EXPECT_GT(signIn.Error().retryAfterSeconds, 0);
-  EXPECT_TRUE(service->Register("new@example.org", "1234567", false).Ok()) << "registrations hash on a gate of their own";
+  EXPECT_TRUE(service->Register("new@example.org", "1234567", false).Ok())
+      << "registrations hash on a gate of their own";
   auto registerTurn = service->RegisterGate().Enter();
   ASSERT_TRUE(registerTurn.has_value());
   ExpectError(service->Register("other@example.org", "1234567", false), 503, "busy");

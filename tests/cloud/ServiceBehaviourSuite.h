@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "TestSupport.h"
 #include "cloud/Clock.h"
 #include "cloud/CloudService.h"
 #include "cloud/Store.h"
+#include "TestSupport.h"
 
 namespace vornik::cloud::testing {
 

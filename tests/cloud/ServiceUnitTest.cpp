@@ -38,8 +38,8 @@ TEST(ServiceUnit, TheInstalledUnitIsAcceptedAndItsSandboxRatedOk) {
   }
   TempDir prefix;
   ASSERT_EQ(Shell(std::string("'") + VORNIK_CMAKE_COMMAND + "' --install '" + VORNIK_BINARY_DIR + "' --prefix '" +
-                    prefix.Path().string() + "' --component server",
-                output),
+                      prefix.Path().string() + "' --component server",
+                  output),
             0)
       << output;
   const auto unit = prefix.Path() / "lib/systemd/system/vornik-server.service";

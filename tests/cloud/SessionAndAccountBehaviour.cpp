@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <set>
 
-#include "ServiceBehaviourSuite.h"
-#include "cloud/SessionToken.h"
 #include "cloud/AccountExportJson.h"
+#include "cloud/SessionToken.h"
+#include "ServiceBehaviourSuite.h"
 
 namespace vornik::cloud::testing {
 namespace {
@@ -60,9 +60,7 @@ TEST_P(ServiceBehaviour, SessionLifetimesByKind) {
   for (const auto& c : cases) {
     auto signedIn = service->SignIn("life@example.org", "correct horse", "c", "", c.remember);
     ASSERT_TRUE(signedIn.Ok()) << c.label;
-    EXPECT_EQ(signedIn->expiresAtMs,
-              clock.NowMs() + (c.remember ? remembered : settings.sessionLifetimeMs))
-        << c.label;
+    EXPECT_EQ(signedIn->expiresAtMs, clock.NowMs() + (c.remember ? remembered : settings.sessionLifetimeMs)) << c.label;
     std::optional<ServiceResult<SignInResult>> resumed;
     for (const std::int64_t idle : c.idleBeforeEachUse) {
       clock.Advance(idle);
@@ -203,7 +201,9 @@ TwoAccounts MakeTwoAccounts(CloudService& service, ManualClock& clock) {
   made.ben = service.SignIn("ben@example.org", "correct horse", "other").Value();
   for (const auto* s : {&made.anna, &made.ben}) {
     const std::string who = s == &made.anna ? "anna" : "ben";
-    EXPECT_TRUE(service.StoreObjects(s->sessionToken, s->entity, Put("SN-" + who + "-1", "{\"boxNames\":[\"" + who + "\"]}")).Ok());
+    EXPECT_TRUE(
+        service.StoreObjects(s->sessionToken, s->entity, Put("SN-" + who + "-1", "{\"boxNames\":[\"" + who + "\"]}"))
+            .Ok());
     EXPECT_TRUE(service.StoreObjects(s->sessionToken, s->entity, Put("SN-" + who + "-2", "{}")).Ok());
     EXPECT_TRUE(service.StoreObjects(s->sessionToken, s->entity, Put("SN-" + who + "-gone", "{}")).Ok());
     EXPECT_TRUE(service.StoreObjects(s->sessionToken, s->entity, {{"SN-" + who + "-gone", std::nullopt, true}}).Ok());
@@ -234,7 +234,7 @@ TEST_P(ServiceBehaviour, ExportHoldsEveryRowOfTheAccountAndNothingOfAnother) {
   std::set<std::string> tables;
   for (const auto& [table, lines] : rows) tables.insert(table);
   EXPECT_EQ(tables, (std::set<std::string>{"accounts", "characters", "device_marks", "objects", "sessions",
-                                            "sign_in_failures", "statistics", "tombstones"}));
+                                           "sign_in_failures", "statistics", "tombstones"}));
   EXPECT_EQ(annas("accounts", {id}), 1u);
   EXPECT_EQ(annas("objects", {id}), data.objects.size());
   EXPECT_EQ(annas("tombstones", {id}), data.tombstones.size());
@@ -263,10 +263,10 @@ TEST_P(ServiceBehaviour, ExportHoldsEveryRowOfTheAccountAndNothingOfAnother) {
 
   // Nothing of Ben, and no secret of Anna's.
   const std::string text = AccountExportJson(data).dump();
-  for (const std::string& foreign : {two.ben.entity.id, std::string("ben@example.org"), std::string("SN-ben"),
-                                     std::string("racer-ben"), two.anna.sessionToken,
-                                     HashSessionToken(two.anna.sessionToken), std::string("stranger"),
-                                     std::string("argon2")}) {
+  for (const std::string& foreign :
+       {two.ben.entity.id, std::string("ben@example.org"), std::string("SN-ben"), std::string("racer-ben"),
+        two.anna.sessionToken, HashSessionToken(two.anna.sessionToken), std::string("stranger"),
+        std::string("argon2")}) {
     EXPECT_EQ(text.find(foreign), std::string::npos) << foreign;
   }
   ExpectError(service->ExportAccount(std::string(64, 'd')), 401, "unauthenticated");
@@ -275,7 +275,9 @@ TEST_P(ServiceBehaviour, ExportHoldsEveryRowOfTheAccountAndNothingOfAnother) {
 TEST_P(ServiceBehaviour, DeletingAnAccountLeavesNoRowOfItInAnyTable) {
   const TwoAccounts two = MakeTwoAccounts(*service, clock);
   const auto before = database->Rows();
-  const std::vector<std::string> annas{two.anna.entity.id, "anna@example.org", "racer-anna",
+  const std::vector<std::string> annas{two.anna.entity.id,
+                                       "anna@example.org",
+                                       "racer-anna",
                                        HashSessionToken(two.anna.sessionToken),
                                        HashSessionToken(two.annaLaptop.sessionToken),
                                        HashSessionToken(two.anna.deviceMark)};

@@ -2,6 +2,5 @@
 #include "support/CaseName.h"
 
 namespace vornik::cloud::testing {
-INSTANTIATE_TEST_SUITE_P(Sqlite, ServiceBehaviour, ::testing::Values(std::string("sqlite")),
-                         vornik::testing::ByName{});
+INSTANTIATE_TEST_SUITE_P(Sqlite, ServiceBehaviour, ::testing::Values(std::string("sqlite")), vornik::testing::ByName{});
 }

@@ -10,11 +10,11 @@
 #include <thread>
 #include <vector>
 
-#include "TestSupport.h"
 #include "cloud/Clock.h"
 #include "cloud/CloudService.h"
 #include "cloud/SqliteSchema.h"
 #include "cloud/SqliteStore.h"
+#include "TestSupport.h"
 
 namespace vornik::cloud::testing {
 namespace {
@@ -195,8 +195,8 @@ TEST_F(SqliteStoreTest, WritesCommittedTogetherStayIndependent) {
       for (int round = 0; round < 20; ++round) {
         // Even accounts replace one object; odd ones try to add a second each round.
         const std::string name = (i % 2 == 0) ? "ONLY" : "N" + std::to_string(round);
-        auto result = service.StoreObjects(sessions[i].sessionToken, sessions[i].entity,
-                                           {{name, std::to_string(round), false}});
+        auto result =
+            service.StoreObjects(sessions[i].sessionToken, sessions[i].entity, {{name, std::to_string(round), false}});
         outcomes[i * 20 + round] = result.Ok() ? 1 : result.Error().status;
       }
     });
@@ -235,11 +235,17 @@ TEST_F(SqliteStoreTest, MigrationReservesExistingCharacterIdsByFoldedCase) {
     ASSERT_EQ(sqlite3_exec(db, SqliteMigrations().at(0).c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
     const std::string rows =
         "PRAGMA user_version = 1;"
-        "INSERT INTO accounts VALUES ('" + own + "', 'account', 'a@x.org', 'h', 1);"
+        "INSERT INTO accounts VALUES ('" +
+        own +
+        "', 'account', 'a@x.org', 'h', 1);"
         "INSERT INTO accounts VALUES ('ffffffffffffffffffffffffffffffff', 'account', 'b@x.org', 'h', 1);"
         "INSERT INTO characters VALUES ('0123456789ABCDEF0123456789ABCDEF', 'ffffffffffffffffffffffffffffffff');"
-        "INSERT INTO characters VALUES ('" + own + "', '" + own + "');"
-        "INSERT INTO characters VALUES ('Racer', '" + own + "');"
+        "INSERT INTO characters VALUES ('" +
+        own + "', '" + own +
+        "');"
+        "INSERT INTO characters VALUES ('Racer', '" +
+        own +
+        "');"
         "INSERT INTO characters VALUES ('RACER', 'ffffffffffffffffffffffffffffffff');";
     ASSERT_EQ(sqlite3_exec(db, rows.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
     sqlite3_close(db);

@@ -70,8 +70,8 @@ int ReadPort(int fd) {
 // standard error when it fails.
 std::string RunPostgresInstance(const std::string& command, const std::string& dir) {
   const std::string errPath = dir + ".err";
-  const std::string line = std::string("'") + VORNIK_POSTGRES_INSTANCE_PATH + "' " + command + " '" + dir + "' 2>'" +
-                           errPath + "'";
+  const std::string line =
+      std::string("'") + VORNIK_POSTGRES_INSTANCE_PATH + "' " + command + " '" + dir + "' 2>'" + errPath + "'";
   FILE* pipe = popen(line.c_str(), "r");
   if (pipe == nullptr) {
     throw std::runtime_error("cannot run postgres-instance");
@@ -358,7 +358,8 @@ std::optional<RawResponse> RawConnection::Read(std::chrono::milliseconds timeout
     }
     response.headers[name] = value;
   }
-  const std::size_t length = response.headers.count("content-length") ? std::stoul(response.headers["content-length"]) : 0;
+  const std::size_t length =
+      response.headers.count("content-length") ? std::stoul(response.headers["content-length"]) : 0;
   while (pending_.size() < end + 4 + length) {
     if (!Fill(deadline)) {
       return std::nullopt;
@@ -374,7 +375,8 @@ bool RawConnection::ClosedWithin(std::chrono::milliseconds timeout) {
   pending_.clear();
   while (std::chrono::steady_clock::now() < deadline) {
     pollfd one{fd_, POLLIN, 0};
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (poll(&one, 1, static_cast<int>(std::max<long>(1, left.count()))) != 1) {
       continue;
     }
@@ -417,8 +419,9 @@ std::string PostgresBaseUrl() {
 std::string PostgresUnavailableReason() {
   const char* reason = std::getenv("VORNIK_TEST_POSTGRES_ERROR");
   if (reason != nullptr && reason[0] != '\0') {
-    return std::string("PostgreSQL was not started for the tests: scripts/with-postgres, through which ./test runs "
-                       "them, could not start its throw-away server: ") +
+    return std::string(
+               "PostgreSQL was not started for the tests: scripts/with-postgres, through which ./test runs "
+               "them, could not start its throw-away server: ") +
            reason;
   }
   if (PostgresBaseUrl().empty()) {
@@ -454,9 +457,7 @@ PostgresTestDatabase::~PostgresTestDatabase() {
   }
 }
 
-PrivatePostgres::PrivatePostgres(std::string dir) : dir_(std::move(dir)) {
-  url_ = RunPostgresInstance("start", dir_);
-}
+PrivatePostgres::PrivatePostgres(std::string dir) : dir_(std::move(dir)) { url_ = RunPostgresInstance("start", dir_); }
 
 PrivatePostgres::~PrivatePostgres() {
   try {
@@ -487,7 +488,6 @@ WireAnswer PostJson(int port, const std::string& path, const std::string& body, 
   answer.retryAfter = result->get_header_value("Retry-After");
   return answer;
 }
-
 
 WireSession SignUpOnWire(int port, const std::string& email, const std::string& password) {
   const nlohmann::json credentials{{"email", email}, {"password", password}};

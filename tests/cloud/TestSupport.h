@@ -49,7 +49,7 @@ class TestServerProcess {
   int Kill(int signal);
   void Signal(int signal);  // sends the signal, waits for nothing
   int Wait();               // waits for the end; the exit code as Kill answers it
-  bool Running();         // false once the process has ended (it is then reaped)
+  bool Running();           // false once the process has ended (it is then reaped)
   std::string Log() const;
   // The log once it holds `text`, or as it is when `limit` has passed: the server writes
   // its request and service lines in batches, a little after the answers.
@@ -116,9 +116,8 @@ std::string PostgresUnavailableReason();
 // the first line of the failure: ASSERT_POSTGRES_STARTED() begins every test that needs
 // the PostgreSQL server ./test starts.
 ::testing::AssertionResult PostgresStarted(const char* expression, const std::string& reason);
-#define ASSERT_POSTGRES_STARTED()                                \
-  ASSERT_PRED_FORMAT1(::vornik::cloud::testing::PostgresStarted, \
-                      ::vornik::cloud::testing::PostgresUnavailableReason())
+#define ASSERT_POSTGRES_STARTED() \
+  ASSERT_PRED_FORMAT1(::vornik::cloud::testing::PostgresStarted, ::vornik::cloud::testing::PostgresUnavailableReason())
 
 // A database of its own on the test PostgreSQL server, dropped at the end.
 class PostgresTestDatabase {
@@ -144,8 +143,8 @@ class PrivatePostgres {
   PrivatePostgres(const PrivatePostgres&) = delete;
   PrivatePostgres& operator=(const PrivatePostgres&) = delete;
   const std::string& Url() const { return url_; }  // the instance's `postgres` database
-  void Stop();   // fast shutdown: every client connection is closed
-  void Start();  // the same data again
+  void Stop();                                     // fast shutdown: every client connection is closed
+  void Start();                                    // the same data again
 
  private:
   std::string dir_;

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "CloudPrinters.h"
 #include "cloud/HashingGate.h"
-#include "cloud/SessionToken.h"
-#include "cloud/StoreFactory.h"
-#include "cloud/Validation.h"
 #include "cloud/server/HttpApi.h"
 #include "cloud/server/ServerOptions.h"
 #include "cloud/server/WireFormat.h"
+#include "cloud/SessionToken.h"
+#include "cloud/StoreFactory.h"
+#include "cloud/Validation.h"
+#include "CloudPrinters.h"
 
 namespace vornik::cloud {
 namespace {
@@ -18,23 +18,31 @@ TEST(Validation, EmailShapes) {
     bool ok;
   };
   const std::vector<Case> cases = {
-      {"a@b", true},           {"first.last+tag@example.co.uk", true}, {"", false},
-      {"a@b@c", false},        {"ab", false},                          {"@b", false},
-      {"a@", false},           {"a\x01@b", false},                     {"a\x7f@b", false},
-      {"a \x40 b", false},     {"\xC3\xA4@b.de", true},                {"\xC3@b.de", false},
+      {"a@b", true},
+      {"first.last+tag@example.co.uk", true},
+      {"", false},
+      {"a@b@c", false},
+      {"ab", false},
+      {"@b", false},
+      {"a@", false},
+      {"a\x01@b", false},
+      {"a\x7f@b", false},
+      {"a \x40 b", false},
+      {"\xC3\xA4@b.de", true},
+      {"\xC3@b.de", false},
       {"a@\xC2\x85.de", false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(!CheckEmail(c.email).has_value(), c.ok) << c.email;
+    EXPECT_EQ(CheckEmail(c.email).Ok(), c.ok) << c.email;
   }
   EXPECT_EQ(NormaliseEmail("MiXeD@Example.ORG"), "mixed@example.org");
   EXPECT_EQ(NormaliseEmail("\xC3\x84@X.de"), "\xC3\x84@x.de");
 }
 
 TEST(Validation, PasswordCountsCharactersNotBytes) {
-  EXPECT_TRUE(CheckPassword("123456").has_value());
-  EXPECT_FALSE(CheckPassword("1234567").has_value());
-  EXPECT_TRUE(CheckPassword("\xC3\xA4\xC3\xA4\xC3\xA4").has_value());  // 6 bytes, 3 characters
+  EXPECT_FALSE(CheckPassword("123456").Ok());
+  EXPECT_TRUE(CheckPassword("1234567").Ok());
+  EXPECT_FALSE(CheckPassword("\xC3\xA4\xC3\xA4\xC3\xA4").Ok());  // 6 bytes, 3 characters
   EXPECT_EQ(CountUtf8CodePoints("\xF0\x9F\x9A\x97x"), 2u);
   EXPECT_FALSE(CountUtf8CodePoints("\xC0\xAF").has_value());      // overlong
   EXPECT_FALSE(CountUtf8CodePoints("\xED\xA0\x80").has_value());  // surrogate

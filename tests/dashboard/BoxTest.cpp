@@ -148,8 +148,8 @@ INSTANTIATE_TEST_SUITE_P(
         SortCase{"four_channels", {0, 1, 2, 5}, {5, 2, 1, 0}, {"86033<br> km", "120", "87<br> km/h", "450 l"}},
         SortCase{"position_alone", {3, -1, -1, -1}, {3, -1, -1, -1}, {"48lat.<br>11long.", "", "", ""}},
         SortCase{"two_channels_ahead_of_empty_slots", {0, 2, -1, -1}, {2, 0, -1, -1}, {"120", "450 l", "", ""}},
-        SortCase{"channel_behind_empty_slots_comes_first", {-1, -1, 1, -1}, {1, -1, -1, -1},
-                 {"87<br> km/h", "", "", ""}},
+        SortCase{
+            "channel_behind_empty_slots_comes_first", {-1, -1, 1, -1}, {1, -1, -1, -1}, {"87<br> km/h", "", "", ""}},
         SortCase{"one_channel_twice", {2, -1, 2, -1}, {2, 2, -1, -1}, {"120", "120", "", ""}}),
     vornik::testing::ByName{});
 
@@ -281,9 +281,7 @@ INSTANTIATE_TEST_SUITE_P(
                    EXPECT_EQ(box.GetParts().fuelSlider_Small->Value(), 450.0f);
                  }},
         KindCase{"e_fuel", 7, KindGrey, false, "",
-                 [](DashboardScene&, Box& box) {
-                   Clicks(box, box.GetParts().efuelButton_small, "efuel");
-                 }}),
+                 [](DashboardScene&, Box& box) { Clicks(box, box.GetParts().efuelButton_small, "efuel"); }}),
     vornik::testing::ByName{});
 
 TEST(BoxKindsTest, DataTileColours) {
@@ -375,7 +373,8 @@ TEST(BoxEditTest, DeleteControlRemovesTheTileAndEditModeShowsTheOverlay) {
   Box::edit = true;
   scene.manager->AddLoadedBox(Record(465, 200));
   scene.Frames(1);
-  EXPECT_TRUE(scene.Tile(2).GetParts().boxEdit->ActiveSelf()) << "a tile made in edit mode shows its overlay when it starts";
+  EXPECT_TRUE(scene.Tile(2).GetParts().boxEdit->ActiveSelf())
+      << "a tile made in edit mode shows its overlay when it starts";
   EXPECT_FALSE(scene.Tile(0).GetParts().boxEdit->ActiveSelf());
   scene.Tile(0).EditableBoxes();
   EXPECT_TRUE(scene.Tile(0).GetParts().boxEdit->ActiveSelf());
@@ -473,12 +472,25 @@ TEST(BoxTemplateTest, ElementsAreNamedAfterTheirFields) {
   DashboardScene scene;
   scene.manager->AddLoadedBox(Record(980, 400));
   const ui::Element& tile = *scene.Tile(0).BoxTransform();
-  for (const char* path : {"nextArrow", "boxEdit/deleteButton", "SpriteIcon", "boxName_Txt", "backgroundImage",
-                           "types/type_0", "types/type_7", "dataImages/dataImage_0", "dataImages/dataImage_3",
-                           "generellButton", "types/type_3/fuelSlider", "types/type_3/fuelAmountText",
-                           "types/type_3/fuelButton", "types/type_6/fuelSlider_Small",
-                           "types/type_6/fuelAmountText_Small", "types/type_6/fuelButton_small",
-                           "types/type_4/scoreText", "types/type_5/mapButton", "types/type_5/appointmentButton",
+  for (const char* path : {"nextArrow",
+                           "boxEdit/deleteButton",
+                           "SpriteIcon",
+                           "boxName_Txt",
+                           "backgroundImage",
+                           "types/type_0",
+                           "types/type_7",
+                           "dataImages/dataImage_0",
+                           "dataImages/dataImage_3",
+                           "generellButton",
+                           "types/type_3/fuelSlider",
+                           "types/type_3/fuelAmountText",
+                           "types/type_3/fuelButton",
+                           "types/type_6/fuelSlider_Small",
+                           "types/type_6/fuelAmountText_Small",
+                           "types/type_6/fuelButton_small",
+                           "types/type_4/scoreText",
+                           "types/type_5/mapButton",
+                           "types/type_5/appointmentButton",
                            "types/type_7/efuelButton_small"}) {
     EXPECT_NE(tile.Find(path), nullptr) << path;
   }

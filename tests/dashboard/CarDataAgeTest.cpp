@@ -36,7 +36,8 @@ TEST(CarDataAgeTest, EachEventMovesTheLineAsItsTableSays) {
       {"a failure before any reply", {Failure()}, "Auto nicht erreichbar"},
       {"a failure after a reply", {Reply(7, {14, 5, 12}), Failure()}, "Auto nicht erreichbar"},
       {"a reply without values does not end it", {Failure(), Reply(0, {14, 6, 0})}, "Auto nicht erreichbar"},
-      {"until the next success", {Reply(7, {14, 5, 12}), Failure(), Failure(), Reply(6, {14, 7, 30})},
+      {"until the next success",
+       {Reply(7, {14, 5, 12}), Failure(), Failure(), Reply(6, {14, 7, 30})},
        "Stand: 14:07:30"},
   };
   for (const auto& c : cases) {

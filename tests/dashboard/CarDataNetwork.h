@@ -40,9 +40,8 @@ class CarServer {
   static constexpr const char* SlowBody =
       "FuelAmount#01:100CurrentSpeed#02:10GPSLocation#03:1:2    Temperature#04:-5KMOverall#05:00042AverageSpeeed#06:33";
   CarServer() {
-    server_.Get("/zelvana", [](const httplib::Request&, httplib::Response& res) {
-      res.set_content(ExampleBody, "text/plain");
-    });
+    server_.Get("/zelvana",
+                [](const httplib::Request&, httplib::Response& res) { res.set_content(ExampleBody, "text/plain"); });
     server_.Get("/error", [](const httplib::Request&, httplib::Response& res) {
       res.status = 503;
       res.set_content("FuelAmount#01:999", "text/plain");

@@ -68,8 +68,8 @@ TEST(CarHistoryRecordingTest, RepliesAreKeptAndIdenticalOnesShareARowUntilTheCar
   h.NextReplyAt(T0 + 60 * Second);
   // Ten minutes without a reply (the window was closed): the next one starts a row.
   h.NextReplyAt(T0 + 660 * Second);
-  EXPECT_EQ(h.Rows(), (std::vector<HistoryRow>{{T0, T0 + 60 * Second, Frozen},
-                                               {T0 + 660 * Second, T0 + 660 * Second, Frozen}}));
+  EXPECT_EQ(h.Rows(),
+            (std::vector<HistoryRow>{{T0, T0 + 60 * Second, Frozen}, {T0 + 660 * Second, T0 + 660 * Second, Frozen}}));
 
   // A reply with other values is a row of its own; the reply after it, the car's own again,
   // too.

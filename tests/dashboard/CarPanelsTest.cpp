@@ -91,8 +91,7 @@ TEST(CarPanels, EachOperationOpensAndClosesItsPanel) {
     for (const PanelCase& c : PanelCases) {
       SCOPED_TRACE(std::string(c.name) + " at H " + std::to_string(height));
       PanelScene scene(height, "VX-1", true);
-      ui::Element& panel =
-          c.element[0] == 0 ? *scene.runtime.Root().Find("scorePanel") : scene.Find(c.element);
+      ui::Element& panel = c.element[0] == 0 ? *scene.runtime.Root().Find("scorePanel") : scene.Find(c.element);
       const float closed = PanelClosedY(height, c.fuelPanel);
       const float open = static_cast<float>(-(height / 20));
       EXPECT_EQ(panel.AnchoredPosition().y, closed);
@@ -173,10 +172,11 @@ TEST(CarPanel, OpeningRunsTheGaugeFromItsMaximumToTheFuelAndShowsCategoryZero) {
 
   EXPECT_TRUE(p.carContentToggles[0]->IsOn());
   EXPECT_EQ(p.carDataHeader->GetText(), p.carContentToggles[0]->GetElement().Name());
-  EXPECT_THAT(ShownRows(scene), ::testing::ElementsAre(std::pair<std::string, std::string>{"01.10.2021", "Wintercheck"},
-                                                      std::pair<std::string, std::string>{"01.04.2021", "Fr\xc3\xbchjahrscheck"},
-                                                      std::pair<std::string, std::string>{"01.10.2020", "Wintercheck"},
-                                                      std::pair<std::string, std::string>{"01.04.2020", "Fr\xc3\xbchjahrscheck"}));
+  EXPECT_THAT(ShownRows(scene),
+              ::testing::ElementsAre(std::pair<std::string, std::string>{"01.10.2021", "Wintercheck"},
+                                     std::pair<std::string, std::string>{"01.04.2021", "Fr\xc3\xbchjahrscheck"},
+                                     std::pair<std::string, std::string>{"01.10.2020", "Wintercheck"},
+                                     std::pair<std::string, std::string>{"01.04.2020", "Fr\xc3\xbchjahrscheck"}));
 }
 
 TEST(CarPanel, AStartedGaugeRunIsStoppedByTheNextOpening) {
@@ -233,15 +233,18 @@ TEST_P(CategoryStatusTest, SetsTheStatusLineOfItsCategory) {
 
 INSTANTIATE_TEST_SUITE_P(
     Statuses, CategoryStatusTest,
-    ::testing::Values(
-        StatusCase{"ok", vehicle::CarStat::OK, ui::Color::Rgba8(255, 255, 255, 255), "Status: OK.",
-                   "Keine Aktion notwendig."},
-        StatusCase{"alert", vehicle::CarStat::ALERT, ui::Color::Rgba8(14, 25, 219, 255), "Status: Warnung!",
-                   "Anstehender Termin. Bei Notf\xc3\xa4llen kontaktieren Sie den Service."},
-        StatusCase{"unknown", vehicle::CarStat::UNKNOWN, ui::Color::Rgba8(255, 255, 255, 255), "Status: Unbekannt.",
-                   "\xc3\x9c" "berpr\xc3\xbc" "fen Sie Ihre Internetverbindung und aktualisieren Sie die Daten."},
-        StatusCase{"none_leaves_the_line", vehicle::CarStat::NONE, ui::Color::Rgba8(1, 2, 3, 4), "before",
-                   "before hint"}),
+    ::testing::Values(StatusCase{"ok", vehicle::CarStat::OK, ui::Color::Rgba8(255, 255, 255, 255), "Status: OK.",
+                                 "Keine Aktion notwendig."},
+                      StatusCase{"alert", vehicle::CarStat::ALERT, ui::Color::Rgba8(14, 25, 219, 255),
+                                 "Status: Warnung!",
+                                 "Anstehender Termin. Bei Notf\xc3\xa4llen kontaktieren Sie den Service."},
+                      StatusCase{"unknown", vehicle::CarStat::UNKNOWN, ui::Color::Rgba8(255, 255, 255, 255),
+                                 "Status: Unbekannt.",
+                                 "\xc3\x9c"
+                                 "berpr\xc3\xbc"
+                                 "fen Sie Ihre Internetverbindung und aktualisieren Sie die Daten."},
+                      StatusCase{"none_leaves_the_line", vehicle::CarStat::NONE, ui::Color::Rgba8(1, 2, 3, 4), "before",
+                                 "before hint"}),
     [](const ::testing::TestParamInfo<StatusCase>& param) { return param.param.name; });
 
 TEST(CarPanel, AToggleSwitchedOffChangesNothing) {
@@ -281,15 +284,15 @@ TEST(CarPanel, TheCategoriesHaveEveryKindOfStatusAndOnlyAlertKeepsItsIcon) {
     EXPECT_EQ(status->alertIcon->ActiveSelf(), status->Stat() == vehicle::CarStat::ALERT)
         << toggle->GetElement().Name();
   }
-  for (vehicle::CarStat wanted : {vehicle::CarStat::OK, vehicle::CarStat::ALERT, vehicle::CarStat::UNKNOWN,
-                                  vehicle::CarStat::NONE}) {
+  for (vehicle::CarStat wanted :
+       {vehicle::CarStat::OK, vehicle::CarStat::ALERT, vehicle::CarStat::UNKNOWN, vehicle::CarStat::NONE}) {
     EXPECT_NE(std::find(stats.begin(), stats.end(), wanted), stats.end());
   }
 }
 
 TEST(CarStatus, HidesItsAlertIconWhenItStartsUnlessItIsAnAlert) {
-  for (vehicle::CarStat stat : {vehicle::CarStat::NONE, vehicle::CarStat::OK, vehicle::CarStat::ALERT,
-                                vehicle::CarStat::UNKNOWN}) {
+  for (vehicle::CarStat stat :
+       {vehicle::CarStat::NONE, vehicle::CarStat::OK, vehicle::CarStat::ALERT, vehicle::CarStat::UNKNOWN}) {
     ui::Runtime runtime;
     ui::Element& toggle = runtime.Root().CreateChild("toggle");
     ui::Element& icon = toggle.CreateChild("alertIcon");

@@ -38,8 +38,8 @@ class RecordingBackend final : public backend::BackendClient {
   void Register(const backend::RegisterRequest&, std::function<void()>, ErrorCallback onError) override {
     Fail(std::move(onError));
   }
-  void SignInRemembered(const std::string&, const std::string&,
-                        std::function<void(const backend::RememberedSession&)>, ErrorCallback onError) override {
+  void SignInRemembered(const std::string&, const std::string&, std::function<void(const backend::RememberedSession&)>,
+                        ErrorCallback onError) override {
     Fail(std::move(onError));
   }
   void ResumeSession(const std::string&, std::function<void(const backend::RememberedSession&)>,
@@ -81,7 +81,9 @@ class RecordingBackend final : public backend::BackendClient {
 
  private:
   void Fail(ErrorCallback onError) {
-    queue_.push_back([onError] { onError(backend::BackendError{backend::BackendError::Kind::Service, 501, "unused", "not part of this test"}); });
+    queue_.push_back([onError] {
+      onError(backend::BackendError{backend::BackendError::Kind::Service, 501, "unused", "not part of this test"});
+    });
   }
   std::deque<std::function<void()>> queue_;
 };

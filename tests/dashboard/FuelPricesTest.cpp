@@ -31,16 +31,23 @@ namespace {
 using namespace std::chrono_literals;
 using ::testing::MatchesRegex;
 
-std::string Station(const std::string& price, const std::string& name, const std::string& km,
-                    const std::string& street, const std::string& city) {
+std::string Station(const std::string& price, const std::string& name, const std::string& km, const std::string& street,
+                    const std::string& city) {
   return "<li><span>" + price + "<sup>9</sup></span>" + std::string(BoxManager::fuelName) + name + "</span>" +
          std::string(BoxManager::fuelKMPref) + "\n    <span>" + km + "</span></div>" +
          std::string(BoxManager::fuelStreet) + street + "</div>" + std::string(BoxManager::CityPlace) + city +
          "</div></li>\n";
 }
 
-const std::string ThreeStations = "<html><body><ul>\n" + Station("1.74", "Aral", "1,2 km", "Hauptstra\xc3\x9f" "e 12", "85101 Lenting") +
-                                  Station("1.81", "JET", "2,0 km", "Ringstra\xc3\x9f" "e 4", "85049 Ingolstadt") +
+const std::string ThreeStations = "<html><body><ul>\n" +
+                                  Station("1.74", "Aral", "1,2 km",
+                                          "Hauptstra\xc3\x9f"
+                                          "e 12",
+                                          "85101 Lenting") +
+                                  Station("1.81", "JET", "2,0 km",
+                                          "Ringstra\xc3\x9f"
+                                          "e 4",
+                                          "85049 Ingolstadt") +
                                   Station("1.69", "Esso", "3,4 km", "Gewerbering 7", "85080 Gaimersheim") +
                                   "</ul></body></html>\n";
 
@@ -48,17 +55,17 @@ const std::string ThreeStations = "<html><body><ul>\n" + Station("1.74", "Aral",
 class StationServer {
  public:
   StationServer() {
-    server_.Get("/ok/tankstelle_liste", [](const httplib::Request&, httplib::Response& res) {
-      res.set_content(ThreeStations, "text/html");
-    });
+    server_.Get("/ok/tankstelle_liste",
+                [](const httplib::Request&, httplib::Response& res) { res.set_content(ThreeStations, "text/html"); });
     server_.Get("/error/tankstelle_liste", [](const httplib::Request&, httplib::Response& res) {
       res.status = 503;
       res.set_content(ThreeStations, "text/html");
     });
     server_.Get("/car/zelvana", [](const httplib::Request&, httplib::Response& res) {
-      res.set_content("FuelAmount#01:450CurrentSpeed#02:87GPSLocation#03:48:11  Temperature#04:21KMOverall#05:86033"
-                      "AverageSpeeed#06:64",
-                      "text/plain");
+      res.set_content(
+          "FuelAmount#01:450CurrentSpeed#02:87GPSLocation#03:48:11  Temperature#04:21KMOverall#05:86033"
+          "AverageSpeeed#06:64",
+          "text/plain");
     });
     server_.Get("/large/tankstelle_liste", [](const httplib::Request&, httplib::Response& res) {
       res.set_content(std::string(100 * 1024, ' ') + ThreeStations, "text/html");
@@ -126,12 +133,20 @@ void PrintTo(const RowTexts& r, std::ostream* os) {
   *os << "{" << r.price << " | " << r.name << " | " << r.km << " | " << r.street << " | " << r.city << "}";
 }
 
-RowTexts Texts(const vehicle::FuelInfo& row) { return {row.Price(), row.ServiceName(), row.Km(), row.Street(), row.City()}; }
+RowTexts Texts(const vehicle::FuelInfo& row) {
+  return {row.Price(), row.ServiceName(), row.Km(), row.Street(), row.City()};
+}
 
 const RowTexts Untouched{"-.--", "Tankstelle", "", "", ""};  // what the panels are built with
 const std::vector<RowTexts> ThreeRows = {
-    {"1.74", "Aral", "1,2 km", "Hauptstra\xc3\x9f" "e 12", "85101 Lenting"},
-    {"1.81", "JET", "2,0 km", "Ringstra\xc3\x9f" "e 4", "85049 Ingolstadt"},
+    {"1.74", "Aral", "1,2 km",
+     "Hauptstra\xc3\x9f"
+     "e 12",
+     "85101 Lenting"},
+    {"1.81", "JET", "2,0 km",
+     "Ringstra\xc3\x9f"
+     "e 4",
+     "85049 Ingolstadt"},
     {"1.69", "Esso", "3,4 km", "Gewerbering 7", "85080 Gaimersheim"},
 };
 
@@ -185,7 +200,7 @@ TEST(FuelPrices, ThreeStationsFillRowsZeroToTwoOfBothPanels) {
 
 struct RequestCase {
   std::string name;
-  std::string base;  // below the server; "closed" for a port nothing listens on
+  std::string base;                // below the server; "closed" for a port nothing listens on
   std::vector<std::string> lines;  // expected in this order
   bool filled;
 };
@@ -218,15 +233,20 @@ INSTANTIATE_TEST_SUITE_P(
         RequestCase{"page", "/ok", {"Web Request", "Request Done", ThreeStations}, true},
         RequestCase{"http_error", "/error", {"Web Request", "Request Done", "Error in loading CarData"}, false},
         RequestCase{"no_answer_at_all", "closed", {"Web Request", "Request Done", "Error in loading CarData"}, false},
-        RequestCase{"page_over_64_KiB_logs_its_size", "/large",
-                    {"Web Request", "Request Done", "Station page of " + std::to_string(100 * 1024 + ThreeStations.size()) + " bytes"},
+        RequestCase{"page_over_64_KiB_logs_its_size",
+                    "/large",
+                    {"Web Request", "Request Done",
+                     "Station page of " + std::to_string(100 * 1024 + ThreeStations.size()) + " bytes"},
                     true},
         // Past the HTTP client's 1 MiB the page is not read, and the log says why.
-        RequestCase{"page_over_1_MiB_is_not_read", "/huge",
-                    {"Web Request", "Request Done", "Error in loading CarData", "Station page larger than 1 MiB; not read"},
-                    false},
+        RequestCase{
+            "page_over_1_MiB_is_not_read",
+            "/huge",
+            {"Web Request", "Request Done", "Error in loading CarData", "Station page larger than 1 MiB; not read"},
+            false},
         // A redirect (not followed) is no station page, though its body looks like one.
-        RequestCase{"redirect_is_no_page", "/moved", {"Web Request", "Request Done", "Error in loading CarData"}, false}),
+        RequestCase{
+            "redirect_is_no_page", "/moved", {"Web Request", "Request Done", "Error in loading CarData"}, false}),
     vornik::testing::ByName{});
 
 TEST(FuelPrices, TheDemoCarsStationPageFillsTheRows) {
@@ -251,7 +271,9 @@ TEST(FuelPrices, TheDemoCarsStationPageFillsTheRows) {
 TEST(FuelPrices, ARowOpensItsStationInTheMapService) {
   FuelScene scene("");
   vehicle::FuelInfo& row = *scene.Fuel()[2];
-  row.SetStreet("Hauptstra\xc3\x9f" "e 12");
+  row.SetStreet(
+      "Hauptstra\xc3\x9f"
+      "e 12");
   row.SetCity("85101 Musterstadt");
   LogCapture log;
   ui::Button* button = row.GetElement().Find("mapButton")->GetButton();
@@ -259,8 +281,12 @@ TEST(FuelPrices, ARowOpensItsStationInTheMapService) {
   button->Click();
   EXPECT_EQ(scene.browser.Urls(),
             std::vector<std::string>{"https://maps.example/maps/place/+Hauptstra%C3%9Fe%20+12+85101+Musterstadt"});
-  EXPECT_THAT(log.Lines(), ::testing::ElementsAre("Street Hauptstra\xc3\x9f" "e  : 12", "City 85101 : Musterstadt"));
-  EXPECT_EQ(row.streetOnly, "Hauptstra\xc3\x9f" "e ");
+  EXPECT_THAT(log.Lines(), ::testing::ElementsAre("Street Hauptstra\xc3\x9f"
+                                                  "e  : 12",
+                                                  "City 85101 : Musterstadt"));
+  EXPECT_EQ(row.streetOnly,
+            "Hauptstra\xc3\x9f"
+            "e ");
   EXPECT_EQ(row.streetNumber, "12");
   EXPECT_EQ(row.plz, "85101");
   EXPECT_EQ(row.cityOnly, "Musterstadt");

@@ -104,8 +104,8 @@ TEST(LayoutDocumentLimitsTest, WriterCutsATitleAtTheLastWholeCharacterThatReadsB
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     CloudBox document;
-    ASSERT_TRUE(AppendTile(document, c.title, 980, 400, "icon_1", std::make_shared<std::vector<int32_t>>(4, -1),
-                           KindData, -1));
+    ASSERT_TRUE(
+        AppendTile(document, c.title, 980, 400, "icon_1", std::make_shared<std::vector<int32_t>>(4, -1), KindData, -1));
     auto parsed = ParseCloudBox(ToCompactJson(document));
     ASSERT_TRUE(parsed.document) << parsed.error;
     EXPECT_EQ(parsed.document->names[0], c.readBack);
@@ -180,19 +180,20 @@ TEST(LayoutDocumentLimitsTest, ADocumentAtEachLimitReadsAndOnePastIsRefusedWithI
   auto firstTitleBytes = [](const CloudBox& d) { return d.names.at(0).size(); };
   auto firstSlots = [](const CloudBox& d) { return d.boxData.at(0).dI->size(); };
   const Case cases[] = {
-      {"tiles per page", HandWritten{}.Tiles(64), tileCount, 64, HandWritten{}.Tiles(65), "member \"widths\" has more than 64 entries"},
+      {"tiles per page", HandWritten{}.Tiles(64), tileCount, 64, HandWritten{}.Tiles(65),
+       "member \"widths\" has more than 64 entries"},
       {"titles per page", HandWritten{}.Tiles(64), tileCount, 64, HandWritten{}.Tiles(64).OneMore("names"),
        "member \"names\" has more than 64 entries"},
-      {"slot arrays per page", HandWritten{}.Tiles(64), tileCount, 64,
-       HandWritten{}.Tiles(64).OneMore("boxData"), "member \"boxData\" has more than 64 entries"},
+      {"slot arrays per page", HandWritten{}.Tiles(64), tileCount, 64, HandWritten{}.Tiles(64).OneMore("boxData"),
+       "member \"boxData\" has more than 64 entries"},
       {"title bytes", HandWritten{}.Title("\"" + std::string(200, 'a') + "\""), firstTitleBytes, 200,
        HandWritten{}.Title("\"" + std::string(201, 'a') + "\""), "tile 0: title of 201 bytes"},
-      {"title bytes as read back, not as written", HandWritten{}.Title("\"" + Repeat("\\u00e4", 100) + "\""), firstTitleBytes,
-       200, HandWritten{}.Title("\"" + Repeat("\\u20ac", 67) + "\""), "tile 0: title of 201 bytes"},
+      {"title bytes as read back, not as written", HandWritten{}.Title("\"" + Repeat("\\u00e4", 100) + "\""),
+       firstTitleBytes, 200, HandWritten{}.Title("\"" + Repeat("\\u20ac", 67) + "\""), "tile 0: title of 201 bytes"},
       {"slots per tile", HandWritten{}.Slots(16), firstSlots, 16, HandWritten{}.Slots(17),
        "\"boxData\" entry 0 \"dI\" has more than 16 slots"},
-      {"document bytes", HandWritten{}.Padding(PaddingTo(81920)), tileCount, 1, HandWritten{}.Padding(PaddingTo(81920) + 1),
-       "document of 81921 bytes (at most 81920)"},
+      {"document bytes", HandWritten{}.Padding(PaddingTo(81920)), tileCount, 1,
+       HandWritten{}.Padding(PaddingTo(81920) + 1), "document of 81921 bytes (at most 81920)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.limit);

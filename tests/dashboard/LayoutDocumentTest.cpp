@@ -6,17 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "dashboard/LayoutDocument.h"
 #include "dashboard/DashboardScene.h"
+#include "dashboard/LayoutDocument.h"
 #include "pages/Pages.h"
 #include "platform/log/Log.h"
 
 namespace vornik::dashboard {
 namespace {
 
+using testing::DashboardScene;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-using testing::DashboardScene;
 using testing::Record;
 
 TEST(BoxDataTest, TablesAndReverseLookups) {
@@ -166,7 +166,8 @@ TEST(LayoutDocumentTest, ReaderFollowsJsonToTheLetter) {
       {"a unicode escape", document(R"("\u00e4\u20AC")", ""), "\xC3\xA4\xE2\x82\xAC"},
       {"a surrogate pair", document(R"("\ud83d\ude97")", ""), "\xF0\x9F\x9A\x97"},
       {"an escaped slash", document(R"("a\/b")", ""), "a/b"},
-      {"unknown members of every kind", document(R"("x")", R"(,"n":null,"t":true,"f":false,"e":-1.5e+3,"o":{"a":[{}]})"), "x"},
+      {"unknown members of every kind",
+       document(R"("x")", R"(,"n":null,"t":true,"f":false,"e":-1.5e+3,"o":{"a":[{}]})"), "x"},
       {"a lone low surrogate", document(R"("\udc00")", ""), nullptr},
       {"a high surrogate without its pair", document(R"("\ud83dx")", ""), nullptr},
       {"an unknown escape", document(R"("\q")", ""), nullptr},
@@ -175,9 +176,12 @@ TEST(LayoutDocumentTest, ReaderFollowsJsonToTheLetter) {
       {"an overlong UTF-8 form", document("\"\xC0\xAF\"", ""), nullptr},
       {"text after the document", document(R"("x")", "") + " x", nullptr},
       {"a trailing comma", document(R"("x")", ","), nullptr},
-      {"a leading zero", R"({"widths":[03],"heights":[1],"icons":[3],"names":["x"],"boxData":[{"dI":[3,-1,-1,-1]}],"types":[0],"colors":[-1]})", nullptr},
+      {"a leading zero",
+       R"({"widths":[03],"heights":[1],"icons":[3],"names":["x"],"boxData":[{"dI":[3,-1,-1,-1]}],"types":[0],"colors":[-1]})",
+       nullptr},
       {"a bare word", document(R"("x")", ",\"u\":nope"), nullptr},
-      {"nesting without end", document(R"("x")", ",\"deep\":" + std::string(5000, '[') + std::string(5000, ']')), nullptr},
+      {"nesting without end", document(R"("x")", ",\"deep\":" + std::string(5000, '[') + std::string(5000, ']')),
+       nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

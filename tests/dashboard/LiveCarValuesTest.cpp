@@ -175,11 +175,13 @@ TEST(LiveCarValuesTest, APartialBodyUpdatesExactlyTheValuesReadAndTheScreenShows
        {"1<br> km", "48lat.<br>11long.", "9<br> km/h", "7 l", "64<br> km/h", "-9<br> °C", "7/750 km"},
        7,
        "Stand: 14:06:00"},
-      {"empty body: nothing", "",
+      {"empty body: nothing",
+       "",
        {"86033<br> km", "48lat.<br>11long.", "87<br> km/h", "450 l", "64<br> km/h", "21<br> °C", "450/750 km"},
        450,
        "Stand: 14:05:12"},
-      {"foreign text: nothing", "<html>Wartung</html>",
+      {"foreign text: nothing",
+       "<html>Wartung</html>",
        {"86033<br> km", "48lat.<br>11long.", "87<br> km/h", "450 l", "64<br> km/h", "21<br> °C", "450/750 km"},
        450,
        "Stand: 14:05:12"},
@@ -201,9 +203,12 @@ TEST(LiveCarValuesTest, APartialBodyUpdatesExactlyTheValuesReadAndTheScreenShows
     EXPECT_EQ(scene.manager->Inspect().carData.requestdata, c.body);
     const Box::Parts& a = scene.Tile(0).GetParts();
     const Box::Parts& b = scene.Tile(1).GetParts();
-    const std::vector<std::string> texts = {a.dataTexts[0]->GetText(), a.dataTexts[1]->GetText(),
-                                            a.dataTexts[2]->GetText(), a.dataTexts[3]->GetText(),
-                                            b.dataTexts[0]->GetText(), b.dataTexts[1]->GetText(),
+    const std::vector<std::string> texts = {a.dataTexts[0]->GetText(),
+                                            a.dataTexts[1]->GetText(),
+                                            a.dataTexts[2]->GetText(),
+                                            a.dataTexts[3]->GetText(),
+                                            b.dataTexts[0]->GetText(),
+                                            b.dataTexts[1]->GetText(),
                                             scene.Tile(2).GetParts().fuelAmountText->GetText()};
     EXPECT_EQ(texts, c.texts);
     EXPECT_EQ(AgeLine(scene), c.age);

@@ -3,8 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dashboard/DashboardScene.h"
@@ -34,25 +34,41 @@ TEST(RowFlowTest, PositionsAndContainerHeight) {
   };
   const std::vector<Size> standard = {{980, 400}, {980, 200}, {980, 400}, {980, 400}, {980, 400}, {980, 400}};
   const Case cases[] = {
-      {"the standard layout, a row each", 50, standard,
-       {{50, -680}, {50, -1130}, {50, -1380}, {50, -1830}, {50, -2280}, {50, -2730}}, 3810},
-      {"two halves then a full tile", 50, {{465, 200}, {465, 200}, {980, 400}}, {{50, -680}, {565, -680}, {50, -930}},
+      {"the standard layout, a row each",
+       50,
+       standard,
+       {{50, -680}, {50, -1130}, {50, -1380}, {50, -1830}, {50, -2280}, {50, -2730}},
+       3810},
+      {"two halves then a full tile",
+       50,
+       {{465, 200}, {465, 200}, {980, 400}},
+       {{50, -680}, {565, -680}, {50, -930}},
        2010},
       {"no tiles", 50, {}, {}, 1360},
       {"one short tile", 50, {{980, 200}}, {{50, -680}}, 1560},
-      {"four quarters fill a row, the fifth begins the next", 50,
+      {"four quarters fill a row, the fifth begins the next",
+       50,
        {{207.5f, 200}, {207.5f, 200}, {207.5f, 200}, {207.5f, 200}, {207.5f, 200}},
-       {{50, -680}, {307.5f, -680}, {565, -680}, {822.5f, -680}, {50, -930}}, 1810},
+       {{50, -680}, {307.5f, -680}, {565, -680}, {822.5f, -680}, {50, -930}},
+       1810},
       {"three quarters beside a quarter", 50, {{722.5f, 400}, {207.5f, 200}}, {{50, -680}, {822.5f, -680}}, 1560},
       {"a first tile wider than W - 2p begins a row before itself", 50, {{1000, 200}}, {{50, -930}}, 1810},
-      {"a short tile beside a tall one leaves the row 400 high", 50, {{465, 200}, {465, 400}, {980, 200}},
-       {{50, -680}, {565, -680}, {50, -1130}}, 2010},
-      {"a row of short tiles is 200 high", 50, {{465, 200}, {465, 200}, {980, 200}},
-       {{50, -680}, {565, -680}, {50, -930}}, 1810},
-      {"a short last tile beside a tall one counts 200", 50, {{465, 400}, {465, 200}}, {{50, -680}, {565, -680}},
-       1560},
-      {"a narrow tile never moves up into an earlier row", 50, {{722.5f, 200}, {465, 200}, {207.5f, 200}},
-       {{50, -680}, {50, -930}, {565, -930}}, 1810},
+      {"a short tile beside a tall one leaves the row 400 high",
+       50,
+       {{465, 200}, {465, 400}, {980, 200}},
+       {{50, -680}, {565, -680}, {50, -1130}},
+       2010},
+      {"a row of short tiles is 200 high",
+       50,
+       {{465, 200}, {465, 200}, {980, 200}},
+       {{50, -680}, {565, -680}, {50, -930}},
+       1810},
+      {"a short last tile beside a tall one counts 200", 50, {{465, 400}, {465, 200}}, {{50, -680}, {565, -680}}, 1560},
+      {"a narrow tile never moves up into an earlier row",
+       50,
+       {{722.5f, 200}, {465, 200}, {207.5f, 200}},
+       {{50, -680}, {50, -930}, {565, -930}},
+       1810},
       {"a smaller padding", 20, {{465, 200}, {465, 200}, {980, 400}}, {{20, -680}, {535, -680}, {20, -900}}, 1980},
   };
   for (const auto& c : cases) {

@@ -53,8 +53,9 @@ inline AppOutcome RunApp(const std::filesystem::path& root, const std::vector<st
   const std::string temporary = (root / "tmp").string();
   pid_t pid = fork();
   if (pid == 0) {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_DATA_HOME", "XDG_CONFIG_HOME",
-                             "XDG_STATE_HOME", "XDG_CACHE_HOME", "VORNIK_LOG_FILE", "VORNIK_BACKEND", "VORNIK_ASSETS"}) {
+    for (const char* name :
+         {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME",
+          "XDG_CACHE_HOME", "VORNIK_LOG_FILE", "VORNIK_BACKEND", "VORNIK_ASSETS"}) {
       unsetenv(name);
     }
     setenv("HOME", home.c_str(), 1);

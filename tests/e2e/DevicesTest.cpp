@@ -50,13 +50,15 @@ class TwoDevicesOnOneServer : public ::testing::Test {
   // Runs the script on the device ("A" or "B"); the device's folders stay for its next run.
   void Run(const std::string& device, const std::string& script) {
     const std::string command = "VORNIK_E2E_HOME=" + (root / device).string() +
-                                " VORNIK_E2E_BACKEND=http://127.0.0.1:" + std::to_string(PortOf(device)) +
-                                " bash " + VORNIK_E2E_RUNNER + " " + VORNIK_APP + " " + VORNIK_SIM + " " +
-                                VORNIK_E2E_DIR + "/devices/" + script + " 2>>" + (root / "runs.log").string();
+                                " VORNIK_E2E_BACKEND=http://127.0.0.1:" + std::to_string(PortOf(device)) + " bash " +
+                                VORNIK_E2E_RUNNER + " " + VORNIK_APP + " " + VORNIK_SIM + " " + VORNIK_E2E_DIR +
+                                "/devices/" + script + " 2>>" + (root / "runs.log").string();
     ASSERT_EQ(std::system(command.c_str()), 0) << device << " " << script << "\n" << Contents(root / "runs.log");
   }
   // Device B talks to an instance of its own when the test starts one.
-  int PortOf(const std::string& device) const { return device == "B" && serverOfB ? serverOfB->Port() : server->Port(); }
+  int PortOf(const std::string& device) const {
+    return device == "B" && serverOfB ? serverOfB->Port() : server->Port();
+  }
   bool KeptUnsent(const std::string& device) const {
     const fs::path folder = root / device / "state/vornik/unsent";
     return fs::exists(folder) && !fs::is_empty(folder);
@@ -74,8 +76,8 @@ TEST_F(TwoDevicesOnOneServer, TheSecondToStoreSeesTheNoticeAndEitherChoiceHolds)
     const char* script;  // device B's choice
     const char* check;   // device A's next start then finds this
   };
-  for (const Case& c : {Case{"sees-changed-keeps-mine.vs", "check-five.vs"},
-                        Case{"sees-changed-takes-other.vs", "check-four.vs"}}) {
+  for (const Case& c :
+       {Case{"sees-changed-keeps-mine.vs", "check-five.vs"}, Case{"sees-changed-takes-other.vs", "check-four.vs"}}) {
     SCOPED_TRACE(c.script);
     TearDown();
     SetUp();

@@ -1,8 +1,8 @@
 // `cmake --install` into a prefix of the test's own, then the installed app: it draws the
 // pictures installed beside it (share/vornik/assets from its bin/ folder), never the
 // source tree's that is still on this machine, and without them it does not start.
-#include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <SDL_image.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -51,8 +51,8 @@ class Installed : public ::testing::Test {
   void SetUp() override {
     unsetenv("VORNIK_ASSETS");
     const Finished install = RunCommand(std::string("\"") + VORNIK_CMAKE + "\" --install \"" + VORNIK_BUILD_TREE +
-                                     "\" --prefix \"" + prefix.string() + "\"",
-                                 scratch / "install.out");
+                                            "\" --prefix \"" + prefix.string() + "\"",
+                                        scratch / "install.out");
     ASSERT_EQ(install.exitCode, 0) << install.output;
     ASSERT_TRUE(fs::is_regular_file(prefix / "bin/vornik")) << install.output;
     ASSERT_TRUE(fs::is_directory(pictures / "Sprites")) << install.output;
@@ -76,9 +76,9 @@ TEST_F(Installed, TheAppDrawsThePicturesInstalledBesideIt) {
   ASSERT_GT(replaced, 0);
   const fs::path shot = scratch / "dashboard.png";
   const Finished run = RunCommand(std::string("bash ") + VORNIK_E2E_RUNNER + " \"" + (prefix / "bin/vornik").string() +
-                               "\" \"" + (prefix / "bin/vornik-sim").string() + "\" " + VORNIK_E2E_DIR +
-                               "/fixtures/dashboard.vs --screenshot " + shot.string(),
-                           scratch / "run.out");
+                                      "\" \"" + (prefix / "bin/vornik-sim").string() + "\" " + VORNIK_E2E_DIR +
+                                      "/fixtures/dashboard.vs --screenshot " + shot.string(),
+                                  scratch / "run.out");
   ASSERT_EQ(run.exitCode, 0) << run.output;
   SDL_Surface* surface = IMG_Load(shot.c_str());
   ASSERT_NE(surface, nullptr) << IMG_GetError();
@@ -89,11 +89,11 @@ TEST_F(Installed, TheAppDrawsThePicturesInstalledBesideIt) {
 
 TEST_F(Installed, WithoutItsPicturesTheAppStopsWithOneLine) {
   fs::remove_all(pictures);
-  const Finished run = RunCommand("XDG_DATA_HOME=" + (scratch / "data").string() + " XDG_STATE_HOME=" +
-                               (scratch / "state").string() + " XDG_CONFIG_HOME=" + (scratch / "config").string() +
-                               " \"" + (prefix / "bin/vornik").string() + "\" --headless --location off --backend embedded:" +
-                               (scratch / "backend.sqlite").string(),
-                           scratch / "run.out");
+  const Finished run =
+      RunCommand("XDG_DATA_HOME=" + (scratch / "data").string() + " XDG_STATE_HOME=" + (scratch / "state").string() +
+                     " XDG_CONFIG_HOME=" + (scratch / "config").string() + " \"" + (prefix / "bin/vornik").string() +
+                     "\" --headless --location off --backend embedded:" + (scratch / "backend.sqlite").string(),
+                 scratch / "run.out");
   EXPECT_EQ(run.exitCode, 2) << run.output;
   EXPECT_EQ(run.output, "vornik: the app's pictures are missing: there is no folder " + pictures.string() +
                             " (install them with cmake --install, or point VORNIK_ASSETS at them)\n");

@@ -170,9 +170,10 @@ enum class AppRun {
 // are written to the preferences file at once. `remember` turns on "Angemeldet bleiben"
 // first, so that the password is kept once the sign-in has worked.
 std::string SignInScript(bool remember) {
-  return std::string("seconds 2.2\n"
-                     "toggle //agbTog\nseconds 0.5\ntap //agbPanel/accept\nseconds 0.5\n"
-                     "toggle //dsgvoTog\nseconds 0.5\ntap //dsgvoPanel/accept\nseconds 0.5\n") +
+  return std::string(
+             "seconds 2.2\n"
+             "toggle //agbTog\nseconds 0.5\ntap //agbPanel/accept\nseconds 0.5\n"
+             "toggle //dsgvoTog\nseconds 0.5\ntap //dsgvoPanel/accept\nseconds 0.5\n") +
          (remember ? "toggle //remTog\n" : "") +
          "type //mail_Input \"modes@example.de\"\ntype //password_Input \"modes-pass1\"\n"
          "tap //loginButton\nwait-idle\ntap //loginButton\nwait-idle\ntap //loginButton\nwait-idle\n"
@@ -208,8 +209,10 @@ void WriteScript(const fs::path& root, AppRun run) {
 // A run that signs in or opens the window keeps a remembered password in the sealed file
 // of the test's home, never in the keyring of a desktop session the tests run beside.
 std::vector<std::string> AppArgs(const std::string& backend, const fs::path& root, AppRun run = AppRun::Idle) {
-  std::vector<std::string> args{"--backend",   backend, "--car-data", "http://127.0.0.1:9", "--fuel-site",
-                                "http://127.0.0.1:9", "--log-file", (root / "app.log").string()};
+  std::vector<std::string> args{"--backend",   backend,
+                                "--car-data",  "http://127.0.0.1:9",
+                                "--fuel-site", "http://127.0.0.1:9",
+                                "--log-file",  (root / "app.log").string()};
   if (run != AppRun::Window) args.insert(args.end(), {"--headless", "--script", (root / "run.vs").string()});
   if (run != AppRun::Idle) args.insert(args.end(), {"--credentials", "file"});
   return args;
@@ -244,35 +247,53 @@ const std::string DataFolder = "home/data/share/vornik";
 const std::string StateFolder = "home/state/vornik";
 
 const std::vector<FilesCase> FilesCases = {
-    {"server_default_database", false, "",
+    {"server_default_database",
+     false,
+     "",
      {DataFolder + "/server.sqlite", DataFolder + "/server.sqlite-wal", DataFolder + "/server.sqlite-shm"},
      {"home", "home/data", "home/data/share", DataFolder}},
-    {"server_sqlite_path", false, "sqlite:{root}/server.sqlite",
+    {"server_sqlite_path",
+     false,
+     "sqlite:{root}/server.sqlite",
      {"server.sqlite", "server.sqlite-wal", "server.sqlite-shm"},
      {}},
-    {"app_default_embedded_backend", true, "embedded",
+    {"app_default_embedded_backend",
+     true,
+     "embedded",
      {DataFolder + "/backend.sqlite", DataFolder + "/backend.sqlite-wal", DataFolder + "/backend.sqlite-shm",
       "app.log"},
      {"home", "home/data", "home/data/share", DataFolder}},
-    {"app_embedded_backend_path", true, "embedded:{root}/app.sqlite",
+    {"app_embedded_backend_path",
+     true,
+     "embedded:{root}/app.sqlite",
      {"app.sqlite", "app.sqlite-wal", "app.sqlite-shm", "app.log"},
      {}},
-    {"app_preferences_after_accepting_the_notices", true, "embedded:{root}/app.sqlite",
+    {"app_preferences_after_accepting_the_notices",
+     true,
+     "embedded:{root}/app.sqlite",
      {"home/config/vornik/preferences.json", "app.sqlite", "app.log"},
      {"home/config", "home/config/vornik"},
      AppRun::SignIn},
-    {"app_default_debug_log", true, "embedded:{root}/app.sqlite",
+    {"app_default_debug_log",
+     true,
+     "embedded:{root}/app.sqlite",
      {StateFolder + "/vornik.log"},
      {"home", "home/state", StateFolder}},
-    {"app_credential_files_after_a_remembered_sign_in", true, "embedded:{root}/app.sqlite",
+    {"app_credential_files_after_a_remembered_sign_in",
+     true,
+     "embedded:{root}/app.sqlite",
      {DataFolder + "/credentials.key", DataFolder + "/credentials.sealed"},
      {"home/data", "home/data/share", DataFolder},
      AppRun::SignInRemembered},
-    {"app_unsent_layout_kept_at_quit", true, "{server}",
+    {"app_unsent_layout_kept_at_quit",
+     true,
+     "{server}",
      {StateFolder + "/unsent/*.json", StateFolder + "/vornik.log"},
      {"home/state", StateFolder, StateFolder + "/unsent"},
      AppRun::SecondPageRefused},
-    {"app_window_placement_at_quit", true, "embedded:{root}/app.sqlite",
+    {"app_window_placement_at_quit",
+     true,
+     "embedded:{root}/app.sqlite",
      {"home/config/vornik/window.json", StateFolder + "/vornik.log"},
      {"home/config", "home/config/vornik"},
      AppRun::Window},
@@ -282,8 +303,8 @@ const std::vector<FilesCase> FilesCases = {
 std::unique_ptr<vornik::cloud::testing::TestServerProcess> StartServerFor(const FilesCase& c, const fs::path& root) {
   if (c.database.find("{server}") == std::string::npos) return nullptr;
   return std::make_unique<vornik::cloud::testing::TestServerProcess>(
-      std::vector<std::string>{"--db", "sqlite:" + (root / "server.sqlite").string(), "--hash-limits",
-                               "minimum", "--max-objects-per-entity", "1"},
+      std::vector<std::string>{"--db", "sqlite:" + (root / "server.sqlite").string(), "--hash-limits", "minimum",
+                               "--max-objects-per-entity", "1"},
       (root / "server.log").string());
 }
 
@@ -297,7 +318,8 @@ TEST_P(PrivateFiles, EveryFileIsOwnerOnlyUnderAPermissiveUmask) {
   std::vector<std::string> args;
   std::vector<std::pair<std::string, std::string>> environment;
   if (c.app) {
-    const std::string backend = server ? Replaced(c.database, "{server}", server->BaseUrl()) : WithRoot(c.database, root);
+    const std::string backend =
+        server ? Replaced(c.database, "{server}", server->BaseUrl()) : WithRoot(c.database, root);
     args = AppArgs(backend, root, c.run);
     // SDL's invisible driver counts only when it is asked for by name.
     if (c.run == AppRun::Window) environment = {{"SDL_VIDEODRIVER", "dummy"}};
@@ -311,8 +333,8 @@ TEST_P(PrivateFiles, EveryFileIsOwnerOnlyUnderAPermissiveUmask) {
       // Starting the display installs SDL's handler that makes a SIGTERM a request to
       // quit, which the frame loop answers; the credential store, which logs this line,
       // is opened after the display.
-      ASSERT_TRUE(LineAppears(program, root / "app.log", "Credentials are kept in"))
-          << program.Ended() << "\n" << program.Stderr();
+      ASSERT_TRUE(LineAppears(program, root / "app.log", "Credentials are kept in")) << program.Ended() << "\n"
+                                                                                     << program.Stderr();
       program.Signal(SIGTERM);
     }
     ASSERT_TRUE(AllAppear(program, root, c.files)) << program.Ended() << "\n" << program.Stderr();
@@ -349,8 +371,8 @@ TEST_P(ExistingDatabase, OneWarningWhenOthersCanReadItAndTheModeStays) {
   const fs::path database = root / "existing.sqlite";
   { std::ofstream empty(database); }  // SQLite takes an empty file as an empty database
   fs::permissions(database, static_cast<fs::perms>(c.mode), fs::perm_options::replace);
-  const auto args = c.app ? AppArgs("embedded:" + database.string(), root)
-                          : ServerArgs({"--db", "sqlite:" + database.string()});
+  const auto args =
+      c.app ? AppArgs("embedded:" + database.string(), root) : ServerArgs({"--db", "sqlite:" + database.string()});
   {
     Program program(c.app ? VORNIK_APP : VORNIK_SERVER, args, root);
     ASSERT_TRUE(AllAppear(program, root, {"existing.sqlite-wal", "existing.sqlite-shm"})) << program.Stderr();

@@ -8,9 +8,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <memory>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -52,8 +52,8 @@ struct Variant {
 void MakeCertificate(const fs::path& folder) {
   const std::string command =
       "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 -subj /CN=localhost"
-      " -addext subjectAltName=IP:127.0.0.1,DNS:localhost -keyout '" + (folder / "key.pem").string() + "' -out '" +
-      (folder / "cert.pem").string() + "' >/dev/null 2>&1";
+      " -addext subjectAltName=IP:127.0.0.1,DNS:localhost -keyout '" +
+      (folder / "key.pem").string() + "' -out '" + (folder / "cert.pem").string() + "' >/dev/null 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
 }
 
@@ -78,8 +78,8 @@ TEST_P(RestartOnTheSameDevice, SignsInWithTheRememberedCredentialsAndFindsThePag
   const Variant& v = GetParam();
   // The line about where credentials are kept is a debug line: standard error shows it
   // with --verbose only.
-  std::string environment = "export VORNIK_E2E_HOME=" + home.string() + " VORNIK_CREDENTIALS=" + v.credentials +
-                            " VORNIK_VERBOSE=1";
+  std::string environment =
+      "export VORNIK_E2E_HOME=" + home.string() + " VORNIK_CREDENTIALS=" + v.credentials + " VORNIK_VERBOSE=1";
   std::unique_ptr<vornik::cloud::testing::TestServerProcess> server;
   if (v.server) {
     MakeCertificate(home);

@@ -4,8 +4,8 @@
 #include <SDL_image.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <gtest/gtest.h>
+#include <cstring>
 
 #include <cstdlib>
 #include <filesystem>
@@ -17,7 +17,7 @@ namespace {
 
 struct Region {
   const char* name;
-  int top;     // from the top of the screen
+  int top;  // from the top of the screen
   int height;
 };
 

@@ -26,7 +26,7 @@ struct StartCase {
   const char* name;
   // Makes what the case needs under root and answers the app's arguments.
   std::function<std::vector<std::string>(const fs::path& root)> prepare;
-  const char* line;  // a part of the one line on standard error
+  const char* line;                           // a part of the one line on standard error
   std::vector<std::string> environment = {};  // NAME=value, over the case's own folders
 };
 
@@ -39,9 +39,7 @@ void MakeNewerDatabase(const fs::path& path) {
 
 class StartFailure : public ::testing::TestWithParam<StartCase> {
  protected:
-  void SetUp() override {
-    vornik::testing::MakeAppFolders(root);
-  }
+  void SetUp() override { vornik::testing::MakeAppFolders(root); }
   vornik::testing::ScratchFolder scratch{"vornik-start-failure"};
   fs::path root = scratch.Path();
 };
@@ -64,7 +62,8 @@ TEST_P(StartFailure, OneClearLineAndExitCodeTwo) {
   }
 }
 
-std::vector<std::string> Headless(const fs::path& root, const std::string& backend, std::vector<std::string> more = {}) {
+std::vector<std::string> Headless(const fs::path& root, const std::string& backend,
+                                  std::vector<std::string> more = {}) {
   std::vector<std::string> args{"--headless", "--backend", "embedded:" + backend, "--location", "off"};
   (void)root;
   args.insert(args.end(), more.begin(), more.end());
@@ -116,12 +115,17 @@ INSTANTIATE_TEST_SUITE_P(
         // A home in which nothing can be made (even by root): the default backend has no
         // data folder for its database, and the log's folder is not there either.
         StartCase{"home_cannot_be_written",
-                  [](const fs::path&) { return std::vector<std::string>{"--headless", "--location", "off"}; },
+                  [](const fs::path&) {
+                    return std::vector<std::string>{"--headless", "--location", "off"};
+                  },
                   "no data folder for the embedded backend's database: cannot create the folder /proc/vornik-home",
                   {"HOME=/proc/vornik-home"}},
         StartCase{"data_folder_cannot_be_made",
-                  [](const fs::path&) { return std::vector<std::string>{"--headless", "--location", "off"}; },
-                  "cannot create the folder /proc/vornik-data", {"XDG_DATA_HOME=/proc/vornik-data"}},
+                  [](const fs::path&) {
+                    return std::vector<std::string>{"--headless", "--location", "off"};
+                  },
+                  "cannot create the folder /proc/vornik-data",
+                  {"XDG_DATA_HOME=/proc/vornik-data"}},
         StartCase{"pictures_are_missing",
                   [](const fs::path& root) { return Headless(root, (root / "fresh.sqlite").string()); },
                   "the app's pictures are missing: there is no folder /proc/vornik-assets",

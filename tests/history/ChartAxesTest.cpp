@@ -24,8 +24,7 @@ TEST(ChartAxesTest, TimeTicksForTheThreeSpansFallOnLocalHoursAndMidnights) {
   EXPECT_EQ(day.back().ms, Now - (Hour + 18 * 60'000 + 11'000)) << "06:00 local is 05:00 UTC";
 
   const auto week = TimeTicks(WindowEnding(Now, ChartSpan::Week), ChartSpan::Week, Berlin);
-  EXPECT_EQ(Labels(week),
-            (std::vector<std::string>{"Mo", "Di", "Mi", "Do", "Fr", "Sa", "So"}));
+  EXPECT_EQ(Labels(week), (std::vector<std::string>{"Mo", "Di", "Mi", "Do", "Fr", "Sa", "So"}));
   EXPECT_EQ(week.back().ms % Day, 23 * Hour) << "local midnight is 23:00 UTC";
 
   const auto month = TimeTicks(WindowEnding(Now, ChartSpan::Month), ChartSpan::Month, Berlin);
@@ -42,10 +41,8 @@ TEST(ChartAxesTest, ValueAxisGoesToARoundTopInThreeToFiveSteps) {
     std::vector<float> ticks;
   };
   const Case cases[] = {
-      {610, 750, 750, {0, 250, 500, 750}},
-      {87, 100, 100, {0, 25, 50, 75, 100}},
-      {0, 10, 10, {0, 2.5f, 5, 7.5f, 10}},
-      {1234, 10, 1250, {0, 250, 500, 750, 1000, 1250}},
+      {610, 750, 750, {0, 250, 500, 750}},   {87, 100, 100, {0, 25, 50, 75, 100}},
+      {0, 10, 10, {0, 2.5f, 5, 7.5f, 10}},   {1234, 10, 1250, {0, 250, 500, 750, 1000, 1250}},
       {43, 10, 50, {0, 10, 20, 30, 40, 50}},
   };
   for (const Case& c : cases) {

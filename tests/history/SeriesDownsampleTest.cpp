@@ -38,27 +38,34 @@ INSTANTIATE_TEST_SUITE_P(
         // Many readings in one column: a short peak and a dip survive.
         DownsampleCase{"APeakInAColumnIsKept",
                        {At(110, 110, 400), At(120, 120, 700), At(130, 130, 405), At(140, 140, 10), At(150, 150, 400)},
-                       {0, 400}, 4, {Off, On(10, 700), Off, Off}},
+                       {0, 400},
+                       4,
+                       {Off, On(10, 700), Off, Off}},
         // Joined readings: each column holds the line where it enters and leaves it.
         DownsampleCase{"ALineCrossesTheColumnsBetweenItsEnds",
-                       {At(50, 50, 0), At(130, 130, 80), At(210, 210, 0)}, {0, 400}, 4,
+                       {At(50, 50, 0), At(130, 130, 80), At(210, 210, 0)},
+                       {0, 400},
+                       4,
                        {On(0, 50), On(10, 80), On(0, 10), Off}},
         // More than the gap limit apart: nothing between them, each a dot of its own.
-        DownsampleCase{"AGapLeavesTheColumnsBetweenEmpty", {At(50, 50, 10), At(351, 351, 30)}, {0, 400}, 4,
+        DownsampleCase{"AGapLeavesTheColumnsBetweenEmpty",
+                       {At(50, 50, 10), At(351, 351, 30)},
+                       {0, 400},
+                       4,
                        {On(10, 10), Off, Off, On(30, 30)}},
         // A row of identical readings is a flat line from its first to its last, however
         // long it is (it grew by readings each within the gap limit).
-        DownsampleCase{"AMergedRowIsAFlatLine", {At(20, 260, 450)}, {0, 400}, 4,
-                       {On(450, 450), On(450, 450), On(450, 450), Off}},
+        DownsampleCase{
+            "AMergedRowIsAFlatLine", {At(20, 260, 450)}, {0, 400}, 4, {On(450, 450), On(450, 450), On(450, 450), Off}},
         // The row before the window and the one after it are the ends of the lines into it.
         DownsampleCase{"ReadingsOutsideOnlyLeadLinesIn",
-                       {At(-50, -50, 0), At(50, 50, 100), At(390, 390, 100), At(450, 450, 700)}, {0, 400}, 4,
+                       {At(-50, -50, 0), At(50, 50, 100), At(390, 390, 100), At(450, 450, 700)},
+                       {0, 400},
+                       4,
                        {On(50, 100), Off, Off, On(100, 200)}},
-        DownsampleCase{"FarOutsideIsNothing", {At(-500, -500, 1), At(900, 900, 1)}, {0, 400}, 4,
-                       {Off, Off, Off, Off}},
+        DownsampleCase{"FarOutsideIsNothing", {At(-500, -500, 1), At(900, 900, 1)}, {0, 400}, 4, {Off, Off, Off, Off}},
         // The window's end belongs to the last column.
-        DownsampleCase{"TheEndOfTheWindowIsInTheLastColumn", {At(400, 400, 5)}, {0, 400}, 4,
-                       {Off, Off, Off, On(5, 5)}},
+        DownsampleCase{"TheEndOfTheWindowIsInTheLastColumn", {At(400, 400, 5)}, {0, 400}, 4, {Off, Off, Off, On(5, 5)}},
         DownsampleCase{"NoColumnsNoOutput", {At(10, 10, 5)}, {0, 400}, 0, {}}),
     vornik::testing::ByName{});
 

@@ -95,8 +95,8 @@ TEST_F(AddProductPanel, CheckRefusesEveryNumberThatIsPartOfAKnownOne) {
     bool accepted;
   };
   const Case cases[] = {
-      {"1234", false}, {"AB12", false}, {"AB1234", false}, {"XY9", false},
-      {"AB12345", true}, {"", false}, {"ab1234", true}, {"Y", false},
+      {"1234", false},   {"AB12", false}, {"AB1234", false}, {"XY9", false},
+      {"AB12345", true}, {"", false},     {"ab1234", true},  {"Y", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("entry '") + c.entry + "'");
@@ -172,7 +172,12 @@ TEST_F(AddProductPanel, CreateButtonFollowsEditsChecksAndTheTerms) {
       {"terms on enables", tap("pageCreatorPanel/bodyScroll/body/terms/agbToggle"), true},
       {"a known number", [this] { Enter("KNOWN"); }, false},
       {"check refuses", tap("pageCreatorPanel/bodyScroll/body/checkButton"), false},
-      {"terms off and on", [this] { Tap("pageCreatorPanel/bodyScroll/body/terms/agbToggle"); Tap("pageCreatorPanel/bodyScroll/body/terms/agbToggle"); }, false},
+      {"terms off and on",
+       [this] {
+         Tap("pageCreatorPanel/bodyScroll/body/terms/agbToggle");
+         Tap("pageCreatorPanel/bodyScroll/body/terms/agbToggle");
+       },
+       false},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.name);

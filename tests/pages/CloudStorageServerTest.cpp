@@ -5,7 +5,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "SignedInAppFixture.h"
 #include "dashboard/BoxData.h"
 #include "dashboard/BoxLoaded.h"
 #include "dashboard/LayoutDocument.h"
@@ -13,6 +12,7 @@
 #include "pages/UnsentDocuments.h"
 #include "platform/backend/RemoteBackend.h"
 #include "platform/http/CurlHttpClient.h"
+#include "SignedInAppFixture.h"
 
 namespace vornik::pages::testing {
 namespace {
@@ -38,8 +38,8 @@ class SavesAgainstAServer : public SignedInAppTest {
 
   void StartServer() {
     server = std::make_unique<TestServerProcess>(
-        std::vector<std::string>{"--db", "sqlite:" + databasePath, "--hash-limits", "minimum"},
-        home.File("server.log"), port);
+        std::vector<std::string>{"--db", "sqlite:" + databasePath, "--hash-limits", "minimum"}, home.File("server.log"),
+        port);
   }
   void StopServer() { server->Kill(SIGTERM); }
 
@@ -73,9 +73,7 @@ class SavesAgainstAServer : public SignedInAppTest {
   std::unique_ptr<http::CurlHttpClient> http;
 };
 
-std::size_t TilesIn(const std::string& document) {
-  return nlohmann::json::parse(document)["heights"].size();
-}
+std::size_t TilesIn(const std::string& document) { return nlohmann::json::parse(document)["heights"].size(); }
 
 TEST_F(SavesAgainstAServer, AFailedSaveIsSentAgainWithAGrowingPauseUntilTheServerIsBack) {
   SeedStandardPage();
@@ -228,7 +226,8 @@ TEST_F(SavesAgainstAServer, AFailedDeletionKeepsThePagesWaitingSaveAndItsRetry) 
 // drops none.
 TEST_F(SavesAgainstAServer, AConfirmedDeletionDropsExactlyItsPagesWaitingSave) {
   BuildRemote();
-  Seed(Mail, Password, {{"U1", std::string(dashboard::StandardLayout)}, {"U2", std::string(dashboard::StandardLayout)}});
+  Seed(Mail, Password,
+       {{"U1", std::string(dashboard::StandardLayout)}, {"U2", std::string(dashboard::StandardLayout)}});
   QuitRemote();
   BuildRemote();
   SignIn(Mail, Password);

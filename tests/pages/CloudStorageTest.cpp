@@ -2,13 +2,13 @@
 // temporary SQLite file: sign-in to pages, deleting pages, the leaderboard.
 #include <gtest/gtest.h>
 
-#include "SignedInAppFixture.h"
 #include "dashboard/Box.h"
 #include "dashboard/BoxData.h"
 #include "dashboard/BoxLoaded.h"
 #include "dashboard/LayoutDocument.h"
 #include "score/Leaderboard.h"
 #include "score/Test.h"
+#include "SignedInAppFixture.h"
 #include "support/CaseName.h"
 
 namespace vornik::pages::testing {
@@ -263,8 +263,8 @@ void PostScores(backend::BackendClient& client, const std::vector<std::pair<std:
   client.Register({"board@example.de", "board-pass-1", false}, [] {}, {});
   client.SignIn("board@example.de", "board-pass-1", [](const backend::EntityKey&) {}, {});
   for (const auto& [character, value] : scores) {
-    client.UpdateCharacterStatistics(character, {{"Score", value}}, [] {},
-                                     [](const backend::BackendError& e) { ADD_FAILURE() << e.ToString(); });
+    client.UpdateCharacterStatistics(
+        character, {{"Score", value}}, [] {}, [](const backend::BackendError& e) { ADD_FAILURE() << e.ToString(); });
   }
   SignedInAppTest::DrainClient(client);
 }
@@ -318,14 +318,16 @@ TEST_F(CloudStorage, ReadAndPostFailuresLogTheErrorLine) {
   LogCapture log;
   At("scorePanel/bodyScroll/body/leaderboardButton").GetButton()->Click();
   WaitForReplies();
-  EXPECT_EQ(At("scorePanel/bodyScroll/body/leaderboard/status").GetText()->GetText(), score::Leaderboard::ReadFailedText);
+  EXPECT_EQ(At("scorePanel/bodyScroll/body/leaderboard/status").GetText()->GetText(),
+            score::Leaderboard::ReadFailedText);
   At("scorePanel/bodyScroll/body/postScoreButton").GetButton()->Click();
   WaitForReplies();
   std::vector<std::string> lines = log.Lines();
   ASSERT_EQ(lines.size(), 2u);
   for (const std::string& line : lines) EXPECT_TRUE(line.starts_with("Error On Load Data ")) << line;
   // The panel says that the post (the last press) did not go through.
-  EXPECT_EQ(At("scorePanel/bodyScroll/body/leaderboard/status").GetText()->GetText(), score::Leaderboard::PostFailedText);
+  EXPECT_EQ(At("scorePanel/bodyScroll/body/leaderboard/status").GetText()->GetText(),
+            score::Leaderboard::PostFailedText);
 }
 
 TEST_F(CloudStorage, PostingSendsThePublishedTotalForTheUsersOwnCharacter) {
@@ -340,8 +342,9 @@ TEST_F(CloudStorage, PostingSendsThePublishedTotalForTheUsersOwnCharacter) {
   EXPECT_TRUE(log.Contains("Score posted"));
   EXPECT_EQ(At("scorePanel/bodyScroll/body/leaderboard/status").GetText()->GetText(), score::Leaderboard::PostedText);
   std::vector<backend::LeaderboardEntry> board;
-  backendClient->ReadLeaderboard("Score", 0, 10, [&board](const auto& entries) { board = entries; },
-                                 [](const backend::BackendError& e) { ADD_FAILURE() << e.ToString(); });
+  backendClient->ReadLeaderboard(
+      "Score", 0, 10, [&board](const auto& entries) { board = entries; },
+      [](const backend::BackendError& e) { ADD_FAILURE() << e.ToString(); });
   Drain();
   ASSERT_EQ(board.size(), 1u);
   EXPECT_EQ(board[0].characterId, login->entityId);

@@ -6,10 +6,10 @@
 // database.
 #include <nlohmann/json.hpp>
 
-#include "SignedInAppFixture.h"
 #include "dashboard/LayoutDocument.h"
 #include "pages/PageNotice.h"
 #include "pages/UnsentDocuments.h"
+#include "SignedInAppFixture.h"
 
 namespace vornik::pages::testing {
 namespace {
@@ -41,8 +41,9 @@ class TwoDevices : public SignedInAppTest {
     SignIn(mail, Password);
     ASSERT_EQ(Names(), std::vector<std::string>{"U1"});
     other = std::make_unique<backend::EmbeddedBackend>(FastEmbedded(databasePath));
-    other->SignIn(mail, Password, [this](const backend::EntityKey& k) { otherKey = k; },
-                  [](const backend::BackendError& e) { ADD_FAILURE() << e.ToString(); });
+    other->SignIn(
+        mail, Password, [this](const backend::EntityKey& k) { otherKey = k; },
+        [](const backend::BackendError& e) { ADD_FAILURE() << e.ToString(); });
     DrainClient(*other);
     runtime->OnAnnounce.Add([this](const std::string& text) { announced.push_back(text); });
   }
@@ -59,8 +60,9 @@ class TwoDevices : public SignedInAppTest {
   // The other device stores or deletes U1, based on `base`.
   void OtherDevice(std::optional<std::string> data, std::int64_t base) {
     backend::StoreEntry entry{"U1", data, !data.has_value(), base};
-    other->StoreObjects(otherKey, {entry}, [](const backend::StoreResult&) {},
-                        [](const backend::BackendError& e) { ADD_FAILURE() << e.ToString(); });
+    other->StoreObjects(
+        otherKey, {entry}, [](const backend::StoreResult&) {},
+        [](const backend::BackendError& e) { ADD_FAILURE() << e.ToString(); });
     DrainClient(*other);
   }
 
@@ -101,7 +103,7 @@ class TwoDevices : public SignedInAppTest {
 
 TEST_F(TwoDevices, AChangeOnAnotherDeviceOpensTheNoticeAndEachChoiceDoesWhatItSays) {
   struct Case {
-    const char* choice;  // the notice's button
+    const char* choice;      // the notice's button
     std::size_t tilesAfter;  // on the page and at the backend
     std::int64_t versionAfter;
   };

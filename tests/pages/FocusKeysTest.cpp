@@ -2,13 +2,13 @@
 // screen and in which order, what Enter and Space press, and how the arrow keys move
 // between pages (by the swipe's rules, and not through a panel that covers the page).
 
-#include <ostream>
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
-#include "MainScreenFixture.h"
 #include "dashboard/Box.h"
+#include "MainScreenFixture.h"
 #include "platform/ui/Accessible.h"
 #include "platform/ui/ScrollView.h"
 #include "support/CaseName.h"
@@ -59,7 +59,6 @@ struct OrderCase {
   std::vector<std::string> order;
 };
 void PrintTo(const OrderCase& c, std::ostream* out) { *out << c.name; }
-
 
 class FocusOrder : public KeyboardTest, public ::testing::WithParamInterface<OrderCase> {
  protected:
@@ -134,19 +133,18 @@ INSTANTIATE_TEST_SUITE_P(
                    "PageIndicator \"Seite 1 von 1\"", "addPage_Toggle \"Seite: Produkt hinzufügen\""}},
         // The sheet covers the tiles; the header above it and the indicator row stay.
         // The sheet and its scrim cover the whole page and the indicator row steps aside.
-        OrderCase{"tile creator sheet",
-                  State::TileCreatorSheet,
-                  {"closeSheetButton \"Schließen\"", "premadeButton_0 \"Navigation\"",
-                   "premadeButton_1 \"Dein Auto\"", "premadeButton_2 \"Unterhaltung\"", "premadeButton_3 \"Tank klein\"",
-                   "premadeButton_4 \"Status\"", "premadeButton_5 \"Vornik Score\"",
-                   "premadeButton_6 \"Karte & Termine\"", "premadeButton_7 \"Tank groß\"",
-                   "premadeButton_8 \"E-Fuel\"", "customButton \"Eigene Kachel\"",
-                   "randomButton \"Zufällige Kachel\""}},
-        OrderCase{"car panel",
-                  State::CarPanel,
-                  {"closeButton \"Schließen\"", "Inspektion \"Inspektion\"", "Bremsen \"Bremsen\"",
-                   "AdBlue \"AdBlue\"", "Ölwechsel \"Ölwechsel\"", "Wartung \"Wartung\"",
-                   "Garantie \"Garantie\"", "historyButton \"Verlauf\""}}),
+        OrderCase{
+            "tile creator sheet",
+            State::TileCreatorSheet,
+            {"closeSheetButton \"Schließen\"", "premadeButton_0 \"Navigation\"", "premadeButton_1 \"Dein Auto\"",
+             "premadeButton_2 \"Unterhaltung\"", "premadeButton_3 \"Tank klein\"", "premadeButton_4 \"Status\"",
+             "premadeButton_5 \"Vornik Score\"", "premadeButton_6 \"Karte & Termine\"", "premadeButton_7 \"Tank groß\"",
+             "premadeButton_8 \"E-Fuel\"", "customButton \"Eigene Kachel\"", "randomButton \"Zufällige Kachel\""}},
+        OrderCase{
+            "car panel",
+            State::CarPanel,
+            {"closeButton \"Schließen\"", "Inspektion \"Inspektion\"", "Bremsen \"Bremsen\"", "AdBlue \"AdBlue\"",
+             "Ölwechsel \"Ölwechsel\"", "Wartung \"Wartung\"", "Garantie \"Garantie\"", "historyButton \"Verlauf\""}}),
     vornik::testing::ByName{});
 
 // ---- focus by pointer and keyboard ----
@@ -175,7 +173,6 @@ struct ActivationCase {
   Key key;
 };
 void PrintTo(const ActivationCase& c, std::ostream* out) { *out << c.name; }
-
 
 class Activation : public KeyboardTest, public ::testing::WithParamInterface<ActivationCase> {};
 
@@ -272,9 +269,9 @@ TEST_F(KeyboardTest, ArrowKeysMoveBetweenPagesAsSwipesDo) {
   Settle();
   ExpectStrip(0);
   const PageStep steps[] = {
-      {Key::Left, 0, false},   // nothing before the first page, as for a swipe
+      {Key::Left, 0, false},                            // nothing before the first page, as for a swipe
       {Key::Right, 1, true},   {Key::Right, -1, true},  // past the last page: the add slide
-      {Key::Right, -1, false}, // nothing after the add slide
+      {Key::Right, -1, false},                          // nothing after the add slide
       {Key::Left, 1, true},    {Key::Left, 0, true},
   };
   int row = 0;

@@ -44,7 +44,6 @@ struct RingCase {
 };
 void PrintTo(const RingCase& c, std::ostream* out) { *out << c.name; }
 
-
 class FocusRing : public MainScreenTest, public ::testing::WithParamInterface<RingCase> {
  protected:
   FocusRing() { setenv("SDL_VIDEODRIVER", "dummy", 1); }
@@ -115,15 +114,15 @@ TEST_P(FocusRing, StandsOutFromWhatSurroundsTheControl) {
   EXPECT_LE(differing, band) << "only the ring's pixels differ";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    MainScreen, FocusRing,
-    ::testing::Values(RingCase{"plus on the add slide", State::AddSlide, "addPageButton"},
-                      RingCase{"page dot in the indicator row", State::AddSlide, "addPage_Toggle"},
-                      RingCase{"blue button on the panel", State::Panel, "checkButton"},
-                      RingCase{"text input on the panel", State::Panel, "serialInput"},
-                      RingCase{"tile on the dashboard", State::Dashboard, "generellButton \"Mein Auto,"},
-                      RingCase{"button inside a tile", State::Dashboard, "fuelButton"}),
-    vornik::testing::ByName{});
+INSTANTIATE_TEST_SUITE_P(MainScreen, FocusRing,
+                         ::testing::Values(RingCase{"plus on the add slide", State::AddSlide, "addPageButton"},
+                                           RingCase{"page dot in the indicator row", State::AddSlide, "addPage_Toggle"},
+                                           RingCase{"blue button on the panel", State::Panel, "checkButton"},
+                                           RingCase{"text input on the panel", State::Panel, "serialInput"},
+                                           RingCase{"tile on the dashboard", State::Dashboard,
+                                                    "generellButton \"Mein Auto,"},
+                                           RingCase{"button inside a tile", State::Dashboard, "fuelButton"}),
+                         vornik::testing::ByName{});
 
 TEST_F(FocusRing, ATappedInputShowsItsCaretAndNoRing) {
   Tap("addSlide/addPageButton");
@@ -133,7 +132,8 @@ TEST_F(FocusRing, ATappedInputShowsItsCaretAndNoRing) {
   ASSERT_EQ(runtime->Input().FocusedControl(), &At("pageCreatorPanel/bodyScroll/body/serialInput"));
   const Pixels after = Draw();
   int changed = 0;
-  ForBand(At("pageCreatorPanel/bodyScroll/body/serialInput"), 1, 9, [&](std::size_t i) { changed += after[i] == before[i] ? 0 : 1; });
+  ForBand(At("pageCreatorPanel/bodyScroll/body/serialInput"), 1, 9,
+          [&](std::size_t i) { changed += after[i] == before[i] ? 0 : 1; });
   EXPECT_EQ(changed, 0);
 }
 

@@ -42,8 +42,8 @@ class RecordingBackend final : public backend::BackendClient {
   void SignIn(const std::string&, const std::string&, std::function<void(const backend::EntityKey&)>,
               ErrorCallback) override {}
   void Register(const backend::RegisterRequest&, std::function<void()>, ErrorCallback) override {}
-  void SignInRemembered(const std::string&, const std::string&,
-                        std::function<void(const backend::RememberedSession&)>, ErrorCallback) override {}
+  void SignInRemembered(const std::string&, const std::string&, std::function<void(const backend::RememberedSession&)>,
+                        ErrorCallback) override {}
   void ResumeSession(const std::string&, std::function<void(const backend::RememberedSession&)>,
                      ErrorCallback) override {}
   void SignOut(std::function<void()>, ErrorCallback) override {}
@@ -69,10 +69,10 @@ class RecordingBackend final : public backend::BackendClient {
       if (onSuccess) onSuccess(result);
     });
   }
-  void ReadObjects(const backend::EntityKey&, std::function<void(const backend::ObjectList&)>,
-                   ErrorCallback) override {}
-  void ReadLeaderboard(const std::string&, int, int,
-                       std::function<void(const std::vector<backend::LeaderboardEntry>&)>, ErrorCallback) override {}
+  void ReadObjects(const backend::EntityKey&, std::function<void(const backend::ObjectList&)>, ErrorCallback) override {
+  }
+  void ReadLeaderboard(const std::string&, int, int, std::function<void(const std::vector<backend::LeaderboardEntry>&)>,
+                       ErrorCallback) override {}
   void UpdateCharacterStatistics(const std::string&, const std::map<std::string, int>&, std::function<void()>,
                                  ErrorCallback) override {}
   void Poll() override {
@@ -174,10 +174,11 @@ class MainScreenTest : public ::testing::Test {
     ASSERT_TRUE(manager->isOpen) << serial;
     TypeSerial(serial);
     Tap(vornik::testing::InView(At("pageCreatorPanel/bodyScroll/body/checkButton")));
-    if (!manager->GetParts().agbToggle->IsOn()) Tap(vornik::testing::InView(At("pageCreatorPanel/bodyScroll/body/terms/agbToggle")));
+    if (!manager->GetParts().agbToggle->IsOn())
+      Tap(vornik::testing::InView(At("pageCreatorPanel/bodyScroll/body/terms/agbToggle")));
     ASSERT_TRUE(manager->GetParts().createButton->Interactable())
-        << serial << " entry '" << manager->GetParts().serialInput->GetText() << "' accepted " << manager->isSerialAccepted
-        << " terms " << manager->GetParts().agbToggle->IsOn();
+        << serial << " entry '" << manager->GetParts().serialInput->GetText() << "' accepted "
+        << manager->isSerialAccepted << " terms " << manager->GetParts().agbToggle->IsOn();
     Tap(vornik::testing::InView(At("pageCreatorPanel/bodyScroll/body/createButton")));
     Settle();
   }

@@ -1,9 +1,9 @@
 // Keeping the product pages: adding, creating from the standard layout, the five-page
 // limit, removing, and the index alignment of every page list.
 
-#include "MainScreenFixture.h"
 #include "dashboard/Box.h"
 #include "dashboard/LayoutDocument.h"
+#include "MainScreenFixture.h"
 #include "platform/log/Log.h"
 #include "support/SignedInUser.h"
 

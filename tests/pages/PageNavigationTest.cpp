@@ -35,23 +35,18 @@ class PageNavigation : public MainScreenTest {
 
 struct SwipeCase {
   const char* name;
-  int from;        // page in view before the swipe, -1 for the add slide
-  float travel;    // leftward travel of the pointer; negative moves to the right
-  int to;          // page in view afterwards
+  int from;      // page in view before the swipe, -1 for the add slide
+  float travel;  // leftward travel of the pointer; negative moves to the right
+  int to;        // page in view afterwards
 };
 
 TEST_F(PageNavigation, SwipesMoveOnlyBeyondThreeHundredPixels) {
   const SwipeCase cases[] = {
-      {"page 0, 300 left: nothing", 0, 300, 0},
-      {"page 0, 301 left: next page", 0, 301, 1},
-      {"page 1, 301 left: next page", 1, 301, 2},
-      {"page 0, 301 right: nothing", 0, -301, 0},
-      {"page 1, 300 right: nothing", 1, -300, 1},
-      {"page 1, 301 right: previous page", 1, -301, 0},
-      {"last page, 301 left: add slide", 2, 301, -1},
-      {"last page, 300 left: nothing", 2, 300, 2},
-      {"add slide, 301 left: nothing", -1, 301, -1},
-      {"add slide, 300 right: nothing", -1, -300, -1},
+      {"page 0, 300 left: nothing", 0, 300, 0},         {"page 0, 301 left: next page", 0, 301, 1},
+      {"page 1, 301 left: next page", 1, 301, 2},       {"page 0, 301 right: nothing", 0, -301, 0},
+      {"page 1, 300 right: nothing", 1, -300, 1},       {"page 1, 301 right: previous page", 1, -301, 0},
+      {"last page, 301 left: add slide", 2, 301, -1},   {"last page, 300 left: nothing", 2, 300, 2},
+      {"add slide, 301 left: nothing", -1, 301, -1},    {"add slide, 300 right: nothing", -1, -300, -1},
       {"add slide, 301 right: last page", -1, -301, 2},
   };
   for (const SwipeCase& c : cases) {

@@ -9,17 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "MainScreenFixture.h"
 #include "dashboard/BoxManager.h"
-#include "pages/PageStrip.h"
+#include "dashboard/LayoutDocument.h"
+#include "MainScreenFixture.h"
 #include "pages/Pages.h"
+#include "pages/PageStrip.h"
 #include "platform/log/Log.h"
 #include "platform/ui/Element.h"
 #include "platform/ui/Runtime.h"
 #include "platform/ui/Toggle.h"
 #include "screens/DashboardTemplate.h"
 #include "support/CaseName.h"
-#include "dashboard/LayoutDocument.h"
 
 namespace vornik::pages::testing {
 namespace {
@@ -202,9 +202,9 @@ TEST_F(PageBuilding, EveryPageDashboardIsRegisteredUntilTheScreenGoes) {
 
 TEST_F(PageBuilding, APageWhoseViewCarriesNoDashboardLeavesNothingBehind) {
   Build(2400, [](ui::Element& root) { root.CreateChild("notADashboard"); });
-  auto records = dashboard::DecodeRecords(*dashboard::ParseCloudBox(dashboard::StandardLayout).document,
-                                          dashboard::IconRule::AsIs)
-                     .records;
+  auto records =
+      dashboard::DecodeRecords(*dashboard::ParseCloudBox(dashboard::StandardLayout).document, dashboard::IconRule::AsIs)
+          .records;
   LogCapture log;
 
   // A load collects the name before it builds the page.

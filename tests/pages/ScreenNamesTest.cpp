@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "MainScreenFixture.h"
-#include "ProcessWideState.h"
 #include "account/LoginManager.h"
 #include "dashboard/Box.h"
+#include "MainScreenFixture.h"
 #include "platform/ui/Accessible.h"
+#include "ProcessWideState.h"
 #include "score/Test.h"
 #include "screens/LoginScreen.h"
 #include "screens/ScorePanel.h"
@@ -162,30 +162,26 @@ TEST_P(ScreenNames, EveryReachableControlHasAPlainNameOfItsOwn) {
 
 INSTANTIATE_TEST_SUITE_P(
     App, ScreenNames,
-    ::testing::Values(ScreenCase{"sign-in",
-                                 Screen::SignIn,
-                                 {},
-                                 {"Passwort anzeigen", "Ich akzeptiere die Nutzungsbedingungen.",
-                                  "Ich akzeptiere die Datenschutzhinweise.", "Angemeldet bleiben"}},
-                      ScreenCase{"sign-in terms panel", Screen::SignInTermsPanel, {}, {}},
-                      ScreenCase{"add slide", Screen::AddSlide, {}, {}},
-                      ScreenCase{"add-product panel", Screen::AddProductPanel, {}, {}},
-                      ScreenCase{"dashboard",
-                                 Screen::Dashboard,
-                                 {},
-                                 {"Tank groß, 0/750 km", "Mein Auto, 0 km, 120, 0 km/h, 0 l"}},
-                      ScreenCase{"edit mode", Screen::EditMode, {}, {"Kachel löschen: Mein Auto"}},
-                      ScreenCase{"tile creator sheet", Screen::TileCreatorSheet, {}, {"Tank klein", "Tank groß"}},
-                      ScreenCase{"custom tile creator", Screen::CustomTileCreator, {}, {}},
-                      ScreenCase{"data choice", Screen::DataChoice, {}, {}},
-                      ScreenCase{"car panel", Screen::CarPanel, {}, {}},
-                      // The rows no station has filled yet open nothing (no address).
-                      ScreenCase{"fuel panel",
-                                 Screen::FuelPanel,
-                                 {"Karte: Tankstelle"},
-                                 {"Karte: Aral, Hauptstraße 12, 85101 Lenting",
-                                  "Karte: Aral, Ringstraße 4, 85049 Ingolstadt"}},
-                      ScreenCase{"score panel", Screen::ScorePanel, {}, {"Alle Werte senken", "Schließen"}}),
+    ::testing::Values(
+        ScreenCase{"sign-in",
+                   Screen::SignIn,
+                   {},
+                   {"Passwort anzeigen", "Ich akzeptiere die Nutzungsbedingungen.",
+                    "Ich akzeptiere die Datenschutzhinweise.", "Angemeldet bleiben"}},
+        ScreenCase{"sign-in terms panel", Screen::SignInTermsPanel, {}, {}},
+        ScreenCase{"add slide", Screen::AddSlide, {}, {}},
+        ScreenCase{"add-product panel", Screen::AddProductPanel, {}, {}},
+        ScreenCase{"dashboard", Screen::Dashboard, {}, {"Tank groß, 0/750 km", "Mein Auto, 0 km, 120, 0 km/h, 0 l"}},
+        ScreenCase{"edit mode", Screen::EditMode, {}, {"Kachel löschen: Mein Auto"}},
+        ScreenCase{"tile creator sheet", Screen::TileCreatorSheet, {}, {"Tank klein", "Tank groß"}},
+        ScreenCase{"custom tile creator", Screen::CustomTileCreator, {}, {}},
+        ScreenCase{"data choice", Screen::DataChoice, {}, {}}, ScreenCase{"car panel", Screen::CarPanel, {}, {}},
+        // The rows no station has filled yet open nothing (no address).
+        ScreenCase{"fuel panel",
+                   Screen::FuelPanel,
+                   {"Karte: Tankstelle"},
+                   {"Karte: Aral, Hauptstraße 12, 85101 Lenting", "Karte: Aral, Ringstraße 4, 85049 Ingolstadt"}},
+        ScreenCase{"score panel", Screen::ScorePanel, {}, {"Alle Werte senken", "Schließen"}}),
     vornik::testing::ByName{});
 
 }  // namespace

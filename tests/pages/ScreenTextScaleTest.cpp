@@ -59,7 +59,8 @@ TEST_F(ScreenTextScale, ASmallerPreferenceShrinksEveryText) {
     SCOPED_TRACE(e->Path());
     const auto base = renderer.Tree().TextLayoutOf(*e, 1);
     const auto small = renderer.Tree().TextLayoutOf(*e, 0.85f);
-    EXPECT_EQ(small.pixelSize, static_cast<int>(std::lround(0.85f * static_cast<float>(base.pixelSize)))) << base.pixelSize;
+    EXPECT_EQ(small.pixelSize, static_cast<int>(std::lround(0.85f * static_cast<float>(base.pixelSize))))
+        << base.pixelSize;
   }
 }
 
@@ -71,7 +72,8 @@ TEST_F(ScreenTextScale, TheRuntimesScaleIsDrawnAndAChangeRedrawsEverything) {
     renderer.Render(runtime->Root());
     const SDL_Surface* s = renderer.Surface();
     const auto* bytes = static_cast<const std::uint8_t*>(s->pixels);
-    return std::vector<std::uint8_t>(bytes, bytes + static_cast<std::size_t>(s->pitch) * static_cast<std::size_t>(s->h));
+    return std::vector<std::uint8_t>(bytes,
+                                     bytes + static_cast<std::size_t>(s->pitch) * static_cast<std::size_t>(s->h));
   };
   const auto normal = pixels();
   runtime->SetTextScale(2);

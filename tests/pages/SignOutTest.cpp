@@ -6,13 +6,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "SignedInAppFixture.h"
 #include "dashboard/BoxData.h"
 #include "dashboard/LayoutDocument.h"
 #include "pages/UnsentDocuments.h"
 #include "platform/backend/RemoteBackend.h"
 #include "platform/http/CurlHttpClient.h"
 #include "platform/ui/TextInput.h"
+#include "SignedInAppFixture.h"
 
 namespace vornik::pages::testing {
 namespace {
@@ -44,8 +44,8 @@ class SignOut : public SignedInAppTest {
   }
   void StartServer() {
     server = std::make_unique<TestServerProcess>(
-        std::vector<std::string>{"--db", "sqlite:" + databasePath, "--hash-limits", "minimum"},
-        home.File("server.log"), port);
+        std::vector<std::string>{"--db", "sqlite:" + databasePath, "--hash-limits", "minimum"}, home.File("server.log"),
+        port);
   }
 
   // A tile added to page 0, its save armed but not fired yet.

@@ -9,7 +9,6 @@
 #include <thread>
 #include <vector>
 
-#include "TestSupport.h"
 #include "account/LoginManager.h"
 #include "backend/EmbeddedBackend.h"
 #include "dashboard/BoxData.h"
@@ -32,6 +31,7 @@
 #include "screens/MainScreen.h"
 #include "screens/ScorePanel.h"
 #include "support/BackendReplies.h"
+#include "TestSupport.h"
 
 namespace vornik::pages::testing {
 
@@ -157,15 +157,17 @@ class SignedInAppTest : public ::testing::Test {
   backend::EntityKey Seed(const std::string& mail, const std::string& password,
                           const std::vector<std::pair<std::string, std::string>>& objects) {
     backend::EntityKey key;
-    backendClient->Register({mail, password, false}, [] {},
-                            [](const backend::BackendError& e) { ADD_FAILURE() << e.ToString(); });
+    backendClient->Register(
+        {mail, password, false}, [] {}, [](const backend::BackendError& e) { ADD_FAILURE() << e.ToString(); });
     Drain();  // a remote client's calls travel side by side: register first
-    backendClient->SignIn(mail, password, [&key](const backend::EntityKey& k) { key = k; },
-                          [](const backend::BackendError& e) { ADD_FAILURE() << e.ToString(); });
+    backendClient->SignIn(
+        mail, password, [&key](const backend::EntityKey& k) { key = k; },
+        [](const backend::BackendError& e) { ADD_FAILURE() << e.ToString(); });
     Drain();
     for (const auto& [name, data] : objects) {
-      backendClient->StoreObjects(key, {{name, data, false}}, [](const backend::StoreResult&) {},
-                                  [](const backend::BackendError& e) { ADD_FAILURE() << e.ToString(); });
+      backendClient->StoreObjects(
+          key, {{name, data, false}}, [](const backend::StoreResult&) {},
+          [](const backend::BackendError& e) { ADD_FAILURE() << e.ToString(); });
       Drain();
     }
     return key;
@@ -176,11 +178,13 @@ class SignedInAppTest : public ::testing::Test {
     backend::EmbeddedBackend reader(FastEmbedded(databasePath));
     backend::EntityKey key;
     backend::ObjectList objects;
-    reader.SignIn(mail, password, [&key](const backend::EntityKey& k) { key = k; },
-                  [](const backend::BackendError& e) { ADD_FAILURE() << e.ToString(); });
+    reader.SignIn(
+        mail, password, [&key](const backend::EntityKey& k) { key = k; },
+        [](const backend::BackendError& e) { ADD_FAILURE() << e.ToString(); });
     DrainClient(reader);
-    reader.ReadObjects(key, [&objects](const backend::ObjectList& o) { objects = o; },
-                       [](const backend::BackendError& e) { ADD_FAILURE() << e.ToString(); });
+    reader.ReadObjects(
+        key, [&objects](const backend::ObjectList& o) { objects = o; },
+        [](const backend::BackendError& e) { ADD_FAILURE() << e.ToString(); });
     DrainClient(reader);
     return objects;
   }
@@ -192,7 +196,7 @@ class SignedInAppTest : public ::testing::Test {
   // it: the page never comes back, neither at the backend nor at the next sign-in.
   // `start` makes a fresh app run (Build with its backend), `stop` ends it.
   void ExpectADeletionAroundTheSaveSpinsEndKeepsThePageGone(const std::function<void()>& start,
-                                                           const std::function<void()>& stop) {
+                                                            const std::function<void()>& stop) {
     const std::string password = "spin-pass-1";
     // The spin's length in frames, found once: frames until the save is on its way.
     start();

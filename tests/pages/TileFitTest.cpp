@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "MainScreenFixture.h"
 #include "dashboard/Box.h"
 #include "dashboard/BoxData.h"
 #include "dashboard/BoxLoaded.h"
+#include "MainScreenFixture.h"
 #include "platform/render/OffscreenRenderer.h"
 #include "platform/ui/Accessible.h"
 
@@ -51,15 +51,17 @@ TEST_F(TileFit, EveryTextPictureAndControlStaysInsideItsTileAtEveryWidthAndHeigh
     for (float width : dashboard::BoxData::XSize()) {
       for (float height : dashboard::BoxData::YSize()) {
         // A data tile shows four channels; the others none, as the ready-made ones.
-        auto slots = std::make_shared<std::vector<int32_t>>(kind == dashboard::KindData ? std::vector<int32_t>{0, 2, 4, 5}
-                                                                                       : std::vector<int32_t>(4, -1));
-        page.AddLoadedBox(std::make_shared<dashboard::BoxLoaded>(width, height, "icon_3", "Mein Fahrzeug", slots, kind, 1));
+        auto slots = std::make_shared<std::vector<int32_t>>(
+            kind == dashboard::KindData ? std::vector<int32_t>{0, 2, 4, 5} : std::vector<int32_t>(4, -1));
+        page.AddLoadedBox(
+            std::make_shared<dashboard::BoxLoaded>(width, height, "icon_3", "Mein Fahrzeug", slots, kind, 1));
         added.push_back(page.AllManagerBoxes().back());
       }
     }
     // Values as wide as the car sends them.
-    page.SetCarDataFromRequest("FuelAmount#01:750CurrentSpeed#02:99GPSLocation#03:48:11Temperature#04:-9"
-                               "KMOverall#05:99999AverageSpeeed#06:99");
+    page.SetCarDataFromRequest(
+        "FuelAmount#01:750CurrentSpeed#02:99GPSLocation#03:48:11Temperature#04:-9"
+        "KMOverall#05:99999AverageSpeeed#06:99");
     Frames(2);
     renderer.Render(runtime->Root());
     // VORNIK_SCREEN_SHOTS=FOLDER keeps a picture of the page with each kind's eight tiles.
@@ -151,7 +153,8 @@ TEST_F(TileFit, EveryTextPictureAndControlStaysInsideItsTileAtEveryWidthAndHeigh
       // Clear of the page's header and indicator band, the texts must have drawn something.
       const bool clear = inView.y >= 180 && inView.yMax() <= top;
       if (!texts.empty() && clear) {
-        EXPECT_GT(drawn, 0) << "the tile's texts drew nothing at " << Describe(inView) << " before " << Describe(bounds);
+        EXPECT_GT(drawn, 0) << "the tile's texts drew nothing at " << Describe(inView) << " before "
+                            << Describe(bounds);
       }
     }
     for (dashboard::Box* box : added) box->RemoveBox();
@@ -176,9 +179,9 @@ TEST_F(TileFit, ACompactFaceTakesItsFirstActionOnTheWholeTile) {
   dashboard::BoxManager& page = *dashboard::BoxManager::allBoxManagers.at(0);
   for (const Case& c : cases) {
     SCOPED_TRACE("kind " + std::to_string(c.kind));
-    page.AddLoadedBox(std::make_shared<dashboard::BoxLoaded>(dashboard::BoxData::XSize()[0], dashboard::BoxData::YSize()[0],
-                                                             "icon_3", " ", std::make_shared<std::vector<int32_t>>(4, -1),
-                                                             c.kind, -1));
+    page.AddLoadedBox(
+        std::make_shared<dashboard::BoxLoaded>(dashboard::BoxData::XSize()[0], dashboard::BoxData::YSize()[0], "icon_3",
+                                               " ", std::make_shared<std::vector<int32_t>>(4, -1), c.kind, -1));
     dashboard::Box* box = page.AllManagerBoxes().back();
     Frames(1);
     ui::Element& main = *box->GetElement().Find("generellButton");

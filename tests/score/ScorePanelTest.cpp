@@ -11,8 +11,8 @@
 #include "platform/ui/Text.h"
 #include "score/StatsRadarChart.h"
 #include "score/Test.h"
-#include "screens/ScorePanel.h"
 #include "ScoreTestSupport.h"
+#include "screens/ScorePanel.h"
 
 namespace vornik::screens {
 namespace {
@@ -51,8 +51,8 @@ class ScorePanelFixture : public ::testing::Test {
 };
 
 TEST_F(ScorePanelFixture, HoldsTheDriverChartButtonsAndBars) {
-  for (const char* name : {"Test", "radarGrid", "radarGrid/ring0", "radarGrid/ring2", "radarChart",
-                           "statPlusButton", "statMinusButton", "randomStatButton", "scoreBars"}) {
+  for (const char* name : {"Test", "radarGrid", "radarGrid/ring0", "radarGrid/ring2", "radarChart", "statPlusButton",
+                           "statMinusButton", "randomStatButton", "scoreBars"}) {
     EXPECT_NE(Find(name), nullptr) << name;
   }
   ASSERT_NE(driver, nullptr);

@@ -58,7 +58,7 @@ TEST(Statistics, SetStatAmountClampsIntoTheSelectedStatAndNotifiesOnce) {
       {Type::three, 3, {5, 5, 3, 5, 5}},
       {Type::four, 10, {5, 5, 5, 10, 5}},
       {Type::five, 2, {5, 5, 5, 5, 3}},
-      {static_cast<Type>(5), 9, {9, 5, 5, 5, 5}},   // unknown selector acts on the first
+      {static_cast<Type>(5), 9, {9, 5, 5, 5, 5}},  // unknown selector acts on the first
       {static_cast<Type>(-1), 4, {4, 5, 5, 5, 5}},
   };
   for (const SetCase& c : cases) {

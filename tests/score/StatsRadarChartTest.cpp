@@ -6,8 +6,8 @@
 #include "platform/ui/Element.h"
 #include "platform/ui/MeshRenderer.h"
 #include "platform/ui/Runtime.h"
-#include "score/StatsRadarChart.h"
 #include "score/Statistics.h"
+#include "score/StatsRadarChart.h"
 #include "ScoreTestSupport.h"
 
 namespace vornik::score {
@@ -41,7 +41,8 @@ struct TipCase {
 
 TEST_F(ChartFixture, VerticesFollowTheAxisTable) {
   const std::vector<TipCase> cases = {
-      {{10, 10, 10, 10, 10}, {{0, 220}, {209.23f, 67.98f}, {129.31f, -177.98f}, {-129.31f, -177.98f}, {-209.23f, 67.98f}}},
+      {{10, 10, 10, 10, 10},
+       {{0, 220}, {209.23f, 67.98f}, {129.31f, -177.98f}, {-129.31f, -177.98f}, {-209.23f, 67.98f}}},
       {{3, 3, 3, 3, 3}, {{0, 66}, {62.77f, 20.40f}, {38.79f, -53.40f}, {-38.79f, -53.40f}, {-62.77f, 20.40f}}},
       {{10, 3, 10, 3, 10}, {{0, 220}, {62.77f, 20.40f}, {129.31f, -177.98f}, {-38.79f, -53.40f}, {-209.23f, 67.98f}}},
       // Off the table: check against the closed form.

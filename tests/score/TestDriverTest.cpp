@@ -33,10 +33,10 @@ TEST(TotalScore, IsTheProductOverTenWithTheRemainderDropped) {
     int expected;
   };
   const std::vector<Case> cases = {
-      {{3, 3, 3, 3, 3}, 24},       // 243 / 10
-      {{5, 6, 7, 8, 9}, 1512},     // 15120 / 10
+      {{3, 3, 3, 3, 3}, 24},    // 243 / 10
+      {{5, 6, 7, 8, 9}, 1512},  // 15120 / 10
       {{10, 10, 10, 10, 10}, 10000},
-      {{3, 3, 3, 3, 7}, 56},       // 567 / 10
+      {{3, 3, 3, 3, 7}, 56},  // 567 / 10
   };
   for (const Case& c : cases) {
     EXPECT_EQ(TotalScore(c.values[0], c.values[1], c.values[2], c.values[3], c.values[4]), c.expected)
@@ -120,11 +120,13 @@ std::vector<int> Clamped(std::vector<int> values, int delta) {
 
 TEST_F(DriverFixture, ButtonsChangeTheChartButNotThePublishedValues) {
   const std::vector<ButtonCase> cases = {
-      {"StatPlus", [](ScoreDriver& t) { t.StatPlus(); }, [](const std::vector<int>& b, std::uint64_t) { return Clamped(b, 1); }},
-      {"StatPlus again", [](ScoreDriver& t) { t.StatPlus(); }, [](const std::vector<int>& b, std::uint64_t) { return Clamped(b, 1); }},
-      {"StatMinus", [](ScoreDriver& t) { t.StatMinus(); }, [](const std::vector<int>& b, std::uint64_t) { return Clamped(b, -1); }},
-      {"RandomStat",
-       [](ScoreDriver& t) { t.RandomStat(); },
+      {"StatPlus", [](ScoreDriver& t) { t.StatPlus(); },
+       [](const std::vector<int>& b, std::uint64_t) { return Clamped(b, 1); }},
+      {"StatPlus again", [](ScoreDriver& t) { t.StatPlus(); },
+       [](const std::vector<int>& b, std::uint64_t) { return Clamped(b, 1); }},
+      {"StatMinus", [](ScoreDriver& t) { t.StatMinus(); },
+       [](const std::vector<int>& b, std::uint64_t) { return Clamped(b, -1); }},
+      {"RandomStat", [](ScoreDriver& t) { t.RandomStat(); },
        [](const std::vector<int>&, std::uint64_t seed) {
          // The second group of five draws of the same seeded source.
          Random replay(seed);

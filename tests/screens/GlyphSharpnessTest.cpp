@@ -127,7 +127,7 @@ class GlyphSharpness : public MainScreenStates {
         render::Rgba seen = Pixel(with, x0 + x, y0 + y);
         auto mix = [cover](float ink, std::uint8_t behind) { return ink * 255 * cover + behind * (1 - cover); };
         int d = std::max({std::abs(mix(colour.r, back.r) - seen.r), std::abs(mix(colour.g, back.g) - seen.g),
-                          std::abs(mix(colour.b, back.b) - seen.b)} ) > BadDifference;
+                          std::abs(mix(colour.b, back.b) - seen.b)}) > BadDifference;
         bad += d;
       }
     }
@@ -142,19 +142,20 @@ class GlyphSharpness : public MainScreenStates {
     const float ppu = renderer->Mapping().scale;
     std::function<void(ui::Element&)> visit = [&](ui::Element& e) {
       if (!e.ActiveSelf()) return;
-      if (const ui::Text* t = e.GetText(); t != nullptr && t->Wrap() && ui::IsShown(e) && !t->GetText().empty() &&
-                                           !audit.UnderLayer(e)) {
+      if (const ui::Text* t = e.GetText();
+          t != nullptr && t->Wrap() && ui::IsShown(e) && !t->GetText().empty() && !audit.UnderLayer(e)) {
         const auto extent = renderer->Tree().TextLayoutOf(e, runtime->TextScale());
         const float boxPixels = e.WorldBounds().width * ppu;
         if (extent.pixelSize > 0) {
-          for (const render::LaidLine& line : renderer->Tree().Texts().Layout(t->GetText(), t->Bold(), extent.pixelSize,
-                                                                              extent.wrapWidth)) {
+          for (const render::LaidLine& line :
+               renderer->Tree().Texts().Layout(t->GetText(), t->Bold(), extent.pixelSize, extent.wrapWidth)) {
             // A single word longer than the box stays whole; only lines of several words count.
             const bool words = std::any_of(line.runs.begin(), line.runs.end(), [](const render::PlacedRun& run) {
               return run.text.find(' ') != std::string::npos;
             });
             if (line.width > boxPixels + 1 && words) {
-              wide.push_back(ScreenAudit::PathOf(e) + ": " + std::to_string(line.width) + " of " + std::to_string(boxPixels));
+              wide.push_back(ScreenAudit::PathOf(e) + ": " + std::to_string(line.width) + " of " +
+                             std::to_string(boxPixels));
               break;
             }
           }
@@ -249,7 +250,8 @@ class GlyphSharpness : public MainScreenStates {
 
 TEST_F(GlyphSharpness, EveryTextIsDrawnAsTheFontDrawsItAtTheWindowsPixelSize) {
   ASSERT_TRUE(TTF_WasInit() || TTF_Init() == 0);
-  for (const char* stateName : {"add slide", "panel open", "dashboard, top", "custom tile creator", "car panel", "terms panel"}) {
+  for (const char* stateName :
+       {"add slide", "panel open", "dashboard, top", "custom tile creator", "car panel", "terms panel"}) {
     for (int width : {432, 540, 1080}) {
       SCOPED_TRACE(std::string(stateName) + " at " + std::to_string(width) + " wide");
       EnterAt(Named(stateName), width);

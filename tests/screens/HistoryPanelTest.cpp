@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "history/HistoryPanel.h"
 #include "HistoryFixture.h"
 #include "MainScreenStates.h"
-#include "history/HistoryPanel.h"
 #include "platform/ui/Plot.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
@@ -44,7 +44,8 @@ class HistoryPanelTest : public MainScreenStates {
   void Draw(const std::string& shot) {
     if (!renderer) renderer = std::make_unique<render::OffscreenRenderer>(screenHeight);
     renderer->Render(runtime->Root());
-    if (const char* folder = std::getenv("VORNIK_SCREEN_SHOTS")) renderer->SavePng(std::string(folder) + "/" + shot + ".png");
+    if (const char* folder = std::getenv("VORNIK_SCREEN_SHOTS"))
+      renderer->SavePng(std::string(folder) + "/" + shot + ".png");
   }
   std::vector<std::string> Shown(const std::string& chart, const std::string& prefix, int count) {
     std::vector<std::string> texts;
@@ -85,8 +86,7 @@ TEST_F(HistoryPanelTest, OpensFromTheCarPanelWithThreeChartsAndTheirSummaries) {
   ChooseSpan("span7d");
   EXPECT_EQ(Controller().Span(), history::ChartSpan::Week);
   EXPECT_EQ(ui::AccessibleName(*Body().Find("fuelChart")), "Tankinhalt 450 l, vor 7 Tagen 590 l");
-  EXPECT_EQ(Shown("fuelChart", "timeLabel_", 8),
-            (std::vector<std::string>{"Mo", "Di", "Mi", "Do", "Fr", "Sa", "So"}));
+  EXPECT_EQ(Shown("fuelChart", "timeLabel_", 8), (std::vector<std::string>{"Mo", "Di", "Mi", "Do", "Fr", "Sa", "So"}));
   Draw("history 7 Tage");
 
   ChooseSpan("span30d");
@@ -115,8 +115,8 @@ TEST_F(HistoryPanelTest, TheNewestValuesMarkTheLineAndTheGapAreWhereTheValuesSay
   // Where the car did not answer, nothing is drawn at the level the line would have had.
   const std::int64_t away = (GapFrom + GapTo) / 2;
   EXPECT_EQ(renderer->PixelAtLogical(PointOf("fuelChart", away, from, FuelAt(away), 750)), Rgba(theme::Surface));
-  EXPECT_EQ(renderer->PixelAtLogical(PointOf("fuelChart", GapFrom - 30 * HistoryMinute, from,
-                                             FuelAt(GapFrom - 30 * HistoryMinute), 750)),
+  EXPECT_EQ(renderer->PixelAtLogical(
+                PointOf("fuelChart", GapFrom - 30 * HistoryMinute, from, FuelAt(GapFrom - 30 * HistoryMinute), 750)),
             line);
 
   // Drawn again unchanged, the panel draws nothing.
@@ -158,7 +158,8 @@ TEST_F(HistoryPanelTest, SaveAsCsvWritesANewFileInTheDownloadFolderEachTime) {
     std::string header, first;
     std::getline(csv, header);
     std::getline(csv, first);
-    EXPECT_EQ(header, "first_time,last_time,fuel_l,speed_kmh,position_1,position_2,temperature_c,km,average_speed_kmh\r");
+    EXPECT_EQ(header,
+              "first_time,last_time,fuel_l,speed_kmh,position_1,position_2,temperature_c,km,average_speed_kmh\r");
     EXPECT_TRUE(first.starts_with("2026-12-26T07:18:11+01:00,")) << first;
   }
   // A download folder that is not there: nothing is written, the panel says so.

@@ -70,8 +70,8 @@ TEST_F(MainScreenStates, AtEveryHeightEveryControlComesWhollyIntoReach) {
       ScreenAudit audit = Enter(Named(stateName));
       for (const HitArea& row : audit.HitAreas()) EXPECT_TRUE(row.Fits()) << ::testing::PrintToString(row);
       const std::string name = panelName;
-      ui::Element* panel = name.find('/') != std::string::npos ? runtime->Root().Find(name)
-                                                               : runtime->Root().FindDescendant(name);
+      ui::Element* panel =
+          name.find('/') != std::string::npos ? runtime->Root().Find(name) : runtime->Root().FindDescendant(name);
       ASSERT_NE(panel, nullptr) << panelName;
       int checked = 0;
       for (const OutOfReach& row : audit.OutOfReachIn(*panel, &checked)) ADD_FAILURE() << ::testing::PrintToString(row);

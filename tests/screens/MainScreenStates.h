@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "HistoryFixture.h"
-#include "ScreenAudit.h"
 #include "dashboard/Box.h"
 #include "dashboard/CarDataSchedule.h"
+#include "HistoryFixture.h"
 #include "pages/MainScreenFixture.h"
 #include "platform/render/AssetPaths.h"
 #include "platform/render/OffscreenRenderer.h"
 #include "platform/render/SpriteLoader.h"
 #include "platform/ui/ScrollView.h"
+#include "ScreenAudit.h"
 #include "screens/LoginScreen.h"
 #include "screens/ScorePanel.h"
 #include "screens/Theme.h"

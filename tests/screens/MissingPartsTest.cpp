@@ -13,6 +13,7 @@
 #include "dashboard/BoxManager.h"
 #include "history/HistoryPanel.h"
 #include "pages/PageManager.h"
+#include "pages/PageNotice.h"
 #include "platform/ui/Element.h"
 #include "platform/ui/LongPress.h"
 #include "platform/ui/Parts.h"
@@ -21,18 +22,19 @@
 #include "screens/DashboardTemplate.h"
 #include "screens/LoginScreen.h"
 #include "screens/MainScreen.h"
-#include "screens/ScorePanel.h"
-#include "screens/TileTemplate.h"
 #include "screens/parts/CarPanelsParts.h"
 #include "screens/parts/DashboardTemplateParts.h"
 #include "screens/parts/HistoryPanelParts.h"
 #include "screens/parts/LoginScreenParts.h"
 #include "screens/parts/MainScreenParts.h"
+#include "screens/parts/PageNoticeParts.h"
 #include "screens/parts/ScorePanelParts.h"
 #include "screens/parts/TileTemplateParts.h"
+#include "screens/ScorePanel.h"
+#include "screens/TileTemplate.h"
+#include "support/CaseName.h"
 #include "vehicle/CarContents.h"
 #include "vehicle/FuelInfo.h"
-#include "support/CaseName.h"
 
 namespace vornik::screens {
 namespace {
@@ -79,6 +81,8 @@ void AttachDashboard(ui::Element& screen) {
   ui::AttachController<dashboard::BoxManager>(screen, screen, "BoxManager", TileTemplate(), ui::Color{});
 }
 
+void AttachNotice(ui::Element& screen) { ui::AttachController<pages::PageNotice>(screen, screen, "PageNotice"); }
+
 // The controller of the named element (found below the screen), with its parts below it.
 template <class C>
 Attach Below(const char* host, const char* controller) {
@@ -112,8 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Below<score::Leaderboard>(score_parts::Leaderboard, "Leaderboard"),
                     "Leaderboard below '.*leaderboard' is disabled: no part status", score_parts::Leaderboard},
         MissingCase{"service_row_date", DashboardTemplate, car_panel_parts::Date,
-                    Below<vehicle::CarContents>("row2", "CarContents"), "CarContents below '.*row2' is disabled: no part date",
-                    "row2"},
+                    Below<vehicle::CarContents>("row2", "CarContents"),
+                    "CarContents below '.*row2' is disabled: no part date", "row2"},
         MissingCase{"tile_delete_button", TileTemplate, tile_parts::DeleteButton, AttachTile,
                     "Box below 'screen' is disabled: no part boxEdit/deleteButton, boxEdit/deleteButton"},
         MissingCase{"tile_small_fuel_gauge", TileTemplate, tile_parts::FuelSliderSmall, AttachTile,
@@ -126,6 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "no part fuel_content_view/closeButton", car_panel_parts::FuelPanel},
         MissingCase{"dashboard_service_rows", DashboardTemplate, car_panel_parts::HistoryRows, AttachDashboard,
                     "no part contentHolders"},
+        MissingCase{"page_notice_text", DashboardTemplate, notice_parts::NoticeText, AttachNotice,
+                    "PageNotice below 'screen' is disabled: no part pageNotice/noticeText"},
         MissingCase{"station_map_button", DashboardTemplate, car_panel_parts::MapButton,
                     Below<vehicle::FuelInfo>("station3", "FuelInfo"), "no part mapButton, mapButton", "station3"}),
     vornik::testing::ByName{});

@@ -22,7 +22,9 @@ namespace {
 // Texts shown word for word as they were given for the service history's states.
 const std::set<std::string> GivenTexts = {
     "Anstehender Termin. Bei Notf\xc3\xa4llen kontaktieren Sie den Service.",
-    "\xc3\x9c" "berpr\xc3\xbc" "fen Sie Ihre Internetverbindung und aktualisieren Sie die Daten.",
+    "\xc3\x9c"
+    "berpr\xc3\xbc"
+    "fen Sie Ihre Internetverbindung und aktualisieren Sie die Daten.",
 };
 
 void Collect(const ui::Element& element, std::vector<std::string>& texts) {

@@ -93,7 +93,7 @@ TEST_F(PartialRedraw, AScrolledDashboardMovedByCopyShowsTheFullRedrawsPixels) {
   const auto values = [this](const char* speed) {
     return [this, speed] {
       Dashboard().SetCarDataFromRequest(std::string("FuelAmount#01:450CurrentSpeed#02:") + speed +
-                                          "GPSLocation#03:48:11  Temperature#04:21KMOverall#05:86033AverageSpeeed#06:64");
+                                        "GPSLocation#03:48:11  Temperature#04:21KMOverall#05:86033AverageSpeeed#06:64");
     };
   };
   const std::vector<Move> moves = {

@@ -55,9 +55,9 @@ TEST_F(MainScreenStates, TheCurrentPageIsMarkedByShapeAsWellAsColour) {
   EXPECT_TRUE(isOther(1));
   // Seen the same way on the screen: the current dot covers about twice the pixels.
   Enter({"two pages", [this](MainScreenStates&) {
-                               AddProduct("VX1001");
-                               AddProduct("VX2002");
-                             }});
+           AddProduct("VX1001");
+           AddProduct("VX2002");
+         }});
   auto darkPixels = [this](const ui::Element& d) {
     ui::Rect b = d.WorldBounds();
     int n = 0;
@@ -91,11 +91,11 @@ TEST_F(MainScreenStates, TilesScrollBeneathTheHeaderAndTheIndicatorBandNeverOver
   // Scrolled halfway, with the save symbol and the indicators hidden, the header and the
   // band show nothing but their own colour: the tiles pass beneath them.
   Enter({"scrolled", [this](MainScreenStates&) {
-                               AddProduct("VX1001");
-                               ScrollTo(0.5f);
-                               Page(0).Find("saveSymbolFade")->SetActive(false);
-                               At("toggleGroup").SetActive(false);
-                             }});
+           AddProduct("VX1001");
+           ScrollTo(0.5f);
+           Page(0).Find("saveSymbolFade")->SetActive(false);
+           At("toggleGroup").SetActive(false);
+         }});
   for (const char* part : {"headerRow", "pageScroll/indicatorBand"}) {
     ui::Rect r = Page(0).Find(part)->WorldBounds();
     ui::Element& edit = *Page(0).Find("headerRow/editButton");
@@ -202,8 +202,9 @@ TEST_F(MainScreenStates, OneCloseSymbolOneCornerRuleAndDimmingOverTheWholeScreen
       ASSERT_NE(close, nullptr);
       const ui::Image& face = *close->GetImage();
       const ui::Text& caption = *close->Find("Label")->GetText();
-      const std::string look = caption.GetText() + " " + std::to_string(caption.FontSize()) + (caption.Bold() ? " bold " : " ") +
-                               std::to_string(close->LocalRect().width) + "x" + std::to_string(close->LocalRect().height) +
+      const std::string look = caption.GetText() + " " + std::to_string(caption.FontSize()) +
+                               (caption.Bold() ? " bold " : " ") + std::to_string(close->LocalRect().width) + "x" +
+                               std::to_string(close->LocalRect().height) +
                                (face.GetKind() == ui::Image::Kind::Sliced ? " rounded" : " square") +
                                (face.GetColor() == theme::TextSecondary ? " grey" : " other");
       if (firstLook.empty()) firstLook = look;
@@ -234,9 +235,9 @@ TEST_F(MainScreenStates, OneCloseSymbolOneCornerRuleAndDimmingOverTheWholeScreen
           continue;
         }
         const render::Rgba p = renderer->PixelAtLogical({x, y});
-        EXPECT_LE(std::max({p.r, p.g, p.b}), 140) << "undimmed at " << x << ", " << y << " ("
-                                                  << (hits.empty() ? "nothing" : ScreenAudit::PathOf(*hits.front()))
-                                                  << ")";
+        EXPECT_LE(std::max({p.r, p.g, p.b}), 140)
+            << "undimmed at " << x << ", " << y << " ("
+            << (hits.empty() ? "nothing" : ScreenAudit::PathOf(*hits.front())) << ")";
         if (std::max({p.r, p.g, p.b}) <= 140) ++dimmed;
       }
     }

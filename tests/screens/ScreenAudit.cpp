@@ -129,9 +129,7 @@ std::map<const ui::Element*, int> DrawingOrder(ui::Element& root) {
 
 }  // namespace
 
-bool HitArea::Fits() const {
-  return width >= minWidth - 0.5f && height >= MinTargetUnits - 0.5f && stolen == 0;
-}
+bool HitArea::Fits() const { return width >= minWidth - 0.5f && height >= MinTargetUnits - 0.5f && stolen == 0; }
 
 std::string ScreenAudit::PathOf(const ui::Element& element) {
   std::string path;
@@ -152,8 +150,10 @@ ScreenAudit::Region ScreenAudit::PixelRegion(ui::Rect logical, float marginX, fl
   int width = renderer_.Width();
   int height = renderer_.Height();
   // Logical y grows upwards, pixel rows downwards.
-  Region r{static_cast<int>(std::floor(logical.x - marginX)), static_cast<int>(std::floor(height - logical.yMax() - marginY)),
-           static_cast<int>(std::ceil(logical.xMax() + marginX)), static_cast<int>(std::ceil(height - logical.y + marginY))};
+  Region r{static_cast<int>(std::floor(logical.x - marginX)),
+           static_cast<int>(std::floor(height - logical.yMax() - marginY)),
+           static_cast<int>(std::ceil(logical.xMax() + marginX)),
+           static_cast<int>(std::ceil(height - logical.y + marginY))};
   r.x0 = std::clamp(r.x0, 0, width);
   r.x1 = std::clamp(r.x1, 0, width);
   r.y0 = std::clamp(r.y0, 0, height);
@@ -166,7 +166,8 @@ std::vector<std::uint32_t> ScreenAudit::Grab(Region r) const {
   std::vector<std::uint32_t> out;
   out.reserve(static_cast<std::size_t>(std::max(0, (r.x1 - r.x0) * (r.y1 - r.y0))));
   for (int y = r.y0; y < r.y1; ++y) {
-    const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch);
+    const auto* row =
+        reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch);
     out.insert(out.end(), row + r.x0, row + r.x1);
   }
   return out;
@@ -431,7 +432,8 @@ std::vector<OutOfReach> ScreenAudit::OutOfReachIn(ui::Element& panel, int* check
         std::vector<ui::Element*> hits;
         if (screen.Contains(p)) hits = runtime_.Input().TargetsAt(p);
         if (!hits.empty() && ControlAbove(hits.front()) == control) continue;
-        if (row.missed++ == 0) row.firstMissedAt = !screen.Contains(p) ? "off the screen" : hits.empty() ? "nothing" : PathOf(*hits.front());
+        if (row.missed++ == 0)
+          row.firstMissedAt = !screen.Contains(p) ? "off the screen" : hits.empty() ? "nothing" : PathOf(*hits.front());
       }
     }
     if (row.missed > 0) rows.push_back(row);
@@ -477,8 +479,8 @@ void PrintTo(const BoundaryContrast& row, std::ostream* os) {
 
 void PrintTo(const HitArea& row, std::ostream* os) {
   *os << row.path << " (" << row.role << ") " << std::fixed << std::setprecision(1) << row.width / UnitsPerDp << " x "
-      << row.height / UnitsPerDp << " dp, " << row.stolen << " of " << (row.reached + row.stolen)
-      << " points taken by " << (row.stolenBy.empty() ? "none" : row.stolenBy);
+      << row.height / UnitsPerDp << " dp, " << row.stolen << " of " << (row.reached + row.stolen) << " points taken by "
+      << (row.stolenBy.empty() ? "none" : row.stolenBy);
 }
 
 }  // namespace vornik::screens::testing

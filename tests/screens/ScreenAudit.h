@@ -60,7 +60,7 @@ struct HitArea {
 // reach something else (a band laid over it, another control).
 struct OutOfReach {
   std::string path;
-  int missed = 0;  // of 81 points over its box
+  int missed = 0;             // of 81 points over its box
   std::string firstMissedAt;  // what a press at the first missed point reaches
 };
 

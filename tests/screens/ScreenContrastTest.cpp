@@ -15,10 +15,15 @@ namespace {
 // found nothing fails too.
 const std::map<std::string, std::vector<std::string>> MustMeasure{
     {"add slide", {"addSlide/pageMaxInfo"}},
-    {"panel open", {"pageCreatorPanel/bodyScroll/body/serialInput", "pageCreatorPanel/bodyScroll/body/createHint", "pageCreatorPanel/bodyScroll/body/terms/agbText"}},
-    {"panel, number accepted", {"pageCreatorPanel/bodyScroll/body/check_feedback", "pageCreatorPanel/bodyScroll/body/checkButton/Label"}},
+    {"panel open",
+     {"pageCreatorPanel/bodyScroll/body/serialInput", "pageCreatorPanel/bodyScroll/body/createHint",
+      "pageCreatorPanel/bodyScroll/body/terms/agbText"}},
+    {"panel, number accepted",
+     {"pageCreatorPanel/bodyScroll/body/check_feedback", "pageCreatorPanel/bodyScroll/body/checkButton/Label"}},
     {"panel, number already added", {"pageCreatorPanel/bodyScroll/body/check_feedback"}},
-    {"panel, ready to create", {"pageCreatorPanel/bodyScroll/body/createButton/Label", "pageCreatorPanel/bodyScroll/body/terms/agbToggle/box/check"}},
+    {"panel, ready to create",
+     {"pageCreatorPanel/bodyScroll/body/createButton/Label",
+      "pageCreatorPanel/bodyScroll/body/terms/agbToggle/box/check"}},
     {"dashboard, top", {"carDataAge", "fuelButton/Label", "headerRow/editButton/Label"}},
     {"dashboard, middle", {"type_0/hint", "type_4/scoreText"}},
     {"dashboard, end", {"entertainButtonBig_0/Label", "entertainButton_2/Label"}},
@@ -40,53 +45,55 @@ const char* NameOf(theme::Kind kind) { return kind == theme::Kind::Dark ? "dark"
 
 TEST_F(MainScreenStates, EveryTextStandsOutFromWhatIsBehindItAndStaysInItsBox) {
   for (theme::Kind kind : Themes)
-  for (const State& state : States()) {
-    themeKind = kind;
-    SCOPED_TRACE(std::string(state.name) + ", " + NameOf(kind));
-    ScreenAudit audit = Enter(state);
-    std::vector<TextContrast> rows = audit.Texts();
-    std::cout << "== texts: " << state.name << ", " << NameOf(kind) << "\n";
-    std::vector<std::string> paths;
-    for (const TextContrast& row : rows) {
-      PrintTo(row, &std::cout);
-      std::cout << "\n";
-      paths.push_back(row.path);
-      EXPECT_GE(row.ratio, row.required) << ::testing::PrintToString(row);
-      EXPECT_EQ(row.outside, 0) << ::testing::PrintToString(row);
+    for (const State& state : States()) {
+      themeKind = kind;
+      SCOPED_TRACE(std::string(state.name) + ", " + NameOf(kind));
+      ScreenAudit audit = Enter(state);
+      std::vector<TextContrast> rows = audit.Texts();
+      std::cout << "== texts: " << state.name << ", " << NameOf(kind) << "\n";
+      std::vector<std::string> paths;
+      for (const TextContrast& row : rows) {
+        PrintTo(row, &std::cout);
+        std::cout << "\n";
+        paths.push_back(row.path);
+        EXPECT_GE(row.ratio, row.required) << ::testing::PrintToString(row);
+        EXPECT_EQ(row.outside, 0) << ::testing::PrintToString(row);
+      }
+      if (auto it = MustMeasure.find(state.name); it != MustMeasure.end()) {
+        for (const std::string& part : it->second) EXPECT_TRUE(Mentions(paths, part)) << part << " was not measured";
+      }
     }
-    if (auto it = MustMeasure.find(state.name); it != MustMeasure.end()) {
-      for (const std::string& part : it->second) EXPECT_TRUE(Mentions(paths, part)) << part << " was not measured";
-    }
-  }
 }
 
 TEST_F(MainScreenStates, EveryControlsEdgeAndStateMarkStandsOut) {
   const std::map<std::string, std::vector<std::string>> mustMeasure{
       {"add slide", {"addSlide/addPageButton", "addPage_Toggle"}},
-      {"panel open", {"pageCreatorPanel/bodyScroll/body/serialInput", "pageCreatorPanel/bodyScroll/body/terms/agbToggle", "closeButton"}},
+      {"panel open",
+       {"pageCreatorPanel/bodyScroll/body/serialInput", "pageCreatorPanel/bodyScroll/body/terms/agbToggle",
+        "closeButton"}},
       {"dashboard, top", {"fuelButton", "headerRow/editButton"}},
       {"dashboard, end", {"toggleParent/", "entertainButtonBig_0", "entertainButton_0"}},
       {"dashboard, syncing", {"toggleParent/"}},
       {"five pages", {"toggleParent/"}},
   };
   for (theme::Kind kind : Themes)
-  for (const State& state : States()) {
-    themeKind = kind;
-    SCOPED_TRACE(std::string(state.name) + ", " + NameOf(kind));
-    ScreenAudit audit = Enter(state);
-    std::vector<BoundaryContrast> rows = audit.Boundaries();
-    std::cout << "== controls: " << state.name << ", " << NameOf(kind) << "\n";
-    std::vector<std::string> paths;
-    for (const BoundaryContrast& row : rows) {
-      PrintTo(row, &std::cout);
-      std::cout << "\n";
-      paths.push_back(row.path);
-      EXPECT_GE(row.ratio, ui::NonTextContrastMinimum) << ::testing::PrintToString(row);
+    for (const State& state : States()) {
+      themeKind = kind;
+      SCOPED_TRACE(std::string(state.name) + ", " + NameOf(kind));
+      ScreenAudit audit = Enter(state);
+      std::vector<BoundaryContrast> rows = audit.Boundaries();
+      std::cout << "== controls: " << state.name << ", " << NameOf(kind) << "\n";
+      std::vector<std::string> paths;
+      for (const BoundaryContrast& row : rows) {
+        PrintTo(row, &std::cout);
+        std::cout << "\n";
+        paths.push_back(row.path);
+        EXPECT_GE(row.ratio, ui::NonTextContrastMinimum) << ::testing::PrintToString(row);
+      }
+      if (auto it = mustMeasure.find(state.name); it != mustMeasure.end()) {
+        for (const std::string& part : it->second) EXPECT_TRUE(Mentions(paths, part)) << part << " was not measured";
+      }
     }
-    if (auto it = mustMeasure.find(state.name); it != mustMeasure.end()) {
-      for (const std::string& part : it->second) EXPECT_TRUE(Mentions(paths, part)) << part << " was not measured";
-    }
-  }
 }
 
 // The audit itself: a text in a colour too light for its ground, and one that runs out of

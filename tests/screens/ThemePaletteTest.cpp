@@ -15,9 +15,9 @@ namespace {
 
 using ui::Color;
 
-constexpr Color Roles[] = {Background, Surface,  TileGrey, TextPrimary, TextSecondary, Accent,
-                           AccentDark, Success,  Warning,  Danger,      Shade,         Scrim,
-                           Disabled,   OnFill,   OnScrim,  FocusRing,   FocusRingInner, MapTint};
+constexpr Color Roles[] = {Background, Surface, TileGrey, TextPrimary, TextSecondary,  Accent,
+                           AccentDark, Success, Warning,  Danger,      Shade,          Scrim,
+                           Disabled,   OnFill,  OnScrim,  FocusRing,   FocusRingInner, MapTint};
 
 TEST(ThemePalette, LightDrawsEachRoleAsItsConstantAndDarkSetsEveryRole) {
   const ui::Palette light = LightPalette();

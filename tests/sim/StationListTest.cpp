@@ -38,8 +38,8 @@ TEST(StationList, PageHoldsTwelveStationsThatTheScanReadsTenOf) {
   ASSERT_EQ(stations.size(), 12u);
 
   // Each marker once per station and nowhere else, amid other markup.
-  for (std::string_view marker : {vehicle::fuelPrice, vehicle::fuelName, vehicle::fuelKMPref, vehicle::fuelStreet,
-                                  vehicle::CityPlace}) {
+  for (std::string_view marker :
+       {vehicle::fuelPrice, vehicle::fuelName, vehicle::fuelKMPref, vehicle::fuelStreet, vehicle::CityPlace}) {
     EXPECT_EQ(Count(page, marker), 12u) << marker;
   }
   EXPECT_GT(Count(page, "<"), 12u * 20);

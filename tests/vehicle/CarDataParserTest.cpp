@@ -86,8 +86,7 @@ TEST(CarDataParser, ReadsValuesInOrderAndStopsAtTheFirstUnreadableOne) {
        "xx AverageSpeeed#06:64 KMOverall#05:86033 Temperature#04:21 GPSLocation#03:48:11   CurrentSpeed#02:87 "
        "FuelAmount#01:450 yy",
        V(450, 87, 48, 11, 21, 86033, 64), true, ""},
-      {"first occurrence of a key counts", Example + "CurrentSpeed#02:11", V(450, 87, 48, 11, 21, 86033, 64), true,
-       ""},
+      {"first occurrence of a key counts", Example + "CurrentSpeed#02:11", V(450, 87, 48, 11, 21, 86033, 64), true, ""},
       {"anything after a second colon is ignored", Doc("450", "87", "4:5:xyz", "21", "86033", "64"),
        V(450, 87, 4, 5, 21, 86033, 64), true, ""},
       {"longitude with trailing colon", Doc("450", "87", "48:11: ", "21", "86033", "64"),
@@ -118,9 +117,9 @@ TEST(CarDataParser, ReadsValuesInOrderAndStopsAtTheFirstUnreadableOne) {
        "AverageSpeeed#06:6",
        V(450, 87, 3, 4, 21, 86033, 7), false, "\"AverageSpeeed#06:\" runs past the end"},
       {"key at the very end", "FuelAmount#01:", Old, false, "runs past the end"},
-      {"average speed key with two e's is not the key", Doc("450", "87", "48:11  ", "21", "86033", std::nullopt) +
-                                                            "AverageSpeed#06:64",
-       V(450, 87, 3, 4, 21, 86033, 7), false, "\"AverageSpeeed#06:\" not found"},
+      {"average speed key with two e's is not the key",
+       Doc("450", "87", "48:11  ", "21", "86033", std::nullopt) + "AverageSpeed#06:64", V(450, 87, 3, 4, 21, 86033, 7),
+       false, "\"AverageSpeeed#06:\" not found"},
       {"keys are case sensitive", "fuelamount#01:450", Old, false, "not found"},
       {"blank slice", Doc("450", "  ", "48:11  ", "21", "86033", "64"), V(450, 2, 3, 4, 5, 6, 7), false,
        "\"CurrentSpeed#02:\" is not an integer"},
@@ -186,12 +185,18 @@ TEST(CarDataParser, SliceIntegersMustFitThirtyTwoBits) {
     std::optional<std::int32_t> expected;
   };
   const IntCase cases[] = {
-      {"2147483647", 2147483647},   {"-2147483648", std::numeric_limits<std::int32_t>::min()},
-      {"+2147483647", 2147483647},  {" 0000000000042 ", 42},
-      {"2147483648", std::nullopt}, {"-2147483649", std::nullopt},
-      {"99999999999999999999999", std::nullopt}, {"", std::nullopt},
-      {" \t ", std::nullopt},       {"+", std::nullopt},
-      {"1e3", std::nullopt},        {"٣", std::nullopt},  // a non-ASCII digit
+      {"2147483647", 2147483647},
+      {"-2147483648", std::numeric_limits<std::int32_t>::min()},
+      {"+2147483647", 2147483647},
+      {" 0000000000042 ", 42},
+      {"2147483648", std::nullopt},
+      {"-2147483649", std::nullopt},
+      {"99999999999999999999999", std::nullopt},
+      {"", std::nullopt},
+      {" \t ", std::nullopt},
+      {"+", std::nullopt},
+      {"1e3", std::nullopt},
+      {"٣", std::nullopt},  // a non-ASCII digit
   };
   for (const IntCase& c : cases) {
     SCOPED_TRACE(c.text);

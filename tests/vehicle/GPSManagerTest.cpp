@@ -44,10 +44,10 @@ struct RoutineCase {
   bool enabled;
   std::vector<Status> statuses;
   LocationFix fix;
-  std::string line;       // the line the routine ends with
-  float seconds;          // frame time by which it has been written, counted from the start
+  std::string line;  // the line the routine ends with
+  float seconds;     // frame time by which it has been written, counted from the start
   float longitude, latidude;
-  bool stopped;           // whether the service was stopped at the end
+  bool stopped;  // whether the service was stopped at the end
 };
 
 void PrintTo(const RoutineCase& c, std::ostream* os) { *os << c.name; }
@@ -102,29 +102,84 @@ TEST_P(GPSManagerRoutineTest, EndsWithTheLineAndPositionOfItsPath) {
 
 constexpr float LonDefault = GPSManager::DefaultLongitude, LatDefault = GPSManager::DefaultLatitude;
 
-INSTANTIATE_TEST_SUITE_P(
-    Paths, GPSManagerRoutineTest,
-    ::testing::Values(
-        RoutineCase{"running_fix", true, {Status::Running}, Fix(48.13719f, 11.57561f, 519, 12, 1700000000.5),
-                    "Location: 48.13719 11.57561 519 12 1700000000.5", 5, 11.57561f, 48.13719f, true},
-        RoutineCase{"fix_after_two_waits", true, {Status::Initializing, Status::Initializing, Status::Running},
-                    Fix(52.52f, 13.405f), "Location: 52.52 13.405 0 0 0", 7, 13.405f, 52.52f, true},
-        RoutineCase{"disabled", false, {Status::Running}, Fix(52.52f, 13.405f), "Location service is not enabled!", 5,
-                    LonDefault, LatDefault, false},
-        RoutineCase{"timed_out_after_twenty_waits", true, {Status::Initializing}, Fix(52.52f, 13.405f), "Timed out", 25,
-                    LonDefault, LatDefault, false},
-        RoutineCase{"running_on_the_last_wait_is_still_too_late", true,
-                    std::vector<Status>(20, Status::Initializing), Fix(52.52f, 13.405f), "Timed out", 25, LonDefault,
-                    LatDefault, false},
-        RoutineCase{"failed", true, {Status::Initializing, Status::Failed}, Fix(52.52f, 13.405f),
-                    "Unable to determine device location", 6, LonDefault, LatDefault, false},
-        RoutineCase{"fix_with_zero_longitude", true, {Status::Running}, Fix(52.52f, 0), "Location: 52.52 0 0 0 0", 5,
-                    LonDefault, LatDefault, true},
-        RoutineCase{"fix_with_zero_latitude", true, {Status::Running}, Fix(0, 13.405f), "Location: 0 13.405 0 0 0", 5,
-                    LonDefault, LatDefault, true},
-        RoutineCase{"stopped_taken_as_success", true, {Status::Stopped}, Fix(0, 0), "Location: 0 0 0 0 0", 5,
-                    LonDefault, LatDefault, true}),
-    vornik::testing::ByName{});
+INSTANTIATE_TEST_SUITE_P(Paths, GPSManagerRoutineTest,
+                         ::testing::Values(RoutineCase{"running_fix",
+                                                       true,
+                                                       {Status::Running},
+                                                       Fix(48.13719f, 11.57561f, 519, 12, 1700000000.5),
+                                                       "Location: 48.13719 11.57561 519 12 1700000000.5",
+                                                       5,
+                                                       11.57561f,
+                                                       48.13719f,
+                                                       true},
+                                           RoutineCase{"fix_after_two_waits",
+                                                       true,
+                                                       {Status::Initializing, Status::Initializing, Status::Running},
+                                                       Fix(52.52f, 13.405f),
+                                                       "Location: 52.52 13.405 0 0 0",
+                                                       7,
+                                                       13.405f,
+                                                       52.52f,
+                                                       true},
+                                           RoutineCase{"disabled",
+                                                       false,
+                                                       {Status::Running},
+                                                       Fix(52.52f, 13.405f),
+                                                       "Location service is not enabled!",
+                                                       5,
+                                                       LonDefault,
+                                                       LatDefault,
+                                                       false},
+                                           RoutineCase{"timed_out_after_twenty_waits",
+                                                       true,
+                                                       {Status::Initializing},
+                                                       Fix(52.52f, 13.405f),
+                                                       "Timed out",
+                                                       25,
+                                                       LonDefault,
+                                                       LatDefault,
+                                                       false},
+                                           RoutineCase{"running_on_the_last_wait_is_still_too_late", true,
+                                                       std::vector<Status>(20, Status::Initializing),
+                                                       Fix(52.52f, 13.405f), "Timed out", 25, LonDefault, LatDefault,
+                                                       false},
+                                           RoutineCase{"failed",
+                                                       true,
+                                                       {Status::Initializing, Status::Failed},
+                                                       Fix(52.52f, 13.405f),
+                                                       "Unable to determine device location",
+                                                       6,
+                                                       LonDefault,
+                                                       LatDefault,
+                                                       false},
+                                           RoutineCase{"fix_with_zero_longitude",
+                                                       true,
+                                                       {Status::Running},
+                                                       Fix(52.52f, 0),
+                                                       "Location: 52.52 0 0 0 0",
+                                                       5,
+                                                       LonDefault,
+                                                       LatDefault,
+                                                       true},
+                                           RoutineCase{"fix_with_zero_latitude",
+                                                       true,
+                                                       {Status::Running},
+                                                       Fix(0, 13.405f),
+                                                       "Location: 0 13.405 0 0 0",
+                                                       5,
+                                                       LonDefault,
+                                                       LatDefault,
+                                                       true},
+                                           RoutineCase{"stopped_taken_as_success",
+                                                       true,
+                                                       {Status::Stopped},
+                                                       Fix(0, 0),
+                                                       "Location: 0 0 0 0 0",
+                                                       5,
+                                                       LonDefault,
+                                                       LatDefault,
+                                                       true}),
+                         vornik::testing::ByName{});
 
 TEST(GPSManager, DefaultsAreTheFallbackPosition) {
   EXPECT_FLOAT_EQ(GPSManager::DefaultLongitude, 11.453735f);
@@ -143,8 +198,8 @@ TEST(GPSManager, AsksForThePermissionOnlyWhenItIsNotGrantedAndGoesOnWithoutTheAn
     runtime.Root().CreateChild("gps").AddComponent<GPSManager>();
     runtime.Step(Frame);
     EXPECT_EQ(permissions.asked, std::vector<std::string>{"android.permission.ACCESS_FINE_LOCATION"});
-    EXPECT_EQ(permissions.requested,
-              granted ? std::vector<std::string>{} : std::vector<std::string>{"android.permission.ACCESS_FINE_LOCATION"});
+    EXPECT_EQ(permissions.requested, granted ? std::vector<std::string>{}
+                                             : std::vector<std::string>{"android.permission.ACCESS_FINE_LOCATION"});
     for (int i = 0; i < 301; ++i) runtime.Step(Frame);
     EXPECT_TRUE(log.Contains("Location service is not enabled!"));
   }

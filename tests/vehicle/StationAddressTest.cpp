@@ -37,7 +37,9 @@ TEST_P(StationAddressTest, SplitsStreetAndCityIntoThePlaceUrl) {
   }
 }
 
-const std::string Strasse = "Hauptstra\xc3\x9f" "e";  // Hauptstraße in UTF-8
+const std::string Strasse =
+    "Hauptstra\xc3\x9f"
+    "e";  // Hauptstraße in UTF-8
 
 INSTANTIATE_TEST_SUITE_P(
     Addresses, StationAddressTest,
@@ -47,14 +49,28 @@ INSTANTIATE_TEST_SUITE_P(
                   "Musterstadt", true, "https://maps.example/maps/place/+Hauptstra%C3%9Fe%20+12+85101+Musterstadt"},
         SplitCase{"three_word_street", "Am Markt 3", "85101 Lenting", "Markt", "Am  3", "85101", "Lenting", true,
                   "https://maps.example/maps/place/+Am%20%203+Markt+85101+Lenting"},
-        SplitCase{"every_occurrence_of_the_word_goes", "12 12 Ring", "85101 Lenting", "12", "  Ring", "85101", "Lenting",
-                  true, {}},
+        SplitCase{"every_occurrence_of_the_word_goes",
+                  "12 12 Ring",
+                  "85101 Lenting",
+                  "12",
+                  "  Ring",
+                  "85101",
+                  "Lenting",
+                  true,
+                  {}},
         SplitCase{"one_word_street_stops_at_once", "Marktplatz", "85101 Lenting", {}, {}, {}, {}, false, {}},
         SplitCase{"empty_street_stops_at_once", "", "85101 Lenting", {}, {}, {}, {}, false, {}},
         SplitCase{"two_blanks_give_an_empty_second_word", "Am  Markt 3", "85101 Lenting", "", {}, {}, {}, false, {}},
         SplitCase{"leading_blank_and_blank_second_word", "  Ring 4", "85101 Lenting", "", {}, {}, {}, false, {}},
-        SplitCase{"one_word_city_stops_after_the_postcode", Strasse + " 12", "85101", "12", Strasse + " ", "85101", {},
-                  false, {}},
+        SplitCase{"one_word_city_stops_after_the_postcode",
+                  Strasse + " 12",
+                  "85101",
+                  "12",
+                  Strasse + " ",
+                  "85101",
+                  {},
+                  false,
+                  {}},
         SplitCase{"empty_second_city_word_still_opens", Strasse + " 12", "85101  Lenting", "12", Strasse + " ", "85101",
                   "", true, "https://maps.example/maps/place/+Hauptstra%C3%9Fe%20+12+85101+"},
         // Characters that would change the URL's meaning stay inside their part.

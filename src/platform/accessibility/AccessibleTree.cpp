@@ -15,18 +15,30 @@ namespace vornik::accessibility {
 
 const char* AtSpiRoleName(AtSpiRole role) {
   switch (role) {
-    case AtSpiRole::CheckBox: return "check box";
-    case AtSpiRole::Dialog: return "dialog";
-    case AtSpiRole::Frame: return "frame";
-    case AtSpiRole::Image: return "image";
-    case AtSpiRole::Label: return "label";
-    case AtSpiRole::PageTab: return "page tab";
-    case AtSpiRole::Panel: return "panel";
-    case AtSpiRole::PasswordText: return "password text";
-    case AtSpiRole::PushButton: return "push button";
-    case AtSpiRole::Slider: return "slider";
-    case AtSpiRole::Application: return "application";
-    case AtSpiRole::Entry: return "entry";
+    case AtSpiRole::CheckBox:
+      return "check box";
+    case AtSpiRole::Dialog:
+      return "dialog";
+    case AtSpiRole::Frame:
+      return "frame";
+    case AtSpiRole::Image:
+      return "image";
+    case AtSpiRole::Label:
+      return "label";
+    case AtSpiRole::PageTab:
+      return "page tab";
+    case AtSpiRole::Panel:
+      return "panel";
+    case AtSpiRole::PasswordText:
+      return "password text";
+    case AtSpiRole::PushButton:
+      return "push button";
+    case AtSpiRole::Slider:
+      return "slider";
+    case AtSpiRole::Application:
+      return "application";
+    case AtSpiRole::Entry:
+      return "entry";
   }
   return "panel";
 }
@@ -47,20 +59,28 @@ bool TakesFocus(const ui::Element& element) {
 
 AtSpiRole RoleOf(const ui::Element& element) {
   switch (ui::AccessibleRole(element)) {
-    case ui::Role::Button: return AtSpiRole::PushButton;
-    case ui::Role::Toggle: return AtSpiRole::CheckBox;
+    case ui::Role::Button:
+      return AtSpiRole::PushButton;
+    case ui::Role::Toggle:
+      return AtSpiRole::CheckBox;
     case ui::Role::TextInput: {
       const ui::TextInput* input = element.GetTextInput();
       const bool password = input != nullptr && input->GetContentType() == ui::TextInput::ContentType::Password;
       return password ? AtSpiRole::PasswordText : AtSpiRole::Entry;
     }
-    case ui::Role::Slider: return AtSpiRole::Slider;
-    case ui::Role::Text: return AtSpiRole::Label;
-    case ui::Role::Image: return AtSpiRole::Image;
-    case ui::Role::PageIndicator: return AtSpiRole::PageTab;
-    case ui::Role::Dialog: return AtSpiRole::Dialog;
+    case ui::Role::Slider:
+      return AtSpiRole::Slider;
+    case ui::Role::Text:
+      return AtSpiRole::Label;
+    case ui::Role::Image:
+      return AtSpiRole::Image;
+    case ui::Role::PageIndicator:
+      return AtSpiRole::PageTab;
+    case ui::Role::Dialog:
+      return AtSpiRole::Dialog;
     case ui::Role::Tile:
-    case ui::Role::None: break;
+    case ui::Role::None:
+      break;
   }
   return AtSpiRole::Panel;
 }
@@ -96,8 +116,8 @@ AccessibleTree::AccessibleTree(ui::Runtime& runtime, std::string windowTitle, bo
   root.role = AtSpiRole::Application;
   root.name = windowTitle;
   root.children = {WindowId};
-  const auto screen = ui::Rect{0, 0, static_cast<float>(ui::Runtime::ScreenWidth),
-                               static_cast<float>(runtime.ScreenHeight())};
+  const auto screen =
+      ui::Rect{0, 0, static_cast<float>(ui::Runtime::ScreenWidth), static_cast<float>(runtime.ScreenHeight())};
   root.bounds = screen;
   AccessibleNode window;
   window.id = WindowId;
@@ -105,8 +125,8 @@ AccessibleTree::AccessibleTree(ui::Runtime& runtime, std::string windowTitle, bo
   window.role = AtSpiRole::Frame;
   window.name = std::move(windowTitle);
   window.bounds = screen;
-  window.states = Bit(AtSpiState::Visible) | Bit(AtSpiState::Showing) | Bit(AtSpiState::Enabled) |
-                  Bit(AtSpiState::Sensitive);
+  window.states =
+      Bit(AtSpiState::Visible) | Bit(AtSpiState::Showing) | Bit(AtSpiState::Enabled) | Bit(AtSpiState::Sensitive);
   if (runtime.WindowShown() && windowActive) window.states |= Bit(AtSpiState::Active);
   nodes_.push_back(std::move(root));
   nodes_.push_back(std::move(window));
@@ -218,10 +238,10 @@ namespace {
 void CompareNode(const AccessibleNode& was, const AccessibleNode& now, std::vector<TreeChange>& changes,
                  std::vector<TreeChange>& removed, std::vector<TreeChange>& added) {
   if (was.name != now.name) changes.push_back({TreeChange::Kind::Name, now.id});
-  constexpr AtSpiState watched[] = {AtSpiState::Showing, AtSpiState::Visible,   AtSpiState::Enabled,
+  constexpr AtSpiState watched[] = {AtSpiState::Showing,   AtSpiState::Visible,   AtSpiState::Enabled,
                                     AtSpiState::Sensitive, AtSpiState::Focusable, AtSpiState::Checked,
-                                    AtSpiState::Selected, AtSpiState::Editable,  AtSpiState::Modal,
-                                    AtSpiState::Active,   AtSpiState::Focused};
+                                    AtSpiState::Selected,  AtSpiState::Editable,  AtSpiState::Modal,
+                                    AtSpiState::Active,    AtSpiState::Focused};
   for (AtSpiState state : watched) {
     if (Has(was.states, state) != Has(now.states, state)) {
       changes.push_back({TreeChange::Kind::State, now.id, state, Has(now.states, state)});

@@ -17,17 +17,17 @@ namespace vornik::accessibility {
 
 // One object a screen reader sees: the application, its window or a shown element.
 struct AccessibleNode {
-  std::uint64_t id = 0;               // the element's serial; RootId / WindowId for the two above
-  ui::Element* element = nullptr;     // null for the application and the window
-  std::uint64_t parent = 0;           // the parent's id (the window's is RootId)
+  std::uint64_t id = 0;                 // the element's serial; RootId / WindowId for the two above
+  ui::Element* element = nullptr;       // null for the application and the window
+  std::uint64_t parent = 0;             // the parent's id (the window's is RootId)
   std::vector<std::uint64_t> children;  // in reading order
   int indexInParent = 0;
   std::string name;
   AtSpiRole role = AtSpiRole::Panel;
   StateSet states = 0;
-  ui::Rect bounds;                    // logical screen units, y up
-  int drawOrder = 0;                  // place in drawing order (later is drawn above)
-  int drawEnd = 0;                    // the drawing order after its subtree
+  ui::Rect bounds;    // logical screen units, y up
+  int drawOrder = 0;  // place in drawing order (later is drawn above)
+  int drawEnd = 0;    // the drawing order after its subtree
 };
 
 // The element tree as a screen reader is given it, taken from the runtime at one moment
@@ -75,7 +75,7 @@ class AccessibleTree {
 
   std::vector<AccessibleNode> nodes_;
   std::unordered_map<std::uint64_t, std::size_t> index_;
-  int drawn_ = 0;  // elements walked so far
+  int drawn_ = 0;        // elements walked so far
   int coverFirst_ = -1;  // drawing order of the topmost covering layer
 };
 
@@ -88,11 +88,11 @@ StateSet StatesOf(const ui::Element& element);
 struct TreeChange {
   enum class Kind { Name, State, ChildRemoved, ChildAdded, Focus };
   Kind kind;
-  std::uint64_t node;         // the object the event is about (the parent for a child)
-  AtSpiState state{};         // Kind::State
-  bool on = false;            // Kind::State
-  int index = 0;              // the child's index (before a removal, after an addition)
-  std::uint64_t child = 0;    // Kind::ChildRemoved, Kind::ChildAdded
+  std::uint64_t node;       // the object the event is about (the parent for a child)
+  AtSpiState state{};       // Kind::State
+  bool on = false;          // Kind::State
+  int index = 0;            // the child's index (before a removal, after an addition)
+  std::uint64_t child = 0;  // Kind::ChildRemoved, Kind::ChildAdded
 };
 std::vector<TreeChange> CompareTrees(const AccessibleTree& before, const AccessibleTree& after);
 

@@ -22,25 +22,40 @@ constexpr const char* EventWindow = "org.a11y.atspi.Event.Window";
 constexpr int CallTimeoutMs = 5000;
 constexpr double BusySeconds = 0.5;
 constexpr auto Connection = static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                                               G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
+                                                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
 
 const char* StateWord(AtSpiState state) {
   switch (state) {
-    case AtSpiState::Active: return "active";
-    case AtSpiState::Checked: return "checked";
-    case AtSpiState::Defunct: return "defunct";
-    case AtSpiState::Editable: return "editable";
-    case AtSpiState::Enabled: return "enabled";
-    case AtSpiState::Focusable: return "focusable";
-    case AtSpiState::Focused: return "focused";
-    case AtSpiState::Modal: return "modal";
-    case AtSpiState::Selectable: return "selectable";
-    case AtSpiState::Selected: return "selected";
-    case AtSpiState::Sensitive: return "sensitive";
-    case AtSpiState::Showing: return "showing";
-    case AtSpiState::SingleLine: return "single-line";
-    case AtSpiState::Visible: return "visible";
-    case AtSpiState::Checkable: return "checkable";
+    case AtSpiState::Active:
+      return "active";
+    case AtSpiState::Checked:
+      return "checked";
+    case AtSpiState::Defunct:
+      return "defunct";
+    case AtSpiState::Editable:
+      return "editable";
+    case AtSpiState::Enabled:
+      return "enabled";
+    case AtSpiState::Focusable:
+      return "focusable";
+    case AtSpiState::Focused:
+      return "focused";
+    case AtSpiState::Modal:
+      return "modal";
+    case AtSpiState::Selectable:
+      return "selectable";
+    case AtSpiState::Selected:
+      return "selected";
+    case AtSpiState::Sensitive:
+      return "sensitive";
+    case AtSpiState::Showing:
+      return "showing";
+    case AtSpiState::SingleLine:
+      return "single-line";
+    case AtSpiState::Visible:
+      return "visible";
+    case AtSpiState::Checkable:
+      return "checkable";
   }
   return "";
 }
@@ -90,7 +105,8 @@ struct AtSpiCallbacks {
     if (found == nullptr) return nullptr;
     const std::vector<Interface> interfaces = bridge->objects_.InterfacesOf(*found);
     GDBusInterfaceInfo** infos = g_new0(GDBusInterfaceInfo*, interfaces.size() + 1);
-    for (std::size_t i = 0; i < interfaces.size(); ++i) infos[i] = g_dbus_interface_info_ref(InterfaceInfo(interfaces[i]));
+    for (std::size_t i = 0; i < interfaces.size(); ++i)
+      infos[i] = g_dbus_interface_info_ref(InterfaceInfo(interfaces[i]));
     return infos;
   }
 
@@ -101,8 +117,8 @@ struct AtSpiCallbacks {
     return &vtable;
   }
 
-  static void MethodCall(GDBusConnection*, const gchar*, const gchar* path, const gchar* interface,
-                         const gchar* method, GVariant* parameters, GDBusMethodInvocation* invocation, gpointer self) {
+  static void MethodCall(GDBusConnection*, const gchar*, const gchar* path, const gchar* interface, const gchar* method,
+                         GVariant* parameters, GDBusMethodInvocation* invocation, gpointer self) {
     auto* bridge = static_cast<AtSpiBridge*>(self);
     bridge->lastCall_ = bridge->runtime_.Time();
     bridge->objects_.Call(path, interface, method, parameters, invocation);
@@ -298,12 +314,11 @@ void AtSpiBridge::Register() {
   closedHandler_ = g_signal_connect(bus_, "closed", G_CALLBACK(AtSpiCallbacks::Closed), this);
   filter_ = g_dbus_connection_add_filter(bus_, AtSpiCallbacks::Incoming, new std::shared_ptr<Arrivals>(arrivals_),
                                          AtSpiCallbacks::FreeArrivals);
-  static const GDBusSubtreeVTable subtree = {AtSpiCallbacks::Enumerate, AtSpiCallbacks::Introspect,
-                                             AtSpiCallbacks::Dispatch, {}};
+  static const GDBusSubtreeVTable subtree = {
+      AtSpiCallbacks::Enumerate, AtSpiCallbacks::Introspect, AtSpiCallbacks::Dispatch, {}};
   GError* error = nullptr;
-  subtree_ = g_dbus_connection_register_subtree(bus_, AtSpiObjects::Prefix, &subtree,
-                                                G_DBUS_SUBTREE_FLAGS_DISPATCH_TO_UNENUMERATED_NODES, this, nullptr,
-                                                &error);
+  subtree_ = g_dbus_connection_register_subtree(
+      bus_, AtSpiObjects::Prefix, &subtree, G_DBUS_SUBTREE_FLAGS_DISPATCH_TO_UNENUMERATED_NODES, this, nullptr, &error);
   static const GDBusInterfaceVTable cache = {AtSpiCallbacks::CacheCall, nullptr, nullptr, {}};
   if (subtree_ != 0) {
     cache_ = g_dbus_connection_register_object(bus_, "/org/a11y/atspi/cache", InterfaceInfo(Interface::Cache), &cache,
@@ -315,8 +330,8 @@ void AtSpiBridge::Register() {
     return;
   }
   for (const char* member : {"EventListenerRegistered", "EventListenerDeregistered"}) {
-    subscriptions_.push_back(g_dbus_connection_signal_subscribe(bus_, Registry, Registry, member, RegistryPath,
-                                                                nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+    subscriptions_.push_back(g_dbus_connection_signal_subscribe(bus_, Registry, Registry, member, RegistryPath, nullptr,
+                                                                G_DBUS_SIGNAL_FLAGS_NONE,
                                                                 AtSpiCallbacks::RegistrySignal, this, nullptr));
   }
   const std::string root = AtSpiObjects::PathOf(AccessibleTree::RootId);
@@ -351,7 +366,8 @@ void AtSpiBridge::OnRegisteredEvents(GAsyncResult* result) {
   GVariant* reply = g_dbus_connection_call_finish(bus_, result, &error);
   if (reply == nullptr) {
     // Without the list the bridge hears of new listeners only; it still answers calls.
-    if (!Cancelled(error)) Log::Write(std::string("Accessibility: the registered listeners are unknown: ") + error->message);
+    if (!Cancelled(error))
+      Log::Write(std::string("Accessibility: the registered listeners are unknown: ") + error->message);
     g_error_free(error);
     return;
   }
@@ -369,8 +385,8 @@ void AtSpiBridge::OnRegistrySignal(const std::string& member, GVariant* paramete
   if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE_TUPLE) || g_variant_n_children(parameters) < 2) return;
   GVariant* busValue = g_variant_get_child_value(parameters, 0);
   GVariant* eventValue = g_variant_get_child_value(parameters, 1);
-  const bool strings = g_variant_is_of_type(busValue, G_VARIANT_TYPE_STRING) &&
-                       g_variant_is_of_type(eventValue, G_VARIANT_TYPE_STRING);
+  const bool strings =
+      g_variant_is_of_type(busValue, G_VARIANT_TYPE_STRING) && g_variant_is_of_type(eventValue, G_VARIANT_TYPE_STRING);
   const std::string bus = strings ? g_variant_get_string(busValue, nullptr) : "";
   const std::string event = strings ? g_variant_get_string(eventValue, nullptr) : "";
   g_variant_unref(busValue);

@@ -82,8 +82,8 @@ class AtSpiBridge {
   void Closed();
   void Emit(const std::string& event);
   void EmitChanges();
-  void EmitEvent(std::uint64_t source, const char* interface, const char* member, const std::string& minor,
-                 int detail1, int detail2, GVariant* data);
+  void EmitEvent(std::uint64_t source, const char* interface, const char* member, const std::string& minor, int detail1,
+                 int detail2, GVariant* data);
   bool Wants(const std::string& event) const;
   void Announce(const std::string& text);
 
@@ -111,7 +111,7 @@ class AtSpiBridge {
   unsigned filter_ = 0;
   ui::Runtime::PollerId poller_ = 0;  // 0 while not polling
   static constexpr int GraceFrames = 30;
-  int quietFrames_ = 0;               // frames polled since the last message
+  int quietFrames_ = 0;  // frames polled since the last message
   std::uint64_t announceHandler_ = 0;
   std::vector<Listener> listeners_;
   std::optional<AccessibleTree> last_;  // the tree events were last compared with

@@ -87,9 +87,8 @@ constexpr const char* Interfaces = R"xml(<node>
 </node>)xml";
 
 constexpr std::array<const char*, static_cast<std::size_t>(Interface::Count)> Names = {
-    "org.a11y.atspi.Accessible", "org.a11y.atspi.Application", "org.a11y.atspi.Component",
-    "org.a11y.atspi.Action",     "org.a11y.atspi.Text",        "org.a11y.atspi.EditableText",
-    "org.a11y.atspi.Value",      "org.a11y.atspi.Cache"};
+    "org.a11y.atspi.Accessible", "org.a11y.atspi.Application",  "org.a11y.atspi.Component", "org.a11y.atspi.Action",
+    "org.a11y.atspi.Text",       "org.a11y.atspi.EditableText", "org.a11y.atspi.Value",     "org.a11y.atspi.Cache"};
 
 GDBusNodeInfo* Parsed() {
   static GDBusNodeInfo* const node = [] {

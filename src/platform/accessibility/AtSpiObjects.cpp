@@ -77,7 +77,8 @@ float DrawnAlpha(const ui::Element& element) {
 }  // namespace
 
 GVariant* Utf8String(const std::string& text) {
-  if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) return g_variant_new_string(text.c_str());
+  if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr))
+    return g_variant_new_string(text.c_str());
   gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
   GVariant* v = g_variant_new_string(valid);
   g_free(valid);
@@ -192,7 +193,8 @@ std::string AtSpiObjects::TextOf(const AccessibleNode& node) const {
 Extents AtSpiObjects::ExtentsOf(const AccessibleNode& node, std::uint32_t coordType) {
   const WindowGeometry g = geometry_();
   switch (static_cast<CoordType>(coordType)) {
-    case CoordType::Screen: return DesktopExtents(node.bounds, g);
+    case CoordType::Screen:
+      return DesktopExtents(node.bounds, g);
     case CoordType::Parent: {
       Extents e = WindowExtents(node.bounds, g);
       const AccessibleNode* parent = Tree().Find(node.parent);
@@ -203,7 +205,8 @@ Extents AtSpiObjects::ExtentsOf(const AccessibleNode& node, std::uint32_t coordT
       }
       return e;
     }
-    case CoordType::Window: break;
+    case CoordType::Window:
+      break;
   }
   return WindowExtents(node.bounds, g);
 }
@@ -276,10 +279,13 @@ GVariant* AtSpiObjects::AccessibleCall(const AccessibleNode& node, const std::st
     for (std::uint64_t child : node.children) g_variant_builder_add_value(&b, Reference(child));
     return g_variant_new("(@a(so))", g_variant_builder_end(&b));
   }
-  if (method == "GetIndexInParent") return g_variant_new("(i)", node.id == AccessibleTree::RootId ? -1 : node.indexInParent);
-  if (method == "GetRelationSet") return g_variant_new("(@a(ua(so)))", g_variant_new_array(G_VARIANT_TYPE("(ua(so))"), nullptr, 0));
+  if (method == "GetIndexInParent")
+    return g_variant_new("(i)", node.id == AccessibleTree::RootId ? -1 : node.indexInParent);
+  if (method == "GetRelationSet")
+    return g_variant_new("(@a(ua(so)))", g_variant_new_array(G_VARIANT_TYPE("(ua(so))"), nullptr, 0));
   if (method == "GetRole") return g_variant_new("(u)", static_cast<std::uint32_t>(node.role));
-  if (method == "GetRoleName" || method == "GetLocalizedRoleName") return g_variant_new("(s)", AtSpiRoleName(node.role));
+  if (method == "GetRoleName" || method == "GetLocalizedRoleName")
+    return g_variant_new("(s)", AtSpiRoleName(node.role));
   if (method == "GetState") return g_variant_new("(@au)", States(node));
   if (method == "GetAttributes") {
     GVariantBuilder b;

@@ -53,11 +53,10 @@ class AtSpiObjects {
   std::vector<Interface> InterfacesOf(const AccessibleNode& node) const;
   // Answers a method call (the invocation is always answered); a property read (null
   // when the object or property is unknown) or write.
-  void Call(const std::string& path, const std::string& interface, const std::string& method,
-            GVariant* parameters, GDBusMethodInvocation* invocation);
+  void Call(const std::string& path, const std::string& interface, const std::string& method, GVariant* parameters,
+            GDBusMethodInvocation* invocation);
   GVariant* Property(const std::string& path, const std::string& interface, const std::string& property);
-  bool SetProperty(const std::string& path, const std::string& interface, const std::string& property,
-                   GVariant* value);
+  bool SetProperty(const std::string& path, const std::string& interface, const std::string& property, GVariant* value);
   // The Cache interface's GetItems: every node, each after its parent.
   GVariant* CacheItems();
   // (so) of a node, for calls and events.

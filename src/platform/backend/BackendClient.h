@@ -32,9 +32,9 @@ struct ObjectConflict {
 struct BackendError {
   enum class Kind { Transport, Service };
   Kind kind = Kind::Service;
-  int status = 0;        // HTTP-like status of a service error (401, 403, 429, 503, ...); 0 for transport
-  std::string code;      // short machine-readable code, e.g. "wrong_credentials"
-  std::string message;   // human-readable text
+  int status = 0;       // HTTP-like status of a service error (401, 403, 429, 503, ...); 0 for transport
+  std::string code;     // short machine-readable code, e.g. "wrong_credentials"
+  std::string message;  // human-readable text
   // Set by the embedded backend when its database on this device found no room on the
   // disk: the user can make room, where a server's full disk is only "try again".
   bool storageFullHere = false;
@@ -56,7 +56,7 @@ struct StoreEntry {
 struct StoreEntryResult {
   std::string name;
   bool ok = false;
-  std::string message;  // "created", "replaced", "deleted", "not found", ...
+  std::string message;       // "created", "replaced", "deleted", "not found", ...
   std::int64_t version = 0;  // the object's version after the entry (a deletion's own)
 };
 
@@ -119,8 +119,7 @@ class BackendClient {
   // Revokes the session in use at the backend and forgets it here, after the calls made
   // before it; calls made after it carry no session.
   virtual void SignOut(std::function<void()> onSuccess, ErrorCallback onError) = 0;
-  virtual void Register(const RegisterRequest& request, std::function<void()> onSuccess,
-                        ErrorCallback onError) = 0;
+  virtual void Register(const RegisterRequest& request, std::function<void()> onSuccess, ErrorCallback onError) = 0;
   // Everything the backend holds for the signed-in account, as its JSON text.
   virtual void ExportAccount(std::function<void(const std::string& json)> onSuccess, ErrorCallback onError) = 0;
   // Deletes the signed-in account and all it holds at the backend once `password` is
@@ -135,8 +134,7 @@ class BackendClient {
   virtual void ReadLeaderboard(const std::string& statistic, int startPosition, int maxCount,
                                std::function<void(const std::vector<LeaderboardEntry>&)> onSuccess,
                                ErrorCallback onError) = 0;
-  virtual void UpdateCharacterStatistics(const std::string& characterId,
-                                         const std::map<std::string, int>& statistics,
+  virtual void UpdateCharacterStatistics(const std::string& characterId, const std::map<std::string, int>& statistics,
                                          std::function<void()> onSuccess, ErrorCallback onError) = 0;
 
   // Delivers the callbacks of finished calls; the runtime calls it once per frame.

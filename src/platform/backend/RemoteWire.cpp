@@ -90,7 +90,8 @@ BackendError ErrorOf(const http::Response& response) {
   if (response.IsTransportError()) {
     return {BackendError::Kind::Transport, 0, "transport", response.error};
   }
-  BackendError error{BackendError::Kind::Service, response.status, "http_error", "the service answered without a reason"};
+  BackendError error{BackendError::Kind::Service, response.status, "http_error",
+                     "the service answered without a reason"};
   const json body = json::parse(response.body, nullptr, false);
   if (body.is_object()) {
     if (auto code = TextField(body, "code")) {

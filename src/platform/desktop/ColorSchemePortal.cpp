@@ -107,7 +107,8 @@ void ColorSchemePortal::Impl::OnBus(GDBusConnection* bus, GError* error) {
   // the bus delivers the portal's signals, and a well-known name would need tracking.
   subscription = g_dbus_connection_signal_subscribe(
       connection, nullptr, SettingsInterface, "SettingChanged", PortalPath, Namespace, G_DBUS_SIGNAL_FLAGS_NONE,
-      [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters, gpointer data) {
+      [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters,
+         gpointer data) {
         auto* impl = static_cast<Impl*>(data);
         if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ssv)"))) return;
         const gchar* space = nullptr;

@@ -51,8 +51,8 @@ std::string IsoTime(std::int64_t unixMs, int utcOffsetSeconds) {
   const CivilTime t = ToCivil(unixMs, utcOffsetSeconds);
   const int offset = utcOffsetSeconds < 0 ? -utcOffsetSeconds : utcOffsetSeconds;
   char text[40];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%c%02d:%02d", t.year, t.month, t.day, t.hour,
-                t.minute, t.second, utcOffsetSeconds < 0 ? '-' : '+', offset / 3600, offset / 60 % 60);
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%c%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
+                t.second, utcOffsetSeconds < 0 ? '-' : '+', offset / 3600, offset / 60 % 60);
   return text;
 }
 

@@ -20,7 +20,8 @@ constexpr const char* CreateSchema =
 // Made at every open, so that a file made before it has it too.
 constexpr const char* CreateEndIndex = "CREATE INDEX IF NOT EXISTS readings_by_end ON readings(last_ms);";
 
-constexpr const char* Columns = "first_ms, last_ms, fuel, speed, position_1, position_2, temperature, km, average_speed";
+constexpr const char* Columns =
+    "first_ms, last_ms, fuel, speed, position_1, position_2, temperature, km, average_speed";
 
 void Finalize(sqlite3_stmt*& statement) {
   sqlite3_finalize(statement);
@@ -141,8 +142,8 @@ Expected<void> HistoryDatabase::PrepareStatements() {
 
 void HistoryDatabase::Close() {
   auto& s = statements_;
-  for (sqlite3_stmt** statement : {&s.lastRow, &s.insert, &s.extend, &s.dropBefore, &s.remove, &s.readFrom,
-                                   &s.readBefore, &s.readAll}) {
+  for (sqlite3_stmt** statement :
+       {&s.lastRow, &s.insert, &s.extend, &s.dropBefore, &s.remove, &s.readFrom, &s.readBefore, &s.readAll}) {
     Finalize(*statement);
   }
   sqlite3_close_v2(db_);

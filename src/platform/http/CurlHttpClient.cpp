@@ -10,9 +10,7 @@ namespace {
 
 CURLM* AsMulti(void* multi) { return static_cast<CURLM*>(multi); }
 
-bool HasLineBreak(const std::string& text) {
-  return text.find_first_of("\r\n") != std::string::npos;
-}
+bool HasLineBreak(const std::string& text) { return text.find_first_of("\r\n") != std::string::npos; }
 
 }  // namespace
 

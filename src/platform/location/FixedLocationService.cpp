@@ -2,7 +2,6 @@
 
 #include <chrono>
 
-
 namespace vornik::location {
 
 FixedLocationService::FixedLocationService(float latitude, float longitude) {
@@ -11,8 +10,7 @@ FixedLocationService::FixedLocationService(float latitude, float longitude) {
 }
 
 void FixedLocationService::Start() {
-  fix_.timestamp =
-      std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+  fix_.timestamp = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
   status_ = LocationServiceStatus::Running;
 }
 

@@ -4,8 +4,8 @@
 
 #include <chrono>
 
-#include "platform/location/GLibContextPump.h"
 #include "platform/location/GeoClueSession.h"
+#include "platform/location/GLibContextPump.h"
 #include "platform/log/Log.h"
 
 namespace vornik::location {
@@ -26,7 +26,7 @@ struct GeoClueLocationService::Impl {
 
   GeoClueOptions options;
   GLibContextPump pump;
-  GCancellable* cancel;               // the bus and the probe
+  GCancellable* cancel;                   // the bus and the probe
   GCancellable* sessionCancel = nullptr;  // the running session's calls
   GDBusConnection* connection = nullptr;
   GClueManager* manager = nullptr;
@@ -191,12 +191,11 @@ void GeoClueLocationService::Impl::OnClient(std::uint64_t s, GClueClient* proxy,
   SetClientProperty(path, "DesktopId", g_variant_new_string(options.desktopId.c_str()));
   SetClientProperty(path, "RequestedAccuracyLevel", g_variant_new_uint32(GCLUE_ACCURACY_LEVEL_EXACT));
   SetClientProperty(path, "DistanceThreshold", g_variant_new_uint32(DistanceThresholdMetres));
-  locationHandler = g_signal_connect(
-      client, "location-updated",
-      G_CALLBACK(+[](GClueClient*, const gchar*, const gchar* newPath, gpointer data) {
-        static_cast<Impl*>(data)->OnLocationUpdated(newPath);
-      }),
-      this);
+  locationHandler = g_signal_connect(client, "location-updated",
+                                     G_CALLBACK(+[](GClueClient*, const gchar*, const gchar* newPath, gpointer data) {
+                                       static_cast<Impl*>(data)->OnLocationUpdated(newPath);
+                                     }),
+                                     this);
   gclue_client_call_start(
       client, sessionCancel,
       [](GObject* source, GAsyncResult* result, gpointer data) {

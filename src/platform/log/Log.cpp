@@ -41,8 +41,7 @@ Log::SinkId Log::AddSink(Sink sink, LogLevel minimum) {
 void Log::RemoveSink(SinkId id) {
   std::lock_guard lock(Mutex());
   auto& sinks = Sinks();
-  sinks.erase(std::remove_if(sinks.begin(), sinks.end(), [id](const Entry& e) { return e.id == id; }),
-              sinks.end());
+  sinks.erase(std::remove_if(sinks.begin(), sinks.end(), [id](const Entry& e) { return e.id == id; }), sinks.end());
 }
 
 Log::SinkId AddStderrSink(LogLevel minimum) {

@@ -46,7 +46,8 @@ std::string AssetDirectory() {
 
 std::string AssetDirectoryFor(const std::filesystem::path& program, const std::filesystem::path& buildTree,
                               const std::filesystem::path& sourceAssets) {
-  const std::filesystem::path beside = (program.parent_path() / ".." / "share" / "vornik" / "assets").lexically_normal();
+  const std::filesystem::path beside =
+      (program.parent_path() / ".." / "share" / "vornik" / "assets").lexically_normal();
   std::error_code error;
   if (std::filesystem::is_directory(beside, error)) return beside.string();
   const bool inBuildTree =

@@ -11,7 +11,6 @@ namespace {
 
 constexpr float AxisEpsilon = 1e-5f;
 
-
 }  // namespace
 
 bool Canvas::FillDirect(SDL_FRect f, SDL_Color color) {
@@ -103,7 +102,8 @@ void Canvas::Geometry(SDL_Texture* texture, const std::vector<SDL_Vertex>& given
   separated_.clear();
   separated_.reserve(indices.size() * 2);
   for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
-    separated_.insert(separated_.end(), {indices[i], indices[i + 1], indices[i + 2], indices[i], indices[i], indices[i]});
+    separated_.insert(separated_.end(),
+                      {indices[i], indices[i + 1], indices[i + 2], indices[i], indices[i], indices[i]});
   }
   SDL_RenderGeometry(renderer_, texture, vertices.data(), static_cast<int>(vertices.size()), separated_.data(),
                      static_cast<int>(separated_.size()));

@@ -105,7 +105,7 @@ class Canvas {
   std::vector<SDL_Rect> clips_;
   std::vector<SDL_Vertex> vertices_;
   std::vector<int> indices_;
-  std::vector<int> separated_;  // indices with a zero-area triangle after each one
+  std::vector<int> separated_;       // indices with a zero-area triangle after each one
   std::vector<SDL_Vertex> snapped_;  // vertices at whole pixels
 };
 

@@ -156,7 +156,8 @@ std::vector<ScrollShift> FindShifts(const ScrolledRecords& before, const Scrolle
     if (dy == 0 || dy != std::floor(dy) || std::abs(dy) >= copied.h) continue;
     found.push_back({serial, scrolled.clip, copied, static_cast<int>(dy)});
   }
-  std::sort(found.begin(), found.end(), [](const ScrollShift& a, const ScrollShift& b) { return a.scroller < b.scroller; });
+  std::sort(found.begin(), found.end(),
+            [](const ScrollShift& a, const ScrollShift& b) { return a.scroller < b.scroller; });
   std::vector<ScrollShift> shifts;
   for (const ScrollShift& shift : found) {
     const bool overlaps = std::any_of(shifts.begin(), shifts.end(), [&shift](const ScrollShift& s) {

@@ -17,11 +17,11 @@ struct Drawn {
   ui::Affine m;  // its local units → output pixels
   float alpha = 0;
   SDL_Rect clip{};
-  SDL_Rect area{};              // the pixels it covers, inside the clip
-  std::uint64_t scroller = 0;   // the scroll view whose rect gave the clip (0: none)
-  SDL_Rect fill{};              // the pixels of clip it fills in one colour (a plain rect), else empty
-  bool opaque = false;          // and whether that colour hides what lies below
-  std::uint32_t order = 0;      // drawn after the elements of lower order
+  SDL_Rect area{};             // the pixels it covers, inside the clip
+  std::uint64_t scroller = 0;  // the scroll view whose rect gave the clip (0: none)
+  SDL_Rect fill{};             // the pixels of clip it fills in one colour (a plain rect), else empty
+  bool opaque = false;         // and whether that colour hides what lies below
+  std::uint32_t order = 0;     // drawn after the elements of lower order
 };
 // By element serial.
 using DrawnRecords = std::unordered_map<std::uint64_t, Drawn>;

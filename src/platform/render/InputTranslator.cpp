@@ -7,8 +7,7 @@ ui::Vec2 InputTranslator::FromPoint(const ViewMapping& mapping, float x, float y
 }
 
 ui::Vec2 InputTranslator::FromFinger(const ViewMapping& mapping, float x, float y) const {
-  return mapping.ToLogical(
-      {x * static_cast<float>(mapping.outputWidth), y * static_cast<float>(mapping.outputHeight)});
+  return mapping.ToLogical({x * static_cast<float>(mapping.outputWidth), y * static_cast<float>(mapping.outputHeight)});
 }
 
 InputTranslator::Outcome InputTranslator::Press(ui::InputDispatcher& input, ui::InputDispatcher::Key key, bool shift) {

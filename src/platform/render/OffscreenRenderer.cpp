@@ -18,7 +18,8 @@ OffscreenRenderer::OffscreenRenderer(int screenHeight, float pixelScale, RenderO
   const int pitch = width * 4;
   pixels_ = std::make_unique<PixelBuffer>(static_cast<std::size_t>(pitch) * static_cast<std::size_t>(height));
   if (pixels_->data() != nullptr) {
-    surface_.reset(SDL_CreateRGBSurfaceWithFormatFrom(pixels_->data(), width, height, 32, pitch, SDL_PIXELFORMAT_ARGB8888));
+    surface_.reset(
+        SDL_CreateRGBSurfaceWithFormatFrom(pixels_->data(), width, height, 32, pitch, SDL_PIXELFORMAT_ARGB8888));
   } else {
     surface_.reset(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
   }
@@ -49,7 +50,8 @@ int OffscreenRenderer::Height() const { return surface_->h; }
 
 Rgba OffscreenRenderer::PixelAt(int x, int y) const {
   if (x < 0 || y < 0 || x >= surface_->w || y >= surface_->h) return {};
-  const auto* row = static_cast<const std::uint8_t*>(surface_->pixels) + static_cast<std::ptrdiff_t>(y) * surface_->pitch;
+  const auto* row =
+      static_cast<const std::uint8_t*>(surface_->pixels) + static_cast<std::ptrdiff_t>(y) * surface_->pitch;
   Uint32 value = reinterpret_cast<const Uint32*>(row)[x];
   Rgba p;
   SDL_GetRGBA(value, surface_->format, &p.r, &p.g, &p.b, &p.a);

@@ -32,7 +32,8 @@ std::string SwapPictureColours(std::string_view svg, const std::vector<PictureCa
   if (swaps.empty()) return out;
   const std::size_t root = svg.find("<svg");
   const std::size_t rootEnd = root == std::string_view::npos ? root : svg.find('>', root);
-  if (rootEnd != std::string_view::npos && svg.substr(root, rootEnd - root).find("data-theme=\"fixed\"") != std::string_view::npos) {
+  if (rootEnd != std::string_view::npos &&
+      svg.substr(root, rootEnd - root).find("data-theme=\"fixed\"") != std::string_view::npos) {
     return out;
   }
   for (std::size_t i = 0; i + 7 <= out.size(); ++i) {
@@ -65,7 +66,8 @@ PictureCache::PictureCache(SDL_Renderer* renderer, std::string assetDir)
 
 void PictureCache::ReportMissing(const std::string& spritePath, const std::string& why) {
   if (missing_.size() >= MaxRememberedMissing) return;
-  if (missing_.insert(spritePath).second) Log::Warning("render: cannot draw picture \"" + spritePath.substr(0, 80) + "\": " + why);
+  if (missing_.insert(spritePath).second)
+    Log::Warning("render: cannot draw picture \"" + spritePath.substr(0, 80) + "\": " + why);
 }
 
 const std::string* PictureCache::Document(const std::string& spritePath, std::string& file) {

@@ -55,8 +55,8 @@ bool Encode(std::FILE* file, const BgraImage& image, const PngOptions& options, 
   png_set_filter(png, PNG_FILTER_TYPE_BASE, FilterFlag(options.filter));
   png_set_compression_level(png, options.zlibLevel < 0 ? 0 : options.zlibLevel > 9 ? 9 : options.zlibLevel);
   png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
-               opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+               opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,
+               PNG_FILTER_TYPE_BASE);
   png_write_info(png, info);
   // The rows stay as they are in memory: libpng swaps blue and red and, for RGB, drops
   // the fourth byte of each pixel while it writes.

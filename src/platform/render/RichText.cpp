@@ -15,7 +15,7 @@ void Append(TextLine& line, std::string_view text, bool bold) {
 struct Word {
   std::string text;  // the word with the spaces that follow it
   bool bold;
-  bool startsRun;    // a word may continue the previous one across a font change
+  bool startsRun;  // a word may continue the previous one across a font change
 };
 
 // Cuts a line into words, each with its trailing spaces. A word that changes font in the

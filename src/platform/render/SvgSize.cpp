@@ -1,7 +1,7 @@
 #include "platform/render/SvgSize.h"
 
-#include <charconv>
 #include <cctype>
+#include <charconv>
 #include <string>
 #include <vector>
 

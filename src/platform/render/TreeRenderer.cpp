@@ -76,7 +76,6 @@ ui::Rect FitAspect(ui::Rect rect, ui::Vec2 natural) {
   return {rect.x + (rect.width - w) / 2, rect.y + (rect.height - h) / 2, w, h};
 }
 
-
 }  // namespace
 
 namespace {
@@ -171,8 +170,7 @@ const std::vector<SDL_Rect>& TreeRenderer::DrawChanges(const ui::Element& root) 
   damage_.clear();
   changed_.clear();
   moved_ = 0;
-  if (previous_.empty() || !SameMapping(mapping_, recordedMapping_) || textScale_ != recordedTextScale_ ||
-      newPalette) {
+  if (previous_.empty() || !SameMapping(mapping_, recordedMapping_) || textScale_ != recordedTextScale_ || newPalette) {
     damage_.push_back(output);
   } else {
     std::vector<ScrollShift> shifts;
@@ -201,8 +199,8 @@ const std::vector<SDL_Rect>& TreeRenderer::DrawChanges(const ui::Element& root) 
 
 SDL_Rect TreeRenderer::ScreenPixels() const {
   return Canvas::Intersect(Canvas::ClipPixels(SDL_FRect{mapping_.offsetX, mapping_.offsetY,
-                                                static_cast<float>(ui::Runtime::ScreenWidth) * mapping_.scale,
-                                                static_cast<float>(mapping_.screenHeight) * mapping_.scale}),
+                                                        static_cast<float>(ui::Runtime::ScreenWidth) * mapping_.scale,
+                                                        static_cast<float>(mapping_.screenHeight) * mapping_.scale}),
                            SDL_Rect{0, 0, mapping_.outputWidth, mapping_.outputHeight});
 }
 
@@ -216,15 +214,16 @@ void TreeRenderer::DrawArea(const ui::Element& root, const SDL_Rect* area) {
   SDL_FRect screen{mapping_.offsetX, mapping_.offsetY, static_cast<float>(ui::Runtime::ScreenWidth) * mapping_.scale,
                    static_cast<float>(mapping_.screenHeight) * mapping_.scale};
   canvas_.Begin(mapping_.outputWidth, mapping_.outputHeight, screen, ToSdl(options_.letterbox, 1),
-                ToSdl(LookOf(&ui::Palette::Look::background, options_.background), 1), !FirstDrawnCovers(root, screen), area);
+                ToSdl(LookOf(&ui::Palette::Look::background, options_.background), 1), !FirstDrawnCovers(root, screen),
+                area);
   if (!canvas_.PushClip(screen)) return;
   DrawElement(root, mapping_.LogicalToPixel(), 1);
   DrawFocusRing(root);
   canvas_.PopClip();
 }
 
-void TreeRenderer::Record(const ui::Element& element, const ui::Affine& parentToPixel, float parentAlpha,
-                          SDL_Rect clip, std::uint64_t scroller, DrawnRecords& out) {
+void TreeRenderer::Record(const ui::Element& element, const ui::Affine& parentToPixel, float parentAlpha, SDL_Rect clip,
+                          std::uint64_t scroller, DrawnRecords& out) {
   if (!element.ActiveSelf()) return;
   const float alpha = DrawnAlpha(element, parentAlpha);
   if (alpha < MinVisibleAlpha) return;
@@ -471,8 +470,9 @@ void TreeRenderer::DrawFilled(const ui::Image& image, const ui::Affine& m, ui::R
   const ui::Sprite& sprite = image.GetSprite();
   SDL_Texture* texture = nullptr;
   if (!sprite.Empty()) {
-    texture = pictures_.Get(sprite.path, PixelCount(rect.width, ScaleX(m)), PixelCount(rect.height, ScaleY(m)),
-                            image.ThemedPicture())
+    texture = pictures_
+                  .Get(sprite.path, PixelCount(rect.width, ScaleX(m)), PixelCount(rect.height, ScaleY(m)),
+                       image.ThemedPicture())
                   .texture;
     if (texture == nullptr) return;
   }
@@ -508,8 +508,9 @@ void TreeRenderer::DrawPlot(const ui::Plot& plot, const ui::Affine& m, ui::Rect 
     const float bottom = std::clamp(span.bottom, 0.0f, 1.0f);
     const float top = std::clamp(span.top, 0.0f, 1.0f);
     if (right <= left || top <= bottom) continue;
-    canvas_.FillRect(m, {rect.x + left * rect.width, rect.y + bottom * rect.height, (right - left) * rect.width,
-                         (top - bottom) * rect.height},
+    canvas_.FillRect(m,
+                     {rect.x + left * rect.width, rect.y + bottom * rect.height, (right - left) * rect.width,
+                      (top - bottom) * rect.height},
                      color);
   }
 }
@@ -576,9 +577,10 @@ void TreeRenderer::DrawToggle(const ui::Element& element, const ui::Toggle& togg
   float side = std::min(rect.width, rect.height);
   ui::Rect box{rect.x + (rect.width - side) / 2, rect.y + (rect.height - side) / 2, side, side};
   if (element.GetImage() == nullptr) {
-    DrawRounded(m, box, side * 0.2f, ToSdl(toggle.IsOn() ? LookOf(&ui::Palette::Look::accent, options_.accent)
-                                                    : LookOf(&ui::Palette::Look::track, options_.track),
-                                      alpha));
+    DrawRounded(m, box, side * 0.2f,
+                ToSdl(toggle.IsOn() ? LookOf(&ui::Palette::Look::accent, options_.accent)
+                                    : LookOf(&ui::Palette::Look::track, options_.track),
+                      alpha));
   } else if (side < ToggleCheckMinSide) {
     return;  // a small marker (a page dot) is shown by its own colour
   }
@@ -680,7 +682,8 @@ TreeRenderer::FittedText TreeRenderer::FitText(const ui::Text& text, ui::Rect re
   // Pixels per local unit are the output's: the box is measured in the pixels it covers,
   // whatever size the text takes in it, since upright runs are copied one texel a pixel.
   const float k = pixelsPerUnit;
-  const int scaled = std::min(static_cast<int>(std::lround(text.FontSize() * textScale_ * pixelsPerUnit)), MaxPixelSize);
+  const int scaled =
+      std::min(static_cast<int>(std::lround(text.FontSize() * textScale_ * pixelsPerUnit)), MaxPixelSize);
   if (scaled < 2) return {};
   const auto held = [&](const FittedText& trial) {
     return trial.widest <= rect.width + FitSlack && trial.blockHeight <= rect.height + FitSlack;
@@ -693,7 +696,8 @@ TreeRenderer::FittedText TreeRenderer::FitText(const ui::Text& text, ui::Rect re
   };
   int size = scaled;
   if (scaled > base) {
-    size = LargestFitting("up:" + std::to_string(base) + ':' + std::to_string(scaled) + ':' + box(), base, scaled, fits);
+    size =
+        LargestFitting("up:" + std::to_string(base) + ':' + std::to_string(scaled) + ':' + box(), base, scaled, fits);
   }
   FittedText fit = LayOutAt(text, rect, size, k);
   if (held(fit)) return fit;
@@ -749,7 +753,8 @@ int TreeRenderer::InputPixelSize(const ui::TextInput& input, ui::Rect rect, floa
   const int base = std::min(static_cast<int>(std::lround(input.FontSize() * pixelsPerUnit)), MaxPixelSize);
   k = pixelsPerUnit;
   if (base < 2) return 0;
-  const int scaled = std::min(static_cast<int>(std::lround(input.FontSize() * textScale_ * pixelsPerUnit)), MaxPixelSize);
+  const int scaled =
+      std::min(static_cast<int>(std::lround(input.FontSize() * textScale_ * pixelsPerUnit)), MaxPixelSize);
   if (scaled <= base) return scaled < 2 ? 0 : scaled;
   // One line that scrolls sideways: only its height must fit.
   std::string key = "input:" + std::to_string(base) + ':' + std::to_string(scaled) + ':' +
@@ -855,7 +860,7 @@ void TreeRenderer::DrawFocusRing(const ui::Element& root) {
   };
   const float innerBandPixels = std::max(FocusRingInnerMinPixels, std::round(FocusRingInnerUnits * mapping_.scale));
   const SDL_FRect control{inner.x + innerBandPixels, inner.y + innerBandPixels, inner.w - 2 * innerBandPixels,
-                      inner.h - 2 * innerBandPixels};
+                          inner.h - 2 * innerBandPixels};
   frame(inner, control, ToSdl(LookOf(&ui::Palette::Look::focusRingInner, options_.focusRingInner), 1));
   frame(outer, inner, ToSdl(LookOf(&ui::Palette::Look::focusRing, options_.focusRing), 1));
 }

@@ -32,16 +32,16 @@ namespace vornik::render {
 // The look the tree does not say itself. Its colours may be bound to palette roles, as
 // the tree's are.
 struct RenderOptions {
-  ui::Color background = ui::Color::Rgba8(255, 255, 255);   // the screen behind the tree
-  ui::Color letterbox = ui::Color::Rgba8(0, 0, 0);          // output outside the screen
-  float cornerRadius = 36;                                  // sliced plain images without a border
-  ui::Color accent = ui::Color::Rgba8(38, 92, 190);         // slider fill, toggle "on"
-  ui::Color track = ui::Color::Rgba8(190, 196, 206);        // slider track without an image
+  ui::Color background = ui::Color::Rgba8(255, 255, 255);  // the screen behind the tree
+  ui::Color letterbox = ui::Color::Rgba8(0, 0, 0);         // output outside the screen
+  float cornerRadius = 36;                                 // sliced plain images without a border
+  ui::Color accent = ui::Color::Rgba8(38, 92, 190);        // slider fill, toggle "on"
+  ui::Color track = ui::Color::Rgba8(190, 196, 206);       // slider track without an image
   // The keyboard focus ring: a dark band outside a light one, so that one of them stands
   // out from whatever surrounds the control (light screens and dark overlays alike).
   ui::Color focusRing = ui::Color::Rgba8(28, 32, 40);
   ui::Color focusRingInner = ui::Color::Rgba8(255, 255, 255);
-  std::string assetDir;                                     // empty: AssetDirectory()
+  std::string assetDir;  // empty: AssetDirectory()
 };
 
 // Draws an element tree onto an SDL renderer, the same code for the window and the
@@ -127,13 +127,13 @@ class TreeRenderer {
   // How a text element is laid out now, in its local units: what the scale asked for and
   // what fitted (for checks that nothing runs out of its box).
   struct TextExtent {
-    int basePixelSize = 0;    // the pixel size without text scale
-    int pixelSize = 0;        // the pixel size drawn
-    float width = 0;          // the widest line
-    float height = 0;         // the lines' block
-    ui::Rect box;             // the element's rect
+    int basePixelSize = 0;  // the pixel size without text scale
+    int pixelSize = 0;      // the pixel size drawn
+    float width = 0;        // the widest line
+    float height = 0;       // the lines' block
+    ui::Rect box;           // the element's rect
     std::size_t lines = 0;
-    float wrapWidth = 0;      // font pixels the lines were wrapped within (0: not wrapped)
+    float wrapWidth = 0;  // font pixels the lines were wrapped within (0: not wrapped)
   };
   TextExtent TextLayoutOf(const ui::Element& element, float textScale);
 
@@ -153,8 +153,10 @@ class TreeRenderer {
   void DrawRounded(const ui::Affine& m, ui::Rect rect, float radius, SDL_Color color);
   void DrawMesh(const ui::MeshRenderer& mesh, const ui::Affine& m, float alpha);
   void DrawPlot(const ui::Plot& plot, const ui::Affine& m, ui::Rect rect, float alpha);
-  void DrawSlider(const ui::Element& element, const ui::Slider& slider, const ui::Affine& m, ui::Rect rect, float alpha);
-  void DrawToggle(const ui::Element& element, const ui::Toggle& toggle, const ui::Affine& m, ui::Rect rect, float alpha);
+  void DrawSlider(const ui::Element& element, const ui::Slider& slider, const ui::Affine& m, ui::Rect rect,
+                  float alpha);
+  void DrawToggle(const ui::Element& element, const ui::Toggle& toggle, const ui::Affine& m, ui::Rect rect,
+                  float alpha);
   void DrawText(const ui::Text& text, const ui::Affine& m, ui::Rect rect, float alpha);
   void DrawTextInput(const ui::TextInput& input, const ui::Affine& m, ui::Rect rect, float alpha);
   // Draws laid-out lines with the block's top-left at (left, top) in local units; k is

@@ -14,7 +14,8 @@ ViewMapping ViewMapping::Fit(int screenHeight, int outputWidth, int outputHeight
   m.outputHeight = std::max(outputHeight, 1);
   float logicalWidth = static_cast<float>(ui::Runtime::ScreenWidth);
   float logicalHeight = static_cast<float>(m.screenHeight);
-  m.scale = std::min(static_cast<float>(m.outputWidth) / logicalWidth, static_cast<float>(m.outputHeight) / logicalHeight);
+  m.scale =
+      std::min(static_cast<float>(m.outputWidth) / logicalWidth, static_cast<float>(m.outputHeight) / logicalHeight);
   // Whole-pixel offsets keep the edges of the screen crisp.
   m.offsetX = std::floor((static_cast<float>(m.outputWidth) - logicalWidth * m.scale) / 2);
   m.offsetY = std::floor((static_cast<float>(m.outputHeight) - logicalHeight * m.scale) / 2);

@@ -14,8 +14,7 @@ WindowRenderer::VideoSubsystem::VideoSubsystem() {
 
 WindowRenderer::VideoSubsystem::~VideoSubsystem() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
 
-WindowRenderer::WindowRenderer(int screenHeight, const std::string& title, int width, int height,
-                               RenderOptions options)
+WindowRenderer::WindowRenderer(int screenHeight, const std::string& title, int width, int height, RenderOptions options)
     : screenHeight_(screenHeight), options_(std::move(options)) {
   window_.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));

@@ -18,7 +18,7 @@ namespace vornik::render {
 class WindowRenderer : public ui::Renderer {
  public:
   explicit WindowRenderer(int screenHeight, const std::string& title = "Vornik", int width = 432, int height = 960,
-                 RenderOptions options = {});
+                          RenderOptions options = {});
   ~WindowRenderer() override;
   WindowRenderer(const WindowRenderer&) = delete;
   WindowRenderer& operator=(const WindowRenderer&) = delete;

@@ -124,9 +124,7 @@ std::string Seal(const Values& values, const WipedString& key) {
 }  // namespace
 
 EncryptedFileCredentialStore::EncryptedFileCredentialStore(std::filesystem::path folder)
-    : folder_(std::move(folder)),
-      keyFile_(folder_ / "credentials.key"),
-      sealedFile_(folder_ / "credentials.sealed") {}
+    : folder_(std::move(folder)), keyFile_(folder_ / "credentials.key"), sealedFile_(folder_ / "credentials.sealed") {}
 
 Expected<std::optional<std::string>> EncryptedFileCredentialStore::Get(std::string_view key) {
   if (!SodiumReady()) return Fail("libsodium cannot start");

@@ -69,10 +69,10 @@ void JsonFilePreferences::Load() {
     aside += ".bad";
     std::error_code moveError;
     std::filesystem::rename(file_, aside, moveError);
-    Log::Write("Preferences file " + file_.string() + " is damaged (" + problem + "); " +
-               (moveError ? "it could not be moved aside: " + moveError.message()
-                          : "moved aside to " + aside.string()) +
-               "; starting without preferences");
+    Log::Write(
+        "Preferences file " + file_.string() + " is damaged (" + problem + "); " +
+        (moveError ? "it could not be moved aside: " + moveError.message() : "moved aside to " + aside.string()) +
+        "; starting without preferences");
     return;
   }
   for (const auto& [key, value] : document.items()) {

@@ -16,7 +16,14 @@ const SecretSchema& Schema() {
       "org.vornik.Dashboard.Credential",
       SECRET_SCHEMA_NONE,
       {{"key", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-      0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+      0,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr};
   return schema;
 }
 
@@ -77,8 +84,8 @@ Expected<void> SecretServiceCredentialStore::Set(std::string_view key, std::stri
   const std::string label = "Vornik Dashboard: " + name;
   SecretValue* secret = secret_.valueNew(value.data(), static_cast<gssize>(value.size()), "text/plain");
   GError* failure = nullptr;
-  secret_.passwordStoreBinary(&Schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), secret, nullptr, &failure,
-                                    "key", name.c_str(), nullptr);
+  secret_.passwordStoreBinary(&Schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), secret, nullptr, &failure, "key",
+                              name.c_str(), nullptr);
   secret_.valueUnref(secret);
   if (failure != nullptr) {
     return Fail("cannot keep \"" + name + "\" in the Secret Service: " + TakeMessage(failure));

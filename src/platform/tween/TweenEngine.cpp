@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-
 namespace vornik::tween {
 namespace {
 // A tween counts as ended within this tolerance, so that frame times that add up to the
@@ -33,12 +32,11 @@ void TweenEngine::Handle::Kill() {
   }
 }
 
-TweenEngine::Tween* TweenEngine::Find(Id id) {
-  return const_cast<Tween*>(std::as_const(*this).Find(id));
-}
+TweenEngine::Tween* TweenEngine::Find(Id id) { return const_cast<Tween*>(std::as_const(*this).Find(id)); }
 
 const TweenEngine::Tween* TweenEngine::Find(Id id) const {
-  auto it = std::lower_bound(tweens_.begin(), tweens_.end(), id, [](const Tween& t, Id wanted) { return t.id < wanted; });
+  auto it =
+      std::lower_bound(tweens_.begin(), tweens_.end(), id, [](const Tween& t, Id wanted) { return t.id < wanted; });
   return it != tweens_.end() && it->id == id && !it->dead ? &*it : nullptr;
 }
 
@@ -106,7 +104,8 @@ void TweenEngine::Step(float deltaTime) {
 }
 
 std::size_t TweenEngine::ActiveCount() const {
-  return static_cast<std::size_t>(std::count_if(tweens_.begin(), tweens_.end(), [](const Tween& t) { return !t.dead; }));
+  return static_cast<std::size_t>(
+      std::count_if(tweens_.begin(), tweens_.end(), [](const Tween& t) { return !t.dead; }));
 }
 
 std::size_t TweenEngine::ActiveCount(const void* key) const {

@@ -72,14 +72,18 @@ class TweenEngine {
   using ValueOf = std::remove_cvref_t<std::invoke_result_t<Get&>>;
 
   // The one entry point: animates the value that `get` reads and `set` writes to `end`.
+  // clang-format 14 breaks a requires clause apart:
+  // clang-format off
   template <class Get, class Set>
     requires Interpolatable<ValueOf<Get>> && std::invocable<Set&, const ValueOf<Get>&>
   Handle To(Target target, Get&& get, Set&& set, ValueOf<Get> end, float duration) {
+    // clang-format on
     using T = ValueOf<Get>;
     T start = std::invoke(get);
-    return Add(target, std::make_unique<Channel<T, std::decay_t<Set>>>(std::move(start), std::move(end),
-                                                                        std::forward<Set>(set)),
-               duration);
+    return Add(
+        target,
+        std::make_unique<Channel<T, std::decay_t<Set>>>(std::move(start), std::move(end), std::forward<Set>(set)),
+        duration);
   }
 
   // Stops every tween of the key without completing it.

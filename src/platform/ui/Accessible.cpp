@@ -74,16 +74,26 @@ std::string PlainText(std::string_view rich) {
 
 const char* RoleName(Role role) {
   switch (role) {
-    case Role::None: return "none";
-    case Role::Button: return "button";
-    case Role::Toggle: return "toggle";
-    case Role::TextInput: return "text-input";
-    case Role::Slider: return "slider";
-    case Role::Text: return "text";
-    case Role::Image: return "image";
-    case Role::Tile: return "tile";
-    case Role::PageIndicator: return "page-indicator";
-    case Role::Dialog: return "dialog";
+    case Role::None:
+      return "none";
+    case Role::Button:
+      return "button";
+    case Role::Toggle:
+      return "toggle";
+    case Role::TextInput:
+      return "text-input";
+    case Role::Slider:
+      return "slider";
+    case Role::Text:
+      return "text";
+    case Role::Image:
+      return "image";
+    case Role::Tile:
+      return "tile";
+    case Role::PageIndicator:
+      return "page-indicator";
+    case Role::Dialog:
+      return "dialog";
   }
   return "none";
 }
@@ -131,8 +141,7 @@ bool OnScreen(const Element& element) {
   const float width = std::max(bounds.width, 1e-3f);
   const float height = std::max(bounds.height, 1e-3f);
   const auto screenHeight = static_cast<float>(element.GetRuntime().ScreenHeight());
-  return bounds.x < Runtime::ScreenWidth && bounds.x + width > 0 && bounds.y < screenHeight &&
-         bounds.y + height > 0;
+  return bounds.x < Runtime::ScreenWidth && bounds.x + width > 0 && bounds.y < screenHeight && bounds.y + height > 0;
 }
 
 }  // namespace

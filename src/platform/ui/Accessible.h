@@ -14,9 +14,9 @@ class Element;
 // desktop screen reader reads these three and the runtime's announcements; nothing here
 // depends on one.
 enum class Role {
-  None,           // decoration or layout only; not presented
+  None,  // decoration or layout only; not presented
   Button,
-  Toggle,         // a check box or switch
+  Toggle,  // a check box or switch
   TextInput,
   Slider,
   Text,           // static text
@@ -33,10 +33,10 @@ struct AccessibleState {
   bool hidden = false;     // inactive, or under a fade group at alpha 0
   bool offscreen = false;  // shown, but wholly outside the screen: another page of the
                            // strip, a panel moved away below it
-  bool disabled = false;  // a control that does not take input now
+  bool disabled = false;   // a control that does not take input now
   bool checkable = false;
-  bool checked = false;   // a toggle that is on, the current page's dot
-  bool focused = false;   // the control with the keyboard focus
+  bool checked = false;  // a toggle that is on, the current page's dot
+  bool focused = false;  // the control with the keyboard focus
 };
 
 // The explicit metadata an element carries (empty name and Role::None: not set).

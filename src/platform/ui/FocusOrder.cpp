@@ -71,7 +71,8 @@ void SortReadingOrder(std::vector<Element*>& controls) {
     const float middle = placed[first].bounds.y + placed[first].bounds.height / 2;
     std::size_t end = first + 1;
     while (end < placed.size() && placed[end].bounds.yMax() > middle) ++end;
-    std::stable_sort(placed.begin() + static_cast<std::ptrdiff_t>(first), placed.begin() + static_cast<std::ptrdiff_t>(end),
+    std::stable_sort(placed.begin() + static_cast<std::ptrdiff_t>(first),
+                     placed.begin() + static_cast<std::ptrdiff_t>(end),
                      [](const Placed& a, const Placed& b) { return a.bounds.x < b.bounds.x; });
     for (std::size_t i = first; i < end; ++i) controls.push_back(placed[i].element);
     first = end;

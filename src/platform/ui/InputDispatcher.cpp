@@ -133,7 +133,7 @@ void InputDispatcher::PointerMove(Vec2 position) {
   }
   Vec2 travel = position - pressPosition_;
   if (!dragging_ && std::hypot(travel.x, travel.y) > DragThreshold) {
-    pressed_ = nullptr;  // a drag is no click
+    pressed_ = nullptr;          // a drag is no click
     longPressTarget_ = nullptr;  // nor a long press
     if (dragTarget_ != nullptr) {
       dragging_ = true;
@@ -233,7 +233,9 @@ bool InputDispatcher::Back() {
   return false;
 }
 
-void InputDispatcher::Focus(TextInput* input) { FocusControl(input != nullptr ? &input->GetElement() : nullptr, false); }
+void InputDispatcher::Focus(TextInput* input) {
+  FocusControl(input != nullptr ? &input->GetElement() : nullptr, false);
+}
 
 void InputDispatcher::FocusControl(Element* control, bool visible) {
   if (focusedControl_ == control && focusVisible_ == visible) return;

@@ -164,11 +164,11 @@ class InputDispatcher {
   void Click(Element& control);
 
   Element& root_;
-  Element* pressed_ = nullptr;     // control under the press
-  Element* pressHit_ = nullptr;    // topmost target under the press
-  Element* dragTarget_ = nullptr;  // scroll view or draggable receiving the drag
+  Element* pressed_ = nullptr;          // control under the press
+  Element* pressHit_ = nullptr;         // topmost target under the press
+  Element* dragTarget_ = nullptr;       // scroll view or draggable receiving the drag
   Element* longPressTarget_ = nullptr;  // long-press element above the press, until it fires
-  double heldSeconds_ = 0;  // summed in double: 48 frames of 1/60 s must reach 0.8 s
+  double heldSeconds_ = 0;              // summed in double: 48 frames of 1/60 s must reach 0.8 s
   Vec2 pressPosition_{};
   Vec2 pointer_{};
   bool pointerDown_ = false;

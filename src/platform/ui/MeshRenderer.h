@@ -10,9 +10,9 @@
 namespace vornik::ui {
 
 struct Mesh {
-  std::vector<Vec3> vertices;       // in the element's local units, origin at its pivot
-  std::vector<Vec2> uv;             // one per vertex
-  std::vector<int> triangles;       // three vertex indices per triangle
+  std::vector<Vec3> vertices;  // in the element's local units, origin at its pivot
+  std::vector<Vec2> uv;        // one per vertex
+  std::vector<int> triangles;  // three vertex indices per triangle
 };
 
 struct Material {

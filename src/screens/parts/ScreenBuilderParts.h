@@ -8,7 +8,7 @@ inline constexpr char BodyScroll[] = "bodyScroll";  // ScrollingBody's scroll vi
 inline constexpr char Body[] = "body";              // and its content
 inline constexpr char Label[] = "Label";            // TextButton's caption
 inline constexpr char ScrimAbove[] = "scrimAbove";
-inline constexpr char CheckBoxBox[] = "box";        // CheckBox's outlined box
-inline constexpr char CheckMark[] = "check";        // and the mark in it
+inline constexpr char CheckBoxBox[] = "box";  // CheckBox's outlined box
+inline constexpr char CheckMark[] = "check";  // and the mark in it
 
 }  // namespace vornik::screens::builder_parts

@@ -127,14 +127,22 @@ TEST_F(AtSpiBridgeTest, TheSignInScreenIsReadWithNamesRolesAndStates) {
   };
   const Row rows[] = {
       {Form("title"), "Willkommen bei Vornik", ATSPI_ROLE_LABEL, {ATSPI_STATE_SHOWING}, {ATSPI_STATE_FOCUSABLE}},
-      {Form("mail_Input"), "E-Mail-Adresse", ATSPI_ROLE_ENTRY,
+      {Form("mail_Input"),
+       "E-Mail-Adresse",
+       ATSPI_ROLE_ENTRY,
        {ATSPI_STATE_FOCUSABLE, ATSPI_STATE_EDITABLE, ATSPI_STATE_ENABLED, ATSPI_STATE_SENSITIVE, ATSPI_STATE_SHOWING,
         ATSPI_STATE_VISIBLE},
        {ATSPI_STATE_FOCUSED}},
       {Form("password_Input"), "Passwort", ATSPI_ROLE_PASSWORD_TEXT, {ATSPI_STATE_EDITABLE}, {}},
-      {Form("agbRow/agbTog"), "Ich akzeptiere die Nutzungsbedingungen.", ATSPI_ROLE_CHECK_BOX,
-       {ATSPI_STATE_CHECKABLE, ATSPI_STATE_FOCUSABLE}, {ATSPI_STATE_CHECKED}},
-      {Form("loginButton"), "Login", ATSPI_ROLE_PUSH_BUTTON, {ATSPI_STATE_SHOWING},
+      {Form("agbRow/agbTog"),
+       "Ich akzeptiere die Nutzungsbedingungen.",
+       ATSPI_ROLE_CHECK_BOX,
+       {ATSPI_STATE_CHECKABLE, ATSPI_STATE_FOCUSABLE},
+       {ATSPI_STATE_CHECKED}},
+      {Form("loginButton"),
+       "Login",
+       ATSPI_ROLE_PUSH_BUTTON,
+       {ATSPI_STATE_SHOWING},
        {ATSPI_STATE_ENABLED, ATSPI_STATE_SENSITIVE}},
       // The closed notice panels lie below the screen: there, but not showing.
       {"login/agbPanel", nullptr, ATSPI_ROLE_DIALOG, {ATSPI_STATE_VISIBLE}, {ATSPI_STATE_SHOWING, ATSPI_STATE_MODAL}},
@@ -179,8 +187,8 @@ TEST_F(AtSpiBridgeTest, TheSignInScreenIsReadWithNamesRolesAndStates) {
   EXPECT_LE(b->y + b->height, w->y + w->height);
   EXPECT_GT(b->y, m->y + m->height - 1);
   // The point in the button's middle is the button.
-  AtspiAccessible* hit =
-      atspi_component_get_accessible_at_point(windowBox, b->x + b->width / 2, b->y + b->height / 2, ATSPI_COORD_TYPE_SCREEN, nullptr);
+  AtspiAccessible* hit = atspi_component_get_accessible_at_point(windowBox, b->x + b->width / 2, b->y + b->height / 2,
+                                                                 ATSPI_COORD_TYPE_SCREEN, nullptr);
   ASSERT_NE(hit, nullptr);
   EXPECT_TRUE(IdOf(hit).ends_with(Form("loginButton"))) << IdOf(hit);
   g_object_unref(hit);
@@ -245,7 +253,8 @@ TEST_F(AtSpiBridgeTest, FocusEventsFollowTab) {
     ASSERT_TRUE(WaitUntil([&] {
       return std::count_if(focus.Events().begin(), focus.Events().end(),
                            [](const EventLog::Event& e) { return e.type == "focus:"; }) > i;
-    })) << "no focus event after Tab " << i + 1 << "; events: " << Types(focus);
+    })) << "no focus event after Tab "
+        << i + 1 << "; events: " << Types(focus);
   }
   for (const EventLog::Event& e : focus.Events()) {
     if (e.type == "focus:") focused.push_back(e.sourceId);

@@ -31,9 +31,9 @@ AppUnderReader::AppUnderReader(const std::filesystem::path& root, const std::str
                                std::vector<std::string> extraArgs) {
   std::filesystem::create_directories(root);
   stderr_ = root / "stderr";
-  std::vector<std::string> words{VORNIK_APP,     "--backend",  "embedded:" + (root / "backend.sqlite").string(),
-                                 "--car-data",   carUrl,       "--fuel-site",
-                                 carUrl,         "--location", "off"};
+  std::vector<std::string> words{VORNIK_APP,   "--backend",  "embedded:" + (root / "backend.sqlite").string(),
+                                 "--car-data", carUrl,       "--fuel-site",
+                                 carUrl,       "--location", "off"};
   words.insert(words.end(), extraArgs.begin(), extraArgs.end());
   std::vector<char*> argv;
   for (auto& word : words) argv.push_back(word.data());
@@ -96,7 +96,8 @@ int AppUnderReader::WaitForExit(std::chrono::seconds within) {
 bool SessionNameOwned(const std::string& name) {
   const std::string ask =
       "dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus "
-      "org.freedesktop.DBus.NameHasOwner string:" + name + " 2>/dev/null | grep -q 'boolean true'";
+      "org.freedesktop.DBus.NameHasOwner string:" +
+      name + " 2>/dev/null | grep -q 'boolean true'";
   return std::system(ask.c_str()) == 0;
 }
 

@@ -58,8 +58,8 @@ inline void RunCallsThatFail(BackendClient& client) {
 }
 
 inline void ExpectNoSecrets(const std::string& log, const std::string& label) {
-  for (const std::string secret : {"secret-password-1", "secret-wrong-guess", "secretLayout", "secret.person",
-                                   "Secret.Person", "secret.other"}) {
+  for (const std::string secret :
+       {"secret-password-1", "secret-wrong-guess", "secretLayout", "secret.person", "Secret.Person", "secret.other"}) {
     EXPECT_EQ(log.find(secret), std::string::npos) << label << " holds " << secret << ":\n" << log;
   }
   // A session token is 64 hex digits.

@@ -1,10 +1,10 @@
 // The app's debug log file and the server's request log hold no secrets with the
 // remote backend client.
 #include "BackendLogChecks.h"
-#include "TestSupport.h"
 #include "platform/backend/RemoteBackend.h"
 #include "platform/http/CurlHttpClient.h"
 #include "platform/log/Log.h"
+#include "TestSupport.h"
 
 #include <csignal>
 

@@ -4,10 +4,10 @@
 #include <signal.h>
 
 #include "BackendFlow.h"
-#include "RememberedSessionFlow.h"
-#include "TestSupport.h"
 #include "platform/http/CurlHttpClient.h"
 #include "platform/storage/JsonFilePreferences.h"
+#include "RememberedSessionFlow.h"
+#include "TestSupport.h"
 
 namespace vornik::backend::testing {
 namespace {
@@ -106,10 +106,10 @@ TEST(RemoteBackend, TheDeviceMarkOfASignInIsKeptAndLetsTheDevicePassASlowDown) {
   EXPECT_EQ(mark->size(), 64u);
 
   // A stranger's guess slows the address down for ten minutes.
-  EXPECT_EQ(cloud::testing::PostJson(server.Port(), "/v1/sign-in",
-                                     R"({"email":"owner@example.org","password":"a guess"})")
-                .status,
-            401);
+  EXPECT_EQ(
+      cloud::testing::PostJson(server.Port(), "/v1/sign-in", R"({"email":"owner@example.org","password":"a guess"})")
+          .status,
+      401);
   Outcome<EntityKey> again;
   backend.SignIn("owner@example.org", "1234567", again.OnSuccess(), again.OnError());
   ASSERT_TRUE(DrainReplies(backend));
@@ -131,9 +131,8 @@ TEST(RemoteBackend, AnswersOfADestroyedClientAreDropped) {
   int delivered = 0;
   {
     RemoteBackend backend(http, server.BaseUrl());
-    backend.Register({"gone@example.org", "1234567", false}, [&] { ++delivered; }, [&](const BackendError&) {
-      ++delivered;
-    });
+    backend.Register(
+        {"gone@example.org", "1234567", false}, [&] { ++delivered; }, [&](const BackendError&) { ++delivered; });
   }
   // The answer comes and is taken up by the HTTP client (bounded at 60 s), but reaches
   // no one.

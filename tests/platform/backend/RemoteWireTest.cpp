@@ -16,17 +16,22 @@ TEST(RemoteWire, ErrorReportsTellTransportFromService) {
     std::string text;
   };
   const std::vector<Case> cases = {
-      {{0, "", true, "Couldn't connect to server"}, BackendError::Kind::Transport,
+      {{0, "", true, "Couldn't connect to server"},
+       BackendError::Kind::Transport,
        "transport error: Couldn't connect to server"},
       {{403, R"({"code":"forbidden","message":"the entity is not the signed-in account"})", false, ""},
-       BackendError::Kind::Service, "service error 403 forbidden: the entity is not the signed-in account"},
-      {{502, "<html>bad gateway</html>", false, ""}, BackendError::Kind::Service,
+       BackendError::Kind::Service,
+       "service error 403 forbidden: the entity is not the signed-in account"},
+      {{502, "<html>bad gateway</html>", false, ""},
+       BackendError::Kind::Service,
        "service error 502 http_error: the service answered without a reason"},
       // A lost commit answer is a 503 like any other: whoever retries a 503 repeats it.
       {{503, R"({"code":"unavailable","message":"the database is not available; try again later"})", false, ""},
-       BackendError::Kind::Service, "service error 503 unavailable: the database is not available; try again later"},
+       BackendError::Kind::Service,
+       "service error 503 unavailable: the database is not available; try again later"},
       {{503, R"({"code":"outcome_unknown","message":"repeating the request is safe"})", false, ""},
-       BackendError::Kind::Service, "service error 503 outcome_unknown: repeating the request is safe"},
+       BackendError::Kind::Service,
+       "service error 503 outcome_unknown: repeating the request is safe"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

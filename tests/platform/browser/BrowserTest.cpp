@@ -33,12 +33,10 @@ INSTANTIATE_TEST_SUITE_P(
     Urls, OpenableUrlTest,
     ::testing::Values(UrlCase{"https_place", "https://www.google.com/maps/place/+Ring%20+4+85101+Lenting", true},
                       UrlCase{"http_loopback", "http://127.0.0.1:8471/x?a=b&c=d#e", true},
-                      UrlCase{"file_scheme", "file:///etc/passwd", false},
-                      UrlCase{"option_like", "--help", false},
+                      UrlCase{"file_scheme", "file:///etc/passwd", false}, UrlCase{"option_like", "--help", false},
                       UrlCase{"no_host", "https:///path", false},
                       UrlCase{"blank_inside", "https://a.example/b c", false},
-                      UrlCase{"line_break_inside", "https://a.example/b\nc", false},
-                      UrlCase{"empty", "", false}),
+                      UrlCase{"line_break_inside", "https://a.example/b\nc", false}, UrlCase{"empty", "", false}),
     vornik::testing::ByName{});
 
 std::string Slurp(const fs::path& path) {

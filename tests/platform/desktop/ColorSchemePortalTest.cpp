@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/desktop/ColorSchemePortal.h"
-#include "platform/location/GLibContextPump.h"
 #include "platform/desktop/StandInPortal.h"
+#include "platform/location/GLibContextPump.h"
 #include "platform/location/PrivateBus.h"
 
 namespace vornik::desktop {

@@ -45,14 +45,17 @@ class StandInPortal {
     info_ = g_dbus_node_info_new_for_xml(Introspection, nullptr);
     static const GDBusInterfaceVTable vtable{
         +[](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters,
-            GDBusMethodInvocation* call, gpointer data) { static_cast<StandInPortal*>(data)->OnRead(parameters, call); },
-        nullptr, nullptr, {}};
+            GDBusMethodInvocation* call,
+            gpointer data) { static_cast<StandInPortal*>(data)->OnRead(parameters, call); },
+        nullptr,
+        nullptr,
+        {}};
     registration_ = g_dbus_connection_register_object(connection_, "/org/freedesktop/portal/desktop",
                                                       info_->interfaces[0], &vtable, this, nullptr, nullptr);
-    GVariant* owned = g_dbus_connection_call_sync(
-        connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
-        g_variant_new("(su)", "org.freedesktop.portal.Desktop", 0u), nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
-        nullptr);
+    GVariant* owned = g_dbus_connection_call_sync(connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                  "org.freedesktop.DBus", "RequestName",
+                                                  g_variant_new("(su)", "org.freedesktop.portal.Desktop", 0u), nullptr,
+                                                  G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
     if (owned != nullptr) g_variant_unref(owned);
   }
   ~StandInPortal() {
@@ -70,10 +73,9 @@ class StandInPortal {
 
   // The desktop switches: the portal tells every listener of the key.
   void Change(std::uint32_t scheme, const char* key = "color-scheme") {
-    g_dbus_connection_emit_signal(connection_, nullptr, "/org/freedesktop/portal/desktop",
-                                  "org.freedesktop.portal.Settings", "SettingChanged",
-                                  g_variant_new("(ssv)", "org.freedesktop.appearance", key, g_variant_new_uint32(scheme)),
-                                  nullptr);
+    g_dbus_connection_emit_signal(
+        connection_, nullptr, "/org/freedesktop/portal/desktop", "org.freedesktop.portal.Settings", "SettingChanged",
+        g_variant_new("(ssv)", "org.freedesktop.appearance", key, g_variant_new_uint32(scheme)), nullptr);
     g_dbus_connection_flush_sync(connection_, nullptr, nullptr);
   }
 
@@ -90,7 +92,8 @@ class StandInPortal {
     if (answer_ == Answer::Silence) {
       unanswered_.push_back(call);
     } else if (answer_ == Answer::Error || !ours) {
-      g_dbus_method_invocation_return_dbus_error(call, "org.freedesktop.portal.Error.NotFound", "Requested setting not found");
+      g_dbus_method_invocation_return_dbus_error(call, "org.freedesktop.portal.Error.NotFound",
+                                                 "Requested setting not found");
     } else {
       GVariant* inner = g_variant_new_variant(g_variant_new_uint32(scheme_));
       g_dbus_method_invocation_return_value(call, g_variant_new("(v)", inner));

@@ -29,8 +29,8 @@ SqliteCarHistoryOptions Options(const std::filesystem::path& path, int keepDays 
 }
 
 // Loads the rows of a serial through the store, as the panel does, and waits for the answer.
-std::vector<HistoryRow> LoadAll(SqliteCarHistory& store, const std::string& serial,
-                                std::int64_t from = 0, std::int64_t to = INT64_MAX) {
+std::vector<HistoryRow> LoadAll(SqliteCarHistory& store, const std::string& serial, std::int64_t from = 0,
+                                std::int64_t to = INT64_MAX) {
   std::optional<HistoryLoad> answer;
   store.Load(serial, from, to, [&answer](HistoryLoad load) { answer = std::move(load); });
   store.WaitUntilWritten();
@@ -50,7 +50,7 @@ class HistoryStoreTest : public ::testing::Test {
 TEST_F(HistoryStoreTest, KeepsEachPageApartAndMergesIdenticalReadingsWithinTheGapLimit) {
   SqliteCarHistory store(Options(path));
   store.Record("B1", T0, Parked);
-  store.Record("B1", T0 + 30 * Second, Parked);  // the same: the row grows
+  store.Record("B1", T0 + 30 * Second, Parked);   // the same: the row grows
   store.Record("A7", T0 + 31 * Second, Driving);  // another page between them changes nothing
   store.Record("B1", T0 + 60 * Second, Parked);
   store.Record("B1", T0 + 90 * Second, Driving);  // different: a new row
@@ -58,12 +58,13 @@ TEST_F(HistoryStoreTest, KeepsEachPageApartAndMergesIdenticalReadingsWithinTheGa
   // The same values after more than the gap limit: the car was away, a row of its own.
   store.Record("B1", T0 + 120 * Second + GapLimitMs(30) + 1, Parked);
 
-  EXPECT_EQ(LoadAll(store, "B1"), (std::vector<HistoryRow>{
-                                      {T0, T0 + 60 * Second, Parked},
-                                      {T0 + 90 * Second, T0 + 90 * Second, Driving},
-                                      {T0 + 120 * Second, T0 + 120 * Second, Parked},
-                                      {T0 + 120 * Second + GapLimitMs(30) + 1, T0 + 120 * Second + GapLimitMs(30) + 1, Parked},
-                                  }));
+  EXPECT_EQ(LoadAll(store, "B1"),
+            (std::vector<HistoryRow>{
+                {T0, T0 + 60 * Second, Parked},
+                {T0 + 90 * Second, T0 + 90 * Second, Driving},
+                {T0 + 120 * Second, T0 + 120 * Second, Parked},
+                {T0 + 120 * Second + GapLimitMs(30) + 1, T0 + 120 * Second + GapLimitMs(30) + 1, Parked},
+            }));
   EXPECT_EQ(LoadAll(store, "A7"), (std::vector<HistoryRow>{{T0 + 31 * Second, T0 + 31 * Second, Driving}}));
   EXPECT_TRUE(LoadAll(store, "B").empty()) << "a serial is matched exactly, never as a prefix";
 }
@@ -89,7 +90,7 @@ TEST_F(HistoryStoreTest, TheBoundDropsTheOldestRowsOfEveryPage) {
   store.WaitUntilWritten();
   store.Record("B1", T0 + 2 * Day + Second, Parked);  // more than two days after the first
   EXPECT_EQ(LoadAll(store, "B1"), (std::vector<HistoryRow>{{T0 + Day, T0 + Day, Driving},
-                                                            {T0 + 2 * Day + Second, T0 + 2 * Day + Second, Parked}}));
+                                                           {T0 + 2 * Day + Second, T0 + 2 * Day + Second, Parked}}));
   EXPECT_TRUE(LoadAll(store, "A7").empty()) << "its rows ended two days and more before the newest reading";
   EXPECT_EQ(LoadAll(store, "C3").size(), 1u);
 }

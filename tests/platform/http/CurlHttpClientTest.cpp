@@ -62,9 +62,8 @@ class LoopbackServer {
     server_.set_keep_alive_timeout(120);
     server_.set_keep_alive_max_count(1000);
     server_.set_tcp_nodelay(true);
-    server_.Get("/hello", [](const httplib::Request&, httplib::Response& res) {
-      res.set_content("hello world", "text/plain");
-    });
+    server_.Get("/hello",
+                [](const httplib::Request&, httplib::Response& res) { res.set_content("hello world", "text/plain"); });
     server_.Get(R"(/status/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
       res.status = std::stoi(req.matches[1]);
       res.set_content("answer " + std::string(req.matches[1]), "text/plain");
@@ -73,9 +72,8 @@ class LoopbackServer {
       gate_.Wait();
       res.set_content("slow", "text/plain");
     });
-    server_.Get("/fast", [](const httplib::Request&, httplib::Response& res) {
-      res.set_content("fast", "text/plain");
-    });
+    server_.Get("/fast",
+                [](const httplib::Request&, httplib::Response& res) { res.set_content("fast", "text/plain"); });
     server_.Get(R"(/bytes/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
       res.set_content(std::string(std::stoul(req.matches[1]), 'x'), "text/plain");
     });
@@ -93,12 +91,8 @@ class LoopbackServer {
     server_.Get("/port", [](const httplib::Request& req, httplib::Response& res) {
       res.set_content(std::to_string(req.remote_port), "text/plain");
     });
-    server_.Get("/redirect", [](const httplib::Request&, httplib::Response& res) {
-      res.set_redirect("/hello");
-    });
-    server_.Get("/loop", [](const httplib::Request&, httplib::Response& res) {
-      res.set_redirect("/loop");
-    });
+    server_.Get("/redirect", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/hello"); });
+    server_.Get("/loop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop"); });
     auto echo = [](const httplib::Request& req, httplib::Response& res) {
       res.set_content(req.method + "|" + req.get_header_value("X-Test") + "|" + req.body, "text/plain");
     };
@@ -116,9 +110,7 @@ class LoopbackServer {
     thread_.join();
   }
 
-  std::string Url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(port_) + path;
-  }
+  std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
   Gate& SlowGate() { return gate_; }
 
  private:
@@ -155,7 +147,7 @@ class CurlHttpClientTest : public ::testing::Test {
     return pending->Result();
   }
 
-  LoopbackServer server;  // declared first: the client closes its connections before the server stops
+  LoopbackServer server;         // declared first: the client closes its connections before the server stops
   CurlHttpClient defaultClient;  // the client of the tests that need no settings of their own
 };
 

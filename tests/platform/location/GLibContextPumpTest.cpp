@@ -3,8 +3,8 @@
 
 #include <chrono>
 
-#include "PrivateBus.h"
 #include "platform/location/GLibContextPump.h"
+#include "PrivateBus.h"
 
 namespace vornik::location {
 namespace {
@@ -41,7 +41,8 @@ TEST(GLibContextPump, AnAlwaysReadySourceGetsABoundedTurn) {
   int count = 0;
   GSource* source = g_idle_source_new();
   g_source_set_callback(
-      source, [](gpointer data) -> gboolean {
+      source,
+      [](gpointer data) -> gboolean {
         ++*static_cast<int*>(data);
         return G_SOURCE_CONTINUE;
       },
@@ -68,7 +69,8 @@ TEST(GLibContextPump, DrainWaitsBoundedForTheCallsInFlight) {
   inFlight = 1;
   GSource* answer = g_timeout_source_new(20);
   g_source_set_callback(
-      answer, [](gpointer data) -> gboolean {
+      answer,
+      [](gpointer data) -> gboolean {
         --*static_cast<int*>(data);
         return G_SOURCE_REMOVE;
       },
@@ -93,7 +95,8 @@ TEST(GLibContextPump, AnswersOfWorkBegunInTheScopeArriveInPump) {
   GError* error = nullptr;
   auto flags = static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                                  G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
-  GDBusConnection* connection = g_dbus_connection_new_for_address_sync(bus.Address().c_str(), flags, nullptr, nullptr, &error);
+  GDBusConnection* connection =
+      g_dbus_connection_new_for_address_sync(bus.Address().c_str(), flags, nullptr, nullptr, &error);
   ASSERT_NE(connection, nullptr) << (error ? error->message : "");
 
   struct Answer {

@@ -10,10 +10,10 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <thread>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 
 #include "platform/location/GeoClueLocationService.h"
 #include "platform/location/GLibContextPump.h"
@@ -73,7 +73,8 @@ class StandInGeoClue {
                        return TRUE;
                      }),
                      this);
-    g_signal_connect(client_, "handle-stop", G_CALLBACK(+[](GClueClient* c, GDBusMethodInvocation* call, gpointer data) {
+    g_signal_connect(client_, "handle-stop",
+                     G_CALLBACK(+[](GClueClient* c, GDBusMethodInvocation* call, gpointer data) {
                        ++static_cast<StandInGeoClue*>(data)->stops;
                        gclue_client_complete_stop(c, call);
                        return TRUE;
@@ -93,7 +94,9 @@ class StandInGeoClue {
   }
 
   bool Ok() const { return connection_ != nullptr; }
-  std::string DesktopId() const { return gclue_client_get_desktop_id(client_) ? gclue_client_get_desktop_id(client_) : ""; }
+  std::string DesktopId() const {
+    return gclue_client_get_desktop_id(client_) ? gclue_client_get_desktop_id(client_) : "";
+  }
 
   // Publishes a new location object and tells the client about it.
   void Locate(double lat, double lon, double altitude, double accuracy, guint64 seconds) {

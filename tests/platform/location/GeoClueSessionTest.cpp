@@ -15,10 +15,14 @@ using Status = LocationServiceStatus;
 
 const char* Name(Status s) {
   switch (s) {
-    case Status::Stopped: return "Stopped";
-    case Status::Initializing: return "Initializing";
-    case Status::Running: return "Running";
-    case Status::Failed: return "Failed";
+    case Status::Stopped:
+      return "Stopped";
+    case Status::Initializing:
+      return "Initializing";
+    case Status::Running:
+      return "Running";
+    case Status::Failed:
+      return "Failed";
   }
   return "?";
 }
@@ -53,10 +57,18 @@ TEST_P(GeoClueSessionTest, MapsGeoClueOutcomesOntoTheFourStatuses) {
   for (const Step& step : c.steps) {
     const std::uint64_t id = session.Current() - static_cast<std::uint64_t>(-step.age);
     switch (step.kind) {
-      case Step::Start: session.Start(); break;
-      case Step::Located: session.Located(id, At(step.latitude)); break;
-      case Step::Failed: session.Failed(id); break;
-      case Step::Stop: session.Stop(); break;
+      case Step::Start:
+        session.Start();
+        break;
+      case Step::Located:
+        session.Located(id, At(step.latitude));
+        break;
+      case Step::Failed:
+        session.Failed(id);
+        break;
+      case Step::Stop:
+        session.Stop();
+        break;
     }
   }
   EXPECT_EQ(Name(session.Status()), std::string(Name(c.status)));
@@ -71,21 +83,28 @@ INSTANTIATE_TEST_SUITE_P(
         SessionCase{"located", {{Step::Start}, {Step::Located, 0, 48}}, Status::Running, 48},
         SessionCase{"moved", {{Step::Start}, {Step::Located, 0, 48}, {Step::Located, 0, 49}}, Status::Running, 49},
         SessionCase{"refused", {{Step::Start}, {Step::Failed}}, Status::Failed, 0},
-        SessionCase{"failure_after_a_fix_keeps_it", {{Step::Start}, {Step::Located, 0, 48}, {Step::Failed}},
-                    Status::Failed, 48},
-        SessionCase{"stopped_keeps_the_fix", {{Step::Start}, {Step::Located, 0, 48}, {Step::Stop}}, Status::Stopped,
+        SessionCase{"failure_after_a_fix_keeps_it",
+                    {{Step::Start}, {Step::Located, 0, 48}, {Step::Failed}},
+                    Status::Failed,
                     48},
-        SessionCase{"answer_after_stop_is_dropped", {{Step::Start}, {Step::Stop}, {Step::Located, 0, 48}},
-                    Status::Stopped, 0},
+        SessionCase{
+            "stopped_keeps_the_fix", {{Step::Start}, {Step::Located, 0, 48}, {Step::Stop}}, Status::Stopped, 48},
+        SessionCase{
+            "answer_after_stop_is_dropped", {{Step::Start}, {Step::Stop}, {Step::Located, 0, 48}}, Status::Stopped, 0},
         SessionCase{"failure_after_stop_is_dropped", {{Step::Start}, {Step::Stop}, {Step::Failed}}, Status::Stopped, 0},
         SessionCase{"restart_after_failure", {{Step::Start}, {Step::Failed}, {Step::Start}}, Status::Initializing, 0},
-        SessionCase{"late_answer_of_an_older_session", {{Step::Start}, {Step::Stop}, {Step::Start}, {Step::Located, -1, 47}},
-                    Status::Initializing, 0},
+        SessionCase{"late_answer_of_an_older_session",
+                    {{Step::Start}, {Step::Stop}, {Step::Start}, {Step::Located, -1, 47}},
+                    Status::Initializing,
+                    0},
         SessionCase{"late_failure_of_an_older_session",
                     {{Step::Start}, {Step::Stop}, {Step::Start}, {Step::Located, 0, 48}, {Step::Failed, -1}},
-                    Status::Running, 48},
-        SessionCase{"start_while_running_changes_nothing", {{Step::Start}, {Step::Located, 0, 48}, {Step::Start}},
-                    Status::Running, 48}),
+                    Status::Running,
+                    48},
+        SessionCase{"start_while_running_changes_nothing",
+                    {{Step::Start}, {Step::Located, 0, 48}, {Step::Start}},
+                    Status::Running,
+                    48}),
     vornik::testing::ByName{});
 
 TEST(GeoClueSession, StartWhileRunningKeepsTheSessionNumber) {

@@ -56,7 +56,9 @@ struct Scene {
       ui::Image& back = tile.AddImage();
       back.SetColor(ui::Color::Rgba8(230, 232, 240));
       back.SetKind(ui::Image::Kind::Sliced);
-      Place(tile, "icon", {30, 250, 88, 88}).AddImage().SetSprite(rt.LoadSprite("Sprites/icon_" + std::to_string(i + 1)));
+      Place(tile, "icon", {30, 250, 88, 88})
+          .AddImage()
+          .SetSprite(rt.LoadSprite("Sprites/icon_" + std::to_string(i + 1)));
       ui::Text& value = Place(tile, "value", {150, 240, 300, 100}).AddText();
       value.SetText(std::to_string(40 + 17 * i) + " km/h, eine lange Zeile ohne Umbruch");
       value.SetFontSize(40);
@@ -141,16 +143,27 @@ TEST(DamageTracking, PartialRedrawsAddUpToTheFullRedraw) {
       {"the toggle", [](Scene& s) { s.toggle->SetIsOn(true); }},
       {"the content scrolls", [](Scene& s) { s.content->SetAnchoredY(-500); }},
       {"a tile goes", [](Scene& s) { s.tiles[2]->SetActive(false); }},
-      {"a tile moves", [](Scene& s) { s.tiles[3]->SetAnchoredPosition({120, 520}); }},
+      {"a tile moves",
+       [](Scene& s) {
+         s.tiles[3]->SetAnchoredPosition({120, 520});
+       }},
       {"a tile is tinted", [](Scene& s) { s.tiles[0]->GetImage()->SetColor(ui::Color::Rgba8(250, 200, 200)); }},
       {"the overlay fades in", [](Scene& s) { s.overlay->GetFadeGroup()->SetAlpha(0.6f); }},
-      {"the overlay moves over the spinner", [](Scene& s) { s.overlay->SetAnchoredPosition({500, 700}); }},
+      {"the overlay moves over the spinner",
+       [](Scene& s) {
+         s.overlay->SetAnchoredPosition({500, 700});
+       }},
       {"a tile comes to the front", [](Scene& s) { s.tiles[0]->SetAsLastSibling(); }},
-      {"the title is scaled", [](Scene& s) { s.title->GetElement().SetScale({1.3f, 0.8f}); }},
+      {"the title is scaled",
+       [](Scene& s) {
+         s.title->GetElement().SetScale({1.3f, 0.8f});
+       }},
       {"a tile is destroyed", [](Scene& s) { s.runtime.Destroy(*s.tiles[1]); }},
       {"the overlay goes", [](Scene& s) { s.overlay->SetActive(false); }},
       {"the plot's columns change",
-       [](Scene& s) { s.plot->SetSpans({{0.5f, 0.75f, -0.5f, 0.6f}, {0.75f, 1.5f, 0.1f, 0.2f}}); }},
+       [](Scene& s) {
+         s.plot->SetSpans({{0.5f, 0.75f, -0.5f, 0.6f}, {0.75f, 1.5f, 0.1f, 0.2f}});
+       }},
       // Every text takes another size: the whole screen is drawn again.
       {"the text scale grows", [](Scene& s) { s.runtime.SetTextScale(1.5f); }, true},
       {"the text scale shrinks", [](Scene& s) { s.runtime.SetTextScale(0.85f); }, true},

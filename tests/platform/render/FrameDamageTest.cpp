@@ -55,8 +55,10 @@ TEST(FrameDamage, OnlyWholeRowMovesOfAnUnchangedClipAreShifts) {
   }
   // A clip reaching past the screen moves only what the screen shows, and of two scroll
   // views that overlap only one moves its pixels.
-  const ScrolledRecords before{{7, Scrolled{{0, 2000, 1080, 800}, At(0, 900)}}, {8, Scrolled{{0, 2300, 500, 400}, At(0, 900)}}};
-  const ScrolledRecords now{{7, Scrolled{{0, 2000, 1080, 800}, At(0, 905)}}, {8, Scrolled{{0, 2300, 500, 400}, At(0, 905)}}};
+  const ScrolledRecords before{{7, Scrolled{{0, 2000, 1080, 800}, At(0, 900)}},
+                               {8, Scrolled{{0, 2300, 500, 400}, At(0, 900)}}};
+  const ScrolledRecords now{{7, Scrolled{{0, 2000, 1080, 800}, At(0, 905)}},
+                            {8, Scrolled{{0, 2300, 500, 400}, At(0, 905)}}};
   const std::vector<ScrollShift> shifts = FindShifts(before, now, Screen);
   ASSERT_EQ(shifts.size(), 1u);
   EXPECT_EQ(Show({shifts[0].copied}), Show({{0, 2000, 1080, 400}}));
@@ -74,13 +76,23 @@ TEST(FrameDamage, RowsAreMovedAroundTheDamageAcrossTheClipInAnOrderThatKeepsThem
   const Case cases[] = {
       {"down, nothing else", 10, {}, "[0,210 1080x1990]", "[0,200 1080x10]", "[0,210 1080x1990]"},
       {"up, nothing else", -10, {}, "[0,200 1080x1990]", "[0,2190 1080x10]", "[0,200 1080x1990]"},
-      {"down, a band across at the top and one in the middle", 10,
+      {"down, a band across at the top and one in the middle",
+       10,
        {{0, 200, 1080, 100}, {0, 1000, 1080, 50}},
-       "[0,210 1080x1990]", "[0,200 1080x10]", "[0,1050 1080x1150][0,300 1080x700]"},
-      {"up, the same bands", -10,
+       "[0,210 1080x1990]",
+       "[0,200 1080x10]",
+       "[0,1050 1080x1150][0,300 1080x700]"},
+      {"up, the same bands",
+       -10,
        {{0, 200, 1080, 100}, {0, 1000, 1080, 50}},
-       "[0,200 1080x1990]", "[0,2190 1080x10]", "[0,300 1080x700][0,1050 1080x1140]"},
-      {"a narrower damage cuts nothing", 10, {{20, 500, 1000, 300}}, "[0,210 1080x1990]", "[0,200 1080x10]",
+       "[0,200 1080x1990]",
+       "[0,2190 1080x10]",
+       "[0,300 1080x700][0,1050 1080x1140]"},
+      {"a narrower damage cuts nothing",
+       10,
+       {{20, 500, 1000, 300}},
+       "[0,210 1080x1990]",
+       "[0,200 1080x10]",
        "[0,210 1080x1990]"},
       {"damage over all of it", -10, {{0, 0, 1080, 2400}}, "[0,200 1080x1990]", "[0,2190 1080x10]", ""},
   };
@@ -127,8 +139,8 @@ TEST(FrameDamage, InsideAMovedClipOnlyWhatDidNotMoveWithTheContentIsDrawn) {
       {"a band that stays: its place and where its pixels went", band, band, "[0,200 1080x110]"},
       {"a plain rect that stays: only its edges", plain, plain, "[0,200 1080x10][0,1900 1080x10]"},
       {"a new tile", std::nullopt, over(1, At(40, 710), {40, 1200, 1000, 300}), "[0,200 1080x10][40,1200 1000x300]"},
-      {"a tile gone: where it was and where its pixels went", over(1, At(40, 700), {40, 1200, 1000, 300}),
-       std::nullopt, "[0,200 1080x10][40,1200 1000x310]"},
+      {"a tile gone: where it was and where its pixels went", over(1, At(40, 700), {40, 1200, 1000, 300}), std::nullopt,
+       "[0,200 1080x10][40,1200 1000x310]"},
       {"what lies below the opaque background", below, below, "[0,200 1080x10]"},
   };
   for (const Case& c : cases) {
@@ -138,9 +150,8 @@ TEST(FrameDamage, InsideAMovedClipOnlyWhatDidNotMoveWithTheContentIsDrawn) {
     if (c.now) now[1] = *c.now;
     std::vector<SDL_Rect> damage;
     FindDamage(before, now, std::vector<ScrollShift>{shift}, damage);
-    std::sort(damage.begin(), damage.end(), [](const SDL_Rect& a, const SDL_Rect& b) {
-      return a.y != b.y ? a.y < b.y : a.x < b.x;
-    });
+    std::sort(damage.begin(), damage.end(),
+              [](const SDL_Rect& a, const SDL_Rect& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
     EXPECT_EQ(Show(damage), c.damage) << c.name;
   }
 }

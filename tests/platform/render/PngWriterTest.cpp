@@ -26,8 +26,8 @@ struct Picture {
     for (int y = 0; y < h; ++y) {
       for (int x = 0; x < w; ++x) {
         std::uint8_t* p = &bytes[static_cast<std::size_t>(y * pitch + 4 * x)];
-        p[0] = static_cast<std::uint8_t>(x * 7);             // blue
-        p[1] = static_cast<std::uint8_t>(y < h / 3 ? 200 : y * 3);  // green
+        p[0] = static_cast<std::uint8_t>(x * 7);                           // blue
+        p[1] = static_cast<std::uint8_t>(y < h / 3 ? 200 : y * 3);         // green
         p[2] = static_cast<std::uint8_t>((x / 5 + y / 5) % 2 ? 250 : 10);  // red: a chequer
         p[3] = y < h / 2 ? 255 : alpha;
       }
@@ -60,7 +60,8 @@ PngLayout ReadLayout(const std::vector<std::uint8_t>& file) {
   std::uint32_t height = 0;
   for (std::size_t at = 8; at + 12 <= file.size();) {
     std::uint32_t length = BigEndian(&file[at]);
-    std::string type(file.begin() + static_cast<std::ptrdiff_t>(at + 4), file.begin() + static_cast<std::ptrdiff_t>(at + 8));
+    std::string type(file.begin() + static_cast<std::ptrdiff_t>(at + 4),
+                     file.begin() + static_cast<std::ptrdiff_t>(at + 8));
     const std::uint8_t* data = &file[at + 8];
     if (type == "IHDR") {
       width = BigEndian(data);

@@ -16,11 +16,21 @@ namespace vornik::render {
 // Test output names the translator's outcomes instead of printing their numbers.
 inline void PrintTo(InputTranslator::Outcome outcome, std::ostream* out) {
   switch (outcome) {
-    case InputTranslator::Outcome::Ignored: *out << "Ignored"; return;
-    case InputTranslator::Outcome::Input: *out << "Input"; return;
-    case InputTranslator::Outcome::Resized: *out << "Resized"; return;
-    case InputTranslator::Outcome::Exposed: *out << "Exposed"; return;
-    case InputTranslator::Outcome::Quit: *out << "Quit"; return;
+    case InputTranslator::Outcome::Ignored:
+      *out << "Ignored";
+      return;
+    case InputTranslator::Outcome::Input:
+      *out << "Input";
+      return;
+    case InputTranslator::Outcome::Resized:
+      *out << "Resized";
+      return;
+    case InputTranslator::Outcome::Exposed:
+      *out << "Exposed";
+      return;
+    case InputTranslator::Outcome::Quit:
+      *out << "Quit";
+      return;
   }
   *out << "Outcome(" << static_cast<int>(outcome) << ")";
 }

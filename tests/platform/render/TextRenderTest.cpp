@@ -105,8 +105,8 @@ TEST_F(TextRendering, HorizontalAlignmentPlacesTheLine) {
     ui::Text::HAlign align;
     float low, high;  // expected centre of the ink in pixels (rect spans x 50..450)
   };
-  const Case cases[] = {{ui::Text::HAlign::Left, 50, 150}, {ui::Text::HAlign::Center, 240, 260},
-                        {ui::Text::HAlign::Right, 350, 450}};
+  const Case cases[] = {
+      {ui::Text::HAlign::Left, 50, 150}, {ui::Text::HAlign::Center, 240, 260}, {ui::Text::HAlign::Right, 350, 450}};
   for (const auto& c : cases) {
     ui::Runtime rt(ScreenHeight);
     ui::Text& t = Box(rt.Root(), {100, 100, 800, 200}).AddText();
@@ -164,8 +164,12 @@ TEST_F(TextRendering, ControlCharactersShowAsReplacementMarksAndLongRunsAreDrawn
     ui::Text::HAlign align;
   };
   const Case cases[] = {
-      {"a NUL inside", std::string("Tank\0f\xC3\xBCllung", 13), "Tank" + mark + "f\xC3\xBCllung", ui::Text::HAlign::Left},
-      {"a tab, an escape and DEL", "a\tb\x1B" "c\x7F", "a" + mark + "b" + mark + "c" + mark, ui::Text::HAlign::Left},
+      {"a NUL inside", std::string("Tank\0f\xC3\xBCllung", 13), "Tank" + mark + "f\xC3\xBCllung",
+       ui::Text::HAlign::Left},
+      {"a tab, an escape and DEL",
+       "a\tb\x1B"
+       "c\x7F",
+       "a" + mark + "b" + mark + "c" + mark, ui::Text::HAlign::Left},
       {"a C1 control", "x\xC2\x85y", "x" + mark + "y", ui::Text::HAlign::Left},
       {"a long run, left", longRun, "", ui::Text::HAlign::Left},
       {"a long run, centred", longRun, "", ui::Text::HAlign::Center},

@@ -11,9 +11,9 @@
 #include "platform/ui/FadeGroup.h"
 #include "platform/ui/MeshRenderer.h"
 #include "platform/ui/ScrollView.h"
-#include "support/ScratchFolder.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Toggle.h"
+#include "support/ScratchFolder.h"
 
 namespace vornik::render::testing {
 namespace {
@@ -38,7 +38,7 @@ TEST_F(TreeRendering, SolidImageLandsAtItsLogicalRectWithYUp) {
 
 TEST_F(TreeRendering, ChildrenDrawOverParentsAndLaterSiblingsOverEarlierOnes) {
   ui::Image& back = Solid(runtime.Root(), {0, 0, 600, 400}, Red);
-  Solid(back.GetElement(), {100, 100, 100, 100}, Blue);       // child of the red box
+  Solid(back.GetElement(), {100, 100, 100, 100}, Blue);                      // child of the red box
   Solid(runtime.Root(), {150, 150, 100, 100}, ui::Color::Rgba8(0, 200, 0));  // later sibling
   ui::Element& hidden = Solid(runtime.Root(), {400, 300, 50, 50}, Blue).GetElement();
   hidden.SetActive(false);
@@ -51,7 +51,7 @@ TEST_F(TreeRendering, ChildrenDrawOverParentsAndLaterSiblingsOverEarlierOnes) {
 TEST_F(TreeRendering, ScrollViewClipsItsSubtreeAndNestedClipsIntersect) {
   ui::Element& view = Box(runtime.Root(), {100, 100, 400, 200}, "view");
   view.AddScrollView();
-  Solid(view, {-100, -100, 1000, 400}, Red);  // reaches past every edge of the view
+  Solid(view, {-100, -100, 1000, 400}, Red);                    // reaches past every edge of the view
   ui::Element& inner = Box(view, {300, 0, 300, 200}, "inner");  // half outside the outer view
   inner.AddScrollView();
   Solid(inner, {-50, 20, 1000, 100}, Blue);
@@ -71,10 +71,7 @@ TEST_F(TreeRendering, FadeGroupAlphaMultipliesOverTheSubtree) {
     Rgba expected;  // red over white
   };
   const Case cases[] = {
-      {1, 1, ToRgba(Red)},
-      {0.5f, 1, {238, 143, 143, 255}},
-      {0.5f, 0.5f, {246, 199, 199, 255}},
-      {0, 1, White},
+      {1, 1, ToRgba(Red)}, {0.5f, 1, {238, 143, 143, 255}}, {0.5f, 0.5f, {246, 199, 199, 255}}, {0, 1, White},
       {1, 0, White},
   };
   for (const auto& c : cases) {
@@ -252,8 +249,11 @@ TEST(RoundedRects, EveryRowIsOneSymmetricRunWithoutSeams) {
     ui::Rect pixels;  // x, y from the top left of the 1080 × 400 output
     float radius;
   };
-  const Case cases[] = {{{40, 24, 320, 96}, 36}, {{100, 100, 400, 200}, 36}, {{13, 7, 91, 47}, 36},
-                        {{500, 50, 300, 300}, 60}, {{200, 300, 72, 72}, 36}};
+  const Case cases[] = {{{40, 24, 320, 96}, 36},
+                        {{100, 100, 400, 200}, 36},
+                        {{13, 7, 91, 47}, 36},
+                        {{500, 50, 300, 300}, 60},
+                        {{200, 300, 72, 72}, 36}};
   for (const Case& c : cases) {
     ui::Runtime runtime(400);
     OffscreenRenderer renderer(400, 1);

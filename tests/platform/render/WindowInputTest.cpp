@@ -88,11 +88,13 @@ TEST_F(WindowInput, MouseClicksLandInLogicalCoordinates) {
 
 TEST_F(WindowInput, TouchTapsClickAndMouseEventsMadeFromTouchAreIgnored) {
   // 0.35 of 800 pixels = 280, inside the button; 0.1 of 960 = 96.
-  EXPECT_EQ(translator.Handle(Finger(SDL_FINGERDOWN, 0.35f, 0.1f, 7), runtime, mapping), InputTranslator::Outcome::Input);
+  EXPECT_EQ(translator.Handle(Finger(SDL_FINGERDOWN, 0.35f, 0.1f, 7), runtime, mapping),
+            InputTranslator::Outcome::Input);
   EXPECT_EQ(translator.Handle(MouseButton(SDL_MOUSEBUTTONDOWN, 280, 96, SDL_TOUCH_MOUSEID), runtime, mapping),
             InputTranslator::Outcome::Ignored);
   EXPECT_EQ(translator.Handle(Finger(SDL_FINGERDOWN, 0.9f, 0.9f, 8), runtime, mapping),
-            InputTranslator::Outcome::Ignored) << "a second finger";
+            InputTranslator::Outcome::Ignored)
+      << "a second finger";
   translator.Handle(MouseButton(SDL_MOUSEBUTTONUP, 280, 96, SDL_TOUCH_MOUSEID), runtime, mapping);
   translator.Handle(Finger(SDL_FINGERUP, 0.35f, 0.1f, 7), runtime, mapping);
   EXPECT_EQ(clicks, 1);

@@ -125,8 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "not one of ours"},
         BrokenCase{"key_missing", [](const auto& s) { fs::remove(s.KeyFile()); }, "missing"},
         BrokenCase{"key_too_short", [](const auto& s) { WriteFile(s.KeyFile(), "short"); }, "does not hold a key"},
-        BrokenCase{"another_key",
-                   [](const auto& s) { WriteFile(s.KeyFile(), std::string(32, 'k')); }, "does not open"}),
+        BrokenCase{"another_key", [](const auto& s) { WriteFile(s.KeyFile(), std::string(32, 'k')); },
+                   "does not open"}),
     vornik::testing::ByName{});
 
 TEST(EncryptedFileCredentialStore, AFolderThatCannotBeMadeIsReported) {
@@ -168,14 +168,15 @@ TEST_P(CredentialStoreChoiceWithoutBus, PicksAndLogsOnce) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Choices, CredentialStoreChoiceWithoutBus,
-    ::testing::Values(ChoiceCase{"automatic", CredentialStoreChoice::Automatic, true,
-                                 "Credentials are kept in the encrypted file"},
-                      ChoiceCase{"file", CredentialStoreChoice::File, true, "Credentials are kept in the encrypted file"},
-                      ChoiceCase{"secret_service", CredentialStoreChoice::SecretService, false,
-                                 "Credentials cannot be kept: the Secret Service is not available"}),
-    vornik::testing::ByName{});
+INSTANTIATE_TEST_SUITE_P(Choices, CredentialStoreChoiceWithoutBus,
+                         ::testing::Values(ChoiceCase{"automatic", CredentialStoreChoice::Automatic, true,
+                                                      "Credentials are kept in the encrypted file"},
+                                           ChoiceCase{"file", CredentialStoreChoice::File, true,
+                                                      "Credentials are kept in the encrypted file"},
+                                           ChoiceCase{
+                                               "secret_service", CredentialStoreChoice::SecretService, false,
+                                               "Credentials cannot be kept: the Secret Service is not available"}),
+                         vornik::testing::ByName{});
 
 // A data folder that cannot be made (a read-only home; /proc refuses even root) gives no
 // store, so the sign-in screen can tell the user, rather than one that fails at its first

@@ -4,10 +4,10 @@
 
 #include <cstdlib>
 
-#include "StorageTestSupport.h"
 #include "platform/log/Log.h"
 #include "platform/storage/OpenCredentialStore.h"
 #include "platform/storage/SecretServiceCredentialStore.h"
+#include "StorageTestSupport.h"
 
 namespace vornik::storage {
 namespace {

@@ -38,8 +38,17 @@ TEST(TweenEngine, AnimatesAnyValueThroughItsGetterAndSetter) {
   int writes = 0;
   int key = 0;
   engine
-      .To({&key, &key}, [&] { ++reads; return colour; },
-          [&](const Rgb& v) { ++writes; colour = v; }, Rgb{1, 2, 4}, 1)
+      .To(
+          {&key, &key},
+          [&] {
+            ++reads;
+            return colour;
+          },
+          [&](const Rgb& v) {
+            ++writes;
+            colour = v;
+          },
+          Rgb{1, 2, 4}, 1)
       .SetEase(Ease::Linear);
   EXPECT_EQ(reads, 1) << "the start is read when the tween is made";
   colour.r = 100;  // a change after creation does not move the start
@@ -57,7 +66,8 @@ TEST(TweenEngine, AnimatesAnyValueThroughItsGetterAndSetter) {
 TEST(TweenEngine, FloatsUseTheDefaultEasing) {
   TweenEngine engine;
   float value = 0;
-  engine.To({&value, &value}, [&] { return value; }, [&](float v) { value = v; }, 100.0f, 1);
+  engine.To(
+      {&value, &value}, [&] { return value; }, [&](float v) { value = v; }, 100.0f, 1);
   Frames(engine, 30);
   EXPECT_NEAR(value, 75, 0.01f);  // out-quad at half time
 }
@@ -78,7 +88,8 @@ TEST(TweenEngine, KillStopsTheTweensItNamesWithoutCompletingThem) {
       {"Kill by key", [](TweenEngine& e, Keys& k, auto&) { e.Kill(&k.a); }, {false, true, true}},
       {"Kill by a key that is only an owner", [](TweenEngine& e, Keys& k, auto&) { e.Kill(&k.o); }, {true, true, true}},
       {"KillOwned", [](TweenEngine& e, Keys& k, auto&) { e.KillOwned(&k.o); }, {false, false, true}},
-      {"KillOwned by a key that owns nothing", [](TweenEngine& e, Keys& k, auto&) { e.KillOwned(&k.c); },
+      {"KillOwned by a key that owns nothing",
+       [](TweenEngine& e, Keys& k, auto&) { e.KillOwned(&k.c); },
        {true, true, true}},
       {"KillAll", [](TweenEngine& e, Keys&, auto&) { e.KillAll(); }, {false, false, false}},
       {"Handle.Kill", [](TweenEngine&, Keys&, auto& handles) { handles[1].Kill(); }, {true, false, true}},
@@ -92,10 +103,11 @@ TEST(TweenEngine, KillStopsTheTweensItNamesWithoutCompletingThem) {
     const Target targets[] = {{&keys.a, &keys.o}, {&keys.b, &keys.o}, {&keys.c, &keys.p}};
     std::array<TweenEngine::Handle, 3> handles;
     for (std::size_t i = 0; i < 3; ++i) {
-      handles[i] = engine
-                       .To(targets[i], [&values, i] { return values[i]; }, [&values, i](float v) { values[i] = v; },
-                           10.0f, 1)
-                       .OnComplete([&completions, i] { ++completions[i]; });
+      handles[i] =
+          engine
+              .To(
+                  targets[i], [&values, i] { return values[i]; }, [&values, i](float v) { values[i] = v; }, 10.0f, 1)
+              .OnComplete([&completions, i] { ++completions[i]; });
     }
     Frames(engine, 30);
     c.kill(engine, keys, handles);
@@ -123,8 +135,8 @@ TEST(TweenEngine, KillsFindEveryLiveTweenOfTheirKeyAndOwnerWhateverCameBefore) {
   Keys keys;
   std::array<float, 5> values{};
   auto tween = [&](std::size_t i, Target target, float duration) {
-    return engine.To(target, [&values, i] { return values[i]; }, [&values, i](float v) { values[i] = v; }, 10.0f,
-                     duration);
+    return engine.To(
+        target, [&values, i] { return values[i]; }, [&values, i](float v) { values[i] = v; }, 10.0f, duration);
   };
   tween(0, {&keys.a, &keys.o}, FrameTime);  // ends and is removed at once
   Frames(engine, 2);
@@ -173,7 +185,8 @@ TEST(TweenEngine, ASetterThatKillsItsOwnTweenCancelsTheCompletion) {
   float value = 0;
   bool completed = false;
   engine
-      .To({&key, &key}, [&] { return value; },
+      .To(
+          {&key, &key}, [&] { return value; },
           [&](float v) {
             value = v;
             engine.Kill(&key);
@@ -192,18 +205,19 @@ TEST(TweenEngine, TweensMadeByASetterStartOnTheNextStep) {
   float driver = 0;
   std::vector<float> made(64, 0);
   bool spawned = false;
-  engine.To({&key, &key}, [&] { return driver; },
-            [&](float v) {
-              driver = v;
-              if (spawned) return;
-              spawned = true;
-              // Enough new tweens to move the engine's storage while this setter runs.
-              for (std::size_t i = 0; i < made.size(); ++i) {
-                engine.To({&made[i], &key}, [&made, i] { return made[i]; }, [&made, i](float m) { made[i] = m; },
-                          1.0f, 0);
-              }
-            },
-            1.0f, 1);
+  engine.To(
+      {&key, &key}, [&] { return driver; },
+      [&](float v) {
+        driver = v;
+        if (spawned) return;
+        spawned = true;
+        // Enough new tweens to move the engine's storage while this setter runs.
+        for (std::size_t i = 0; i < made.size(); ++i) {
+          engine.To(
+              {&made[i], &key}, [&made, i] { return made[i]; }, [&made, i](float m) { made[i] = m; }, 1.0f, 0);
+        }
+      },
+      1.0f, 1);
   Frames(engine, 1);
   EXPECT_EQ(engine.ActiveCount(), 65u);
   for (float m : made) EXPECT_EQ(m, 0.0f) << "not advanced in the step that made it";

@@ -87,7 +87,8 @@ const MetadataCase MetadataCases[] = {
        return e;
      },
      "text-input", "Seriennummer", ""},
-    {"static text", [](Element& s) -> Element& {
+    {"static text",
+     [](Element& s) -> Element& {
        Element& e = s.CreateChild("label");
        e.AddText().SetText("Hallo");
        return e;

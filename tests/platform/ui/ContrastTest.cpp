@@ -61,7 +61,7 @@ TEST(Contrast, LargeTextStartsAt24PixelsOr18Point66Bold) {
     bool bold;
     bool large;
   };
-  const Case cases[] = {{63, false, true}, {62, false, false}, {49, true, true}, {48, true, false},
+  const Case cases[] = {{63, false, true}, {62, false, false}, {49, true, true},  {48, true, false},
                         {52, true, true},  {52, false, false}, {140, false, true}};
   for (const Case& c : cases) {
     EXPECT_EQ(IsLargeText(c.size, c.bold, unitsPerDp), c.large) << c.size << (c.bold ? " bold" : "");

@@ -41,13 +41,13 @@ struct ToggleStep {
 TEST_F(ToggleGroupFixture, NotifiesOnlyRealChangesAndKeepsOneOn) {
   const std::vector<ToggleStep> steps = {
       {"on a", {"a1"}, "a"},
-      {"on a", {}, "a"},              // already on: no notification
-      {"on b", {"a0", "b1"}, "b"},    // the other switches off first
-      {"press b", {}, "b"},           // an exclusive group keeps its toggle on
+      {"on a", {}, "a"},            // already on: no notification
+      {"on b", {"a0", "b1"}, "b"},  // the other switches off first
+      {"press b", {}, "b"},         // an exclusive group keeps its toggle on
       {"press c", {"b0", "c1"}, "c"},
-      {"off c", {"c0"}, ""},          // the program may switch it off
+      {"off c", {"c0"}, ""},  // the program may switch it off
       {"off c", {}, ""},
-      {"silent a", {}, "a"},          // without notification
+      {"silent a", {}, "a"},  // without notification
       {"on b", {"a0", "b1"}, "b"},
   };
   for (const auto& step : steps) {
@@ -202,11 +202,23 @@ TEST(TextInput, HoldsOnlyValidUtf8WithinItsLimits) {
   };
   const Case cases[] = {
       {"plain text", "Grüße", "Grüße", "Grüße"},
-      {"a stray continuation byte", "a\x80" "b", "ab", "a" + replacement + "b"},
-      {"a lead byte F8 does not swallow the next three", "\xF8" "abc", "abc", replacement + "abc"},
-      {"FF", "x\xFF" "y", "xy", "x" + replacement + "y"},
+      {"a stray continuation byte",
+       "a\x80"
+       "b",
+       "ab", "a" + replacement + "b"},
+      {"a lead byte F8 does not swallow the next three",
+       "\xF8"
+       "abc",
+       "abc", replacement + "abc"},
+      {"FF",
+       "x\xFF"
+       "y",
+       "xy", "x" + replacement + "y"},
       {"an overlong slash", "\xC0\xAF/", "/", replacement + replacement + "/"},
-      {"a surrogate", "\xED\xA0\x80" "z", "z", replacement + replacement + replacement + "z"},
+      {"a surrogate",
+       "\xED\xA0\x80"
+       "z",
+       "z", replacement + replacement + replacement + "z"},
       {"a sequence cut by the end", "ok\xE2\x82", "ok", "ok" + replacement + replacement},
       {"beyond U+10FFFF", "\xF4\x90\x80\x80", "", replacement + replacement + replacement + replacement},
       {"a four-byte sign", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},

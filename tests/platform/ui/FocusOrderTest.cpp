@@ -86,7 +86,11 @@ TEST(FocusOrder, OnlyWhatATapCouldReachIsInIt) {
          inner.AddButton();
        },
        true},
-      {"one scaled to nothing", [](Element& c, Element&) { c.SetScale({0, 0}); }, false},
+      {"one scaled to nothing",
+       [](Element& c, Element&) {
+         c.SetScale({0, 0});
+       },
+       false},
   };
   for (const ReachCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -30,8 +30,8 @@ TEST(HandlerList, RemovalDuringRaiseSkipsTheRemovedAndAdditionsWaitForTheNextRai
   HandlerList<>::Id third = 0;
   list.Add([&] {
     trace += "1";
-    list.Remove(third);                     // not called by this raise any more
-    list.Add([&] { trace += "+"; });        // called from the next raise on
+    list.Remove(third);               // not called by this raise any more
+    list.Add([&] { trace += "+"; });  // called from the next raise on
   });
   list.Add([&] { trace += "2"; });
   third = list.Add([&] { trace += "3"; });

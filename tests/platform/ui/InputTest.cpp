@@ -38,7 +38,12 @@ struct HitCase {
 TEST(HitTest, ThePressGoesToTheTopmostControlThatCanTakeIt) {
   const HitCase cases[] = {
       {"an interactable button on top", [](Element& a) { a.AddButton(); }, "above"},
-      {"an inactive button", [](Element& a) { a.AddButton(); a.SetActive(false); }, "below"},
+      {"an inactive button",
+       [](Element& a) {
+         a.AddButton();
+         a.SetActive(false);
+       },
+       "below"},
       {"a button under a fade group at 0",
        [](Element& a) {
          a.AddButton();
@@ -61,9 +66,24 @@ TEST(HitTest, ThePressGoesToTheTopmostControlThatCanTakeIt) {
          a.CreateChild("label").AddImage();
        },
        "above"},
-      {"moved away", [](Element& a) { a.AddButton(); a.SetAnchoredPosition({0, 600}); }, "below"},
-      {"scaled to nothing", [](Element& a) { a.AddButton(); a.SetScale({0, 0}); }, "below"},
-      {"a picture scaled to nothing", [](Element& a) { a.AddImage(); a.SetScale({0, 0}); }, "below"},
+      {"moved away",
+       [](Element& a) {
+         a.AddButton();
+         a.SetAnchoredPosition({0, 600});
+       },
+       "below"},
+      {"scaled to nothing",
+       [](Element& a) {
+         a.AddButton();
+         a.SetScale({0, 0});
+       },
+       "below"},
+      {"a picture scaled to nothing",
+       [](Element& a) {
+         a.AddImage();
+         a.SetScale({0, 0});
+       },
+       "below"},
   };
   for (const auto& c : cases) {
     Runtime runtime;
@@ -179,14 +199,14 @@ TEST(TextEntry, TypedTextGoesToTheFocusedInputAndTabMovesOn) {
 // them if it says so) and releases.
 struct HoldCase {
   const char* name;
-  Vec2 at;         // where the press goes down
-  int frames;      // frames stepped while held
-  int moveAt;      // the frame before which the pointer moves by `move` (-1: never;
-                   // `frames`: it moves with the release)
+  Vec2 at;     // where the press goes down
+  int frames;  // frames stepped while held
+  int moveAt;  // the frame before which the pointer moves by `move` (-1: never;
+               // `frames`: it moves with the release)
   Vec2 move;
-  int longPresses;  // raised on the area
+  int longPresses;   // raised on the area
   int firedAtFrame;  // the frame in which it was raised (0: not raised)
-  int clicks;       // of the button
+  int clicks;        // of the button
 };
 
 TEST(LongPressTest, AStillPressHeldLongEnoughIsALongPressAndNoClick) {

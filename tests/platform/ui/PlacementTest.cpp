@@ -61,14 +61,33 @@ void ExpectSameTransform(const Affine& a, const Affine& b) {
 
 TEST(Placement, AChangeAfterAQueryGivesWhatAFreshTreeGives) {
   const ChangeCase cases[] = {
-      {"the page slides", [](Runtime&, Chain& c) { c.page->SetAnchoredPosition({-540, 120}); }},
-      {"the page grows", [](Runtime&, Chain& c) { c.page->SetSizeDelta({900, 3400}); }},
-      {"the page's pivot", [](Runtime&, Chain& c) { c.page->SetPivot({0.5f, 0.5f}); }},
-      {"the tile's anchors", [](Runtime&, Chain& c) { c.tile->SetAnchors({0.25f, 0.5f}, {0.75f, 1}); }},
-      {"the tile's offsets", [](Runtime&, Chain& c) { c.tile->SetOffsetMin({30, -900}); }},
-      {"the tile scales", [](Runtime&, Chain& c) { c.tile->SetScale({0.5f, 2}); }},
+      {"the page slides",
+       [](Runtime&, Chain& c) {
+         c.page->SetAnchoredPosition({-540, 120});
+       }},
+      {"the page grows",
+       [](Runtime&, Chain& c) {
+         c.page->SetSizeDelta({900, 3400});
+       }},
+      {"the page's pivot",
+       [](Runtime&, Chain& c) {
+         c.page->SetPivot({0.5f, 0.5f});
+       }},
+      {"the tile's anchors",
+       [](Runtime&, Chain& c) {
+         c.tile->SetAnchors({0.25f, 0.5f}, {0.75f, 1});
+       }},
+      {"the tile's offsets",
+       [](Runtime&, Chain& c) {
+         c.tile->SetOffsetMin({30, -900});
+       }},
+      {"the tile scales",
+       [](Runtime&, Chain& c) {
+         c.tile->SetScale({0.5f, 2});
+       }},
       {"the tile turns", [](Runtime&, Chain& c) { c.tile->SetRotationZ(30); }},
-      {"the tile turns back to 0", [](Runtime&, Chain& c) {
+      {"the tile turns back to 0",
+       [](Runtime&, Chain& c) {
          c.tile->SetRotationZ(45);
          (void)c.label->LocalToWorld();
          c.tile->SetRotationZ(0);

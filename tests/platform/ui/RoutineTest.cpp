@@ -37,8 +37,8 @@ TEST_P(RoutineWaitTest, ResumesOnTheFirstFrameAtOrPastTheWait) {
 
 INSTANTIATE_TEST_SUITE_P(Waits, RoutineWaitTest,
                          ::testing::Values(WaitCase{"five seconds", 5.0f, 300}, WaitCase{"one frame", Frame, 1},
-                                           WaitCase{"a bit more than a frame", 0.02f, 2},
-                                           WaitCase{"zero", 0.0f, 1}, WaitCase{"ten seconds", 10.0f, 600}),
+                                           WaitCase{"a bit more than a frame", 0.02f, 2}, WaitCase{"zero", 0.0f, 1},
+                                           WaitCase{"ten seconds", 10.0f, 600}),
                          vornik::testing::ByName{});
 
 TEST(Routine, RunsToItsFirstAwaitAtOnceAndThenOncePerFrame) {

@@ -55,8 +55,8 @@ struct Scroller {
 struct PullCase {
   const char* name;
   float contentHeight;
-  float from, to;  // pointer y
-  float low, high; // the position while held lies in [low, high]
+  float from, to;   // pointer y
+  float low, high;  // the position while held lies in [low, high]
 };
 
 TEST(ScrollView, PositionWhileHeldTellsHowFarTheContentIsPulled) {
@@ -86,9 +86,9 @@ TEST(ScrollView, PullingResistsMoreTheFurtherItGoes) {
   float second = s.scroll->Offset();
   EXPECT_LT(first, 0);
   EXPECT_LT(second, first);
-  EXPECT_GT(-first, 150);           // it does follow
-  EXPECT_LT(second - first, -1);    // further still
-  EXPECT_GT(second - first, first); // but less than the first 300 units gave
+  EXPECT_GT(-first, 150);            // it does follow
+  EXPECT_LT(second - first, -1);     // further still
+  EXPECT_GT(second - first, first);  // but less than the first 300 units gave
 }
 
 // After release the pull left past the end shrinks by the same factor every frame,
