@@ -20,6 +20,10 @@
 // StoreOnBase/connections:64 runs Store and Store with each store based on the version
 // the previous one answered (as the app stores) in turns, three of each: the server's
 // CPU per store of each, and on_base_to_without, their ratio.
+// Check/connections:64 runs Read and the check a following device makes once per
+// car-data interval in turns, three of each: POST /v1/objects/changes with the account's
+// change mark, unchanged (each connection sends back the mark its previous answer gave);
+// the server's CPU per request of each, and check_to_read, their ratio.
 // Scrape/connections:64 reads GET /metrics again and again over one kept-alive connection
 // while 64 connections read: the CPU time of the server's metrics thread (its own
 // listener, --metrics-listen) per scrape, and as a ratio to the server's CPU per read
@@ -443,8 +447,9 @@ Servers& TheServers() {
 }
 
 // StoreOnBase: the Store load with each store based on the version the previous one
-// answered (the connection's first store has none), as the app stores.
-enum class Load { Read, Store, StoreOnBase };
+// answered (the connection's first store has none), as the app stores. Check: the change
+// check since the mark the previous one answered (the first one's since 0).
+enum class Load { Read, Store, StoreOnBase, Check };
 enum class FrontEnd { EventDriven, Legacy, Baseline };
 
 double Quantile(const std::vector<double>& sorted, double q) {
@@ -481,6 +486,9 @@ LoadFigures MeasureLoad(const MeasuredServer& server, const std::vector<Account>
         [read, load, version, &account](Request& request) {
           if (load == Load::Read) {
             request = read;
+          } else if (load == Load::Check) {
+            request = JsonPost("/v1/objects/changes", json{{"entity", account.entity}, {"since", *version}}.dump(),
+                               account.token);
           } else {
             const std::int64_t base = load == Load::StoreOnBase ? *version : 0;
             request = JsonPost("/v1/objects/store", StoreBody(account, 1, base), account.token);
@@ -488,7 +496,9 @@ LoadFigures MeasureLoad(const MeasuredServer& server, const std::vector<Account>
           return true;
         },
         [&, c, version](const Response& response, double ms) {
-          if (load != Load::Read && response.result_int() == 200) {
+          if (load == Load::Check && response.result_int() == 200) {
+            *version = json::parse(response.body())["mark"].get<std::int64_t>();
+          } else if (load != Load::Read && response.result_int() == 200) {
             *version = json::parse(response.body())["results"][0]["version"].get<std::int64_t>();
           }
           if (response.result_int() != 200) {
@@ -546,33 +556,48 @@ void RunLoad(benchmark::State& state, Load load, FrontEnd frontEnd) {
   }
 }
 
-// Stores with and without a base version, in turns (three of each, so that the
-// database's growth and the machine's load weigh on both alike): the server's CPU per
-// store of each and their ratio.
-void RunStoreOnBase(benchmark::State& state) {
+// Two loads in turns (three runs of each, so that the database's growth and the
+// machine's load weigh on both alike): the server's CPU per answered request of each.
+std::pair<double, double> CpuPerRequestInTurns(benchmark::State& state, Load first, Load second) {
   Servers& servers = TheServers();
   const int connections = static_cast<int>(state.range(0));
+  std::map<Load, std::pair<double, double>> sums;  // load -> (cpu, requests)
+  double seconds = 0;
+  int failures = 0;
+  for (int turn = 0; turn < 6; ++turn) {
+    const Load load = turn % 2 == 0 ? first : second;
+    const LoadFigures figures = MeasureLoad(*servers.eventDriven, servers.accounts, load, connections);
+    sums[load].first += figures.cpu;
+    sums[load].second += static_cast<double>(figures.latencies.size());
+    seconds += figures.seconds;
+    failures += figures.failures;
+  }
+  state.SetIterationTime(seconds);
+  state.counters["failures"] = failures;
+  const auto perRequest = [&sums](Load load) {
+    return sums[load].second > 0 ? sums[load].first / sums[load].second : 0.0;
+  };
+  return {perRequest(first), perRequest(second)};
+}
+
+// Stores with and without a base version: the server's CPU per store of each and their ratio.
+void RunStoreOnBase(benchmark::State& state) {
   for (auto _ : state) {
-    std::map<Load, std::pair<double, double>> sums;  // load -> (cpu, stores)
-    double seconds = 0;
-    int failures = 0;
-    for (int turn = 0; turn < 6; ++turn) {
-      const Load load = turn % 2 == 0 ? Load::Store : Load::StoreOnBase;
-      const LoadFigures figures = MeasureLoad(*servers.eventDriven, servers.accounts, load, connections);
-      sums[load].first += figures.cpu;
-      sums[load].second += static_cast<double>(figures.latencies.size());
-      seconds += figures.seconds;
-      failures += figures.failures;
-    }
-    state.SetIterationTime(seconds);
-    const auto perStore = [&sums](Load load) {
-      return sums[load].second > 0 ? sums[load].first / sums[load].second : 0.0;
-    };
-    state.counters["cpu_us_per_store"] = perStore(Load::Store);
-    state.counters["cpu_us_per_store_on_base"] = perStore(Load::StoreOnBase);
-    state.counters["on_base_to_without"] =
-        perStore(Load::Store) > 0 ? perStore(Load::StoreOnBase) / perStore(Load::Store) : 0.0;
-    state.counters["failures"] = failures;
+    const auto [without, onBase] = CpuPerRequestInTurns(state, Load::Store, Load::StoreOnBase);
+    state.counters["cpu_us_per_store"] = without;
+    state.counters["cpu_us_per_store_on_base"] = onBase;
+    state.counters["on_base_to_without"] = without > 0 ? onBase / without : 0.0;
+  }
+}
+
+// Reads of all five objects and unchanged change checks: the server's CPU per request of
+// each and their ratio.
+void RunCheck(benchmark::State& state) {
+  for (auto _ : state) {
+    const auto [read, check] = CpuPerRequestInTurns(state, Load::Read, Load::Check);
+    state.counters["cpu_us_per_read"] = read;
+    state.counters["cpu_us_per_check"] = check;
+    state.counters["check_to_read"] = read > 0 ? check / read : 0.0;
   }
 }
 
@@ -748,6 +773,12 @@ int main(int argc, char** argv) {
     }
   }
   benchmark::RegisterBenchmark("StoreOnBase/event_driven", RunStoreOnBase)
+      ->ArgName("connections")
+      ->Arg(64)
+      ->Iterations(1)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("Check/event_driven", RunCheck)
       ->ArgName("connections")
       ->Arg(64)
       ->Iterations(1)

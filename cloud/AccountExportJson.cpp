@@ -17,6 +17,18 @@ json AccountExportJson(const AccountExport& data) {
     tombstones.push_back(
         {{"name", tombstone.name}, {"version", tombstone.version}, {"deletedAtMs", tombstone.deletedAtMs}});
   }
+  json history = json::array();
+  for (const auto& version : data.history) {
+    json entry{{"name", version.name},
+               {"version", version.version},
+               {"changedAtMs", version.changedAtMs},
+               {"deleted", version.deleted},
+               {"current", version.current}};
+    if (version.data) {
+      entry["data"] = *version.data;
+    }
+    history.push_back(std::move(entry));
+  }
   json statistics = json::array();
   for (const auto& statistic : data.statistics) {
     statistics.push_back({{"characterId", statistic.characterId},
@@ -41,6 +53,7 @@ json AccountExportJson(const AccountExport& data) {
                 {"createdAtMs", data.createdAtMs}}},
               {"objects", objects},
               {"tombstones", tombstones},
+              {"history", history},
               {"characters", data.characters},
               {"statistics", statistics},
               {"sessions", sessions},

@@ -462,23 +462,75 @@ void CloudService::StoreObjects(const std::string& token, const EntityKey& entit
       });
 }
 
-ServiceResult<std::vector<StoredObject>> CloudService::ReadObjects(const std::string& token, const EntityKey& entity) {
+// A read of the session together with the entity's data, in one round trip (`read`
+// with the token's hash and the time); the answers and their order are Owner's.
+template <class Read>
+auto CloudService::ReadOwned(const std::string& token, const EntityKey& entity, Read&& read)
+    -> ServiceResult<std::decay_t<decltype(read(std::string(), std::int64_t{}).Value())>> {
   TRY(CheckTokenShape(token));
-  // The session and the objects in one read; the answers and their order are Owner's.
   const std::string hash = HashSessionToken(token);
   const std::int64_t now = clock_.NowMs();
-  auto read = TRY(Stored(store_.ReadSessionObjects(hash, now, entity.id)));
-  if (!read.session) {
+  auto found = TRY(Stored(read(hash, now)));
+  if (!found.session) {
     return Unexpected(SessionNotFound());
   }
-  TRY(KeepRememberedSessionAlive(hash, *read.session, now));
+  TRY(KeepRememberedSessionAlive(hash, *found.session, now));
   if (auto checked = CheckEntityId(entity.id); !checked) {
     return Unexpected(BadRequest(checked.Error().message));
   }
-  if (entity.id != read.session->entityId || entity.type != AccountEntityType) {
+  if (entity.id != found.session->entityId || entity.type != AccountEntityType) {
     return Unexpected(NotTheAccount());
   }
+  return found;
+}
+
+ServiceResult<std::vector<StoredObject>> CloudService::ReadObjects(const std::string& token, const EntityKey& entity) {
+  auto read = TRY(ReadOwned(token, entity, [&](const std::string& hash, std::int64_t now) {
+    return store_.ReadSessionObjects(hash, now, entity.id);
+  }));
   return std::move(read.objects);
+}
+
+ServiceResult<ObjectChanges> CloudService::ReadChanges(const std::string& token, const EntityKey& entity,
+                                                       std::int64_t sinceMark) {
+  auto read = TRY(ReadOwned(token, entity, [&](const std::string& hash, std::int64_t now) {
+    return store_.ReadSessionChanges(hash, now, entity.id, sinceMark);
+  }));
+  if (sinceMark < 0 || sinceMark > limits::VersionMax) {
+    return Unexpected(BadRequest("since must be a change mark, 0 to " + std::to_string(limits::VersionMax)));
+  }
+  return std::move(read.changes);
+}
+
+ServiceResult<std::vector<ObjectVersionInfo>> CloudService::ReadHistory(const std::string& token,
+                                                                        const EntityKey& entity,
+                                                                        const std::string& name) {
+  const std::string owner = TRY(Owner(token, entity));
+  if (auto checked = CheckObjectName(name); !checked) {
+    return Unexpected(BadRequest("name: " + checked.Error().message));
+  }
+  return Stored(store_.ReadHistory(owner, name));
+}
+
+ServiceResult<ObjectEntryResult> CloudService::RestoreVersion(const std::string& token, const EntityKey& entity,
+                                                              const std::string& name, std::int64_t version) {
+  const std::string owner = TRY(Owner(token, entity));
+  if (auto checked = CheckObjectName(name); !checked) {
+    return Unexpected(BadRequest("name: " + checked.Error().message));
+  }
+  if (version < 1 || version > limits::VersionMax) {
+    return Unexpected(BadRequest("version must be a version, 1 to " + std::to_string(limits::VersionMax)));
+  }
+  auto data = TRY(Stored(store_.ReadVersionData(owner, name, version)));
+  if (!data) {
+    return Unexpected(ServiceError{404, "version_not_found",
+                                   name + " keeps no version " + std::to_string(version) + " with data", 0});
+  }
+  const std::int64_t now = clock_.NowMs();
+  auto results = TRY(StoredResult(
+      TRY(Stored(store_.StoreObjects(owner, {ObjectEntry{name, std::move(data)}}, settings_.maxObjectsPerEntity, now,
+                                     now - settings_.tombstoneLifetimeMs)))));
+  return std::move(results.at(0));
 }
 
 ServiceResult<std::vector<LeaderboardRow>> CloudService::ReadLeaderboard(const std::string& token,

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "cloud/Clock.h"
@@ -61,6 +62,18 @@ class CloudService {
   ServiceResult<std::vector<ObjectEntryResult>> StoreObjects(const std::string& token, const EntityKey& entity,
                                                              const std::vector<ObjectEntry>& entries);
   ServiceResult<std::vector<StoredObject>> ReadObjects(const std::string& token, const EntityKey& entity);
+  // What moved among the entity's objects since `sinceMark` (0: everything; see
+  // Store::ReadSessionChanges); the session and the entity's mark in one read, so that a
+  // device asking while nothing changed costs one cheap statement.
+  ServiceResult<ObjectChanges> ReadChanges(const std::string& token, const EntityKey& entity, std::int64_t sinceMark);
+  // The kept versions of one of the entity's objects, newest first.
+  ServiceResult<std::vector<ObjectVersionInfo>> ReadHistory(const std::string& token, const EntityKey& entity,
+                                                            const std::string& name);
+  // Stores a kept version's data as the object's newest version (a store without a base,
+  // so that it holds whatever happened since, a deletion included); answers the store's
+  // result. 404 `version_not_found` for a version that is not kept or is a deletion.
+  ServiceResult<ObjectEntryResult> RestoreVersion(const std::string& token, const EntityKey& entity,
+                                                  const std::string& name, std::int64_t version);
   ServiceResult<std::vector<LeaderboardRow>> ReadLeaderboard(const std::string& token, const std::string& statistic,
                                                              int startPosition, int maxCount);
   ServiceResult<void> UpdateStatistics(const std::string& token, const std::string& characterId,
@@ -90,6 +103,9 @@ class CloudService {
   template <class T>
   ServiceResult<T> Stored(StoreResult<T> result) const;
   ServiceResult<std::string> Owner(const std::string& token, const EntityKey& entity);
+  template <class Read>
+  auto ReadOwned(const std::string& token, const EntityKey& entity, Read&& read)
+      -> ServiceResult<std::decay_t<decltype(read(std::string(), std::int64_t{}).Value())>>;
   ServiceResult<std::vector<ObjectEntryResult>> StoredResult(StoreObjectsOutcome outcome) const;
   // The session check of a write made for the holder of the token with this hash: when a
   // remembered session is touched (KeepRememberedSessionAlive, or the store in the step

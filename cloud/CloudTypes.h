@@ -86,6 +86,33 @@ struct StoredObject {
   std::int64_t changedAtMs = 0;
 };
 
+// What moved among an entity's objects since a change mark (see Store::ReadSessionChanges).
+// The mark grows with every change of any of the entity's objects; each object and
+// tombstone remembers the mark of its last change.
+struct ObjectChanges {
+  struct Moved {
+    std::string name;
+    std::int64_t version = 0;
+    bool operator==(const Moved&) const = default;
+  };
+  std::int64_t mark = 0;
+  // `changed` lists every live object (asked from 0, or from a mark older than a deletion
+  // that is forgotten by now): a name it does not list is gone.
+  bool complete = false;
+  std::vector<Moved> changed;        // in creation order
+  std::vector<std::string> deleted;  // by name
+};
+
+// One kept version of an object, newest first in a history: its time and the bytes of
+// its data; a deletion keeps no data.
+struct ObjectVersionInfo {
+  std::int64_t version = 0;
+  std::int64_t changedAtMs = 0;
+  std::int64_t bytes = 0;
+  bool deleted = false;
+  bool operator==(const ObjectVersionInfo&) const = default;
+};
+
 struct LeaderboardRow {
   int position = 0;  // 0-based position in the whole leaderboard
   std::string characterId;

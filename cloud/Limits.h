@@ -27,6 +27,11 @@ inline constexpr std::size_t StatisticsPerUpdateMax = 32;
 inline constexpr std::size_t TokenMaxBytes = 128;
 // Object versions count from 1; the highest one a JSON number carries exactly (2^53 - 1).
 inline constexpr std::int64_t VersionMax = (std::int64_t{1} << 53) - 1;
+// Versions kept of each object (its current one, or its tombstone, among them), of one
+// account's objects together, and the bytes of data they may hold (common/AccountLimits.h).
+inline constexpr std::size_t HistoryVersionsMax = account_limits::MaxVersionsPerObject;
+inline constexpr std::int64_t HistoryRowsPerAccount = account_limits::MaxVersionsPerAccount;
+inline constexpr std::int64_t HistoryBytesPerAccount = account_limits::MaxVersionBytesPerAccount;
 // A store request with every entry at the data limit, every byte of it escaped, and room
 // for the rest of it.
 inline constexpr std::size_t RequestBodyMaxBytes = account_limits::MaxStoreBodyBytes;

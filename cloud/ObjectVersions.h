@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "cloud/CloudTypes.h"
+#include "cloud/Limits.h"
 #include "cloud/Store.h"
 
 namespace vornik::cloud {
@@ -42,6 +44,35 @@ EntryDecision DecideMissedEntry(const ObjectEntry& entry, const ObjectState& sta
 // One entry applied inside a store's transaction: its result, or the conflict that
 // refuses it.
 using AppliedEntry = std::variant<ObjectEntryResult, ObjectConflict>;
+
+// What one store's entries changed, kept by both databases while the store runs: the
+// account's next change mark, which every changed object and tombstone takes, the
+// versions the entries made (the history keeps each), and the account's kept versions
+// as the entries leave them, held to their budget (limits::HistoryRowsPerAccount and
+// HistoryBytesPerAccount).
+struct StoreChanges {
+  std::int64_t mark = 0;
+  std::int64_t historyBytes = 0;
+  std::int64_t historyRows = 0;
+  bool created = false;
+  std::map<std::string, std::int64_t> newest;  // name -> the version the store left it at
+
+  void Kept(const std::string& name, std::int64_t version, std::int64_t bytes) {
+    historyBytes += bytes;
+    ++historyRows;
+    newest[name] = version;
+  }
+  void Dropped(std::int64_t bytes) {
+    historyBytes -= bytes;
+    --historyRows;
+  }
+  bool RowsOver() const { return historyRows > limits::HistoryRowsPerAccount; }
+  bool BytesOver() const { return historyBytes > limits::HistoryBytesPerAccount; }
+  bool OverBudget() const { return RowsOver() || BytesOver(); }
+  // Whether dropping a kept version of `bytes` bytes brings the account nearer its budget
+  // (a deletion's version holds no bytes: it goes only for the count).
+  bool DropHelps(std::int64_t bytes) const { return RowsOver() || (BytesOver() && bytes > 0); }
+};
 
 // The part of a store that both databases share: every entry through `apply(entry,
 // created)` in order, then the object cap when one made an object (`objectCount()`

@@ -1,9 +1,13 @@
 #include "cloud/PostgresStore.h"
 
 #include <algorithm>
+#include <limits>
+#include <map>
+#include <optional>
 #include <variant>
 
 #include "cloud/FailureCounter.h"
+#include "cloud/Limits.h"
 #include "cloud/ObjectVersions.h"
 #include "cloud/StoreFailure.h"
 #include "cloud/Validation.h"
@@ -106,6 +110,34 @@ CREATE INDEX tombstones_age ON tombstones(deleted_at_ms);
 ALTER TABLE sessions ADD COLUMN remembered BOOLEAN NOT NULL DEFAULT false;
 ALTER TABLE sessions ADD COLUMN created_at_ms BIGINT NOT NULL DEFAULT 0;
 ALTER TABLE sessions ADD COLUMN last_used_ms BIGINT NOT NULL DEFAULT 0;
+)sql",
+      // The account's change mark (it grows with every change of its objects; each object
+      // and tombstone keeps the mark of its last change), the highest mark of a tombstone
+      // purged since, and the kept versions of each object with their bytes counted per
+      // account (the objects' current versions to begin with).
+      R"sql(
+ALTER TABLE accounts ADD COLUMN change_mark BIGINT NOT NULL DEFAULT 0;
+ALTER TABLE accounts ADD COLUMN forgotten_mark BIGINT NOT NULL DEFAULT 0;
+ALTER TABLE accounts ADD COLUMN history_bytes BIGINT NOT NULL DEFAULT 0;
+ALTER TABLE accounts ADD COLUMN history_rows BIGINT NOT NULL DEFAULT 0;
+ALTER TABLE objects ADD COLUMN change_mark BIGINT NOT NULL DEFAULT 0;
+ALTER TABLE tombstones ADD COLUMN change_mark BIGINT NOT NULL DEFAULT 0;
+CREATE INDEX objects_marks ON objects(entity_id, change_mark);
+CREATE INDEX tombstones_marks ON tombstones(entity_id, change_mark);
+CREATE TABLE object_history (
+  entity_id     TEXT NOT NULL REFERENCES accounts(entity_id),
+  name          TEXT NOT NULL,
+  version       BIGINT NOT NULL,
+  changed_at_ms BIGINT NOT NULL,
+  data          TEXT,
+  bytes         BIGINT NOT NULL,
+  PRIMARY KEY (entity_id, name, version)
+);
+CREATE INDEX object_history_age ON object_history(entity_id, changed_at_ms);
+INSERT INTO object_history (entity_id, name, version, changed_at_ms, data, bytes)
+  SELECT entity_id, name, version, updated_at_ms, data, octet_length(data) FROM objects;
+UPDATE accounts SET history_rows = (SELECT COUNT(*) FROM object_history h WHERE h.entity_id = accounts.entity_id),
+  history_bytes = (SELECT COALESCE(SUM(h.bytes), 0) FROM object_history h WHERE h.entity_id = accounts.entity_id);
 )sql",
   };
   return migrations;
@@ -412,6 +444,31 @@ namespace {
 
 Param BaseOf(const ObjectEntry& entry) { return entry.baseVersion ? Number(*entry.baseVersion) : Param(); }
 
+// Tombstones (`which`: a condition on tombstones `t`) leave with their kept versions; each
+// account remembers the highest change mark among its forgotten ones, so that a device
+// asking for changes from before it learns the whole list of objects instead.
+void ForgetTombstones(PostgresConnection& db, const std::string& which, const std::vector<Param>& params) {
+  db.Run(
+      "UPDATE accounts SET forgotten_mark = GREATEST(forgotten_mark, COALESCE((SELECT MAX(t.change_mark) "
+      "FROM tombstones t WHERE t.entity_id = accounts.entity_id AND " +
+          which +
+          "), 0)), "
+          "(history_bytes, history_rows) = (SELECT history_bytes - COALESCE(SUM(h.bytes), 0), history_rows - COUNT(*) "
+          "FROM object_history h JOIN tombstones t ON t.entity_id = h.entity_id AND t.name = h.name "
+          "WHERE h.entity_id = accounts.entity_id AND " +
+          which +
+          ") "
+          "WHERE entity_id IN (SELECT t.entity_id FROM tombstones t WHERE " +
+          which + ")",
+      params);
+  db.Run(
+      "DELETE FROM object_history WHERE EXISTS (SELECT 1 FROM tombstones t WHERE t.entity_id = "
+      "object_history.entity_id AND t.name = object_history.name AND " +
+          which + ")",
+      params);
+  db.Run("DELETE FROM tombstones t WHERE " + which, params);
+}
+
 // The object's state once the entry's first attempt missed; an expired tombstone is
 // purged and counts as none.
 ObjectState ReadObjectState(PostgresConnection& db, const std::string& entityId, const std::string& name,
@@ -426,15 +483,26 @@ ObjectState ReadObjectState(PostgresConnection& db, const std::string& entityId,
       db.Run("SELECT version, deleted_at_ms FROM tombstones WHERE entity_id = $1 AND name = $2", {entityId, name}).rows;
   if (tomb.empty()) return {};
   if (std::stoll(tomb[0][1]) < tombstonesSinceMs) {
-    db.Run("DELETE FROM tombstones WHERE entity_id = $1 AND name = $2", {entityId, name});
+    ForgetTombstones(db, "t.entity_id = $1 AND t.name = $2", {entityId, name});
     return {};
   }
   return {ObjectState::Kind::Tombstone, std::stoll(tomb[0][0]), std::stoll(tomb[0][1]), {}};
 }
 
+void KeepVersion(PostgresConnection& db, const std::string& entityId, const std::string& name, std::int64_t version,
+                 std::int64_t nowMs, const std::optional<std::string>& data, StoreChanges& changes) {
+  const std::int64_t bytes = data ? static_cast<std::int64_t>(data->size()) : 0;
+  db.Run(
+      "INSERT INTO object_history (entity_id, name, version, changed_at_ms, data, bytes) VALUES ($1, $2, $3, $4, $5, "
+      "$6)",
+      {entityId, name, Number(version), Number(nowMs), data, Number(bytes)});
+  changes.Kept(name, version, bytes);
+}
+
 // One entry inside the store's transaction (ApplyEntries runs them all).
 AppliedEntry ApplyEntry(PostgresConnection& db, const std::string& entityId, const ObjectEntry& entry,
-                        std::int64_t nowMs, std::int64_t tombstonesSinceMs, bool& created) {
+                        std::int64_t nowMs, std::int64_t tombstonesSinceMs, StoreChanges& changes) {
+  const Param mark = Number(changes.mark);
   // The usual case first, one statement: the object is at the base (or no base is named).
   if (entry.deleteFlag) {
     const auto gone = db.Run(
@@ -445,19 +513,25 @@ AppliedEntry ApplyEntry(PostgresConnection& db, const std::string& entityId, con
     if (!gone.empty()) {
       const std::int64_t version = std::stoll(gone[0][0]) + 1;
       db.Run(
-          "INSERT INTO tombstones (entity_id, name, version, deleted_at_ms) VALUES ($1, $2, $3, $4) "
-          "ON CONFLICT (entity_id, name) DO UPDATE SET version = $3, deleted_at_ms = $4",
-          {entityId, entry.name, Number(version), Number(nowMs)});
+          "INSERT INTO tombstones (entity_id, name, version, deleted_at_ms, change_mark) VALUES ($1, $2, $3, $4, $5) "
+          "ON CONFLICT (entity_id, name) DO UPDATE SET version = $3, deleted_at_ms = $4, change_mark = $5",
+          {entityId, entry.name, Number(version), Number(nowMs), mark});
+      KeepVersion(db, entityId, entry.name, version, nowMs, std::nullopt, changes);
       return ObjectEntryResult{entry.name, true, "deleted", version};
     }
   } else {
-    const auto replaced = db.Run(
-                                "UPDATE objects SET data = $1, updated_at_ms = $2, version = version + 1 "
-                                "WHERE entity_id = $3 AND name = $4 AND ($5::BIGINT IS NULL OR version = $5::BIGINT) "
-                                "RETURNING version",
-                                {entry.data.value_or(""), Number(nowMs), entityId, entry.name, BaseOf(entry)})
-                              .rows;
-    if (!replaced.empty()) return ObjectEntryResult{entry.name, true, "replaced", std::stoll(replaced[0][0])};
+    const auto replaced =
+        db.Run(
+              "UPDATE objects SET data = $1, updated_at_ms = $2, version = version + 1, change_mark = $6 "
+              "WHERE entity_id = $3 AND name = $4 AND ($5::BIGINT IS NULL OR version = $5::BIGINT) "
+              "RETURNING version",
+              {entry.data.value_or(""), Number(nowMs), entityId, entry.name, BaseOf(entry), mark})
+            .rows;
+    if (!replaced.empty()) {
+      const std::int64_t version = std::stoll(replaced[0][0]);
+      KeepVersion(db, entityId, entry.name, version, nowMs, entry.data, changes);
+      return ObjectEntryResult{entry.name, true, "replaced", version};
+    }
   }
   const EntryDecision decision = DecideMissedEntry(entry, ReadObjectState(db, entityId, entry.name, tombstonesSinceMs));
   switch (decision.action) {
@@ -465,14 +539,49 @@ AppliedEntry ApplyEntry(PostgresConnection& db, const std::string& entityId, con
       return decision.conflict;
     case EntryDecision::Action::Create:
       db.Run("DELETE FROM tombstones WHERE entity_id = $1 AND name = $2", {entityId, entry.name});
-      db.Run("INSERT INTO objects (entity_id, name, data, updated_at_ms, version) VALUES ($1, $2, $3, $4, $5)",
-             {entityId, entry.name, entry.data.value_or(""), Number(nowMs), Number(decision.version)});
-      created = true;
+      db.Run(
+          "INSERT INTO objects (entity_id, name, data, updated_at_ms, version, change_mark) "
+          "VALUES ($1, $2, $3, $4, $5, $6)",
+          {entityId, entry.name, entry.data.value_or(""), Number(nowMs), Number(decision.version), mark});
+      KeepVersion(db, entityId, entry.name, decision.version, nowMs, entry.data, changes);
+      changes.created = true;
       break;
     case EntryDecision::Action::Keep:
       break;
   }
   return ObjectEntryResult{entry.name, true, decision.message, decision.version};
+}
+
+// Each changed object keeps its last HistoryVersionsMax versions, and the account's
+// versions together at most HistoryRowsPerAccount and HistoryBytesPerAccount bytes: the
+// oldest go first, never a live object's current one.
+void TrimHistory(PostgresConnection& db, const std::string& entityId, StoreChanges& changes) {
+  const auto versionsKept = static_cast<std::int64_t>(limits::HistoryVersionsMax);
+  for (const auto& [name, version] : changes.newest) {
+    for (const auto& row : db.Run("DELETE FROM object_history WHERE entity_id = $1 AND name = $2 AND version <= $3 "
+                                  "RETURNING bytes",
+                                  {entityId, name, Number(version - versionsKept)})
+                               .rows) {
+      changes.Dropped(std::stoll(row[0]));
+    }
+  }
+  while (changes.OverBudget()) {
+    // A deletion's version holds no bytes: it goes only for the count.
+    const auto oldest = db.Run(
+                              "SELECT h.name, h.version, h.bytes FROM object_history h WHERE h.entity_id = $1 AND "
+                              "(h.bytes > 0 OR $2::BOOLEAN) AND NOT EXISTS (SELECT 1 FROM objects o WHERE "
+                              "o.entity_id = h.entity_id AND o.name = h.name AND o.version = h.version) "
+                              "ORDER BY h.changed_at_ms, h.version LIMIT 32",
+                              {entityId, changes.RowsOver() ? "true" : "false"})
+                            .rows;
+    if (oldest.empty()) return;
+    for (const auto& row : oldest) {
+      if (!changes.DropHelps(std::stoll(row[2]))) continue;
+      db.Run("DELETE FROM object_history WHERE entity_id = $1 AND name = $2 AND version = $3",
+             {entityId, row[0], row[1]});
+      changes.Dropped(std::stoll(row[2]));
+    }
+  }
 }
 
 }  // namespace
@@ -483,26 +592,44 @@ StoreResult<StoreObjectsOutcome> PostgresStore::StoreObjects(const std::string& 
                                                              std::int64_t tombstonesSinceMs) {
   StoreObjectsOutcome refused;
   auto applied = TRY(Transaction([&](PostgresConnection& db) {
-    // One store request of an entity at a time, so that created/replaced, the versions
-    // and the object limit are decided on what the entity really holds.
-    db.Run("SELECT 1 FROM accounts WHERE entity_id = $1 FOR UPDATE", {entityId});
-    return ApplyEntries(
+    // One store request of an entity at a time, so that created/replaced, the versions,
+    // the object limit and the change mark are decided on what the entity really holds.
+    StoreChanges changes;
+    const auto account =
+        db.Run("SELECT change_mark, history_bytes, history_rows FROM accounts WHERE entity_id = $1 FOR UPDATE",
+               {entityId})
+            .rows;
+    if (!account.empty()) {
+      changes.mark = std::stoll(account[0][0]) + 1;
+      changes.historyBytes = std::stoll(account[0][1]);
+      changes.historyRows = std::stoll(account[0][2]);
+    }
+    auto outcome = ApplyEntries(
         entries, maxObjects,
         [&](const ObjectEntry& entry, bool& created) {
-          return ApplyEntry(db, entityId, entry, nowMs, tombstonesSinceMs, created);
+          AppliedEntry one = ApplyEntry(db, entityId, entry, nowMs, tombstonesSinceMs, changes);
+          created = changes.created;
+          return one;
         },
         [&] {
           const auto rows = db.Run("SELECT COUNT(*) FROM objects WHERE entity_id = $1", {entityId}).rows;
           return static_cast<std::size_t>(std::stoull(rows.at(0).at(0)));
         },
         refused);
+    if (outcome && !changes.newest.empty()) {
+      TrimHistory(db, entityId, changes);
+      db.Run("UPDATE accounts SET change_mark = $1, history_bytes = $2, history_rows = $3 WHERE entity_id = $4",
+             {Number(changes.mark), Number(changes.historyBytes), Number(changes.historyRows), entityId});
+    }
+    return outcome;
   }));
   return applied ? *applied : refused;
 }
 
 StoreResult<void> PostgresStore::PurgeTombstones(std::int64_t beforeMs) {
-  TRY(WithConnection([&](PostgresConnection& db) {
-    return db.Run("DELETE FROM tombstones WHERE deleted_at_ms < $1", {Number(beforeMs)});
+  TRY(Transaction([&](PostgresConnection& db) -> std::optional<bool> {
+    ForgetTombstones(db, "t.deleted_at_ms < $1", {Number(beforeMs)});
+    return true;
   }));
   return {};
 }
@@ -540,6 +667,74 @@ StoreResult<SessionObjects> PostgresStore::ReadSessionObjects(const std::string&
       }
     }
     return read;
+  });
+}
+
+StoreResult<SessionChanges> PostgresStore::ReadSessionChanges(const std::string& tokenHash, std::int64_t nowMs,
+                                                              const std::string& entityId, std::int64_t sinceMark) {
+  return WithConnection([&](PostgresConnection& db) {
+    SessionChanges read;
+    // The session and the entity's marks in one statement: an unchanged entity costs no more.
+    const auto rows = db.Run(
+                            "SELECT s.entity_id, s.expires_at_ms, s.remembered, a.change_mark, a.forgotten_mark "
+                            "FROM sessions s LEFT JOIN accounts a ON a.entity_id = s.entity_id AND s.entity_id = $3 "
+                            "WHERE s.token_hash = $1 AND s.expires_at_ms > $2",
+                            {tokenHash, Number(nowMs), entityId})
+                          .rows;
+    if (rows.empty()) {
+      return read;
+    }
+    const auto& row = rows[0];
+    read.session = SessionRecord{row[0], std::stoll(row[1]), row[2] == "t"};
+    if (row[3].empty()) {
+      return read;
+    }
+    read.changes.mark = std::stoll(row[3]);
+    const std::int64_t forgotten = std::stoll(row[4]);
+    if (sinceMark > 0 && sinceMark == read.changes.mark) {
+      return read;
+    }
+    read.changes.complete = sinceMark <= 0 || sinceMark < forgotten || sinceMark > read.changes.mark;
+    const std::int64_t after = read.changes.complete ? std::numeric_limits<std::int64_t>::min() : sinceMark;
+    for (auto& moved : db.Run("SELECT name, version FROM objects WHERE entity_id = $1 AND change_mark > $2 "
+                              "ORDER BY seq",
+                              {entityId, Number(after)})
+                           .rows) {
+      read.changes.changed.push_back({std::move(moved[0]), std::stoll(moved[1])});
+    }
+    for (auto& gone : db.Run("SELECT name FROM tombstones WHERE entity_id = $1 AND change_mark > $2 ORDER BY name",
+                             {entityId, Number(after)})
+                          .rows) {
+      read.changes.deleted.push_back(std::move(gone[0]));
+    }
+    return read;
+  });
+}
+
+StoreResult<std::vector<ObjectVersionInfo>> PostgresStore::ReadHistory(const std::string& entityId,
+                                                                       const std::string& name) {
+  return WithConnection([&](PostgresConnection& db) {
+    std::vector<ObjectVersionInfo> versions;
+    for (const auto& row : db.Run("SELECT version, changed_at_ms, bytes, data IS NULL FROM object_history "
+                                  "WHERE entity_id = $1 AND name = $2 ORDER BY version DESC",
+                                  {entityId, name})
+                               .rows) {
+      versions.push_back({std::stoll(row[0]), std::stoll(row[1]), std::stoll(row[2]), row[3] == "t"});
+    }
+    return versions;
+  });
+}
+
+StoreResult<std::optional<std::string>> PostgresStore::ReadVersionData(const std::string& entityId,
+                                                                       const std::string& name, std::int64_t version) {
+  return WithConnection([&](PostgresConnection& db) -> std::optional<std::string> {
+    auto rows = db.Run(
+                      "SELECT data FROM object_history WHERE entity_id = $1 AND name = $2 AND version = $3 "
+                      "AND data IS NOT NULL",
+                      {entityId, name, Number(version)})
+                    .rows;
+    if (rows.empty()) return std::nullopt;
+    return std::move(rows[0][0]);
   });
 }
 
@@ -666,6 +861,17 @@ AccountExport ReadAccountExport(PostgresConnection& db, const std::vector<std::s
            .rows) {
     data.tombstones.push_back({std::move(row[0]), std::stoll(row[1]), std::stoll(row[2])});
   }
+  // A current version's data is the object's, listed once (under objects).
+  for (auto& row : db.Run("SELECT h.name, h.version, h.changed_at_ms, h.data IS NULL, o.name IS NOT NULL, "
+                          "CASE WHEN o.name IS NULL THEN h.data END, (o.name IS NULL AND h.data IS NOT NULL) "
+                          "FROM object_history h LEFT JOIN objects o "
+                          "ON o.entity_id = h.entity_id AND o.name = h.name AND o.version = h.version "
+                          "WHERE h.entity_id = $1 ORDER BY h.name, h.version",
+                          {entityId})
+                       .rows) {
+    data.history.push_back({std::move(row[0]), std::stoll(row[1]), std::stoll(row[2]), row[3] == "t", row[4] == "t",
+                            row[6] == "t" ? std::optional(std::move(row[5])) : std::nullopt});
+  }
   for (auto& row : db.Run("SELECT character_id FROM characters WHERE entity_id = $1 "
                           "ORDER BY character_id <> $1, character_id",
                           {entityId})
@@ -724,7 +930,8 @@ StoreResult<bool> PostgresStore::DeleteAccount(const std::string& entityId, cons
     db.Run(std::string("DELETE FROM sign_in_failures WHERE ") + AccountCounters, CounterParams(rows[0][0], entityId));
     db.Run("DELETE FROM statistics WHERE character_id IN (SELECT character_id FROM characters WHERE entity_id = $1)",
            {entityId});
-    for (const char* table : {"characters", "objects", "tombstones", "sessions", "device_marks", "accounts"}) {
+    for (const char* table :
+         {"characters", "objects", "tombstones", "object_history", "sessions", "device_marks", "accounts"}) {
       // The table names are this function's own constants.
       db.Run(std::string("DELETE FROM ") + table + " WHERE entity_id = $1", {entityId});
     }

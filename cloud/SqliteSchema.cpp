@@ -95,6 +95,34 @@ ALTER TABLE sessions ADD COLUMN remembered INTEGER NOT NULL DEFAULT 0;
 ALTER TABLE sessions ADD COLUMN created_at_ms INTEGER NOT NULL DEFAULT 0;
 ALTER TABLE sessions ADD COLUMN last_used_ms INTEGER NOT NULL DEFAULT 0;
 )sql",
+      // The account's change mark (it grows with every change of its objects; each object
+      // and tombstone keeps the mark of its last change), the highest mark of a tombstone
+      // purged since, and the kept versions of each object with their bytes counted per
+      // account (the objects' current versions to begin with).
+      R"sql(
+ALTER TABLE accounts ADD COLUMN change_mark INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE accounts ADD COLUMN forgotten_mark INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE accounts ADD COLUMN history_bytes INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE accounts ADD COLUMN history_rows INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE objects ADD COLUMN change_mark INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE tombstones ADD COLUMN change_mark INTEGER NOT NULL DEFAULT 0;
+CREATE INDEX objects_marks ON objects(entity_id, change_mark);
+CREATE INDEX tombstones_marks ON tombstones(entity_id, change_mark);
+CREATE TABLE object_history (
+  entity_id     TEXT NOT NULL REFERENCES accounts(entity_id),
+  name          TEXT NOT NULL,
+  version       INTEGER NOT NULL,
+  changed_at_ms INTEGER NOT NULL,
+  data          TEXT,
+  bytes         INTEGER NOT NULL,
+  PRIMARY KEY (entity_id, name, version)
+);
+CREATE INDEX object_history_age ON object_history(entity_id, changed_at_ms);
+INSERT INTO object_history (entity_id, name, version, changed_at_ms, data, bytes)
+  SELECT entity_id, name, version, updated_at_ms, data, length(CAST(data AS BLOB)) FROM objects;
+UPDATE accounts SET history_rows = (SELECT COUNT(*) FROM object_history h WHERE h.entity_id = accounts.entity_id),
+  history_bytes = (SELECT COALESCE(SUM(h.bytes), 0) FROM object_history h WHERE h.entity_id = accounts.entity_id);
+)sql",
   };
   return migrations;
 }

@@ -3,9 +3,13 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <limits>
+#include <map>
+#include <optional>
 #include <variant>
 
 #include "cloud/FailureCounter.h"
+#include "cloud/Limits.h"
 #include "cloud/ObjectVersions.h"
 #include "cloud/PrivateFiles.h"
 #include "cloud/SqliteSchema.h"
@@ -394,6 +398,31 @@ namespace {
 
 Value BaseOf(const ObjectEntry& entry) { return entry.baseVersion ? Value(*entry.baseVersion) : Value(); }
 
+// Tombstones (`which`: a condition on tombstones `t`) leave with their kept versions; each
+// account remembers the highest change mark among its forgotten ones, so that a device
+// asking for changes from before it learns the whole list of objects instead.
+void ForgetTombstones(SqliteConnection& db, const std::string& which, const std::vector<Value>& params) {
+  db.Execute(
+      "UPDATE accounts SET forgotten_mark = MAX(forgotten_mark, COALESCE((SELECT MAX(t.change_mark) "
+      "FROM tombstones t WHERE t.entity_id = accounts.entity_id AND " +
+          which +
+          "), 0)), "
+          "(history_bytes, history_rows) = (SELECT history_bytes - COALESCE(SUM(h.bytes), 0), history_rows - COUNT(*) "
+          "FROM object_history h JOIN tombstones t ON t.entity_id = h.entity_id AND t.name = h.name "
+          "WHERE h.entity_id = accounts.entity_id AND " +
+          which +
+          ") "
+          "WHERE entity_id IN (SELECT t.entity_id FROM tombstones t WHERE " +
+          which + ")",
+      params);
+  db.Execute(
+      "DELETE FROM object_history WHERE EXISTS (SELECT 1 FROM tombstones t WHERE t.entity_id = "
+      "object_history.entity_id AND t.name = object_history.name AND " +
+          which + ")",
+      params);
+  db.Execute("DELETE FROM tombstones AS t WHERE " + which, params);
+}
+
 // The object's state once the entry's first attempt missed; an expired tombstone is
 // purged and counts as none.
 ObjectState ReadObjectState(SqliteConnection& db, const std::string& entityId, const std::string& name,
@@ -407,15 +436,26 @@ ObjectState ReadObjectState(SqliteConnection& db, const std::string& entityId, c
       db.Query("SELECT version, deleted_at_ms FROM tombstones WHERE entity_id = ? AND name = ?", {entityId, name});
   if (tomb.empty()) return {};
   if (AsInt(tomb[0], 1) < tombstonesSinceMs) {
-    db.Execute("DELETE FROM tombstones WHERE entity_id = ? AND name = ?", {entityId, name});
+    ForgetTombstones(db, "t.entity_id = ?1 AND t.name = ?2", {entityId, name});
     return {};
   }
   return {ObjectState::Kind::Tombstone, AsInt(tomb[0], 0), AsInt(tomb[0], 1), {}};
 }
 
+void KeepVersion(SqliteConnection& db, const std::string& entityId, const std::string& name, std::int64_t version,
+                 std::int64_t nowMs, const std::optional<std::string>& data, StoreChanges& changes) {
+  const std::int64_t bytes = data ? static_cast<std::int64_t>(data->size()) : 0;
+  db.Execute(
+      "INSERT INTO object_history (entity_id, name, version, changed_at_ms, data, bytes) VALUES (?1, ?2, ?3, ?4, ?5, "
+      "?6)",
+      {entityId, name, Value(version), Value(nowMs), data ? Value(*data) : Value(), Value(bytes)});
+  changes.Kept(name, version, bytes);
+}
+
 // One entry inside the store's transaction (ApplyEntries runs them all).
 AppliedEntry ApplyEntry(SqliteConnection& db, const std::string& entityId, const ObjectEntry& entry, std::int64_t nowMs,
-                        std::int64_t tombstonesSinceMs, bool& created) {
+                        std::int64_t tombstonesSinceMs, StoreChanges& changes) {
+  const Value mark(changes.mark);
   // The usual case first, one statement: the object is at the base (or no base is named).
   if (entry.deleteFlag) {
     const auto gone = db.Query(
@@ -424,17 +464,21 @@ AppliedEntry ApplyEntry(SqliteConnection& db, const std::string& entityId, const
     if (!gone.empty()) {
       const std::int64_t version = AsInt(gone[0], 0) + 1;
       db.Execute(
-          "INSERT INTO tombstones (entity_id, name, version, deleted_at_ms) VALUES (?1, ?2, ?3, ?4) "
-          "ON CONFLICT (entity_id, name) DO UPDATE SET version = ?3, deleted_at_ms = ?4",
-          {entityId, entry.name, Value(version), Value(nowMs)});
+          "INSERT INTO tombstones (entity_id, name, version, deleted_at_ms, change_mark) VALUES (?1, ?2, ?3, ?4, ?5) "
+          "ON CONFLICT (entity_id, name) DO UPDATE SET version = ?3, deleted_at_ms = ?4, change_mark = ?5",
+          {entityId, entry.name, Value(version), Value(nowMs), mark});
+      KeepVersion(db, entityId, entry.name, version, nowMs, std::nullopt, changes);
       return ObjectEntryResult{entry.name, true, "deleted", version};
     }
   } else {
     const auto replaced = db.Query(
-        "UPDATE objects SET data = ?1, updated_at_ms = ?2, version = version + 1 "
+        "UPDATE objects SET data = ?1, updated_at_ms = ?2, version = version + 1, change_mark = ?6 "
         "WHERE entity_id = ?3 AND name = ?4 AND (?5 IS NULL OR version = ?5) RETURNING version",
-        {entry.data.value_or(""), Value(nowMs), entityId, entry.name, BaseOf(entry)});
-    if (!replaced.empty()) return ObjectEntryResult{entry.name, true, "replaced", AsInt(replaced[0], 0)};
+        {entry.data.value_or(""), Value(nowMs), entityId, entry.name, BaseOf(entry), mark});
+    if (!replaced.empty()) {
+      KeepVersion(db, entityId, entry.name, AsInt(replaced[0], 0), nowMs, entry.data, changes);
+      return ObjectEntryResult{entry.name, true, "replaced", AsInt(replaced[0], 0)};
+    }
   }
   const EntryDecision decision = DecideMissedEntry(entry, ReadObjectState(db, entityId, entry.name, tombstonesSinceMs));
   switch (decision.action) {
@@ -442,14 +486,45 @@ AppliedEntry ApplyEntry(SqliteConnection& db, const std::string& entityId, const
       return decision.conflict;
     case EntryDecision::Action::Create:
       db.Execute("DELETE FROM tombstones WHERE entity_id = ? AND name = ?", {entityId, entry.name});
-      db.Execute("INSERT INTO objects (entity_id, name, data, updated_at_ms, version) VALUES (?, ?, ?, ?, ?)",
-                 {entityId, entry.name, entry.data.value_or(""), Value(nowMs), Value(decision.version)});
-      created = true;
+      db.Execute(
+          "INSERT INTO objects (entity_id, name, data, updated_at_ms, version, change_mark) VALUES (?, ?, ?, ?, ?, ?)",
+          {entityId, entry.name, entry.data.value_or(""), Value(nowMs), Value(decision.version), mark});
+      KeepVersion(db, entityId, entry.name, decision.version, nowMs, entry.data, changes);
+      changes.created = true;
       break;
     case EntryDecision::Action::Keep:
       break;
   }
   return ObjectEntryResult{entry.name, true, decision.message, decision.version};
+}
+
+// Each changed object keeps its last HistoryVersionsMax versions, and the account's
+// versions together at most HistoryRowsPerAccount and HistoryBytesPerAccount bytes: the
+// oldest go first, never a live object's current one.
+void TrimHistory(SqliteConnection& db, const std::string& entityId, StoreChanges& changes) {
+  const auto versionsKept = static_cast<std::int64_t>(limits::HistoryVersionsMax);
+  for (const auto& [name, version] : changes.newest) {
+    for (const auto& row : db.Query("DELETE FROM object_history WHERE entity_id = ? AND name = ? AND version <= ? "
+                                    "RETURNING bytes",
+                                    {entityId, name, Value(version - versionsKept)})) {
+      changes.Dropped(AsInt(row, 0));
+    }
+  }
+  while (changes.OverBudget()) {
+    // A deletion's version holds no bytes: it goes only for the count.
+    const auto oldest = db.Query(
+        "SELECT h.name, h.version, h.bytes FROM object_history h WHERE h.entity_id = ?1 AND (h.bytes > 0 OR ?2) "
+        "AND NOT EXISTS (SELECT 1 FROM objects o WHERE o.entity_id = h.entity_id AND o.name = h.name AND o.version = "
+        "h.version) ORDER BY h.changed_at_ms, h.version LIMIT 32",
+        {entityId, Value(std::int64_t{changes.RowsOver()})});
+    if (oldest.empty()) return;
+    for (const auto& row : oldest) {
+      if (!changes.DropHelps(AsInt(row, 2))) continue;
+      db.Execute("DELETE FROM object_history WHERE entity_id = ? AND name = ? AND version = ?",
+                 {entityId, AsText(row, 0), Value(AsInt(row, 1))});
+      changes.Dropped(AsInt(row, 2));
+    }
+  }
 }
 
 }  // namespace
@@ -466,11 +541,21 @@ struct AppliedObjects {
 
 AppliedObjects ApplyObjects(SqliteConnection& db, const std::string& entityId, const std::vector<ObjectEntry>& entries,
                             std::size_t maxObjects, std::int64_t nowMs, std::int64_t tombstonesSinceMs) {
+  StoreChanges changes;
+  const auto account =
+      db.Query("SELECT change_mark, history_bytes, history_rows FROM accounts WHERE entity_id = ?", {entityId});
+  if (!account.empty()) {
+    changes.mark = AsInt(account[0], 0) + 1;
+    changes.historyBytes = AsInt(account[0], 1);
+    changes.historyRows = AsInt(account[0], 2);
+  }
   AppliedObjects applied;
   auto outcome = ApplyEntries(
       entries, maxObjects,
       [&](const ObjectEntry& entry, bool& created) {
-        return ApplyEntry(db, entityId, entry, nowMs, tombstonesSinceMs, created);
+        AppliedEntry one = ApplyEntry(db, entityId, entry, nowMs, tombstonesSinceMs, changes);
+        created = changes.created;
+        return one;
       },
       [&] {
         const auto rows = db.Query("SELECT COUNT(*) FROM objects WHERE entity_id = ?", {entityId});
@@ -478,6 +563,11 @@ AppliedObjects ApplyObjects(SqliteConnection& db, const std::string& entityId, c
       },
       applied.outcome);
   if (outcome) {
+    if (!changes.newest.empty()) {
+      TrimHistory(db, entityId, changes);
+      db.Execute("UPDATE accounts SET change_mark = ?, history_bytes = ?, history_rows = ? WHERE entity_id = ?",
+                 {Value(changes.mark), Value(changes.historyBytes), Value(changes.historyRows), entityId});
+    }
     applied.outcome = std::move(*outcome);
     applied.keep = true;
   }
@@ -531,7 +621,7 @@ void SqliteStore::StoreSessionObjects(const SessionCheck& session, const std::st
 
 StoreResult<void> SqliteStore::PurgeTombstones(std::int64_t beforeMs) {
   TRY(Write([&](SqliteConnection& db) {
-    db.Execute("DELETE FROM tombstones WHERE deleted_at_ms < ?", {Value(beforeMs)});
+    ForgetTombstones(db, "t.deleted_at_ms < ?1", {Value(beforeMs)});
     return 0;
   }));
   return {};
@@ -570,6 +660,63 @@ StoreResult<SessionObjects> SqliteStore::ReadSessionObjects(const std::string& t
           }
         });
     return read;
+  });
+}
+
+StoreResult<SessionChanges> SqliteStore::ReadSessionChanges(const std::string& tokenHash, std::int64_t nowMs,
+                                                            const std::string& entityId, std::int64_t sinceMark) {
+  return Read([&](SqliteConnection& db) {
+    SessionChanges read;
+    std::optional<std::int64_t> forgotten;
+    // The session and the entity's marks in one statement: an unchanged entity costs no more.
+    db.ForEachRow(
+        "SELECT s.entity_id, s.expires_at_ms, s.remembered, a.change_mark, a.forgotten_mark "
+        "FROM sessions s LEFT JOIN accounts a ON a.entity_id = s.entity_id AND s.entity_id = ?3 "
+        "WHERE s.token_hash = ?1 AND s.expires_at_ms > ?2",
+        {std::string_view(tokenHash), nowMs, std::string_view(entityId)}, [&](const SqliteConnection::RowView& row) {
+          read.session.emplace(SessionRecord{std::string(row.Text(0)), row.Int(1), row.Int(2) != 0});
+          if (!row.IsNull(3)) {
+            read.changes.mark = row.Int(3);
+            forgotten = row.Int(4);
+          }
+        });
+    if (!forgotten || (sinceMark > 0 && sinceMark == read.changes.mark)) {
+      return read;
+    }
+    read.changes.complete = sinceMark <= 0 || sinceMark < *forgotten || sinceMark > read.changes.mark;
+    const std::int64_t after = read.changes.complete ? std::numeric_limits<std::int64_t>::min() : sinceMark;
+    db.ForEachRow("SELECT name, version FROM objects WHERE entity_id = ? AND change_mark > ? ORDER BY seq",
+                  {std::string_view(entityId), after}, [&](const SqliteConnection::RowView& row) {
+                    read.changes.changed.push_back({std::string(row.Text(0)), row.Int(1)});
+                  });
+    db.ForEachRow("SELECT name FROM tombstones WHERE entity_id = ? AND change_mark > ? ORDER BY name",
+                  {std::string_view(entityId), after},
+                  [&](const SqliteConnection::RowView& row) { read.changes.deleted.emplace_back(row.Text(0)); });
+    return read;
+  });
+}
+
+StoreResult<std::vector<ObjectVersionInfo>> SqliteStore::ReadHistory(const std::string& entityId,
+                                                                     const std::string& name) {
+  return Read([&](SqliteConnection& db) {
+    std::vector<ObjectVersionInfo> versions;
+    for (const auto& row : db.Query("SELECT version, changed_at_ms, bytes, data IS NULL FROM object_history "
+                                    "WHERE entity_id = ? AND name = ? ORDER BY version DESC",
+                                    {entityId, name})) {
+      versions.push_back({AsInt(row, 0), AsInt(row, 1), AsInt(row, 2), AsInt(row, 3) != 0});
+    }
+    return versions;
+  });
+}
+
+StoreResult<std::optional<std::string>> SqliteStore::ReadVersionData(const std::string& entityId,
+                                                                     const std::string& name, std::int64_t version) {
+  return Read([&](SqliteConnection& db) -> std::optional<std::string> {
+    const auto rows = db.Query(
+        "SELECT data FROM object_history WHERE entity_id = ? AND name = ? AND version = ? AND data IS NOT NULL",
+        {entityId, name, Value(version)});
+    if (rows.empty()) return std::nullopt;
+    return AsText(rows[0], 0);
   });
 }
 
@@ -726,6 +873,17 @@ AccountExport ReadAccountExport(SqliteConnection& db, const std::string& entityI
        db.Query("SELECT name, version, deleted_at_ms FROM tombstones WHERE entity_id = ? ORDER BY name", entity)) {
     data.tombstones.push_back({AsText(row, 0), AsInt(row, 1), AsInt(row, 2)});
   }
+  // A current version's data is the object's, listed once (under objects).
+  for (const auto& row : db.Query("SELECT h.name, h.version, h.changed_at_ms, h.data IS NULL, o.name IS NOT NULL, "
+                                  "CASE WHEN o.name IS NULL THEN h.data END FROM object_history h LEFT JOIN objects o "
+                                  "ON o.entity_id = h.entity_id AND o.name = h.name AND o.version = h.version "
+                                  "WHERE h.entity_id = ? ORDER BY h.name, h.version",
+                                  entity)) {
+    const bool current = AsInt(row, 4) != 0;
+    data.history.push_back(
+        {AsText(row, 0), AsInt(row, 1), AsInt(row, 2), AsInt(row, 3) != 0, current,
+         std::holds_alternative<std::string>(row[5]) ? std::optional(AsText(row, 5)) : std::nullopt});
+  }
   for (const auto& row : db.Query("SELECT character_id FROM characters WHERE entity_id = ?1 "
                                   "ORDER BY character_id <> ?1, character_id",
                                   entity)) {
@@ -783,7 +941,8 @@ StoreResult<bool> SqliteStore::DeleteAccount(const std::string& entityId, const 
                CounterValues(AsText(rows[0], 0), entityId));
     db.Execute("DELETE FROM statistics WHERE character_id IN (SELECT character_id FROM characters WHERE entity_id = ?)",
                {entityId});
-    for (const char* table : {"characters", "objects", "tombstones", "sessions", "device_marks", "accounts"}) {
+    for (const char* table :
+         {"characters", "objects", "tombstones", "object_history", "sessions", "device_marks", "accounts"}) {
       // The table names are this function's own constants.
       db.Execute(std::string("DELETE FROM ") + table + " WHERE entity_id = ?", {entityId});
     }

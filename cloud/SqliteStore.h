@@ -74,6 +74,12 @@ class SqliteStore final : public Store {
   StoreResult<std::vector<StoredObject>> ReadObjects(const std::string& entityId) override;
   StoreResult<SessionObjects> ReadSessionObjects(const std::string& tokenHash, std::int64_t nowMs,
                                                  const std::string& entityId) override;
+  StoreResult<SessionChanges> ReadSessionChanges(const std::string& tokenHash, std::int64_t nowMs,
+                                                 const std::string& entityId, std::int64_t sinceMark) override;
+  StoreResult<std::vector<ObjectVersionInfo>> ReadHistory(const std::string& entityId,
+                                                          const std::string& name) override;
+  StoreResult<std::optional<std::string>> ReadVersionData(const std::string& entityId, const std::string& name,
+                                                          std::int64_t version) override;
   StoreResult<UpdateStatisticsOutcome> UpdateStatistics(const std::string& entityId, const std::string& characterId,
                                                         const StatisticValues& values, std::int64_t nowMs,
                                                         const PerAccountLimits& limits) override;

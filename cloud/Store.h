@@ -75,6 +75,17 @@ struct AccountExport {
     std::int64_t expiresAtMs = 0;
     bool remembered = false;
   };
+  // A kept version of an object (see Store::ReadHistory). A deletion's has no data, nor
+  // has a live object's current version, whose data is the object's (so the export holds
+  // each text once).
+  struct Version {
+    std::string name;
+    std::int64_t version = 0;
+    std::int64_t changedAtMs = 0;
+    bool deleted = false;
+    bool current = false;
+    std::optional<std::string> data;
+  };
   struct FailureWindow {
     std::int64_t windowStartMs = 0;
     int count = 0;
@@ -85,6 +96,7 @@ struct AccountExport {
   std::int64_t createdAtMs = 0;
   std::vector<StoredObject> objects;          // in creation order
   std::vector<Tombstone> tombstones;          // deletions not yet purged, by name
+  std::vector<Version> history;               // the kept versions, by name, oldest first
   std::vector<std::string> characters;        // the character ids it owns, its own first
   std::vector<Statistic> statistics;          // its characters' leaderboard entries
   std::vector<Session> sessions;              // oldest first
@@ -118,6 +130,13 @@ enum class UpdateStatisticsOutcome { Updated, NotOwner, CharacterLimit, Statisti
 struct SessionObjects {
   std::optional<SessionRecord> session;  // nothing: no unexpired session has the token
   std::vector<StoredObject> objects;     // only when the session's entity is the one named
+};
+
+// A session looked up together with what moved among the objects of the entity the
+// caller names since a change mark (see ReadSessionChanges).
+struct SessionChanges {
+  std::optional<SessionRecord> session;  // nothing: no unexpired session has the token
+  ObjectChanges changes;                 // only when the session's entity is the one named
 };
 
 // A write made for the holder of a session, whose unexpired session is looked up in the
@@ -232,7 +251,11 @@ class Store {
   // Applies all entries in one transaction, in order, or none of them. Storing keeps an
   // object's place in the creation order; deleting and storing again gives it a new
   // place. Every change moves the object to its next version; a deletion leaves a
-  // tombstone of its version and time, which counts against no cap. Tombstones older
+  // tombstone of its version and time, which counts against no cap. A store that changes
+  // anything moves the entity's change mark on by one, and the history keeps each new
+  // version (limits::HistoryVersionsMax per object; HistoryRowsPerAccount versions and
+  // HistoryBytesPerAccount bytes per entity, the oldest dropped first; a tombstone's
+  // versions go with it). Tombstones older
   // than `tombstonesSinceMs` count as gone (and the entity's are purged in the same step).
   //
   //   entry              | object at v        | tombstone at t           | neither
@@ -261,6 +284,22 @@ class Store {
     }
     return read;
   }
+
+  // FindSession and, when the session is `entityId`'s, the entity's change mark and what
+  // moved after `sinceMark`: the live objects and the tombstones whose last change came
+  // later. When `sinceMark` is the mark, nothing more is read. From 0, from a mark the
+  // entity never had, or from one older than a tombstone purged since, every live object
+  // and tombstone is listed (`complete`). The mark is read first, so that what is listed
+  // is never older than it.
+  virtual StoreResult<SessionChanges> ReadSessionChanges(const std::string& tokenHash, std::int64_t nowMs,
+                                                         const std::string& entityId, std::int64_t sinceMark) = 0;
+  // The kept versions of one object, newest first (a deletion's among them while its
+  // tombstone is kept); empty for a name with none.
+  virtual StoreResult<std::vector<ObjectVersionInfo>> ReadHistory(const std::string& entityId,
+                                                                  const std::string& name) = 0;
+  // The data of one kept version; nothing when it is not kept or is a deletion.
+  virtual StoreResult<std::optional<std::string>> ReadVersionData(const std::string& entityId, const std::string& name,
+                                                                  std::int64_t version) = 0;
 
   // Claims the character for the entity when nobody owns it (nor one whose id differs
   // only in letter case, see FoldCharacterId) and the limits allow, then sets the values.

@@ -72,11 +72,27 @@ constexpr std::size_t LargestStoreBodyBytes(std::size_t entries, std::size_t nam
 
 inline constexpr std::size_t MaxReadAnswerBytes =
     LargestReadAnswerBytes(MaxObjectsPerAccount, MaxObjectNameBytes, MaxObjectDataBytes);
+// The kept versions of an account's objects: 20 of each, at most 2,000 in all and 8 MiB
+// of data together, each live object's current version among them (the service drops
+// the oldest past either limit, never a current version; those alone stay within both).
+inline constexpr std::size_t MaxVersionsPerObject = 20;
+inline constexpr std::size_t MaxVersionsPerAccount = MaxVersionsPerObject * MaxObjectsPerAccount;
+inline constexpr std::size_t MaxVersionBytesPerAccount = std::size_t{8} << 20;
+static_assert(MaxVersionBytesPerAccount >= MaxObjectsPerAccount * MaxObjectDataBytes,
+              "the current versions alone never pass the byte budget");
 // The longest answer the app reads, an account's export: its objects as a read answers
-// them, and 4 MiB for the rest: the parts bounded by the per-account caps (16 character
-// ids, 32 statistic names, 32 sessions, the address, a few failure counters) and the
-// tombstones of the last days' deletions (over 12,000 at the longest name).
-inline constexpr std::size_t MaxExportAnswerBytes = MaxReadAnswerBytes + 4 * 1024 * 1024;
+// them; its kept versions, {"changedAtMs":…,"current":…,"data":"…","deleted":…,"name":"…",
+// "version":…} each, where only the versions that are not an object's current one carry
+// data (so all data of the export together is at most the budget's 8 MiB, escaped); and
+// 4 MiB for the rest: the parts bounded by the per-account caps (16 character ids, 32
+// statistic names, 32 sessions, the address, a few failure counters) and the tombstones
+// of the last days' deletions (over 12,000 at the longest name).
+inline constexpr std::size_t LargestVersionListBytes =
+    MaxVersionsPerAccount *
+        (sizeof("{\"changedAtMs\":,\"current\":false,\"data\":\"\",\"deleted\":false,\"name\":,\"version\":},") - 1 +
+         LongestTimeBytes + LongestStringBytes(MaxObjectNameBytes) + LongestVersionBytes) +
+    2 * (MaxVersionBytesPerAccount - MaxObjectsPerAccount * MaxObjectDataBytes);
+inline constexpr std::size_t MaxExportAnswerBytes = MaxReadAnswerBytes + LargestVersionListBytes + 4 * 1024 * 1024;
 inline constexpr std::size_t MaxStoreBodyBytes =
     LargestStoreBodyBytes(MaxEntriesPerStore, MaxObjectNameBytes, MaxObjectDataBytes);
 

@@ -105,11 +105,12 @@ RouteWork HttpApi::WorkOf(std::string_view method, std::string_view path) {
   if (path == "/v1/sign-in" || path == "/v1/account/delete") {
     return RouteWork::Hashing;
   }
-  if (path == "/v1/objects/read" || path == "/v1/leaderboard/read" || path == "/v1/account/export") {
+  if (path == "/v1/objects/read" || path == "/v1/objects/changes" || path == "/v1/objects/history" ||
+      path == "/v1/leaderboard/read" || path == "/v1/account/export") {
     return RouteWork::Read;
   }
-  if (path == "/v1/objects/store" || path == "/v1/characters/statistics" || path == "/v1/sessions/resume" ||
-      path == "/v1/sign-out") {
+  if (path == "/v1/objects/store" || path == "/v1/objects/restore" || path == "/v1/characters/statistics" ||
+      path == "/v1/sessions/resume" || path == "/v1/sign-out") {
     return RouteWork::Store;
   }
   return RouteWork::None;
@@ -255,6 +256,21 @@ ApiResponse HttpApi::Handle(const ApiRequest& request) {
     if (path == "/v1/objects/read") {
       return Answer(wire::ParseRead(text), [&](const wire::ReadBody& b) {
         return Reply(service_.ReadObjects(token, b.entity), 200, wire::ObjectsJson);
+      });
+    }
+    if (path == "/v1/objects/changes") {
+      return Answer(wire::ParseChanges(text), [&](const wire::ChangesBody& b) {
+        return Reply(service_.ReadChanges(token, b.entity, b.since), 200, wire::ChangesJson);
+      });
+    }
+    if (path == "/v1/objects/history") {
+      return Answer(wire::ParseHistory(text), [&](const wire::HistoryBody& b) {
+        return Reply(service_.ReadHistory(token, b.entity, b.name), 200, wire::HistoryJson);
+      });
+    }
+    if (path == "/v1/objects/restore") {
+      return Answer(wire::ParseRestore(text), [&](const wire::RestoreBody& b) {
+        return Reply(service_.RestoreVersion(token, b.entity, b.name, b.version), 200, wire::RestoreJson);
       });
     }
     if (path == "/v1/leaderboard/read") {

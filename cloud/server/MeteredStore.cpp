@@ -158,6 +158,21 @@ StoreResult<SessionObjects> MeteredStore::ReadSessionObjects(const std::string& 
   return Timed(Work::Read, [&] { return inner_->ReadSessionObjects(tokenHash, nowMs, entityId); });
 }
 
+StoreResult<SessionChanges> MeteredStore::ReadSessionChanges(const std::string& tokenHash, std::int64_t nowMs,
+                                                             const std::string& entityId, std::int64_t sinceMark) {
+  return Timed(Work::Read, [&] { return inner_->ReadSessionChanges(tokenHash, nowMs, entityId, sinceMark); });
+}
+
+StoreResult<std::vector<ObjectVersionInfo>> MeteredStore::ReadHistory(const std::string& entityId,
+                                                                      const std::string& name) {
+  return Timed(Work::Read, [&] { return inner_->ReadHistory(entityId, name); });
+}
+
+StoreResult<std::optional<std::string>> MeteredStore::ReadVersionData(const std::string& entityId,
+                                                                      const std::string& name, std::int64_t version) {
+  return Timed(Work::Read, [&] { return inner_->ReadVersionData(entityId, name, version); });
+}
+
 StoreResult<UpdateStatisticsOutcome> MeteredStore::UpdateStatistics(const std::string& entityId,
                                                                     const std::string& characterId,
                                                                     const StatisticValues& values, std::int64_t nowMs,

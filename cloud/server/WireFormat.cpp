@@ -77,6 +77,20 @@ class Reader {
     return static_cast<int>(number);
   }
 
+  // A whole number of 0 to 2^63 - 1 (the range is the service's to check further); 0 when
+  // absent and not `required`.
+  std::int64_t Whole(const char* field, bool required) {
+    const json* value = Find(field, required);
+    if (value == nullptr) {
+      return 0;
+    }
+    if (!value->is_number_integer() || (value->is_number_unsigned() && value->get<std::uint64_t>() > INT64_MAX) ||
+        value->get<std::int64_t>() < 0) {
+      return Problem(std::string(field) + " must be a whole number, 0 or more"), 0;
+    }
+    return value->get<std::int64_t>();
+  }
+
   const json* Object(const char* field) { return Typed(field, &json::is_object, " must be an object"); }
   const json* Array(const char* field) { return Typed(field, &json::is_array, " must be an array"); }
 
@@ -336,6 +350,20 @@ Parsed<ReadBody> ParseRead(std::string_view body) {
   return ParseWith<ReadBody>(body, [](Reader& r) { return ReadBody{r.Entity()}; });
 }
 
+Parsed<ChangesBody> ParseChanges(std::string_view body) {
+  return ParseWith<ChangesBody>(body, [](Reader& r) { return ChangesBody{r.Entity(), r.Whole("since", false)}; });
+}
+
+Parsed<HistoryBody> ParseHistory(std::string_view body) {
+  return ParseWith<HistoryBody>(body, [](Reader& r) { return HistoryBody{r.Entity(), r.Text("name")}; });
+}
+
+Parsed<RestoreBody> ParseRestore(std::string_view body) {
+  return ParseWith<RestoreBody>(body, [](Reader& r) {
+    return RestoreBody{r.Entity(), r.Text("name"), r.Whole("version", true)};
+  });
+}
+
 Parsed<LeaderboardBody> ParseLeaderboard(std::string_view body) {
   return ParseWith<LeaderboardBody>(body, [](Reader& r) {
     return LeaderboardBody{r.Text("statistic"), r.Integer("startPosition"), r.Integer("maxCount")};
@@ -533,6 +561,33 @@ std::string ObjectsJson(const std::vector<StoredObject>& objects) {
   }
   out += "]}";
   return out;
+}
+
+json ChangesJson(const ObjectChanges& changes) {
+  json changed = json::array();
+  for (const auto& moved : changes.changed) {
+    changed.push_back({{"name", moved.name}, {"version", moved.version}});
+  }
+  json body{{"mark", changes.mark}, {"changed", std::move(changed)}, {"deleted", changes.deleted}};
+  if (changes.complete) {
+    body["complete"] = true;
+  }
+  return body;
+}
+
+json HistoryJson(const std::vector<ObjectVersionInfo>& versions) {
+  json list = json::array();
+  for (const auto& version : versions) {
+    list.push_back({{"version", version.version},
+                    {"changedAtMs", version.changedAtMs},
+                    {"bytes", version.bytes},
+                    {"deleted", version.deleted}});
+  }
+  return json{{"versions", std::move(list)}};
+}
+
+json RestoreJson(const ObjectEntryResult& result) {
+  return json{{"message", result.message}, {"name", result.name}, {"ok", result.ok}, {"version", result.version}};
 }
 
 json LeaderboardJson(const std::vector<LeaderboardRow>& rows) {

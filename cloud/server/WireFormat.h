@@ -42,6 +42,19 @@ struct StoreBody {
 struct ReadBody {
   EntityKey entity;
 };
+struct ChangesBody {
+  EntityKey entity;
+  std::int64_t since = 0;  // optional: 0 asks for everything
+};
+struct HistoryBody {
+  EntityKey entity;
+  std::string name;
+};
+struct RestoreBody {
+  EntityKey entity;
+  std::string name;
+  std::int64_t version = 0;
+};
 struct LeaderboardBody {
   std::string statistic;
   int startPosition = 0;
@@ -56,6 +69,9 @@ Parsed<RegisterBody> ParseRegister(std::string_view body);
 Parsed<SignInBody> ParseSignIn(std::string_view body);
 Parsed<StoreBody> ParseStore(std::string_view body);
 Parsed<ReadBody> ParseRead(std::string_view body);
+Parsed<ChangesBody> ParseChanges(std::string_view body);
+Parsed<HistoryBody> ParseHistory(std::string_view body);
+Parsed<RestoreBody> ParseRestore(std::string_view body);
 Parsed<ResumeBody> ParseResume(std::string_view body);
 // A body that carries nothing (sign-out, export): any JSON object; its members are not read.
 Parsed<EmptyBody> ParseEmpty(std::string_view body);
@@ -79,6 +95,13 @@ nlohmann::json ResumeJson(const SignInResult& result);
 // same form as the library's compact dump (members in name order).
 std::string StoreResultJson(const std::vector<ObjectEntryResult>& results);
 std::string ObjectsJson(const std::vector<StoredObject>& objects);
+// {"changed":[{"name":…,"version":…}],"deleted":[…],"mark":N}, with "complete":true when
+// `changed` lists every live object.
+nlohmann::json ChangesJson(const ObjectChanges& changes);
+// {"versions":[{"bytes":…,"changedAtMs":…,"deleted":false,"version":…}, …]}, newest first.
+nlohmann::json HistoryJson(const std::vector<ObjectVersionInfo>& versions);
+// A restore's answer: the store's result of the new version, as one entry of a store's.
+nlohmann::json RestoreJson(const ObjectEntryResult& result);
 nlohmann::json LeaderboardJson(const std::vector<LeaderboardRow>& rows);
 
 }  // namespace vornik::cloud::wire

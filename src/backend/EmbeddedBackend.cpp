@@ -226,6 +226,44 @@ void EmbeddedBackend::ReadObjects(const EntityKey& entity, std::function<void(co
       onError);
 }
 
+void EmbeddedBackend::ReadChanges(const EntityKey& entity, std::int64_t sinceMark,
+                                  std::function<void(const ObjectChanges&)> onSuccess, ErrorCallback onError) {
+  Submit(
+      [this, entity, sinceMark, onSuccess, onError](cloud::CloudService& service) -> Reply {
+        auto result = service.ReadChanges(token_, ToCloudKey(entity), sinceMark);
+        return Deliver(result, onError, [onSuccess](const cloud::ObjectChanges& changes) {
+          return BindSuccess(onSuccess, ToChanges(changes));
+        });
+      },
+      onError);
+}
+
+void EmbeddedBackend::ReadHistory(const EntityKey& entity, const std::string& name,
+                                  std::function<void(const std::vector<ObjectVersion>&)> onSuccess,
+                                  ErrorCallback onError) {
+  Submit(
+      [this, entity, name, onSuccess, onError](cloud::CloudService& service) -> Reply {
+        auto result = service.ReadHistory(token_, ToCloudKey(entity), name);
+        return Deliver(result, onError, [onSuccess](const std::vector<cloud::ObjectVersionInfo>& versions) {
+          return BindSuccess(onSuccess, ToVersions(versions));
+        });
+      },
+      onError);
+}
+
+void EmbeddedBackend::RestoreVersion(const EntityKey& entity, const std::string& name, std::int64_t version,
+                                     std::function<void(const StoreEntryResult&)> onSuccess, ErrorCallback onError) {
+  Submit(
+      [this, entity, name, version, onSuccess, onError](cloud::CloudService& service) -> Reply {
+        auto result = service.RestoreVersion(token_, ToCloudKey(entity), name, version);
+        return Deliver(result, onError, [onSuccess](const cloud::ObjectEntryResult& restored) {
+          return BindSuccess(onSuccess,
+                             StoreEntryResult{restored.name, restored.ok, restored.message, restored.version});
+        });
+      },
+      onError);
+}
+
 void EmbeddedBackend::ReadLeaderboard(const std::string& statistic, int startPosition, int maxCount,
                                       std::function<void(const std::vector<LeaderboardEntry>&)> onSuccess,
                                       ErrorCallback onError) {

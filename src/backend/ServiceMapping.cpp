@@ -41,6 +41,19 @@ ObjectList ToObjectList(const std::vector<cloud::StoredObject>& objects) {
   return converted;
 }
 
+ObjectChanges ToChanges(const cloud::ObjectChanges& changes) {
+  ObjectChanges converted{changes.mark, changes.complete, {}, changes.deleted};
+  for (const auto& moved : changes.changed) converted.changed.push_back({moved.name, moved.version});
+  return converted;
+}
+
+std::vector<ObjectVersion> ToVersions(const std::vector<cloud::ObjectVersionInfo>& versions) {
+  std::vector<ObjectVersion> converted;
+  converted.reserve(versions.size());
+  for (const auto& v : versions) converted.push_back({v.version, v.changedAtMs, v.bytes, v.deleted});
+  return converted;
+}
+
 std::vector<LeaderboardEntry> ToLeaderboard(const std::vector<cloud::LeaderboardRow>& rows) {
   std::vector<LeaderboardEntry> converted;
   converted.reserve(rows.size());

@@ -17,6 +17,8 @@ std::vector<cloud::ObjectEntry> ToCloudEntries(const std::vector<StoreEntry>& en
 StoreResult ToStoreResult(const std::vector<cloud::ObjectEntryResult>& results);
 ObjectList ToObjectList(const std::vector<cloud::StoredObject>& objects);
 std::vector<LeaderboardEntry> ToLeaderboard(const std::vector<cloud::LeaderboardRow>& rows);
+ObjectChanges ToChanges(const cloud::ObjectChanges& changes);
+std::vector<ObjectVersion> ToVersions(const std::vector<cloud::ObjectVersionInfo>& versions);
 
 // A reply that hands `value` to `onSuccess` (when there is one).
 template <class Value>

@@ -181,7 +181,12 @@ Box* BoxManager::CreateTileView(ui::Vec2 size) {
 
 void BoxManager::AddBox(Box* box) { layout_.allManagerBoxes.push_back(box); }
 
-void BoxManager::RemoveBox(Box* box) { std::erase(layout_.allManagerBoxes, box); }
+void BoxManager::RemoveBox(Box* box) {
+  if (std::find(layout_.allManagerBoxes.begin(), layout_.allManagerBoxes.end(), box) != layout_.allManagerBoxes.end()) {
+    RecordEditStep();
+  }
+  std::erase(layout_.allManagerBoxes, box);
+}
 
 float BoxManager::RowHeight(int tallCount) const { return tallCount >= 1 ? BoxData::YSize()[1] : BoxData::YSize()[0]; }
 

@@ -9,6 +9,7 @@
 #include "dashboard/BoxLoaded.h"
 #include "dashboard/CarDataAge.h"
 #include "dashboard/CarPanels.h"
+#include "dashboard/EditSteps.h"
 #include "dashboard/TileAction.h"
 #include "dashboard/TileValues.h"
 #include "platform/backend/BackendClient.h"
@@ -129,6 +130,8 @@ class BoxManager : public ui::Component {
     ui::Button* addAction = nullptr;
     ui::Element* doneButton = nullptr;
     ui::Button* doneAction = nullptr;
+    ui::Element* undoButton = nullptr;  // "Rückgängig": takes back the session's last change
+    ui::Button* undoAction = nullptr;
     ui::Text* deleteConfirmSerial = nullptr;
     ui::Button* confirmDeleteButton = nullptr;
     // The sheet's and the creator's buttons.
@@ -248,6 +251,7 @@ class BoxManager : public ui::Component {
     bool isPanelUp = false;
     float creatorTimer = 0;
     std::vector<std::shared_ptr<BoxLoaded>> premadeBoxes;
+    EditSteps steps;  // this edit session's changes, for "Rückgängig"
   };
   // Every concern's state, read-only, for tests and tools.
   struct View {
@@ -427,6 +431,11 @@ class BoxManager : public ui::Component {
   void AddRandomBox();
   // Whether the page holds as many tiles as one layout document may.
   bool AtTileLimit() const;
+  // Takes back the newest change of this edit session ("Rückgängig"): the page gets the
+  // tiles it had before it, re-flowed, and the 10 s save starts again as after any change.
+  // Leaving edit mode forgets the session's steps.
+  void UndoLastStep();
+  static constexpr const char* UndoneText = "Letzte Änderung zurückgenommen";
   ui::HandlerList<ui::Toggle*, bool> OnDataToggle;
   ui::HandlerList<const std::string&> OnInputName;
 
@@ -474,6 +483,11 @@ class BoxManager : public ui::Component {
   void HandleDataToggle(ui::Toggle* toggle, bool isOn);
   void HandleInputName(const std::string& text);
   void UpdateTileLimit();
+  // Before a change of the edit session: the tiles as they stand, kept for "Rückgängig".
+  void RecordEditStep();
+  void UpdateUndo();
+  // The page's tiles as records, each with a slot array of its own.
+  EditSteps::Tiles TileRecords() const;
 
   Parts parts_;
   PageState page_;

@@ -41,6 +41,7 @@ void BoxManager::BindEditControls() {
   EditorParts& e = parts_.editor;
   e.editButton->AddAction([this] { EnableBoxEditor(); });
   e.doneAction->AddAction([this] { EnableBoxEditor(); });
+  e.undoAction->AddAction([this] { UndoLastStep(); });
   e.addAction->AddAction([this] { BoxCreator(); });
   e.deleteAction->AddAction([this] {
     parts_.editor.deleteConfirmSerial->SetText("Seriennummer " + BoxManagerLayoutName());

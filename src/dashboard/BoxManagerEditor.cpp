@@ -66,6 +66,8 @@ BoxManager::EditorParts BoxManager::FindEditorParts(ui::PartFinder& find) {
   found.addAction = find.Find<ui::Button>(bar, edit::AddButton);
   found.doneButton = find.Find<ui::Element>(bar, edit::DoneButton);
   found.doneAction = find.Find<ui::Button>(bar, edit::DoneButton);
+  found.undoButton = find.Find<ui::Element>(bar, edit::UndoButton);
+  found.undoAction = find.Find<ui::Button>(bar, edit::UndoButton);
   found.deleteConfirm = find.Find<ui::Element>(edit::DeleteConfirm);
   found.deleteConfirmSerial = find.Find<ui::Text>(found.deleteConfirm, edit::DeleteConfirmSerial);
   found.confirmDeleteButton = find.Find<ui::Button>(found.deleteConfirm, edit::ConfirmDeleteButton);
@@ -139,7 +141,48 @@ void BoxManager::EnableBoxEditor() {
   SetShown(parts_.editor.deleteButton, Box::edit);
   SetShown(parts_.editor.addButton, Box::edit);
   SetShown(parts_.editor.doneButton, Box::edit);
+  SetShown(parts_.editor.undoButton, Box::edit);
+  // An edit session's steps end with it.
+  editor_.steps.Clear();
+  UpdateUndo();
   for (Box* box : layout_.allManagerBoxes) box->EditableBoxes();
+}
+
+// ---------------------------------------------------------------- undo
+
+EditSteps::Tiles BoxManager::TileRecords() const {
+  EditSteps::Tiles records;
+  records.reserve(layout_.allManagerBoxes.size());
+  for (const Box* box : layout_.allManagerBoxes) {
+    auto slots = std::make_shared<std::vector<int32_t>>(*box->BoxDataArray());
+    records.push_back(std::make_shared<BoxLoaded>(box->Width(), box->Height(), box->SpritePath(), box->BoxName(),
+                                                  std::move(slots), box->TypeInt(), box->ColorInt()));
+  }
+  return records;
+}
+
+void BoxManager::RecordEditStep() {
+  if (!Box::edit) return;
+  editor_.steps.Record(TileRecords());
+  UpdateUndo();
+}
+
+void BoxManager::UpdateUndo() { parts_.editor.undoAction->SetInteractable(!editor_.steps.Empty()); }
+
+void BoxManager::UndoLastStep() {
+  auto before = editor_.steps.TakeLast();
+  if (!before) return;
+  for (Box* box : layout_.allManagerBoxes) GetRuntime().Destroy(box->GetElement());
+  layout_.allManagerBoxes.clear();
+  AddLoadedBoxes(*before);
+  // Each tile added re-flows the page and re-arms the save; a page left without tiles
+  // needs the one re-flow of its own.
+  if (before->empty()) SortBoxes();
+  for (Box* box : layout_.allManagerBoxes) box->EditableBoxes();
+  UpdateUndo();
+  Log::Write("Page " + page_.boxManagerLayoutName + ": last change taken back, " +
+             std::to_string(editor_.steps.Count()) + " more to take back");
+  GetRuntime().Announce(UndoneText);
 }
 
 // The closed sheet below the screen is also inactive, so the frames and the hit tests do
@@ -179,6 +222,7 @@ void BoxManager::AddPremadeBox(int index) {
     Log::Write("Page " + page_.boxManagerLayoutName + " holds the most tiles a page may; tile not added");
     return;
   }
+  RecordEditStep();
   AddLoadedBox(editor_.premadeBoxes[static_cast<std::size_t>(index)]);
   BoxCreator();
 }
@@ -323,6 +367,7 @@ void BoxManager::CreateCustomBox() {
   working.type = KindData;
   auto record = std::make_shared<BoxLoaded>(working.width, working.height, working.spritePath, working.boxName,
                                             working.boxData, working.type, working.color);
+  RecordEditStep();
   AddLoadedBox(record);
   ManageCreatorPanel();
   BoxCreator();
@@ -360,6 +405,7 @@ void BoxManager::AddRandomBox() {
 
   Box* box = CreateTileView(size);
   if (box == nullptr) return;
+  RecordEditStep();
   const std::string& icon = BoxData::SpriteNames()[static_cast<std::size_t>(iconIndex)];
   box->SetSpritePath(icon);
   Log::Write("Random Name " + icon);

@@ -92,7 +92,10 @@ void BuildControlBar(Element& page) {
   build::BoldButton(add, "Kachel +", theme::AccentDark);
   Element& done = Pinned(bar, names::DoneButton, {1, 0.5f}, {-40, 0}, ControlSize);
   build::BoldButton(done, "Fertig", theme::Success);
-  for (Element* control : {&remove, &add, &done}) control->SetActive(false);
+  // Above the bar's row, at its left: takes back the session's last change.
+  Element& undo = Pinned(bar, names::UndoButton, {0, 1}, {40, ControlSize.y + 12}, ControlSize);
+  build::BoldButton(undo, "Rückgängig", theme::AccentDark);
+  for (Element* control : {&remove, &add, &done, &undo}) control->SetActive(false);
   bar.AddComponent<ShownWith>(ground, done);
 }
 

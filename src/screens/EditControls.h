@@ -15,6 +15,8 @@ namespace vornik::screens {
 //   editControls/deleteButton                 | edit mode only: asks deleteConfirm
 //   editControls/addButton                    | edit mode only: opens the tile creator sheet
 //   editControls/doneButton                   | edit mode only: leaves edit mode
+//   editControls/undoButton                   | edit mode only, above the row: "Rückgängig",
+//                                             | disabled with nothing to take back
 //   deleteConfirm                             | inactive until asked: the serial number,
 //                                             | "Seite wirklich löschen?", "Löschen" (leaves
 //                                             | edit mode and removes the page), "Abbrechen"

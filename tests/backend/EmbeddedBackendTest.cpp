@@ -29,6 +29,12 @@ TEST(EmbeddedBackend, AppFlowWithRepliesOnlyInPoll) {
   RunAppFlow(backend);
 }
 
+TEST(EmbeddedBackend, ChangesAndHistoryFlow) {
+  TempDir dir;
+  EmbeddedBackend backend(FastOptions(dir.File("embedded.sqlite")));
+  RunChangesAndHistoryFlow(backend);
+}
+
 TEST(EmbeddedBackend, RememberedSessionFlow) {
   TempDir dir;
   RunRememberedSessionFlow([&] { return std::make_unique<EmbeddedBackend>(FastOptions(dir.File("embedded.sqlite"))); });

@@ -157,8 +157,9 @@ TEST(ServerFailure, SqliteFullRefusesGrowthWith503ServesReadsAndRecoversWhenSpac
   TempDir dir;
   const std::string path = dir.File("full.sqlite");
   auto args = ServerArgs("sqlite:" + path);
-  // 64 pages of 4 KiB: the schema, one account and a handful of large objects.
-  args.insert(args.end(), {"--max-db-pages", "64"});
+  // 112 pages of 4 KiB: the schema, one account and a handful of large objects, each
+  // held twice (the object and its kept version).
+  args.insert(args.end(), {"--max-db-pages", "112"});
   TestServerProcess server(args, dir.File("log"));
   const auto s = SignUpOnWire(server.Port(), "full@example.org");
 

@@ -233,11 +233,12 @@ TEST_P(ServiceBehaviour, ExportHoldsEveryRowOfTheAccountAndNothingOfAnother) {
   };
   std::set<std::string> tables;
   for (const auto& [table, lines] : rows) tables.insert(table);
-  EXPECT_EQ(tables, (std::set<std::string>{"accounts", "characters", "device_marks", "objects", "sessions",
-                                           "sign_in_failures", "statistics", "tombstones"}));
+  EXPECT_EQ(tables, (std::set<std::string>{"accounts", "characters", "device_marks", "object_history", "objects",
+                                           "sessions", "sign_in_failures", "statistics", "tombstones"}));
   EXPECT_EQ(annas("accounts", {id}), 1u);
   EXPECT_EQ(annas("objects", {id}), data.objects.size());
   EXPECT_EQ(annas("tombstones", {id}), data.tombstones.size());
+  EXPECT_EQ(annas("object_history", {id}), data.history.size());
   EXPECT_EQ(annas("characters", {id}), data.characters.size());
   EXPECT_EQ(annas("statistics", {id, "racer-anna"}), data.statistics.size());
   EXPECT_EQ(annas("sessions", {id}), data.sessions.size());
@@ -250,6 +251,16 @@ TEST_P(ServiceBehaviour, ExportHoldsEveryRowOfTheAccountAndNothingOfAnother) {
   EXPECT_EQ(data.objects[0].version, 1);
   ASSERT_EQ(data.tombstones.size(), 1u);
   EXPECT_EQ(data.tombstones[0].name, "SN-anna-gone");
+  // Every kept version; the current ones' data is under objects, a deletion has none.
+  ASSERT_EQ(data.history.size(), 4u);
+  EXPECT_TRUE(data.history[0].current);
+  EXPECT_EQ(data.history[0].data, std::nullopt);
+  EXPECT_EQ(data.history[2].name, "SN-anna-gone");
+  EXPECT_FALSE(data.history[2].current);
+  EXPECT_EQ(data.history[2].data, "{}");
+  EXPECT_EQ(data.history[3].version, 2);
+  EXPECT_TRUE(data.history[3].deleted);
+  EXPECT_EQ(data.history[3].data, std::nullopt);
   EXPECT_EQ(data.characters, (std::vector<std::string>{id, "racer-anna"}));
   EXPECT_EQ(data.statistics.size(), 3u);
   ASSERT_EQ(data.sessions.size(), 2u);

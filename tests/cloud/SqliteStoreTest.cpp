@@ -267,7 +267,8 @@ TEST_F(SqliteStoreTest, MigrationReservesExistingCharacterIdsByFoldedCase) {
 }
 
 // A file from before object versions: its objects come out at version 1 with the time
-// of their last store, and a store on base 1 goes on from there.
+// of their last store, kept as the first version of their history, and a store on base
+// 1 goes on from there.
 TEST_F(SqliteStoreTest, MigrationGivesStoredObjectsTheirFirstVersion) {
   const std::string own = "0123456789abcdef0123456789abcdef";
   {
@@ -297,6 +298,9 @@ TEST_F(SqliteStoreTest, MigrationGivesStoredObjectsTheirFirstVersion) {
   const auto stored = store->StoreObjects(own, {{"OLD1", "[2]", false, 1}}, 10, 2000, 0).Value();
   ASSERT_TRUE(stored.conflicts.empty());
   EXPECT_EQ(stored.results.at(0).version, 2);
+  const std::vector<ObjectVersionInfo> history = {{2, 2000, 3, false}, {1, 1234, 3, false}};
+  EXPECT_EQ(store->ReadHistory(own, "OLD1").Value(), history);
+  EXPECT_EQ(store->ReadVersionData(own, "OLD1", 1).Value(), "[1]");
   EXPECT_EQ(store->CheckIntegrity().Value(), "");
 }
 

@@ -64,6 +64,18 @@ class RecordingBackend final : public backend::BackendClient {
                    ErrorCallback onError) override {
     Fail(std::move(onError));
   }
+  void ReadChanges(const backend::EntityKey&, std::int64_t, std::function<void(const backend::ObjectChanges&)>,
+                   ErrorCallback onError) override {
+    Fail(std::move(onError));
+  }
+  void ReadHistory(const backend::EntityKey&, const std::string&,
+                   std::function<void(const std::vector<backend::ObjectVersion>&)>, ErrorCallback onError) override {
+    Fail(std::move(onError));
+  }
+  void RestoreVersion(const backend::EntityKey&, const std::string&, std::int64_t,
+                      std::function<void(const backend::StoreEntryResult&)>, ErrorCallback onError) override {
+    Fail(std::move(onError));
+  }
   void ReadLeaderboard(const std::string&, int, int, std::function<void(const std::vector<backend::LeaderboardEntry>&)>,
                        ErrorCallback onError) override {
     Fail(std::move(onError));

@@ -71,6 +71,12 @@ class RecordingBackend final : public backend::BackendClient {
   }
   void ReadObjects(const backend::EntityKey&, std::function<void(const backend::ObjectList&)>, ErrorCallback) override {
   }
+  void ReadChanges(const backend::EntityKey&, std::int64_t, std::function<void(const backend::ObjectChanges&)>,
+                   ErrorCallback) override {}
+  void ReadHistory(const backend::EntityKey&, const std::string&,
+                   std::function<void(const std::vector<backend::ObjectVersion>&)>, ErrorCallback) override {}
+  void RestoreVersion(const backend::EntityKey&, const std::string&, std::int64_t,
+                      std::function<void(const backend::StoreEntryResult&)>, ErrorCallback) override {}
   void ReadLeaderboard(const std::string&, int, int, std::function<void(const std::vector<backend::LeaderboardEntry>&)>,
                        ErrorCallback) override {}
   void UpdateCharacterStatistics(const std::string&, const std::map<std::string, int>&, std::function<void()>,

@@ -75,6 +75,32 @@ struct StoredObject {
 };
 using ObjectList = std::vector<StoredObject>;
 
+// What moved among the entity's objects since a change mark (a number that grows with
+// every change of any of its objects): the names and versions of the live objects that
+// changed, and the names deleted. `complete`: `changed` lists every live object, so one
+// it does not list is gone.
+struct ObjectChanges {
+  struct Moved {
+    std::string name;
+    std::int64_t version = 0;
+    bool operator==(const Moved&) const = default;
+  };
+  std::int64_t mark = 0;
+  bool complete = false;
+  std::vector<Moved> changed;
+  std::vector<std::string> deleted;
+};
+
+// One kept version of an object: its time, the bytes of its data, and whether it is a
+// deletion (which has no data to restore).
+struct ObjectVersion {
+  std::int64_t version = 0;
+  std::int64_t changedAtMs = 0;
+  std::int64_t bytes = 0;
+  bool deleted = false;
+  bool operator==(const ObjectVersion&) const = default;
+};
+
 struct LeaderboardEntry {
   int position = 0;
   std::string characterId;
@@ -131,6 +157,16 @@ class BackendClient {
                             std::function<void(const StoreResult&)> onSuccess, ErrorCallback onError) = 0;
   virtual void ReadObjects(const EntityKey& entity, std::function<void(const ObjectList&)> onSuccess,
                            ErrorCallback onError) = 0;
+  // What moved since `sinceMark` (0: everything); one cheap request when nothing did.
+  virtual void ReadChanges(const EntityKey& entity, std::int64_t sinceMark,
+                           std::function<void(const ObjectChanges&)> onSuccess, ErrorCallback onError) = 0;
+  // The kept versions of one object, newest first (a deleted one's too, its deletion first).
+  virtual void ReadHistory(const EntityKey& entity, const std::string& name,
+                           std::function<void(const std::vector<ObjectVersion>&)> onSuccess, ErrorCallback onError) = 0;
+  // Stores a kept version's data as the object's newest version; answers the store's
+  // result for it (a deleted object comes back "created").
+  virtual void RestoreVersion(const EntityKey& entity, const std::string& name, std::int64_t version,
+                              std::function<void(const StoreEntryResult&)> onSuccess, ErrorCallback onError) = 0;
   virtual void ReadLeaderboard(const std::string& statistic, int startPosition, int maxCount,
                                std::function<void(const std::vector<LeaderboardEntry>&)> onSuccess,
                                ErrorCallback onError) = 0;

@@ -240,6 +240,40 @@ void RemoteBackend::ReadObjects(const EntityKey& entity, std::function<void(cons
       std::move(onError));
 }
 
+void RemoteBackend::ReadChanges(const EntityKey& entity, std::int64_t sinceMark,
+                                std::function<void(const ObjectChanges&)> onSuccess, ErrorCallback onError) {
+  Post(
+      "/v1/objects/changes", json{{"entity", wire::EntityJson(entity)}, {"since", sinceMark}},
+      [onSuccess](const json& answer) -> std::optional<Reply> {
+        auto changes = wire::ReadChanges(answer);
+        return changes ? std::optional<Reply>(Hand(onSuccess, std::move(*changes))) : std::nullopt;
+      },
+      std::move(onError));
+}
+
+void RemoteBackend::ReadHistory(const EntityKey& entity, const std::string& name,
+                                std::function<void(const std::vector<ObjectVersion>&)> onSuccess,
+                                ErrorCallback onError) {
+  Post(
+      "/v1/objects/history", json{{"entity", wire::EntityJson(entity)}, {"name", name}},
+      [onSuccess](const json& answer) -> std::optional<Reply> {
+        auto versions = wire::ReadHistory(answer);
+        return versions ? std::optional<Reply>(Hand(onSuccess, std::move(*versions))) : std::nullopt;
+      },
+      std::move(onError));
+}
+
+void RemoteBackend::RestoreVersion(const EntityKey& entity, const std::string& name, std::int64_t version,
+                                   std::function<void(const StoreEntryResult&)> onSuccess, ErrorCallback onError) {
+  Post(
+      "/v1/objects/restore", json{{"entity", wire::EntityJson(entity)}, {"name", name}, {"version", version}},
+      [onSuccess](const json& answer) -> std::optional<Reply> {
+        auto restored = wire::ReadStoreEntry(answer);
+        return restored ? std::optional<Reply>(Hand(onSuccess, std::move(*restored))) : std::nullopt;
+      },
+      std::move(onError));
+}
+
 void RemoteBackend::ReadLeaderboard(const std::string& statistic, int startPosition, int maxCount,
                                     std::function<void(const std::vector<LeaderboardEntry>&)> onSuccess,
                                     ErrorCallback onError) {

@@ -49,6 +49,12 @@ class RemoteBackend final : public BackendClient {
                     std::function<void(const StoreResult&)> onSuccess, ErrorCallback onError) override;
   void ReadObjects(const EntityKey& entity, std::function<void(const ObjectList&)> onSuccess,
                    ErrorCallback onError) override;
+  void ReadChanges(const EntityKey& entity, std::int64_t sinceMark, std::function<void(const ObjectChanges&)> onSuccess,
+                   ErrorCallback onError) override;
+  void ReadHistory(const EntityKey& entity, const std::string& name,
+                   std::function<void(const std::vector<ObjectVersion>&)> onSuccess, ErrorCallback onError) override;
+  void RestoreVersion(const EntityKey& entity, const std::string& name, std::int64_t version,
+                      std::function<void(const StoreEntryResult&)> onSuccess, ErrorCallback onError) override;
   void ReadLeaderboard(const std::string& statistic, int startPosition, int maxCount,
                        std::function<void(const std::vector<LeaderboardEntry>&)> onSuccess,
                        ErrorCallback onError) override;

@@ -126,6 +126,18 @@ std::optional<EntityKey> ReadEntity(const json& answer) {
   return EntityKey{*id, *type};
 }
 
+std::optional<StoreEntryResult> ReadStoreEntry(const json& item) {
+  auto name = item.is_object() ? TextField(item, "name") : std::nullopt;
+  if (!name || !item.contains("ok") || !item["ok"].is_boolean()) {
+    return std::nullopt;
+  }
+  auto version = Int64Field(item, "version");
+  if (!version) {
+    return std::nullopt;
+  }
+  return StoreEntryResult{*name, item["ok"].get<bool>(), TextField(item, "message").value_or(""), *version};
+}
+
 std::optional<StoreResult> ReadStoreResult(const json& answer) {
   const json* results = ArrayField(answer, "results");
   if (results == nullptr) {
@@ -133,15 +145,59 @@ std::optional<StoreResult> ReadStoreResult(const json& answer) {
   }
   StoreResult converted;
   for (const auto& item : *results) {
+    auto entry = ReadStoreEntry(item);
+    if (!entry) {
+      return std::nullopt;
+    }
+    converted.entries.push_back(std::move(*entry));
+  }
+  return converted;
+}
+
+std::optional<ObjectChanges> ReadChanges(const json& answer) {
+  const json* changed = ArrayField(answer, "changed");
+  const json* deleted = ArrayField(answer, "deleted");
+  auto mark = Int64Field(answer, "mark");
+  if (changed == nullptr || deleted == nullptr || !mark) {
+    return std::nullopt;
+  }
+  ObjectChanges changes;
+  changes.mark = *mark;
+  changes.complete = answer.contains("complete") && answer["complete"].is_boolean() && answer["complete"].get<bool>();
+  for (const auto& item : *changed) {
     auto name = item.is_object() ? TextField(item, "name") : std::nullopt;
-    if (!name || !item.contains("ok") || !item["ok"].is_boolean()) {
+    auto version = item.is_object() ? Int64Field(item, "version") : std::nullopt;
+    if (!name || !version) {
+      return std::nullopt;
+    }
+    changes.changed.push_back({*name, *version});
+  }
+  for (const auto& item : *deleted) {
+    if (!item.is_string()) {
+      return std::nullopt;
+    }
+    changes.deleted.push_back(item.get<std::string>());
+  }
+  return changes;
+}
+
+std::optional<std::vector<ObjectVersion>> ReadHistory(const json& answer) {
+  const json* versions = ArrayField(answer, "versions");
+  if (versions == nullptr) {
+    return std::nullopt;
+  }
+  std::vector<ObjectVersion> converted;
+  for (const auto& item : *versions) {
+    if (!item.is_object()) {
       return std::nullopt;
     }
     auto version = Int64Field(item, "version");
-    if (!version) {
+    auto changedAt = Int64Field(item, "changedAtMs");
+    auto bytes = Int64Field(item, "bytes");
+    if (!version || !changedAt || !bytes || !item.contains("deleted") || !item["deleted"].is_boolean()) {
       return std::nullopt;
     }
-    converted.entries.push_back({*name, item["ok"].get<bool>(), TextField(item, "message").value_or(""), *version});
+    converted.push_back({*version, *changedAt, *bytes, item["deleted"].get<bool>()});
   }
   return converted;
 }

@@ -26,5 +26,9 @@ std::optional<EntityKey> ReadEntity(const nlohmann::json& answer);
 std::optional<StoreResult> ReadStoreResult(const nlohmann::json& answer);
 std::optional<ObjectList> ReadObjects(const nlohmann::json& answer);
 std::optional<std::vector<LeaderboardEntry>> ReadLeaderboard(const nlohmann::json& answer);
+std::optional<ObjectChanges> ReadChanges(const nlohmann::json& answer);
+std::optional<std::vector<ObjectVersion>> ReadHistory(const nlohmann::json& answer);
+// A restore's answer: one entry of a store's result.
+std::optional<StoreEntryResult> ReadStoreEntry(const nlohmann::json& answer);
 
 }  // namespace vornik::backend::wire

@@ -12,6 +12,7 @@ inline constexpr char Ground[] = "ground";
 inline constexpr char DeleteButton[] = "deleteButton";
 inline constexpr char AddButton[] = "addButton";
 inline constexpr char DoneButton[] = "doneButton";
+inline constexpr char UndoButton[] = "undoButton";
 
 // The delete confirmation over the page: a card with the serial number and the question.
 inline constexpr char DeleteConfirm[] = "deleteConfirm";

@@ -83,4 +83,70 @@ inline void RunAppFlow(BackendClient& client) {
   }
 }
 
+// Following another device and the kept versions, the same way for both clients: the
+// change mark's answers, a page's history and the restore of a deleted one.
+inline void RunChangesAndHistoryFlow(BackendClient& client) {
+  Outcome<Done> registered;
+  client.Register({"follow@example.org", "seven chars", false}, registered.OnSuccess(), registered.OnError());
+  ASSERT_TRUE(DrainReplies(client));
+  Outcome<EntityKey> signedIn;
+  client.SignIn("follow@example.org", "seven chars", signedIn.OnSuccess(), signedIn.OnError());
+  ASSERT_TRUE(DrainReplies(client));
+  ASSERT_TRUE(signedIn.succeeded) << signedIn.error.ToString();
+  const EntityKey key = signedIn.value;
+  const auto store = [&](const std::vector<StoreEntry>& entries) {
+    Outcome<StoreResult> stored;
+    client.StoreObjects(key, entries, stored.OnSuccess(), stored.OnError());
+    EXPECT_TRUE(DrainReplies(client));
+    EXPECT_TRUE(stored.succeeded) << stored.error.ToString();
+  };
+  const auto changes = [&](std::int64_t since) {
+    Outcome<ObjectChanges> read;
+    client.ReadChanges(key, since, read.OnSuccess(), read.OnError());
+    EXPECT_TRUE(DrainReplies(client));
+    EXPECT_TRUE(read.succeeded) << read.error.ToString();
+    return read.value;
+  };
+
+  store({{"P1", "[1]", false}, {"P2", "[1]", false}});
+  const ObjectChanges all = changes(0);
+  EXPECT_TRUE(all.complete);
+  EXPECT_EQ(all.changed, (std::vector<ObjectChanges::Moved>{{"P1", 1}, {"P2", 1}}));
+  const ObjectChanges unchanged = changes(all.mark);
+  EXPECT_EQ(unchanged.mark, all.mark);
+  EXPECT_FALSE(unchanged.complete);
+  EXPECT_TRUE(unchanged.changed.empty());
+  EXPECT_TRUE(unchanged.deleted.empty());
+
+  store({{"P2", "[2]", false, 1}});
+  store({{"P1", std::nullopt, true}});
+  const ObjectChanges moved = changes(all.mark);
+  EXPECT_EQ(moved.changed, (std::vector<ObjectChanges::Moved>{{"P2", 2}}));
+  EXPECT_EQ(moved.deleted, std::vector<std::string>{"P1"});
+
+  Outcome<std::vector<ObjectVersion>> history;
+  client.ReadHistory(key, "P1", history.OnSuccess(), history.OnError());
+  ASSERT_TRUE(DrainReplies(client));
+  ASSERT_TRUE(history.succeeded) << history.error.ToString();
+  ASSERT_EQ(history.value.size(), 2u);
+  EXPECT_EQ(history.value[0].version, 2);
+  EXPECT_TRUE(history.value[0].deleted);
+  EXPECT_EQ(history.value[1].version, 1);
+  EXPECT_EQ(history.value[1].bytes, 3);
+  EXPECT_FALSE(history.value[1].deleted);
+
+  Outcome<StoreEntryResult> restored;
+  client.RestoreVersion(key, "P1", 1, restored.OnSuccess(), restored.OnError());
+  Outcome<StoreEntryResult> refused;
+  client.RestoreVersion(key, "P1", 2, refused.OnSuccess(), refused.OnError());
+  ASSERT_TRUE(DrainReplies(client));
+  ASSERT_TRUE(restored.succeeded) << restored.error.ToString();
+  EXPECT_EQ(restored.value.message, "created");
+  EXPECT_EQ(restored.value.version, 3);
+  ASSERT_TRUE(refused.failed);
+  EXPECT_EQ(refused.error.status, 404);
+  EXPECT_EQ(refused.error.code, "version_not_found");
+  EXPECT_EQ(changes(moved.mark).changed, (std::vector<ObjectChanges::Moved>{{"P1", 3}}));
+}
+
 }  // namespace vornik::backend::testing

@@ -34,6 +34,14 @@ TEST(RemoteBackend, AppFlowAgainstVornikServer) {
   RunAppFlow(backend);
 }
 
+TEST(RemoteBackend, ChangesAndHistoryAgainstVornikServer) {
+  TempDir dir;
+  TestServerProcess server(Args(dir), dir.File("log"));
+  http::CurlHttpClient http;
+  RemoteBackend backend(http, server.BaseUrl());
+  RunChangesAndHistoryFlow(backend);
+}
+
 // Fields that are not UTF-8 (a stored value from elsewhere) are sent with each such byte
 // as U+FFFD: the real server registers and signs in the same account again, and the
 // app goes on instead of stopping at the serialiser's exception.
