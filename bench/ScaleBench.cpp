@@ -227,7 +227,7 @@ struct Figures {
   double hitTest = 0;
   double focusOrder = 0;
   double signIn = 0;
-  double signInCpu = 0;   // ms of the app's work
+  double signInCpu = 0;  // ms of the app's work
   double carRequests = 0;
   double mostInFlight = 0;
   double scrollFrame = 0;  // ms
@@ -447,6 +447,7 @@ int main(int argc, char** argv) {
   PrintRow("scroll frame / fill", all,
            [](const Figures& f) { return Fixed(f.fill > 0 ? f.scrollFrame / f.fill : 0, "", 2); });
   auto ratio = [&all](double Figures::*figure) { return all[1].*figure > 0 ? all[3].*figure / all[1].*figure : 0.0; };
-  std::printf("\nsign-in 5 × 64 / 5 × 6: %.2f (the app's CPU: %.2f)\n", ratio(&Figures::signIn), ratio(&Figures::signInCpu));
+  std::printf("\nsign-in 5 × 64 / 5 × 6: %.2f (the app's CPU: %.2f)\n", ratio(&Figures::signIn),
+              ratio(&Figures::signInCpu));
   return 0;
 }

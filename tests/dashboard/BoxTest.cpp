@@ -402,7 +402,8 @@ void DescribeTile(const ui::Element& e, const std::string& path, std::vector<std
   };
   std::string line = path + (e.ActiveSelf() ? " on" : " off");
   if (const ui::Text* text = e.GetText()) line += " text '" + text->GetText() + "' " + colour(text->GetColor());
-  if (const ui::Image* image = e.GetImage()) line += " image " + image->GetSprite().path + " " + colour(image->GetColor());
+  if (const ui::Image* image = e.GetImage())
+    line += " image " + image->GetSprite().path + " " + colour(image->GetColor());
   if (const ui::Slider* slider = e.GetSlider()) {
     line += " value " + std::to_string(slider->Value()) + " tweens " +
             std::to_string(e.GetRuntime().Tweens().ActiveCount(slider));
