@@ -180,7 +180,7 @@ class WatchedHttp final : public http::HttpClient {
 };
 
 bool PageZeroInView(ui::Runtime& runtime, const pages::PageManager& manager, std::size_t pages) {
-  if (manager.allPageViews.size() != pages || manager.currentActivePageIndex != 0) return false;
+  if (manager.allPageViews.size() != pages || manager.currentActivePageIndex() != 0) return false;
   ui::Element* view = manager.allPageViews[0];
   return view->AnchoredPosition().x == 0 && manager.allToggles[0]->IsOn() && runtime.Tweens().ActiveCount(view) == 0;
 }

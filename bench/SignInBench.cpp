@@ -83,7 +83,7 @@ void SeedAccount(const fs::path& folder) {
 // Page 0 stands at x = 0 with its indicator on and nothing moves it any more (a page just
 // built stands at 0 before its slides have run).
 bool PageZeroInView(ui::Runtime& runtime, const pages::PageManager& manager) {
-  if (manager.allPageViews.size() != 5 || manager.currentActivePageIndex != 0) return false;
+  if (manager.allPageViews.size() != 5 || manager.currentActivePageIndex() != 0) return false;
   ui::Element* view = manager.allPageViews[0];
   return view->AnchoredPosition().x == 0 && manager.allToggles[0]->IsOn() && runtime.Tweens().ActiveCount(view) == 0;
 }

@@ -83,12 +83,12 @@ void LoginManager::BindScreenControls() {
 
 void LoginManager::Start() {
   backHandler_ = GetRuntime().Input().AddBackHandler([this] { return CloseTopPanel(); });
-  passwordPlaceholder_ = parts_.password_Input->Placeholder();
-  MoveLegacyPassword();  // 1
-  RestoreValues();       // 2-4, before any handler of this controller is attached
-  ConnectToggles();      // 5-7
-  agbOpen = true;        // 8: both panels slide out of view
-  dsgvoOpen = true;
+  form_.passwordPlaceholder = parts_.password_Input->Placeholder();
+  MoveLegacyPassword();     // 1
+  RestoreValues();          // 2-4, before any handler of this controller is attached
+  ConnectToggles();         // 5-7
+  notices_.agbOpen = true;  // 8: both panels slide out of view
+  notices_.dsgvoOpen = true;
   OpenPanelDSGVO();
   OpenPanelAGB();
   parts_.feedback->SetText("");  // 9
@@ -97,12 +97,12 @@ void LoginManager::Start() {
   parts_.loginButton_b->SetInteractable(false);
   ConnectFields();     // 10
   CheckLoginButton();  // 11
-  cannotRemember_ = GetRuntime().GetServices().credentials == nullptr;
+  form_.cannotRemember = GetRuntime().GetServices().credentials == nullptr;
   ShowWhetherRememberingWorks();
 }
 
 void LoginManager::ShowWhetherRememberingWorks() {
-  parts_.remNote->SetText(cannotRemember_ && parts_.remTog->IsOn() ? CannotRememberText : "");
+  parts_.remNote->SetText(form_.cannotRemember && parts_.remTog->IsOn() ? CannotRememberText : "");
 }
 
 void LoginManager::OnDestroy() { GetRuntime().Input().RemoveBackHandler(backHandler_); }
@@ -112,7 +112,7 @@ void LoginManager::OnDestroy() { GetRuntime().Input().RemoveBackHandler(backHand
 // while the sign-in form is on the screen.
 bool LoginManager::CloseTopPanel() {
   if (!parts_.login->ActiveInHierarchy()) return false;
-  ui::Button* decline = dsgvoOpen ? parts_.dsgvoDecline : (agbOpen ? parts_.agbDecline : nullptr);
+  ui::Button* decline = notices_.dsgvoOpen ? parts_.dsgvoDecline : (notices_.agbOpen ? parts_.agbDecline : nullptr);
   if (decline == nullptr) return false;
   GetRuntime().Input().FocusControl(nullptr, false);
   decline->Click();
@@ -147,11 +147,11 @@ void LoginManager::RestoreValues() {
   if (preferences == nullptr) return;
   if (preferences->GetInt(AgbKey).value_or(0) == 1) {
     parts_.agbTog->SetIsOn(true);
-    agb = true;
+    notices_.agb = true;
   }
   if (preferences->GetInt(DsgvoKey).value_or(0) == 1) {
     parts_.dsgvoTog->SetIsOn(true);
-    dsgvo = true;
+    notices_.dsgvo = true;
   }
   if (preferences->GetInt(RemKey).value_or(0) != 1) return;
   parts_.remTog->SetIsOn(true);
@@ -159,17 +159,17 @@ void LoginManager::RestoreValues() {
   // password an earlier version kept fills the field once, for the sign-in that
   // replaces it by a session.
   RememberedSignIn::Kept kept = RememberedSignIn(preferences, GetRuntime().GetServices().credentials).Restore();
-  i_mail = kept.mail;
-  keptSession_ = kept.session;
-  legacyPassword_ = kept.legacyPassword.has_value();
-  i_password = kept.legacyPassword.value_or("");
-  if (!keptSession_.empty()) parts_.password_Input->SetPlaceholder(RememberedSessionPlaceholder);
+  form_.i_mail = kept.mail;
+  session_.keptSession = kept.session;
+  session_.legacyPassword = kept.legacyPassword.has_value();
+  form_.i_password = kept.legacyPassword.value_or("");
+  if (!session_.keptSession.empty()) parts_.password_Input->SetPlaceholder(RememberedSessionPlaceholder);
   // A restored value is cut to its field's limit as typing would be; the controller
   // signs in with what the field holds.
-  parts_.mail_Input->SetText(i_mail);
-  parts_.password_Input->SetText(i_password);
-  i_mail = parts_.mail_Input->GetText();
-  i_password = parts_.password_Input->GetText();
+  parts_.mail_Input->SetText(form_.i_mail);
+  parts_.password_Input->SetText(form_.i_password);
+  form_.i_mail = parts_.mail_Input->GetText();
+  form_.i_password = parts_.password_Input->GetText();
 }
 
 void LoginManager::ConnectToggles() {
@@ -194,7 +194,8 @@ void LoginManager::ConnectFields() {
 }
 
 void LoginManager::CheckLoginButton() {
-  const bool enabled = LoginButtonEnabled(i_mail, i_password, agb, dsgvo, !keptSession_.empty());
+  const bool enabled =
+      LoginButtonEnabled(form_.i_mail, form_.i_password, notices_.agb, notices_.dsgvo, !session_.keptSession.empty());
   parts_.loginButton->SetColor(enabled ? EnabledBackground : DisabledBackground);
   parts_.login_text->SetColor(enabled ? EnabledLabel : DisabledLabel);
   parts_.loginButton_b->SetInteractable(enabled);
@@ -211,15 +212,15 @@ void LoginManager::ChangeListeners(bool isRegister, const std::string& buttonTex
 }
 
 void LoginManager::StopResuming() {
-  if (keptSession_.empty()) return;
-  keptSession_.clear();
-  parts_.password_Input->SetPlaceholder(passwordPlaceholder_);
+  if (session_.keptSession.empty()) return;
+  session_.keptSession.clear();
+  parts_.password_Input->SetPlaceholder(form_.passwordPlaceholder);
 }
 
 void LoginManager::OnPasswordChanged(const std::string& text) {
   StopResuming();
-  legacyPassword_ = false;
-  i_password = text;
+  session_.legacyPassword = false;
+  form_.i_password = text;
   parts_.feedback->SetText("");
   ChangeListeners(false, LoginLabel);
   CheckLoginButton();
@@ -227,7 +228,7 @@ void LoginManager::OnPasswordChanged(const std::string& text) {
 
 void LoginManager::OnMailChanged(const std::string& text) {
   StopResuming();
-  i_mail = text;
+  form_.i_mail = text;
   parts_.feedback->SetText("");
   ChangeListeners(false, LoginLabel);
   CheckLoginButton();
@@ -236,32 +237,32 @@ void LoginManager::OnMailChanged(const std::string& text) {
 void LoginManager::OnTermsToggled(bool value) {
   if (value) OpenPanelAGB();
   WritePreference(AgbKey, value ? 1 : 0);
-  agb = value;
+  notices_.agb = value;
   CheckLoginButton();
 }
 
 void LoginManager::OnPrivacyToggled(bool value) {
   if (value) OpenPanelDSGVO();
   WritePreference(DsgvoKey, value ? 1 : 0);
-  dsgvo = value;
+  notices_.dsgvo = value;
   CheckLoginButton();
 }
 
 void LoginManager::AGB(bool accept) {
   parts_.agbTog->SetIsOn(accept);
-  agbOpen = true;
+  notices_.agbOpen = true;
   OpenPanelAGB();
 }
 
 void LoginManager::DSGVO(bool accept) {
   parts_.dsgvoTog->SetIsOn(accept);
-  dsgvoOpen = true;
+  notices_.dsgvoOpen = true;
   OpenPanelDSGVO();
 }
 
-void LoginManager::OpenPanelAGB() { SlidePanel(*parts_.agbPanel, agbOpen); }
+void LoginManager::OpenPanelAGB() { SlidePanel(*parts_.agbPanel, notices_.agbOpen); }
 
-void LoginManager::OpenPanelDSGVO() { SlidePanel(*parts_.dsgvoPanel, dsgvoOpen); }
+void LoginManager::OpenPanelDSGVO() { SlidePanel(*parts_.dsgvoPanel, notices_.dsgvoOpen); }
 
 void LoginManager::SlidePanel(ui::Element& panel, bool& markedOpen) {
   GetRuntime().Tweens().Kill(&panel);  // stopped where it is, not completed
@@ -269,7 +270,7 @@ void LoginManager::SlidePanel(ui::Element& panel, bool& markedOpen) {
   ui::MoveY(panel, static_cast<float>(target), PanelSlideSeconds);
   GetRuntime().Input().SetDialogOpen(panel, !markedOpen);
   markedOpen = !markedOpen;
-  parts_.panelScrim->SetActive(agbOpen || dsgvoOpen);
+  parts_.panelScrim->SetActive(notices_.agbOpen || notices_.dsgvoOpen);
 }
 
 void LoginManager::ChangePasswordVisibility(bool visible) {
@@ -291,17 +292,17 @@ void LoginManager::LoginWithAccount() {
     return;
   }
   auto failed = lifetime_.Guarded([this](const backend::BackendError& error) { OnLoginFailed(error); });
-  if (!keptSession_.empty()) {
-    client->ResumeSession(keptSession_, lifetime_.Guarded([this](const backend::RememberedSession& session) {
+  if (!session_.keptSession.empty()) {
+    client->ResumeSession(session_.keptSession, lifetime_.Guarded([this](const backend::RememberedSession& session) {
       OnLoginSuccess(session.entity);
     }),
                           lifetime_.Guarded([this](const backend::BackendError& error) { OnResumeFailed(error); }));
   } else if (parts_.remTog->IsOn()) {
     client->SignInRemembered(
-        i_mail, i_password,
+        form_.i_mail, form_.i_password,
         lifetime_.Guarded([this](const backend::RememberedSession& session) { OnRememberedSignIn(session); }), failed);
   } else {
-    client->SignIn(i_mail, i_password,
+    client->SignIn(form_.i_mail, form_.i_password,
                    lifetime_.Guarded([this](const backend::EntityKey& key) { OnLoginSuccess(key); }), failed);
   }
 }
@@ -313,8 +314,8 @@ void LoginManager::CreateAccount() {
     return;
   }
   backend::RegisterRequest request;
-  request.email = i_mail;
-  request.password = i_password;
+  request.email = form_.i_mail;
+  request.password = form_.i_password;
   request.requireBothUserNameAndEmail = false;
   client->Register(request, lifetime_.Guarded([this] { OnCreatedSuccess(); }),
                    lifetime_.Guarded([this](const backend::BackendError& error) { OnCreateFailed(error); }));
@@ -322,8 +323,8 @@ void LoginManager::CreateAccount() {
 
 void LoginManager::OnLoginSuccess(const backend::EntityKey& key) {
   parts_.feedback->SetText(LoggedInText);
-  entityId = key.id;
-  entityType = key.type;
+  session_.entityId = key.id;
+  session_.entityType = key.type;
   parts_.login->SetActive(false);
   if (saveManager != nullptr) {
     saveManager->LoadJsonPageContent();
@@ -336,10 +337,10 @@ void LoginManager::OnLoginSuccess(const backend::EntityKey& key) {
 // kept is gone.
 void LoginManager::OnRememberedSignIn(const backend::RememberedSession& session) {
   OnLoginSuccess(session.entity);
-  legacyPassword_ = false;
+  session_.legacyPassword = false;
   RememberedSignIn remembered(GetRuntime().GetServices().preferences, GetRuntime().GetServices().credentials);
-  if (!remembered.Keep(i_mail, session.sessionToken)) {
-    cannotRemember_ = true;
+  if (!remembered.Keep(form_.i_mail, session.sessionToken)) {
+    form_.cannotRemember = true;
     ShowWhetherRememberingWorks();
   }
 }
@@ -358,8 +359,8 @@ void LoginManager::OnResumeFailed(const backend::BackendError& error) {
 }
 
 void LoginManager::SignOut() {
-  if (signingOut_ || entityId.empty()) return;
-  signingOut_ = true;
+  if (session_.signingOut || session_.entityId.empty()) return;
+  session_.signingOut = true;
   auto revoke = lifetime_.Guarded([this] {
     if (backend::BackendClient* client = GetRuntime().GetServices().backend) {
       client->SignOut({}, [](const backend::BackendError& error) {
@@ -376,21 +377,21 @@ void LoginManager::SignOut() {
 }
 
 void LoginManager::ShowSignedOut(bool forgetAddress) {
-  signingOut_ = false;
+  session_.signingOut = false;
   RememberedSignIn remembered(GetRuntime().GetServices().preferences, GetRuntime().GetServices().credentials);
   if (forgetAddress) {
     remembered.ForgetAll();
   } else {
     remembered.ForgetSession();
   }
-  entityId.clear();
-  entityType.clear();
+  session_.entityId.clear();
+  session_.entityType.clear();
   StopResuming();
-  legacyPassword_ = false;
-  i_password.clear();
+  session_.legacyPassword = false;
+  form_.i_password.clear();
   parts_.password_Input->SetText("");
   if (forgetAddress) {
-    i_mail.clear();
+    form_.i_mail.clear();
     parts_.mail_Input->SetText("");
   }
   ChangeListeners(false, LoginLabel);
@@ -402,10 +403,10 @@ void LoginManager::ShowSignedOut(bool forgetAddress) {
 void LoginManager::OnLoginFailed(const backend::BackendError& error) {
   SignInFailure failure = DescribeSignInFailure(error);
   // A password an earlier version kept that the backend refuses is of no more use.
-  if (legacyPassword_ && failure.offerRegistration) {
+  if (session_.legacyPassword && failure.offerRegistration) {
     RememberedSignIn(GetRuntime().GetServices().preferences, GetRuntime().GetServices().credentials)
         .ForgetLegacyPassword();
-    legacyPassword_ = false;
+    session_.legacyPassword = false;
   }
   parts_.feedback->SetText(failure.feedback);
   if (failure.offerRegistration) ChangeListeners(true, RegisterLabel);

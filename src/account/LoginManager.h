@@ -116,8 +116,10 @@ class LoginManager : public ui::Component {
 
   // The signed-in entity's key; empty until a sign-in succeeds. Cloud storage reads both
   // at every request.
-  std::string entityId;
-  std::string entityType;
+  const std::string& entityId() const { return session_.entityId; }
+  void SetEntityId(std::string value) { session_.entityId = std::move(value); }
+  const std::string& entityType() const { return session_.entityType; }
+  void SetEntityType(std::string value) { session_.entityType = std::move(value); }
 
   // Set when the intro animation has ended; read and cleared once per frame.
   inline static bool StartUp = false;
@@ -132,9 +134,37 @@ class LoginManager : public ui::Component {
   // address kept (or emptied), the password field empty and the button in sign-in mode.
   void ShowSignedOut(bool forgetAddress);
   // Whether the button resumes a remembered session (the password field stays empty).
-  bool ResumesRememberedSession() const { return !keptSession_.empty(); }
+  bool ResumesRememberedSession() const { return !session_.keptSession.empty(); }
 
  private:
+  // ---- state, one private struct per concern ----
+
+  // What the form holds.
+  struct FormState {
+    std::string i_password;
+    std::string i_mail;
+    std::string passwordPlaceholder;  // the password field's own, shown again when it signs in with a password
+    // Whether this device keeps no password (no credential store, or keeping one failed).
+    bool cannotRemember = false;
+  };
+  // The terms and privacy notices: their panels marked open, and whether each is accepted.
+  struct NoticeState {
+    bool agbOpen = false;
+    bool dsgvoOpen = false;
+    bool agb = false;
+    bool dsgvo = false;
+  };
+  // Who is signed in, and how the button signs in next.
+  struct SessionState {
+    std::string entityId;
+    std::string entityType;
+    // The remembered session the button resumes while the address is unchanged; empty
+    // when it signs in with the password.
+    std::string keptSession;
+    bool legacyPassword = false;  // i_password is a password an earlier version kept
+    bool signingOut = false;
+  };
+
   void BindScreenControls();
   void MoveLegacyPassword();
   void RestoreValues();
@@ -167,22 +197,12 @@ class LoginManager : public ui::Component {
   void WritePreference(const char* key, int value);
   // Shows under the remember toggle, while it is on, that this device keeps no password.
   void ShowWhetherRememberingWorks();
-  bool cannotRemember_ = false;
 
   Parts parts_;
-  std::string i_password;
-  std::string i_mail;
-  // The remembered session the button resumes while the address is unchanged; empty
-  // when it signs in with the password.
-  std::string keptSession_;
-  bool legacyPassword_ = false;  // i_password is a password an earlier version kept
-  bool signingOut_ = false;
-  std::string passwordPlaceholder_;
+  FormState form_;
+  SessionState session_;
+  NoticeState notices_;
   CloudStorage* saveManager = nullptr;
-  bool agbOpen = false;
-  bool dsgvoOpen = false;
-  bool agb = false;
-  bool dsgvo = false;
   int backHandler_ = 0;
   // Backend replies may arrive after the controller is gone; they check this first.
   ui::Lifetime lifetime_;

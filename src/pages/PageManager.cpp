@@ -59,8 +59,7 @@ PageManager::Parts PageManager::FindParts(ui::PartFinder& find) {
   return found;
 }
 
-PageManager::PageManager(Parts found, Setup given)
-    : readData(dashboard::StandardLayout), setup_(std::move(given)), parts_(found) {
+PageManager::PageManager(Parts found, Setup given) : setup_(std::move(given)), parts_(found) {
   OnInputSN.Add([](std::string) {});
   OnTogglePage.Add([](ui::Toggle*, bool) {});
   OnToggleAddPage.Add([](bool) {});
@@ -84,16 +83,16 @@ void PageManager::BindPanelControls() {
 void PageManager::Start() {
   // The back key closes the open add-product panel as a tap on its "X" does.
   backHandler_ = GetRuntime().Input().AddBackHandler([this] {
-    if (!isOpen) return false;
+    if (!panel_.isOpen) return false;
     GetRuntime().Input().FocusControl(nullptr, false);
     ManagePageCreator();
     return true;
   });
   pageKeyHandler_ = GetRuntime().Input().AddPageKeyHandler([this](int step) { return HandlePageKey(step); });
   parts_.checkButton->SetInteractable(true);
-  dashboard::CloudBoxParse parsed = dashboard::ParseCloudBox(readData);
+  dashboard::CloudBoxParse parsed = dashboard::ParseCloudBox(creation_.readData);
   if (parsed.document) {
-    standardLayout = std::move(*parsed.document);
+    creation_.standardLayout = std::move(*parsed.document);
   } else {
     Log::Write("Standard layout could not be read: " + parsed.error);
   }
@@ -145,15 +144,15 @@ void PageManager::AddPage(std::shared_ptr<Page> page, bool loadState) {
 
 void PageManager::CreatePage() {
   if (DashboardCount() >= MaxPages) return;
-  if (std::find(serialNumbers.begin(), serialNumbers.end(), currentSerialNumber) == serialNumbers.end()) {
-    Log::Write("Add SN: " + currentSerialNumber);
-    strip_.AppendSerialNumber(currentSerialNumber);
+  if (std::find(serialNumbers.begin(), serialNumbers.end(), panel_.currentSerialNumber) == serialNumbers.end()) {
+    Log::Write("Add SN: " + panel_.currentSerialNumber);
+    strip_.AppendSerialNumber(panel_.currentSerialNumber);
   }
-  tempList.clear();
-  tempList = dashboard::DecodeRecords(standardLayout, dashboard::IconRule::AsIs).records;
-  Log::Write("Create page with serial: " + currentSerialNumber);
-  AddPage(Page::Create(tempList, currentSerialNumber), false);
-  isClose = true;
+  creation_.tempList.clear();
+  creation_.tempList = dashboard::DecodeRecords(creation_.standardLayout, dashboard::IconRule::AsIs).records;
+  Log::Write("Create page with serial: " + panel_.currentSerialNumber);
+  AddPage(Page::Create(creation_.tempList, panel_.currentSerialNumber), false);
+  panel_.isClose = true;
   ManagePageCreator();
 }
 
@@ -167,7 +166,7 @@ void PageManager::RemovePage(int index) {
   for (int i = 1; i < static_cast<int>(allPageViews.size()); ++i) {
     SlidePageOutRight(i);
   }
-  currentActivePageIndex = 0;
+  slides_.currentActivePageIndex = 0;
   SlidePageIn(0);
   SortToggles();
 }
@@ -212,15 +211,15 @@ void PageManager::SlidePageIn(int index) {
     ShowLimitDisplay();
     return;
   }
-  currentActivePageIndex = index;
+  slides_.currentActivePageIndex = index;
   if (index >= 0 && static_cast<std::size_t>(index) < allToggles.size()) {
     allToggles[static_cast<std::size_t>(index)]->SetIsOn(true);
   } else if (!allToggles.empty()) {
     allToggles.front()->SetIsOn(true);
-    currentActivePageIndex = 0;
+    slides_.currentActivePageIndex = 0;
   }
-  if (IsPageIndex(currentActivePageIndex)) {
-    SlideTo(*allPageViews[static_cast<std::size_t>(currentActivePageIndex)], 0);
+  if (IsPageIndex(slides_.currentActivePageIndex)) {
+    SlideTo(*allPageViews[static_cast<std::size_t>(slides_.currentActivePageIndex)], 0);
   }
 }
 
@@ -243,7 +242,7 @@ void PageManager::SlidePageRight(int index) {
   if (index == -1) {
     SlideTo(*parts_.addSlide, SlideWidth());
     // Leaving the add slide always ends with the panel closed.
-    isOpen = true;
+    panel_.isOpen = true;
     ManagePageCreator();
     SlidePageIn(static_cast<int>(allToggles.size()) - 1);
     return;
@@ -280,7 +279,7 @@ ui::Toggle* PageManager::AddToggle() {
   auto before = static_cast<float>(allToggles.size());
   ui::Element& indicator =
       GetRuntime().Instantiate(setup_.indicatorTemplate, *parts_.toggleParent, screens::main_parts::PageIndicator);
-  indicator.SetAnchoredPosition({(togglePadding + IndicatorWidth) * (before - 1), 0});
+  indicator.SetAnchoredPosition({(slides_.togglePadding + IndicatorWidth) * (before - 1), 0});
   indicator.SetScale({1, 1});
   indicator.SetRotationZ(0);
   ui::Toggle* toggle = ToggleOf(indicator);
@@ -293,7 +292,7 @@ ui::Toggle* PageManager::AddToggle() {
 void PageManager::SortToggles() {
   const std::string pageCount = std::to_string(allToggles.size());
   for (std::size_t k = 0; k < allToggles.size(); ++k) {
-    float x = (togglePadding + IndicatorWidth) * (static_cast<float>(k) - 1);
+    float x = (slides_.togglePadding + IndicatorWidth) * (static_cast<float>(k) - 1);
     allToggles[k]->GetElement().SetAnchoredPosition({x, 0});
     allToggles[k]->GetElement().SetAccessibleName("Seite " + std::to_string(k + 1) + " von " + pageCount);
   }
@@ -307,11 +306,11 @@ void PageManager::HandleDashboardSwipe(dashboard::BoxManager& dashboard, float t
   }
 }
 
-void PageManager::DragStart() { posX_Start = GetRuntime().Input().PointerPosition().x; }
+void PageManager::DragStart() { slides_.posX_Start = GetRuntime().Input().PointerPosition().x; }
 
 void PageManager::DragEnd() {
-  posX_End = GetRuntime().Input().PointerPosition().x;
-  float travel = posX_Start - posX_End;
+  slides_.posX_End = GetRuntime().Input().PointerPosition().x;
+  float travel = slides_.posX_Start - slides_.posX_End;
   if (travel < -SwipeThreshold) Swipe(-1, -1);
 }
 
@@ -332,7 +331,7 @@ bool PageManager::Swipe(int index, int step) {
 
 int PageManager::SlideInView() const {
   if (parts_.addPage_Toggle->IsOn()) return -1;
-  return IsPageIndex(currentActivePageIndex) ? currentActivePageIndex : -1;
+  return IsPageIndex(slides_.currentActivePageIndex) ? slides_.currentActivePageIndex : -1;
 }
 
 // An arrow key swipes the slide in view, when a swipe at the screen's centre would reach
@@ -362,7 +361,7 @@ void PageManager::OnDestroy() {
 
 void PageManager::ManagePageCreator() {
   int height = GetRuntime().ScreenHeight();
-  if (!isOpen) {
+  if (!panel_.isOpen) {
     ui::FadeTo(*parts_.pageCreatorPanelAlpha, 1, PanelSeconds);
     // Integer division: truncates toward zero, as the panel positions are whole numbers.
     ui::MoveY(*parts_.pageCreatorPanel, static_cast<float>(height / -20), PanelSeconds);
@@ -374,13 +373,13 @@ void PageManager::ManagePageCreator() {
       HandlePageCreatorClosed();
     });
   }
-  GetRuntime().Input().SetDialogOpen(*parts_.pageCreatorPanel, !isOpen);
-  isOpen = !isOpen;
+  GetRuntime().Input().SetDialogOpen(*parts_.pageCreatorPanel, !panel_.isOpen);
+  panel_.isOpen = !panel_.isOpen;
 }
 
 void PageManager::HandlePageCreatorClosed() {
-  if (!isClose) return;
-  isClose = false;
+  if (!panel_.isClose) return;
+  panel_.isClose = false;
   parts_.checkImage->SetFillAmount(0);
   parts_.checkImageInner->GetElement().SetScale({0, 0});
   SlidePageRight(-1);
@@ -389,42 +388,42 @@ void PageManager::HandlePageCreatorClosed() {
 }
 
 void PageManager::HandleSerialInput(const std::string& text) {
-  currentSerialNumber = text;
+  panel_.currentSerialNumber = text;
   parts_.checkButton->SetInteractable(true);
   parts_.createButton->SetInteractable(false);
   parts_.check_feedback->SetText(" ");
-  isSerialAccepted = false;
+  panel_.isSerialAccepted = false;
 }
 
 void PageManager::Check() {
-  currentSerialNumber = parts_.serialInput->GetText();
-  parts_.check_feedback->SetText("Überprüfe " + currentSerialNumber + " ...");
-  isSerialAccepted = false;
+  panel_.currentSerialNumber = parts_.serialInput->GetText();
+  parts_.check_feedback->SetText("Überprüfe " + panel_.currentSerialNumber + " ...");
+  panel_.isSerialAccepted = false;
   parts_.checkImageInner->GetElement().SetScale({0, 0});
   parts_.checkImage->SetFillAmount(0);
   GetRuntime().Tweens().Kill(parts_.checkImage);
   ui::FillTo(*parts_.checkImage, 1, CheckFillSeconds);
   // A number that is part of a known one counts as taken (the empty text is part of any).
-  isAvailible = true;
+  panel_.isAvailible = true;
   for (const std::string& known : serialNumbers) {
     Log::Write(known);
-    if (known.find(currentSerialNumber) != std::string::npos) isAvailible = false;
+    if (known.find(panel_.currentSerialNumber) != std::string::npos) panel_.isAvailible = false;
   }
   // Nothing typed is no serial number, also with no page yet: such a page could never be
   // stored (the backend refuses an empty object name) and would be gone after a restart.
-  if (currentSerialNumber.empty()) isAvailible = false;
-  if (isAvailible) isSerialAccepted = true;
+  if (panel_.currentSerialNumber.empty()) panel_.isAvailible = false;
+  if (panel_.isAvailible) panel_.isSerialAccepted = true;
   CheckNetwork();
 }
 
 void PageManager::CheckNetwork() {
   auto& tweens = GetRuntime().Tweens();
-  const bool accepted = isSerialAccepted;
+  const bool accepted = panel_.isSerialAccepted;
   const ui::Color color = accepted ? setup_.acceptedColor : NotAvailableColor;
-  std::string feedback =
-      accepted ? "Seriennummer '" + currentSerialNumber + "' ist verfügbar."
-               : "Du hast das Produkt mit dieser Seriennummer '" + currentSerialNumber + "' bereits hinzugefügt.";
-  if (!accepted && currentSerialNumber.empty() && serialNumbers.empty()) feedback = EmptySerialText;
+  std::string feedback = accepted ? "Seriennummer '" + panel_.currentSerialNumber + "' ist verfügbar."
+                                  : "Du hast das Produkt mit dieser Seriennummer '" + panel_.currentSerialNumber +
+                                        "' bereits hinzugefügt.";
+  if (!accepted && panel_.currentSerialNumber.empty() && serialNumbers.empty()) feedback = EmptySerialText;
   parts_.check_feedback->SetText(feedback);
   // The result shows as a colour and a symbol; the announcement says it.
   GetRuntime().Announce(feedback);
@@ -443,7 +442,7 @@ void PageManager::SimpleCheck() { UpdateCreateButton(); }
 
 void PageManager::UpdateCreateButton() {
   bool termsAccepted = parts_.agbToggle->IsOn();
-  parts_.createButton->SetInteractable(isSerialAccepted && termsAccepted);
+  parts_.createButton->SetInteractable(panel_.isSerialAccepted && termsAccepted);
 }
 
 }  // namespace vornik::pages

@@ -149,27 +149,58 @@ class PageManager : public ui::Component {
   void CheckNetwork();
   void SimpleCheck();
 
-  // ---- the other fields, in the order of the page controller's table ----
-  bool isOpen = false;
-  bool isClose = false;
+  // ---- the other fields, in the order of the page controller's table: the lists read
+  // the strip, the events are open to subscribers, the state is read through its getters
+  // and written by the manager's own operations ----
   ui::HandlerList<std::string> OnInputSN;
-  std::string currentSerialNumber;
   const std::vector<std::string>& serialNumbers = strip_.SerialNumbers();
-  bool isSerialAccepted = false;
   const std::vector<ui::Element*>& allPageViews = strip_.PageViews();
-  int currentActivePageIndex = 0;
-  float posX_Start = 0;
-  float posX_End = 0;
-  float togglePadding = 20;
   const std::vector<ui::Toggle*>& allToggles = strip_.Toggles();
   ui::HandlerList<ui::Toggle*, bool> OnTogglePage;
   ui::HandlerList<bool> OnToggleAddPage;
-  bool isAvailible = false;
-  dashboard::CloudBox standardLayout;
-  std::string readData;
-  std::vector<std::shared_ptr<dashboard::BoxLoaded>> tempList;
+
+  bool isOpen() const { return panel_.isOpen; }
+  // As if the plus had opened the panel, without its opening move.
+  void SetIsOpen(bool value) { panel_.isOpen = value; }
+  bool isClose() const { return panel_.isClose; }
+  const std::string& currentSerialNumber() const { return panel_.currentSerialNumber; }
+  // As if the entry had been typed, without the entry's handler.
+  void SetCurrentSerialNumber(std::string value) { panel_.currentSerialNumber = std::move(value); }
+  bool isSerialAccepted() const { return panel_.isSerialAccepted; }
+  bool isAvailible() const { return panel_.isAvailible; }
+  int currentActivePageIndex() const { return slides_.currentActivePageIndex; }
+  float posX_Start() const { return slides_.posX_Start; }
+  float posX_End() const { return slides_.posX_End; }
+  float togglePadding() const { return slides_.togglePadding; }
+  const dashboard::CloudBox& standardLayout() const { return creation_.standardLayout; }
+  const std::string& readData() const { return creation_.readData; }
+  const std::vector<std::shared_ptr<dashboard::BoxLoaded>>& tempList() const { return creation_.tempList; }
 
  private:
+  // ---- state, one private struct per concern ----
+
+  // The add-product panel and the serial number in work.
+  struct PanelState {
+    bool isOpen = false;
+    bool isClose = false;  // closing after a page was created
+    std::string currentSerialNumber;
+    bool isSerialAccepted = false;
+    bool isAvailible = false;  // the entered number is on no page yet
+  };
+  // The strip's slides, the swipe on the add slide and the indicator row.
+  struct SlideState {
+    int currentActivePageIndex = 0;
+    float posX_Start = 0;  // the pointer's x at the start and at the end of a drag
+    float posX_End = 0;
+    float togglePadding = 20;
+  };
+  // What CreatePage builds a new page from.
+  struct CreationState {
+    std::string readData{dashboard::StandardLayout};  // the standard layout document's text
+    dashboard::CloudBox standardLayout;               // decoded from readData when the manager starts
+    std::vector<std::shared_ptr<dashboard::BoxLoaded>> tempList;
+  };
+
   void BindPanelControls();
   // Handlers connected when the manager starts.
   void HandleSerialInput(const std::string& text);
@@ -193,6 +224,9 @@ class PageManager : public ui::Component {
 
   Setup setup_;
   Parts parts_;
+  PanelState panel_;
+  SlideState slides_;
+  CreationState creation_;
   int backHandler_ = 0;     // the back key closes the add-product panel
   int pageKeyHandler_ = 0;  // the arrow keys move between pages
 };

@@ -31,21 +31,21 @@ std::filesystem::path UnsentFolderIn(const std::string& stateFolder) {
 SaveCloudManager::~SaveCloudManager() { KeepUnsent(); }
 
 void SaveCloudManager::Awake() {
-  unsentFolder_ = GetRuntime().GetServices().stateFolder;
-  pageManager = GetRuntime().FindComponent<PageManager>();
-  if (pageManager != nullptr) {
-    pageManager->Strip().OnPageAdded.Add([this](const PageSlot& slot) { Watch(*slot.dashboard); });
+  account_.unsentFolder = GetRuntime().GetServices().stateFolder;
+  scene_.pageManager = GetRuntime().FindComponent<PageManager>();
+  if (scene_.pageManager != nullptr) {
+    scene_.pageManager->Strip().OnPageAdded.Add([this](const PageSlot& slot) { Watch(*slot.dashboard); });
   }
 }
 
 void SaveCloudManager::OnDestroy() { KeepUnsent(); }
 
 void SaveCloudManager::Watch(dashboard::BoxManager& boxManager) {
-  removedDashboards_.erase(&boxManager);  // a new dashboard where a removed one was
+  deletion_.removedDashboards.erase(&boxManager);  // a new dashboard where a removed one was
   // A change is kept from the moment its save is armed, so that a quit before the save
   // fires loses nothing.
   boxManager.OnSaveArmed.Add([this](dashboard::BoxManager& changed) {
-    armed_[changed.BoxManagerLayoutName()] = EncodeLayout(changed, false);
+    saves_.armed[changed.BoxManagerLayoutName()] = EncodeLayout(changed, false);
   });
   boxManager.OnSaveWanted.Add([this](dashboard::BoxManager& wanting) { SaveBoxLayouts(wanting); });
   boxManager.OnPageRemovalWanted.Add(
@@ -53,9 +53,9 @@ void SaveCloudManager::Watch(dashboard::BoxManager& boxManager) {
 }
 
 backend::EntityKey SaveCloudManager::EntityKey() {
-  if (login == nullptr) login = GetRuntime().FindComponent<account::LoginManager>();
-  if (login == nullptr) return {};
-  return {login->entityId, login->entityType};
+  if (scene_.login == nullptr) scene_.login = GetRuntime().FindComponent<account::LoginManager>();
+  if (scene_.login == nullptr) return {};
+  return {scene_.login->entityId(), scene_.login->entityType()};
 }
 
 bool SaveCloudManager::SignedIn() { return !EntityKey().id.empty(); }
@@ -79,15 +79,15 @@ std::string SaveCloudManager::EncodeLayout(dashboard::BoxManager& boxManager, bo
     if (logIcons) Log::Write("Save Icon " + std::to_string(document.icons.back()));
   }
   std::string text = dashboard::ToCompactJson(document);
-  if (logIcons) cloudBoxes = std::move(document);
+  if (logIcons) writer_.cloudBoxes = std::move(document);
   return text;
 }
 
 void SaveCloudManager::SaveBoxLayouts(dashboard::BoxManager& boxManager) {
   const std::string name = boxManager.BoxManagerLayoutName();
-  armed_.erase(name);
+  saves_.armed.erase(name);
   // A spin that ends after its page was deleted would bring the page back.
-  if (removedDashboards_.count(&boxManager) > 0) {
+  if (deletion_.removedDashboards.count(&boxManager) > 0) {
     Log::Write("Layout of " + name + " not stored: the page was deleted");
     return;
   }
@@ -112,8 +112,8 @@ void SaveCloudManager::SaveJson(std::vector<backend::StoreEntry> entries) {
       continue;
     }
     // One store of a page at a time; none while its deletion or a conflict is open.
-    const bool hold = deleting_.count(entry.name) > 0 || conflicts_.count(entry.name) > 0;
-    if (pending_.Want({entity.id, entry.name, *entry.data}, hold)) {
+    const bool hold = deletion_.deleting.count(entry.name) > 0 || saves_.conflicts.count(entry.name) > 0;
+    if (saves_.pending.Want({entity.id, entry.name, *entry.data}, hold)) {
       going.push_back(EntryFor(entry.name, *entry.data));
     } else {
       Log::Write(
@@ -128,7 +128,7 @@ backend::StoreEntry SaveCloudManager::EntryFor(const std::string& name, const st
   backend::StoreEntry entry;
   entry.name = name;
   entry.data = data;
-  if (auto base = baseVersions_.find(name); base != baseVersions_.end()) entry.baseVersion = base->second;
+  if (auto base = saves_.baseVersions.find(name); base != saves_.baseVersions.end()) entry.baseVersion = base->second;
   return entry;
 }
 
@@ -137,7 +137,7 @@ void SaveCloudManager::Send(const backend::EntityKey& entity, std::vector<backen
   if (client == nullptr) {
     Log::Write("No backend client; layout not stored");
     for (const auto& entry : entries) {
-      if (entry.data) pending_.Failed(entry.name, *entry.data);
+      if (entry.data) saves_.pending.Failed(entry.name, *entry.data);
     }
     GetRuntime().Announce(dashboard::BoxManager::NotSavedText);
     return;
@@ -161,7 +161,7 @@ void SaveCloudManager::StoreDocuments(backend::BackendClient& client, const back
     for (const auto& entry : entries) {
       if (!entry.data) continue;
       TakeVersion(result, entry.name);
-      auto next = pending_.Stored(entry.name, *entry.data);
+      auto next = saves_.pending.Stored(entry.name, *entry.data);
       if (steps.each) steps.each(entry.name, true, std::move(next));
     }
     if (steps.answered) steps.answered(true);
@@ -179,45 +179,45 @@ void SaveCloudManager::StoreDocuments(backend::BackendClient& client, const back
 
 void SaveCloudManager::TakeVersion(const backend::StoreResult& result, const std::string& name) {
   for (const auto& answered : result.entries) {
-    if (answered.name == name && answered.version > 0) baseVersions_[name] = answered.version;
+    if (answered.name == name && answered.version > 0) saves_.baseVersions[name] = answered.version;
   }
 }
 
 void SaveCloudManager::SaveFailed(const std::string& name, const std::string& data,
                                   const backend::BackendError& error) {
-  if (!pending_.Of(name)) return;  // the page's save was dropped meanwhile (its deletion was confirmed)
+  if (!saves_.pending.Of(name)) return;  // the page's save was dropped meanwhile (its deletion was confirmed)
   for (const backend::ObjectConflict& conflict : error.conflicts) {
     if (conflict.name != name) continue;
-    pending_.Refused(name, data);
+    saves_.pending.Refused(name, data);
     OpenConflict(name, {conflict.code, conflict.version, conflict.data, false});
     return;
   }
-  const bool wasSaved = !pending_.Failing(name);
-  pending_.Failed(name, data);
+  const bool wasSaved = !saves_.pending.Failing(name);
+  saves_.pending.Failed(name, data);
   // Said when the page becomes unsaved, not at every further try.
   if (wasSaved) GetRuntime().Announce(dashboard::BoxManager::NotSavedText);
-  if (float pause = pending_.PauseOf(name); pause > 0) {
+  if (float pause = saves_.pending.PauseOf(name); pause > 0) {
     Log::Write("Layout " + name + " is sent again in " + std::to_string(static_cast<int>(pause)) + " s");
   }
   ShowSaveState(name);
 }
 
 void SaveCloudManager::Update(float deltaTime) {
-  if (signOutDone_) {
-    signOutLeft_ -= deltaTime;
-    if (pending_.Unconfirmed().empty() || signOutLeft_ <= 0) {
+  if (account_.signOutDone) {
+    account_.signOutLeft -= deltaTime;
+    if (saves_.pending.Unconfirmed().empty() || account_.signOutLeft <= 0) {
       FinishSignOut();
       return;
     }
   }
   const backend::EntityKey entity = EntityKey();
-  for (const PendingSaves::Document& document : pending_.Due(deltaTime)) {
+  for (const PendingSaves::Document& document : saves_.pending.Due(deltaTime)) {
     // A document of another user waits for that user's next sign-in.
     if (document.entityId != entity.id) continue;
     Send(entity, {EntryFor(document.name, document.data)});
   }
-  for (const PendingSaves::Document& document : pending_.Unconfirmed()) {
-    if (pending_.Failing(document.name)) ShowSaveState(document.name);
+  for (const PendingSaves::Document& document : saves_.pending.Unconfirmed()) {
+    if (saves_.pending.Failing(document.name)) ShowSaveState(document.name);
   }
 }
 
@@ -229,15 +229,15 @@ void SaveCloudManager::OnSaveSuccessfull(const backend::StoreResult& result) { L
 void SaveCloudManager::OpenConflict(const std::string& name, Conflict conflict) {
   Log::Write("Layout " + name + (conflict.code == "deleted" ? " was deleted" : " was changed") +
              " on another device (version " + std::to_string(conflict.version) + ")");
-  pending_.Hold(name);
-  conflicts_[name] = std::move(conflict);
+  saves_.pending.Hold(name);
+  saves_.conflicts[name] = std::move(conflict);
   ShowNotice(name);
 }
 
 void SaveCloudManager::ShowNotice(const std::string& name) {
-  auto found = conflicts_.find(name);
+  auto found = saves_.conflicts.find(name);
   dashboard::BoxManager* page = DashboardOf(name);
-  if (found == conflicts_.end() || page == nullptr) return;
+  if (found == saves_.conflicts.end() || page == nullptr) return;
   if (found->second.code == "deleted") {
     PageNotice::Show(
         page->GetElement(), PageNotice::Kind::DeletedElsewhere, [this, name] { KeepDeletedPage(name); },
@@ -253,7 +253,7 @@ void SaveCloudManager::ShowNotice(const std::string& name) {
 // "Meine behalten": this layout (or this deletion) again, on the other device's version.
 void SaveCloudManager::KeepMine(const std::string& name) {
   const Conflict conflict = CloseConflict(name);
-  baseVersions_[name] = conflict.version;
+  saves_.baseVersions[name] = conflict.version;
   if (conflict.fromDelete) {
     RemoveObject({backend::StoreEntry{name, std::nullopt, true}});
     return;
@@ -264,9 +264,9 @@ void SaveCloudManager::KeepMine(const std::string& name) {
 // "Andere übernehmen": the page is rebuilt from the other device's document.
 void SaveCloudManager::TakeOther(const std::string& name) {
   const Conflict conflict = CloseConflict(name);
-  baseVersions_[name] = conflict.version;
-  pending_.Forget(name);
-  armed_.erase(name);
+  saves_.baseVersions[name] = conflict.version;
+  saves_.pending.Forget(name);
+  saves_.armed.erase(name);
   ShowSaveState(name);
   dashboard::BoxManager* page = DashboardOf(name);
   if (page == nullptr || !conflict.data) return;
@@ -296,34 +296,34 @@ void SaveCloudManager::TakeOther(const std::string& name) {
 // "Behalten": stored again as a new page of that serial number, without a base.
 void SaveCloudManager::KeepDeletedPage(const std::string& name) {
   CloseConflict(name);
-  baseVersions_.erase(name);
+  saves_.baseVersions.erase(name);
   Resend(name);
 }
 
 // "Entfernen": the page goes here too; the backend has nothing more to delete.
 void SaveCloudManager::RemoveDeletedPage(const std::string& name) {
   const Conflict conflict = CloseConflict(name);
-  baseVersions_[name] = conflict.version;
-  pending_.Forget(name);
-  armed_.erase(name);
+  saves_.baseVersions[name] = conflict.version;
+  saves_.pending.Forget(name);
+  saves_.armed.erase(name);
   RemovePageNamed(name);
 }
 
 SaveCloudManager::Conflict SaveCloudManager::CloseConflict(const std::string& name) {
   Conflict conflict;
-  if (auto found = conflicts_.find(name); found != conflicts_.end()) {
+  if (auto found = saves_.conflicts.find(name); found != saves_.conflicts.end()) {
     conflict = std::move(found->second);
-    conflicts_.erase(found);
+    saves_.conflicts.erase(found);
   }
   if (dashboard::BoxManager* page = DashboardOf(name)) PageNotice::Hide(page->GetElement());
-  pending_.Release(name);
+  saves_.pending.Release(name);
   return conflict;
 }
 
 // The page's waiting document goes at the next frame, or the page's layout as it is now.
 void SaveCloudManager::Resend(const std::string& name) {
-  if (pending_.Of(name)) {
-    pending_.RetryNow(name);
+  if (saves_.pending.Of(name)) {
+    saves_.pending.RetryNow(name);
   } else if (dashboard::BoxManager* page = DashboardOf(name)) {
     SaveBoxLayouts(*page);
   }
@@ -335,14 +335,14 @@ void SaveCloudManager::ShowSaveState(const std::string& name) {
   if (page == nullptr) return;
   std::string text;
   std::function<void()> onTap;
-  if (auto conflict = conflicts_.find(name); conflict != conflicts_.end()) {
+  if (auto conflict = saves_.conflicts.find(name); conflict != saves_.conflicts.end()) {
     text = conflict->second.code == "deleted" ? PageNotice::DeletedStateText : PageNotice::ChangedStateText;
     onTap = [this, name] { ShowNotice(name); };
-  } else if (pending_.Failing(name)) {
-    const float wait = pending_.WaitLeftOf(name);
-    text = pending_.InFlight(name) || wait <= 0 ? std::string(PageNotice::RetryingStateText)
-                                                : PageNotice::RetryStateText(static_cast<int>(std::ceil(wait)));
-    onTap = [this, name] { pending_.RetryNow(name); };
+  } else if (saves_.pending.Failing(name)) {
+    const float wait = saves_.pending.WaitLeftOf(name);
+    text = saves_.pending.InFlight(name) || wait <= 0 ? std::string(PageNotice::RetryingStateText)
+                                                      : PageNotice::RetryStateText(static_cast<int>(std::ceil(wait)));
+    onTap = [this, name] { saves_.pending.RetryNow(name); };
   }
   const bool wasUnsaved = !PageNotice::SaveStateOf(page->GetElement()).empty();
   PageNotice::SetSaveState(page->GetElement(), text, std::move(onTap));
@@ -354,28 +354,29 @@ void SaveCloudManager::ShowSaveState(const std::string& name) {
 
 void SaveCloudManager::RemoveObject(std::vector<backend::StoreEntry> entries) {
   if (entries.empty()) return;
-  currentRemovedPage = entries.front().name;
+  deletion_.currentRemovedPage = entries.front().name;
   // The page's waiting save stays until the deletion is confirmed, and is not sent
   // meanwhile. The deletion is based on the version last seen; a page whose store is on
   // its way is deleted once that store is answered, on the version it made (sent beside
   // it, the deletion could reach the backend first and the store make the page anew).
   std::vector<backend::StoreEntry> going;
   for (auto& entry : entries) {
-    deleting_.insert(entry.name);
-    pending_.Hold(entry.name);
-    if (pending_.InFlight(entry.name)) {
+    deletion_.deleting.insert(entry.name);
+    saves_.pending.Hold(entry.name);
+    if (saves_.pending.InFlight(entry.name)) {
       Log::Write("Page " + entry.name + " is deleted once its save is answered");
-      deferredDeletes_.insert(entry.name);
+      deletion_.deferredDeletes.insert(entry.name);
       continue;
     }
-    if (auto base = baseVersions_.find(entry.name); base != baseVersions_.end()) entry.baseVersion = base->second;
+    if (auto base = saves_.baseVersions.find(entry.name); base != saves_.baseVersions.end())
+      entry.baseVersion = base->second;
     going.push_back(std::move(entry));
   }
   if (going.empty()) return;
   entries = std::move(going);
   backend::BackendClient* client = GetRuntime().GetServices().backend;
   if (client == nullptr) {
-    Log::Write("No backend client; page " + currentRemovedPage + " not deleted");
+    Log::Write("No backend client; page " + deletion_.currentRemovedPage + " not deleted");
     DeleteFailed(entries, {});
     return;
   }
@@ -388,8 +389,8 @@ void SaveCloudManager::RemoveObject(std::vector<backend::StoreEntry> entries) {
 }
 
 void SaveCloudManager::SendDeferredDelete(const std::string& name) {
-  if (deferredDeletes_.erase(name) == 0) return;
-  deleting_.erase(name);
+  if (deletion_.deferredDeletes.erase(name) == 0) return;
+  deletion_.deleting.erase(name);
   RemoveObject({backend::StoreEntry{name, std::nullopt, true}});
 }
 
@@ -398,8 +399,8 @@ void SaveCloudManager::DeleteFailed(const std::vector<backend::StoreEntry>& entr
                                     const backend::BackendError& error) {
   for (const auto& entry : entries) {
     Log::Write("Page " + entry.name + " not deleted; it stays");
-    deleting_.erase(entry.name);
-    pending_.Release(entry.name);
+    deletion_.deleting.erase(entry.name);
+    saves_.pending.Release(entry.name);
     for (const backend::ObjectConflict& conflict : error.conflicts) {
       if (conflict.name == entry.name) OpenConflict(entry.name, {conflict.code, conflict.version, conflict.data, true});
     }
@@ -411,14 +412,14 @@ void SaveCloudManager::OnDeleteSuccess(const backend::StoreResult& result) {
   // Each confirmation names its own pages: two deletions within one round trip each
   // remove their own page.
   for (const backend::StoreEntryResult& entry : result.entries) {
-    deleting_.erase(entry.name);
-    pending_.Forget(entry.name);
-    armed_.erase(entry.name);
-    conflicts_.erase(entry.name);
-    baseVersions_[entry.name] = entry.version;
+    deletion_.deleting.erase(entry.name);
+    saves_.pending.Forget(entry.name);
+    saves_.armed.erase(entry.name);
+    saves_.conflicts.erase(entry.name);
+    saves_.baseVersions[entry.name] = entry.version;
     RemovePageNamed(entry.name);
   }
-  currentRemovedPage.clear();
+  deletion_.currentRemovedPage.clear();
 }
 
 void SaveCloudManager::RemovePageNamed(const std::string& name) {
@@ -428,15 +429,15 @@ void SaveCloudManager::RemovePageNamed(const std::string& name) {
   for (std::size_t i = 0; i < Pages::allPages.size(); ++i) {
     if (Pages::allPages[i]->LayoutName == name) index = static_cast<int>(i);
   }
-  if (index < 0 || pageManager == nullptr) {
+  if (index < 0 || scene_.pageManager == nullptr) {
     Log::Write("Deleted object \"" + name + "\" names no page; nothing removed");
     return;
   }
-  removedDashboards_.insert(Pages::allPages[static_cast<std::size_t>(index)]->BoxManager);
-  pageManager->RemovePage(index);  // the registry entry goes with the page's other entries
+  deletion_.removedDashboards.insert(Pages::allPages[static_cast<std::size_t>(index)]->BoxManager);
+  scene_.pageManager->RemovePage(index);  // the registry entry goes with the page's other entries
   // The car history of the page goes with it.
   if (history::CarHistory* history = GetRuntime().GetServices().history) history->Remove(name);
-  pageManager->CheckPageCount();
+  scene_.pageManager->CheckPageCount();
 }
 
 dashboard::BoxManager* SaveCloudManager::DashboardOf(const std::string& name) const {
@@ -460,11 +461,11 @@ void SaveCloudManager::LoadJsonPageContent() {
 void SaveCloudManager::SendUnsentThenLoad() {
   std::vector<PendingSaves::Document> unsent;
   const std::string entityId = EntityKey().id;
-  signedInEntity_ = entityId;
-  baseVersions_.clear();
-  conflicts_.clear();
-  if (!unsentFolder_.empty()) {
-    auto read = UnsentDocuments(UnsentFolderIn(unsentFolder_)).Read(entityId);
+  account_.signedInEntity = entityId;
+  saves_.baseVersions.clear();
+  saves_.conflicts.clear();
+  if (!account_.unsentFolder.empty()) {
+    auto read = UnsentDocuments(UnsentFolderIn(account_.unsentFolder)).Read(entityId);
     if (!read) Log::Write("Unsent layouts not read: " + read.Error().message);
     unsent = std::move(read).ValueOr(std::vector<PendingSaves::Document>());
   }
@@ -483,8 +484,8 @@ void SaveCloudManager::SendUnsentThenLoad() {
   const backend::EntityKey entity = EntityKey();
   for (const PendingSaves::Document& document : unsent) {
     Log::Write("Sending the layout " + document.name + " kept from the last run");
-    if (document.baseVersion) baseVersions_[document.name] = *document.baseVersion;
-    pending_.Want(document);
+    if (document.baseVersion) saves_.baseVersions[document.name] = *document.baseVersion;
+    saves_.pending.Want(document);
     StoreDocuments(*client, entity, {EntryFor(document.name, document.data)}, steps);
   }
 }
@@ -501,18 +502,18 @@ void SaveCloudManager::ReadObjects() {
 }
 
 void SaveCloudManager::OnLoadData(const backend::ObjectList& objects) {
-  if (pageManager == nullptr) {
+  if (scene_.pageManager == nullptr) {
     Log::Write("No page manager; pages not loaded");
     return;
   }
-  jsonBoxes.clear();
-  jsonKeys.clear();
+  loader_.jsonBoxes.clear();
+  loader_.jsonKeys.clear();
   for (const backend::StoredObject& object : objects) {
-    const auto& known = pageManager->SerialNumbers();
+    const auto& known = scene_.pageManager->SerialNumbers();
     if (std::find(known.begin(), known.end(), object.name) != known.end()) continue;
     // A page whose layout kept from the last run was refused shows that layout, the one
     // its user made; the notice offers the other device's.
-    const auto kept = conflicts_.count(object.name) > 0 ? pending_.Of(object.name) : std::nullopt;
+    const auto kept = saves_.conflicts.count(object.name) > 0 ? saves_.pending.Of(object.name) : std::nullopt;
     dashboard::CloudBoxParse parsed = dashboard::ParseCloudBox(kept ? kept->data : object.data);
     if (!parsed.document) {
       Log::Write("Layout document " + object.name + " rejected: " + parsed.error);
@@ -520,45 +521,48 @@ void SaveCloudManager::OnLoadData(const backend::ObjectList& objects) {
     }
     // A page in conflict keeps the base its unsent layout was made on, so that it is not
     // stored over the other device's change without a word.
-    if (conflicts_.count(object.name) == 0) baseVersions_[object.name] = object.version;
-    jsonBoxes.push_back(std::move(*parsed.document));
-    jsonKeys.push_back(object.name);
-    pageManager->AddSerialNumber(object.name);
+    if (saves_.conflicts.count(object.name) == 0) saves_.baseVersions[object.name] = object.version;
+    loader_.jsonBoxes.push_back(std::move(*parsed.document));
+    loader_.jsonKeys.push_back(object.name);
+    scene_.pageManager->AddSerialNumber(object.name);
   }
   // A layout kept from the last run whose page was deleted on another device meanwhile
   // comes back here with the notice, so that it goes only with the user's word.
-  for (const auto& [name, conflict] : conflicts_) {
-    if (conflict.code != "deleted" || std::find(jsonKeys.begin(), jsonKeys.end(), name) != jsonKeys.end()) continue;
-    const auto document = pending_.Of(name);
+  for (const auto& [name, conflict] : saves_.conflicts) {
+    if (conflict.code != "deleted" ||
+        std::find(loader_.jsonKeys.begin(), loader_.jsonKeys.end(), name) != loader_.jsonKeys.end())
+      continue;
+    const auto document = saves_.pending.Of(name);
     dashboard::CloudBoxParse parsed = document ? dashboard::ParseCloudBox(document->data) : dashboard::CloudBoxParse{};
     if (!parsed.document) continue;
-    jsonBoxes.push_back(std::move(*parsed.document));
-    jsonKeys.push_back(name);
-    pageManager->AddSerialNumber(name);
+    loader_.jsonBoxes.push_back(std::move(*parsed.document));
+    loader_.jsonKeys.push_back(name);
+    scene_.pageManager->AddSerialNumber(name);
   }
-  for (std::size_t i = 0; i < jsonBoxes.size(); ++i) InitializeLoadedBoxes(jsonBoxes[i], jsonKeys[i]);
-  pageManager->CheckPageCount();
-  if (!Pages::allPages.empty()) pageManager->SlidePageIn(0);
-  for (const auto& [name, conflict] : conflicts_) ShowNotice(name);
+  for (std::size_t i = 0; i < loader_.jsonBoxes.size(); ++i)
+    InitializeLoadedBoxes(loader_.jsonBoxes[i], loader_.jsonKeys[i]);
+  scene_.pageManager->CheckPageCount();
+  if (!Pages::allPages.empty()) scene_.pageManager->SlidePageIn(0);
+  for (const auto& [name, conflict] : saves_.conflicts) ShowNotice(name);
 }
 
 void SaveCloudManager::InitializeLoadedBoxes(const dashboard::CloudBox& boxes, const std::string& layoutName) {
-  tempList.clear();
+  loader_.tempList.clear();
   dashboard::RecordsDecode decoded = dashboard::DecodeRecords(boxes, dashboard::IconRule::SubstituteMissing);
   if (!decoded.error.empty()) {
     Log::Write("Layout document " + layoutName + " rejected: " + decoded.error);
-    if (pageManager != nullptr) pageManager->Strip().DropPendingSerialNumber(layoutName);
+    if (scene_.pageManager != nullptr) scene_.pageManager->Strip().DropPendingSerialNumber(layoutName);
     return;
   }
   for (std::size_t i = 0; i < decoded.substitutedIcons; ++i) Log::Write("Not an icon");
-  tempList = std::move(decoded.records);
+  loader_.tempList = std::move(decoded.records);
   // Without a page manager the page would sit in the registry with no dashboard and
   // shift every later index, so it is not registered at all.
-  if (pageManager == nullptr) {
+  if (scene_.pageManager == nullptr) {
     Log::Write("No page manager; page " + layoutName + " not added");
     return;
   }
-  pageManager->AddPage(Page::Create(tempList, layoutName), true);
+  scene_.pageManager->AddPage(Page::Create(loader_.tempList, layoutName), true);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -617,24 +621,25 @@ void SaveCloudManager::TellOnLeaderboard(const char* text) {
 }
 
 void SaveCloudManager::KeepUnsent() {
-  if (unsentKept_) return;
-  unsentKept_ = true;
-  if (unsentFolder_.empty() || signedInEntity_.empty()) return;
+  if (account_.unsentKept) return;
+  account_.unsentKept = true;
+  if (account_.unsentFolder.empty() || account_.signedInEntity.empty()) return;
   // Every document not confirmed, and every change whose save has not fired yet, with
   // the version it is based on.
   std::map<std::string, PendingSaves::Document> mine;
-  for (const auto& document : pending_.Unconfirmed()) {
-    if (document.entityId == signedInEntity_) mine[document.name] = document;
+  for (const auto& document : saves_.pending.Unconfirmed()) {
+    if (document.entityId == account_.signedInEntity) mine[document.name] = document;
   }
-  for (const auto& [name, data] : armed_) mine[name] = {signedInEntity_, name, data};
+  for (const auto& [name, data] : saves_.armed) mine[name] = {account_.signedInEntity, name, data};
   std::vector<PendingSaves::Document> kept;
   for (auto& [name, document] : mine) {
     document.baseVersion.reset();
-    if (auto base = baseVersions_.find(name); base != baseVersions_.end()) document.baseVersion = base->second;
+    if (auto base = saves_.baseVersions.find(name); base != saves_.baseVersions.end())
+      document.baseVersion = base->second;
     kept.push_back(std::move(document));
   }
-  UnsentDocuments unsent(UnsentFolderIn(unsentFolder_));
-  if (const auto written = unsent.Keep(signedInEntity_, kept); !written) {
+  UnsentDocuments unsent(UnsentFolderIn(account_.unsentFolder));
+  if (const auto written = unsent.Keep(account_.signedInEntity, kept); !written) {
     Log::Write("Unsent layouts not kept: " + written.Error().message);
   } else if (!kept.empty()) {
     Log::Write("Kept " + std::to_string(kept.size()) + " unsent layout(s) for the next sign-in");
@@ -645,34 +650,35 @@ void SaveCloudManager::KeepUnsent() {
 // Signing out
 
 void SaveCloudManager::SignOut(std::function<void()> done) {
-  signOutDone_ = done ? std::move(done) : [] {};
-  signOutLeft_ = SignOutWaitSeconds;
+  account_.signOutDone = done ? std::move(done) : [] {};
+  account_.signOutLeft = SignOutWaitSeconds;
   std::map<std::string, std::string> waiting;
-  waiting.swap(armed_);
+  waiting.swap(saves_.armed);
   for (auto& [name, data] : waiting) {
     backend::StoreEntry entry;
     entry.name = name;
     entry.data = std::move(data);
     SaveJson({std::move(entry)});
   }
-  for (const PendingSaves::Document& document : pending_.Unconfirmed()) pending_.RetryNow(document.name);
+  for (const PendingSaves::Document& document : saves_.pending.Unconfirmed()) saves_.pending.RetryNow(document.name);
 }
 
 void SaveCloudManager::FinishSignOut() {
-  std::function<void()> done = std::move(signOutDone_);
-  signOutDone_ = nullptr;
-  unsentKept_ = false;
+  std::function<void()> done = std::move(account_.signOutDone);
+  account_.signOutDone = nullptr;
+  account_.unsentKept = false;
   KeepUnsent();
-  unsentKept_ = false;  // the next account's documents are kept at quit too
+  account_.unsentKept = false;  // the next account's documents are kept at quit too
   LeaveAccount(false);
   Log::Write("Signed out");
   done();
 }
 
 void SaveCloudManager::ForgetAccount() {
-  signOutDone_ = nullptr;
-  if (!unsentFolder_.empty() && !signedInEntity_.empty()) {
-    if (const auto removed = UnsentDocuments(UnsentFolderIn(unsentFolder_)).Keep(signedInEntity_, {}); !removed) {
+  account_.signOutDone = nullptr;
+  if (!account_.unsentFolder.empty() && !account_.signedInEntity.empty()) {
+    if (const auto removed = UnsentDocuments(UnsentFolderIn(account_.unsentFolder)).Keep(account_.signedInEntity, {});
+        !removed) {
       Log::Write("Unsent layouts of the deleted account not removed: " + removed.Error().message);
     }
   }
@@ -681,23 +687,23 @@ void SaveCloudManager::ForgetAccount() {
 
 void SaveCloudManager::LeaveAccount(bool dropHistory) {
   history::CarHistory* history = dropHistory ? GetRuntime().GetServices().history : nullptr;
-  if (pageManager != nullptr) {
+  if (scene_.pageManager != nullptr) {
     for (std::size_t i = Pages::allPages.size(); i-- > 0;) {
-      removedDashboards_.insert(Pages::allPages[i]->BoxManager);
+      deletion_.removedDashboards.insert(Pages::allPages[i]->BoxManager);
       const std::string name = Pages::allPages[i]->LayoutName;
-      pageManager->RemovePage(static_cast<int>(i));
+      scene_.pageManager->RemovePage(static_cast<int>(i));
       if (history != nullptr) history->Remove(name);
     }
-    pageManager->CheckPageCount();
+    scene_.pageManager->CheckPageCount();
   }
-  pending_ = PendingSaves();
-  armed_.clear();
-  baseVersions_.clear();
-  conflicts_.clear();
-  deleting_.clear();
-  deferredDeletes_.clear();
-  currentRemovedPage.clear();
-  signedInEntity_.clear();
+  saves_.pending = PendingSaves();
+  saves_.armed.clear();
+  saves_.baseVersions.clear();
+  saves_.conflicts.clear();
+  deletion_.deleting.clear();
+  deletion_.deferredDeletes.clear();
+  deletion_.currentRemovedPage.clear();
+  account_.signedInEntity.clear();
 }
 
 }  // namespace vornik::pages

@@ -125,11 +125,11 @@ class SaveCloudManager : public ui::Component, public account::CloudStorage, pub
   // The entity key the sign-in controller holds now; empty before a sign-in.
   backend::EntityKey EntityKey();
 
-  const PendingSaves& Pending() const { return pending_; }
+  const PendingSaves& Pending() const { return saves_.pending; }
   // The version the page's next store is based on, when known.
   std::optional<std::int64_t> BaseVersionOf(const std::string& name) const {
-    auto found = baseVersions_.find(name);
-    return found == baseVersions_.end() ? std::nullopt : std::optional<std::int64_t>(found->second);
+    auto found = saves_.baseVersions.find(name);
+    return found == saves_.baseVersions.end() ? std::nullopt : std::optional<std::int64_t>(found->second);
   }
   // Keeps the unconfirmed documents and the changes not saved yet for the next sign-in
   // (once; also when the component goes).
@@ -145,14 +145,15 @@ class SaveCloudManager : public ui::Component, public account::CloudStorage, pub
   // are deleted, and nothing is sent.
   void ForgetAccount() override;
 
-  // ---- the fields, in the order of the storage's table ----
-  account::LoginManager* login = nullptr;  // found in the scene when a request needs it
-  PageManager* pageManager = nullptr;
-  std::string currentRemovedPage;
-  dashboard::CloudBox cloudBoxes;  // the document written last
-  std::vector<std::shared_ptr<dashboard::BoxLoaded>> tempList;
-  std::vector<dashboard::CloudBox> jsonBoxes;
-  std::vector<std::string> jsonKeys;
+  // ---- the fields, in the order of the storage's table; read-only, the storage's own
+  // operations write them ----
+  account::LoginManager* login() const { return scene_.login; }
+  PageManager* pageManager() const { return scene_.pageManager; }
+  const std::string& currentRemovedPage() const { return deletion_.currentRemovedPage; }
+  const dashboard::CloudBox& cloudBoxes() const { return writer_.cloudBoxes; }
+  const std::vector<std::shared_ptr<dashboard::BoxLoaded>>& tempList() const { return loader_.tempList; }
+  const std::vector<dashboard::CloudBox>& jsonBoxes() const { return loader_.jsonBoxes; }
+  const std::vector<std::string>& jsonKeys() const { return loader_.jsonKeys; }
 
  private:
   // A store the backend refused for another device's change, until the user chooses.
@@ -161,6 +162,48 @@ class SaveCloudManager : public ui::Component, public account::CloudStorage, pub
     std::int64_t version = 0;
     std::optional<std::string> data;  // the other device's document
     bool fromDelete = false;          // refused a deletion, not a store
+  };
+
+  // ---- state, one private struct per concern ----
+
+  // The scene's controllers this storage works with.
+  struct SceneLinks {
+    account::LoginManager* login = nullptr;  // found in the scene when a request needs it
+    PageManager* pageManager = nullptr;      // found when the storage wakes
+  };
+  // The layout writer's last document.
+  struct WriterState {
+    dashboard::CloudBox cloudBoxes;  // the document written last
+  };
+  // The loader's working lists.
+  struct LoaderState {
+    std::vector<std::shared_ptr<dashboard::BoxLoaded>> tempList;
+    std::vector<dashboard::CloudBox> jsonBoxes;
+    std::vector<std::string> jsonKeys;
+  };
+  // The saves of the signed-in account: the documents waiting, the versions they are
+  // based on, the refusals waiting for the user, the changes whose save has not fired.
+  struct SaveState {
+    PendingSaves pending;
+    std::map<std::string, std::int64_t> baseVersions;
+    std::map<std::string, Conflict> conflicts;
+    std::map<std::string, std::string> armed;  // changes whose save has not fired, encoded
+  };
+  // The deletions on their way.
+  struct DeletionState {
+    std::string currentRemovedPage;
+    std::set<std::string> deleting;         // deletions on their way
+    std::set<std::string> deferredDeletes;  // deletions waiting for the page's store to answer
+    // Dashboards whose page this storage removed: a save spin that ends on one stores nothing.
+    std::set<const dashboard::BoxManager*> removedDashboards;
+  };
+  // Whose pages are on the screen, what is kept across runs, and a sign-out under way.
+  struct AccountState {
+    std::string unsentFolder;    // the state folder; empty: nothing is kept across runs
+    std::string signedInEntity;  // whose pages were loaded; their unsent documents are kept
+    bool unsentKept = false;
+    std::function<void()> signOutDone;  // set while signing out
+    float signOutLeft = 0;
   };
 
   bool SignedIn();
@@ -200,19 +243,12 @@ class SaveCloudManager : public ui::Component, public account::CloudStorage, pub
   // car history goes too. The account's saves, versions and conflicts are forgotten.
   void LeaveAccount(bool dropHistory);
 
-  PendingSaves pending_;
-  std::map<std::string, std::int64_t> baseVersions_;
-  std::map<std::string, Conflict> conflicts_;
-  std::map<std::string, std::string> armed_;  // changes whose save has not fired, encoded
-  std::set<std::string> deleting_;            // deletions on their way
-  std::set<std::string> deferredDeletes_;     // deletions waiting for the page's store to answer
-  // Dashboards whose page this storage removed: a save spin that ends on one stores nothing.
-  std::set<const dashboard::BoxManager*> removedDashboards_;
-  std::string unsentFolder_;    // the state folder; empty: nothing is kept across runs
-  std::string signedInEntity_;  // whose pages were loaded; their unsent documents are kept
-  bool unsentKept_ = false;
-  std::function<void()> signOutDone_;  // set while signing out
-  float signOutLeft_ = 0;
+  SceneLinks scene_;
+  WriterState writer_;
+  LoaderState loader_;
+  SaveState saves_;
+  DeletionState deletion_;
+  AccountState account_;
   // Replies may arrive after the component is gone; each is wrapped by Guarded.
   ui::Lifetime lifetime_;
 };

@@ -67,13 +67,13 @@ void FuelInfo::SetCity(std::string value) {
 
 bool FuelInfo::GetSeperateValues() {
   const AddressSplit split = SplitStationAddress(Street(), City());
-  if (split.streetNumber) streetNumber = *split.streetNumber;
-  if (split.streetOnly) streetOnly = *split.streetOnly;
-  if (split.plz) plz = *split.plz;
-  if (split.cityOnly) cityOnly = *split.cityOnly;
+  if (split.streetNumber) address_.streetNumber = *split.streetNumber;
+  if (split.streetOnly) address_.streetOnly = *split.streetOnly;
+  if (split.plz) address_.plz = *split.plz;
+  if (split.cityOnly) address_.cityOnly = *split.cityOnly;
   if (!split.complete) return false;
-  Log::Write("Street " + streetOnly + " : " + streetNumber);
-  Log::Write("City " + plz + " : " + cityOnly);
+  Log::Write("Street " + address_.streetOnly + " : " + address_.streetNumber);
+  Log::Write("City " + address_.plz + " : " + address_.cityOnly);
   return true;
 }
 
@@ -82,8 +82,8 @@ bool FuelInfo::GetSeperateValues() {
 void FuelInfo::OpenInMaps() {
   if (!GetSeperateValues()) return;
   const Services& services = GetRuntime().GetServices();
-  const std::string url =
-      PlaceUrl(services.settings.Get<Endpoints>().mapService, {streetNumber, streetOnly, plz, cityOnly, true});
+  const std::string url = PlaceUrl(services.settings.Get<Endpoints>().mapService,
+                                   {address_.streetNumber, address_.streetOnly, address_.plz, address_.cityOnly, true});
   if (services.browser == nullptr) {
     Log::Write("No browser; cannot open " + url);
     return;

@@ -52,14 +52,24 @@ class FuelInfo : public ui::Component {
   // Opens the station's address in the map service, unless the split fails.
   void OpenInMaps();
 
-  std::string streetNumber;
-  std::string streetOnly;
-  std::string plz;
-  std::string cityOnly;
+  // The address parts of the last split; read-only.
+  const std::string& streetNumber() const { return address_.streetNumber; }
+  const std::string& streetOnly() const { return address_.streetOnly; }
+  const std::string& plz() const { return address_.plz; }
+  const std::string& cityOnly() const { return address_.cityOnly; }
 
  private:
+  // The address as GetSeperateValues split it last.
+  struct AddressState {
+    std::string streetNumber;
+    std::string streetOnly;
+    std::string plz;
+    std::string cityOnly;
+  };
+
   void NameMapButton();
   Parts parts_;
+  AddressState address_;
 };
 
 }  // namespace vornik::vehicle

@@ -42,12 +42,12 @@ ui::Routine GPSManager::StartLocation() {
     co_return;
   }
   service->Start();
-  maxWait = MaxWaits;
-  while (service->Status() == LocationServiceStatus::Initializing && maxWait >= 1) {
+  wait_.maxWait = MaxWaits;
+  while (service->Status() == LocationServiceStatus::Initializing && wait_.maxWait >= 1) {
     co_await ui::WaitSeconds{1};
-    --maxWait;
+    --wait_.maxWait;
   }
-  if (maxWait < 1) {
+  if (wait_.maxWait < 1) {
     Log::Write("Timed out");
     co_return;
   }

@@ -29,7 +29,14 @@ class GPSManager : public ui::Component {
   ui::Routine StartLocation();
 
   // One-second waits still allowed while the service is initialising.
-  int maxWait = 0;
+  int maxWait() const { return wait_.maxWait; }
+
+ private:
+  // The start-up routine's countdown.
+  struct WaitState {
+    int maxWait = 0;
+  };
+  WaitState wait_;
 };
 
 }  // namespace vornik::vehicle

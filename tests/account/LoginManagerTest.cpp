@@ -308,7 +308,7 @@ TEST_F(ButtonModes, AFailedSignInOffersRegistrationAndAnEditTakesItBack) {
   EXPECT_EQ(Feedback(), WrongCredentialsText);
   ExpectMode(RegisterLabel);
   EXPECT_TRUE(cloud->loads.empty());
-  EXPECT_EQ(manager->entityId, "");
+  EXPECT_EQ(manager->entityId(), "");
 
   Type("password_Input", "3");
   EXPECT_EQ(Feedback(), "") << "an edit clears the feedback";
@@ -337,9 +337,9 @@ TEST_F(ButtonModes, RegistrationReturnsToSignInAndLoadsNothingUntilTheNextPress)
   EXPECT_EQ(Feedback(), LoggedInText);
   EXPECT_FALSE(At("login").ActiveSelf()) << "the sign-in screen is hidden";
   ASSERT_EQ(cloud->loads.size(), 1u);
-  EXPECT_FALSE(manager->entityId.empty());
-  EXPECT_FALSE(manager->entityType.empty());
-  EXPECT_EQ(cloud->loads[0], (backend::EntityKey{manager->entityId, manager->entityType}))
+  EXPECT_FALSE(manager->entityId().empty());
+  EXPECT_FALSE(manager->entityType().empty());
+  EXPECT_EQ(cloud->loads[0], (backend::EntityKey{manager->entityId(), manager->entityType()}))
       << "the key is kept before the load is asked for";
 }
 

@@ -37,7 +37,8 @@ class RecordingCloudStorage : public ui::Component, public CloudStorage {
  public:
   void LoadJsonPageContent() override {
     LoginManager* login = GetRuntime().FindComponent<LoginManager>();
-    loads.push_back(login != nullptr ? backend::EntityKey{login->entityId, login->entityType} : backend::EntityKey{});
+    loads.push_back(login != nullptr ? backend::EntityKey{login->entityId(), login->entityType()}
+                                     : backend::EntityKey{});
   }
   void SignOut(std::function<void()> done) override {
     ++signOuts;

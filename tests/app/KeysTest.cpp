@@ -193,7 +193,7 @@ class AppKeys : public MainScreenTest {
       case L::None:
         return false;
       case L::AddProductPanel:
-        return manager->isOpen;
+        return manager->isOpen();
       case L::EditMode:
         return dashboard::Box::edit;
       case L::TileCreatorSheet:
@@ -501,7 +501,7 @@ TEST_F(WindowKeys, TabEnterSpaceAndArrowsReachTheFocusAndThePages) {
   EXPECT_EQ(Feed(KeyDown(SDLK_TAB)), Outcome::Input);
   EXPECT_EQ(Feed(KeyDown(SDLK_KP_ENTER)), Outcome::Input);
   Settle();
-  ASSERT_TRUE(manager->isOpen) << "Enter pressed the plus";
+  ASSERT_TRUE(manager->isOpen()) << "Enter pressed the plus";
   EXPECT_EQ(Focused(), "closeButton") << "the focus moved into the panel";
 
   while (Focused() != "agbToggle") ASSERT_EQ(Feed(KeyDown(SDLK_TAB)), Outcome::Input);
@@ -510,7 +510,7 @@ TEST_F(WindowKeys, TabEnterSpaceAndArrowsReachTheFocusAndThePages) {
   EXPECT_EQ(Feed(KeyDown(SDLK_LEFT)), Outcome::Ignored) << "the panel covers the add slide";
   EXPECT_EQ(Feed(KeyDown(SDLK_ESCAPE)), Outcome::Input);
   Settle();
-  EXPECT_FALSE(manager->isOpen);
+  EXPECT_FALSE(manager->isOpen());
   EXPECT_EQ(Focused(), "addPageButton") << "back on the plus that opened the panel";
 
   AddProduct("VX1001");

@@ -284,12 +284,12 @@ TEST(FuelPrices, ARowOpensItsStationInTheMapService) {
   EXPECT_THAT(log.Lines(), ::testing::ElementsAre("Street Hauptstra\xc3\x9f"
                                                   "e  : 12",
                                                   "City 85101 : Musterstadt"));
-  EXPECT_EQ(row.streetOnly,
+  EXPECT_EQ(row.streetOnly(),
             "Hauptstra\xc3\x9f"
             "e ");
-  EXPECT_EQ(row.streetNumber, "12");
-  EXPECT_EQ(row.plz, "85101");
-  EXPECT_EQ(row.cityOnly, "Musterstadt");
+  EXPECT_EQ(row.streetNumber(), "12");
+  EXPECT_EQ(row.plz(), "85101");
+  EXPECT_EQ(row.cityOnly(), "Musterstadt");
 }
 
 TEST(FuelPrices, AnAddressWithTooFewWordsOpensNothing) {
@@ -309,7 +309,7 @@ TEST(FuelPrices, AnAddressWithTooFewWordsOpensNothing) {
     row.OpenInMaps();
     EXPECT_TRUE(scene.browser.Urls().empty());
     EXPECT_TRUE(log.Lines().empty());
-    EXPECT_EQ(row.streetNumber, c.streetNumber);
+    EXPECT_EQ(row.streetNumber(), c.streetNumber);
   }
 }
 

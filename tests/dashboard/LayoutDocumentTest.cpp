@@ -295,8 +295,8 @@ TEST(LayoutSaveTest, SavedTileComesBackWithItsValues) {
 
   const std::size_t pagesBefore = pages::Pages::allPages.size();
   scene.save->InitializeLoadedBoxes(*parsed.document, "B7");
-  ASSERT_EQ(scene.save->tempList.size(), 2u);
-  const auto& record = *scene.save->tempList[0];
+  ASSERT_EQ(scene.save->tempList().size(), 2u);
+  const auto& record = *scene.save->tempList()[0];
   EXPECT_EQ(record.boxName, R"(My "Car" \ 1)");
   EXPECT_EQ(record.spritePath, "icon_0");
   EXPECT_EQ(record.width, 465.0f);
@@ -314,7 +314,7 @@ TEST(LayoutSaveTest, RejectedDocumentMakesNoPageAndLogsOneLine) {
   const std::size_t pagesBefore = pages::Pages::allPages.size();
   scene.save->InitializeLoadedBoxes(document, "C9");
   EXPECT_EQ(pages::Pages::allPages.size(), pagesBefore);
-  EXPECT_TRUE(scene.save->tempList.empty());
+  EXPECT_TRUE(scene.save->tempList().empty());
   auto lines = log.Lines();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_THAT(lines[0], HasSubstr("Layout document C9 rejected: tile 0: \"dI\" holds 3 slots"));

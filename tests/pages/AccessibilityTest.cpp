@@ -74,7 +74,7 @@ TEST_F(MainScreenAccessibility, OnlyThePageInViewIsOnTheScreenForAReader) {
   ASSERT_EQ(manager->allPageViews.size(), 2u);
   for (std::size_t k = 0; k < 2; ++k) {
     const ui::Element& page = *manager->allPageViews[k];
-    const bool inView = static_cast<int>(k) == manager->currentActivePageIndex;
+    const bool inView = static_cast<int>(k) == manager->currentActivePageIndex();
     SCOPED_TRACE(k);
     EXPECT_EQ(ui::StateOf(page).offscreen, !inView);
     const ui::Element* edit = page.Find("headerRow/editButton");

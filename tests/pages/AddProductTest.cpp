@@ -23,7 +23,7 @@ class AddProductPanel : public MainScreenTest {
     }
     Tap("addSlide/addPageButton");
     Settle();
-    ASSERT_TRUE(manager->isOpen);
+    ASSERT_TRUE(manager->isOpen());
   }
 
   void Enter(const std::string& text) {
@@ -52,7 +52,7 @@ TEST_P(PanelPositions, PanelOpensAndClosesAtItsPositions) {
   const float closed = static_cast<float>(-c.height - 350);
   EXPECT_FLOAT_EQ(PanelY(), closed);
   EXPECT_FLOAT_EQ(PanelAlpha(), 0);
-  EXPECT_FALSE(manager->isOpen);
+  EXPECT_FALSE(manager->isOpen());
   EXPECT_FALSE(CreateEnabled());
   EXPECT_TRUE(manager->GetParts().checkButton->Interactable());
 
@@ -61,7 +61,7 @@ TEST_P(PanelPositions, PanelOpensAndClosesAtItsPositions) {
   manager->CheckPageCount();
   Settle();
   Tap("addSlide/addPageButton");
-  EXPECT_TRUE(manager->isOpen);
+  EXPECT_TRUE(manager->isOpen());
   EXPECT_EQ(manager->GetParts().check_feedback->GetText(), " ");
   EXPECT_EQ(manager->GetParts().serialInput->GetText(), "");
   Seconds(0.2f);
@@ -72,7 +72,7 @@ TEST_P(PanelPositions, PanelOpensAndClosesAtItsPositions) {
   EXPECT_FLOAT_EQ(PanelAlpha(), 1);
 
   Tap("pageCreatorPanel/closeButton");
-  EXPECT_FALSE(manager->isOpen);
+  EXPECT_FALSE(manager->isOpen());
   Settle();
   EXPECT_FLOAT_EQ(PanelY(), closed);
   EXPECT_FLOAT_EQ(PanelAlpha(), 0);
@@ -104,9 +104,9 @@ TEST_F(AddProductPanel, CheckRefusesEveryNumberThatIsPartOfAKnownOne) {
     LogCapture log;
     Tap("pageCreatorPanel/bodyScroll/body/checkButton");
     const std::string number = c.entry;
-    EXPECT_EQ(manager->currentSerialNumber, number);
-    EXPECT_EQ(manager->isSerialAccepted, c.accepted);
-    EXPECT_EQ(manager->isAvailible, c.accepted);
+    EXPECT_EQ(manager->currentSerialNumber(), number);
+    EXPECT_EQ(manager->isSerialAccepted(), c.accepted);
+    EXPECT_EQ(manager->isAvailible(), c.accepted);
     // Every check writes each known number, once, in page order.
     EXPECT_EQ(log.Count("AB1234"), 1u);
     EXPECT_EQ(log.Count("XY9"), 1u);
@@ -138,8 +138,8 @@ TEST_F(AddProductPanel, AnEmptyEntryIsNeverAvailable) {
   OpenPanel();
   if (!manager->GetParts().agbToggle->IsOn()) Tap("pageCreatorPanel/bodyScroll/body/terms/agbToggle");
   Tap("pageCreatorPanel/bodyScroll/body/checkButton");
-  EXPECT_FALSE(manager->isSerialAccepted);
-  EXPECT_FALSE(manager->isAvailible);
+  EXPECT_FALSE(manager->isSerialAccepted());
+  EXPECT_FALSE(manager->isAvailible());
   EXPECT_EQ(manager->GetParts().check_feedback->GetText(), PageManager::EmptySerialText);
   EXPECT_EQ(manager->GetParts().checkImageInner->GetSprite().path, "Sprites/check_taken");
   EXPECT_FALSE(manager->GetParts().createButton->Interactable());
@@ -185,23 +185,23 @@ TEST_F(AddProductPanel, CreateButtonFollowsEditsChecksAndTheTerms) {
     EXPECT_EQ(CreateEnabled(), step.createEnabled);
     EXPECT_TRUE(manager->GetParts().checkButton->Interactable());
   }
-  EXPECT_EQ(manager->currentSerialNumber, "KNOWN");
+  EXPECT_EQ(manager->currentSerialNumber(), "KNOWN");
   // A press on the disabled create button creates nothing.
   Tap("pageCreatorPanel/bodyScroll/body/createButton");
   Settle();
   EXPECT_EQ(manager->allPageViews.size(), 1u);
-  EXPECT_TRUE(manager->isOpen);
+  EXPECT_TRUE(manager->isOpen());
 }
 
 TEST_F(AddProductPanel, EditingClearsTheAcceptanceAndTheFeedback) {
   OpenPanel();
   TypeSerial("Z9");
   Tap("pageCreatorPanel/bodyScroll/body/checkButton");
-  ASSERT_TRUE(manager->isSerialAccepted);
+  ASSERT_TRUE(manager->isSerialAccepted());
   Tap("pageCreatorPanel/bodyScroll/body/serialInput");
   runtime->Input().Backspace();
-  EXPECT_FALSE(manager->isSerialAccepted);
-  EXPECT_EQ(manager->currentSerialNumber, "Z");
+  EXPECT_FALSE(manager->isSerialAccepted());
+  EXPECT_EQ(manager->currentSerialNumber(), "Z");
   EXPECT_EQ(manager->GetParts().check_feedback->GetText(), " ");
 }
 
@@ -219,16 +219,16 @@ TEST_F(AddProductPanel, CreatingClosesAndResetsThePanelAndShowsTheNewPage) {
   ASSERT_EQ(manager->allPageViews.size(), 2u);
   ExpectAligned();
   EXPECT_FLOAT_EQ(ViewX(1), 0);
-  EXPECT_TRUE(manager->isClose);
-  EXPECT_FALSE(manager->isOpen);
+  EXPECT_TRUE(manager->isClose());
+  EXPECT_FALSE(manager->isOpen());
   // Until the panel has closed, it keeps its state.
   Seconds(0.2f);
   EXPECT_EQ(manager->GetParts().serialInput->GetText(), "SECOND2");
   EXPECT_FLOAT_EQ(manager->GetParts().checkImage->FillAmount(), 1);
 
   Settle();
-  EXPECT_FALSE(manager->isClose);
-  EXPECT_FALSE(manager->isOpen);
+  EXPECT_FALSE(manager->isClose());
+  EXPECT_FALSE(manager->isOpen());
   EXPECT_FLOAT_EQ(PanelY(), -2400.0f - 350.0f);
   EXPECT_FLOAT_EQ(PanelAlpha(), 0);
   EXPECT_FLOAT_EQ(manager->GetParts().checkImage->FillAmount(), 0);

@@ -139,7 +139,7 @@ TEST_F(SavesAgainstAServer, AnUnsentDocumentIsKeptAtQuitAndSentAfterTheNextSignI
   SeedStandardPage();
   BuildRemote();
   SignIn(Mail, Password);
-  const std::string entity = login->entityId;
+  const std::string entity = login->entityId();
   StopServer();
   ChangePageAndWaitForTheSave("Offline");
   WaitForReplies();
@@ -175,7 +175,7 @@ TEST_F(SavesAgainstAServer, AnotherUsersSignInDoesNotSendTheKeptDocuments) {
   BuildRemote();
   Seed("berta@example.de", "andere-1", {});
   SignIn(Mail, Password);
-  const std::string entity = login->entityId;
+  const std::string entity = login->entityId();
   StopServer();
   ChangePageAndWaitForTheSave("Offline");
   WaitForReplies();

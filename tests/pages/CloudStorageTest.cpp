@@ -117,8 +117,8 @@ TEST_F(CloudStorage, AFailedLoadLogsTheErrorAndBringsNeitherPagesNorTheAddSlide)
   Seed(Mail, Password, {{"A1", Document(1, "A")}});
   Build();
   // Signed in, but the key names an entity that is not the signed-in account's.
-  login->entityId = "someone-else";
-  login->entityType = "title_player_account";
+  login->SetEntityId("someone-else");
+  login->SetEntityType("title_player_account");
   LogCapture log;
   storage->LoadJsonPageContent();
   WaitForReplies();
@@ -134,7 +134,7 @@ TEST_F(CloudStorage, NothingIsStoredBeforeASignIn) {
   UseEmbedded();
   Build();
   LogCapture log;
-  manager->currentSerialNumber = "EARLY1";
+  manager->SetCurrentSerialNumber("EARLY1");
   manager->CreatePage();  // behind the sign-in screen, as a script could
   Seconds(11);
   EXPECT_EQ(backendClient->Pending(), 0u);
@@ -163,13 +163,13 @@ TEST_P(DeletingAPage, RemovesItOnlyOnceTheBackendConfirms) {
   LogCapture log;
   dashboard::BoxManager::allBoxManagers[k]->RemovePage();
   EXPECT_EQ(Pages::allPages.size(), 3u) << "the page stays until the deletion is confirmed";
-  EXPECT_EQ(storage->currentRemovedPage, Names()[k]);
+  EXPECT_EQ(storage->currentRemovedPage(), Names()[k]);
   WaitForReplies();
   Settle();
   EXPECT_EQ(Names(), GetParam().left);
   ExpectAligned();
   ExpectInView(0);
-  EXPECT_EQ(storage->currentRemovedPage, "");
+  EXPECT_EQ(storage->currentRemovedPage(), "");
   if (next != nullptr) {
     EXPECT_EQ(dashboard::BoxManager::allBoxManagers[k], next) << "the next page moved up";
     EXPECT_EQ(next->PageIndex(), static_cast<int>(k));
@@ -239,19 +239,19 @@ TEST_F(CloudStorage, AFailedDeleteLogsTheErrorAndThePageStays) {
   Seed(Mail, Password, {{"A1", Document(1, "A")}, {"B2", Document(1, "B")}});
   Build();
   SignIn(Mail, Password);
-  const std::string entity = login->entityId;
-  login->entityId = "someone-else";  // the backend refuses the request
+  const std::string entity = login->entityId();
+  login->SetEntityId("someone-else");  // the backend refuses the request
   LogCapture log;
   dashboard::BoxManager::allBoxManagers[1]->RemovePage();
   WaitForReplies();
   Settle();
-  login->entityId = entity;
+  login->SetEntityId(entity);
   std::vector<std::string> lines = log.Lines();
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_TRUE(lines[0].starts_with("Error On Load Data ")) << lines[0];
   EXPECT_EQ(lines[1], "Page B2 not deleted; it stays");
   EXPECT_EQ(Names(), (std::vector<std::string>{"A1", "B2"}));
-  EXPECT_EQ(storage->currentRemovedPage, "B2") << "kept until the next deletion request";
+  EXPECT_EQ(storage->currentRemovedPage(), "B2") << "kept until the next deletion request";
   EXPECT_EQ(StoredObjects(Mail, Password).size(), 2u);
 }
 
@@ -347,7 +347,7 @@ TEST_F(CloudStorage, PostingSendsThePublishedTotalForTheUsersOwnCharacter) {
       [](const backend::BackendError& e) { ADD_FAILURE() << e.ToString(); });
   Drain();
   ASSERT_EQ(board.size(), 1u);
-  EXPECT_EQ(board[0].characterId, login->entityId);
+  EXPECT_EQ(board[0].characterId, login->entityId());
   EXPECT_EQ(board[0].value, score::Test::totalScore);
 }
 

@@ -223,7 +223,7 @@ TEST_F(TwoDevices, TheNoticeIsAPanelForTheBackKeyAndTheReader) {
 // stored after the next sign-in.
 TEST_F(TwoDevices, AChangeMadeJustBeforeTheQuitIsKeptAndStoredAfterTheNextSignIn) {
   Start();
-  const std::string entity = login->entityId;
+  const std::string entity = login->entityId();
   Seconds(2.5f);
   Page().AddLoadedBox(PlainTile("Zuletzt"));
   Seconds(0.5f);

@@ -45,7 +45,7 @@ class KeyboardTest : public MainScreenTest {
   void OpenPanel() {
     Tap("addSlide/addPageButton");
     Settle();
-    ASSERT_TRUE(manager->isOpen);
+    ASSERT_TRUE(manager->isOpen());
   }
 };
 
@@ -182,7 +182,7 @@ TEST_P(Activation, PressesTheFocusedButtonAndTogglesTheFocusedToggle) {
   ASSERT_EQ(FocusedLabel(), "addPageButton \"Produkt hinzufügen\"");
   EXPECT_TRUE(Press(key));
   Settle();
-  EXPECT_TRUE(manager->isOpen) << "the plus opened the panel";
+  EXPECT_TRUE(manager->isOpen()) << "the plus opened the panel";
   EXPECT_EQ(FocusedLabel(), "closeButton \"Schließen\"") << "the focus moved into the panel";
   EXPECT_TRUE(runtime->Input().FocusVisible());
   // The plus is under the panel: focused there from code, the key does not press it blind
@@ -191,7 +191,7 @@ TEST_P(Activation, PressesTheFocusedButtonAndTogglesTheFocusedToggle) {
   runtime->Input().FocusControl(&plus, true);
   EXPECT_FALSE(Press(key));
   Settle();
-  EXPECT_TRUE(manager->isOpen);
+  EXPECT_TRUE(manager->isOpen());
 
   ui::Toggle& terms = *manager->GetParts().agbToggle;
   while (FocusedLabel() != "agbToggle \"Ich akzeptiere die Nutzungsbedingungen.\"") ASSERT_TRUE(Press(Key::Tab));
@@ -221,7 +221,7 @@ TEST_F(KeyboardTest, WithNothingFocusedEnterAndSpacePressNothing) {
   EXPECT_FALSE(Press(Key::Enter));
   EXPECT_FALSE(Press(Key::Space));
   Settle();
-  EXPECT_FALSE(manager->isOpen);
+  EXPECT_FALSE(manager->isOpen());
 }
 
 // ---- Up and Down scroll ----
@@ -342,7 +342,7 @@ TEST_F(KeyboardTest, ArrowKeysDoNotMoveThePagesUnderAPanelNorWhileTyping) {
   EXPECT_FALSE(Press(Key::Left)) << "the add-product panel covers the add slide";
   Settle();
   ExpectStrip(-1);
-  EXPECT_TRUE(manager->isOpen);
+  EXPECT_TRUE(manager->isOpen());
   Tap("pageCreatorPanel/bodyScroll/body/serialInput");
   EXPECT_FALSE(Press(Key::Left)) << "the keys belong to the text being edited";
   Tap("pageCreatorPanel/closeButton");

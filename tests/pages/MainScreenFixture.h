@@ -177,14 +177,14 @@ class MainScreenTest : public ::testing::Test {
     Settle();
     Tap("addSlide/addPageButton");
     Settle();
-    ASSERT_TRUE(manager->isOpen) << serial;
+    ASSERT_TRUE(manager->isOpen()) << serial;
     TypeSerial(serial);
     Tap(vornik::testing::InView(At("pageCreatorPanel/bodyScroll/body/checkButton")));
     if (!manager->GetParts().agbToggle->IsOn())
       Tap(vornik::testing::InView(At("pageCreatorPanel/bodyScroll/body/terms/agbToggle")));
     ASSERT_TRUE(manager->GetParts().createButton->Interactable())
         << serial << " entry '" << manager->GetParts().serialInput->GetText() << "' accepted "
-        << manager->isSerialAccepted << " terms " << manager->GetParts().agbToggle->IsOn();
+        << manager->isSerialAccepted() << " terms " << manager->GetParts().agbToggle->IsOn();
     Tap(vornik::testing::InView(At("pageCreatorPanel/bodyScroll/body/createButton")));
     Settle();
   }
@@ -223,7 +223,7 @@ class MainScreenTest : public ::testing::Test {
       EXPECT_FLOAT_EQ(X(manager->GetParts().addSlide), 0);
       EXPECT_TRUE(manager->GetParts().addPage_Toggle->IsOn());
     } else {
-      EXPECT_EQ(manager->currentActivePageIndex, active);
+      EXPECT_EQ(manager->currentActivePageIndex(), active);
       EXPECT_TRUE(manager->allToggles.at(static_cast<std::size_t>(active))->IsOn());
       EXPECT_FALSE(manager->GetParts().addPage_Toggle->IsOn());
     }

@@ -46,16 +46,16 @@ TEST_F(PageKeeping, FivePagesReachTheLimitAndAFurtherCreateChangesNothing) {
   // CreatePage neither adds a page nor touches the lists or the panel.
   Tap("addSlide/addPageButton");
   Settle();
-  EXPECT_FALSE(manager->isOpen);
-  manager->currentSerialNumber = "F600";
+  EXPECT_FALSE(manager->isOpen());
+  manager->SetCurrentSerialNumber("F600");
   LogCapture log;
   manager->CreatePage();
   Settle();
   ExpectAligned();
   EXPECT_EQ(manager->allPageViews.size(), 5u);
   EXPECT_EQ(manager->serialNumbers, serials);
-  EXPECT_FALSE(manager->isOpen);
-  EXPECT_FALSE(manager->isClose);
+  EXPECT_FALSE(manager->isOpen());
+  EXPECT_FALSE(manager->isClose());
   EXPECT_FALSE(log.Contains("Add SN: F600"));
   EXPECT_FALSE(log.Contains("Create page with serial: F600"));
   ExpectStrip(-1);
@@ -98,8 +98,8 @@ TEST_F(PageKeeping, RemovingAPageAtTheLimitInvitesAnotherProductAgain) {
 TEST_F(PageKeeping, CreatingWritesItsLogLinesAndDoesNotRepeatAKnownSerial) {
   // The loader collects the stored names before it builds their pages.
   manager->AddSerialNumber("KNOWN1");
-  manager->currentSerialNumber = "KNOWN1";
-  manager->isOpen = true;  // as after the plus button
+  manager->SetCurrentSerialNumber("KNOWN1");
+  manager->SetIsOpen(true);  // as after the plus button
   LogCapture log;
   manager->CreatePage();
   Settle();
@@ -108,8 +108,8 @@ TEST_F(PageKeeping, CreatingWritesItsLogLinesAndDoesNotRepeatAKnownSerial) {
   EXPECT_TRUE(log.Contains("Create page with serial: KNOWN1"));
   ExpectAligned();
 
-  manager->currentSerialNumber = "NEW2";
-  manager->isOpen = true;
+  manager->SetCurrentSerialNumber("NEW2");
+  manager->SetIsOpen(true);
   manager->CreatePage();
   Settle();
   EXPECT_TRUE(log.Contains("Add SN: NEW2"));
@@ -140,7 +140,7 @@ TEST_F(PageKeeping, AddedPageStandsAtZeroAtOnceWhileOlderPagesSlideOutLeft) {
   EXPECT_EQ(loaded->AllManagerBoxes().size(), 2u);
   EXPECT_EQ(loaded->BoxProductName(), "");
   // Neither the indicator nor the active index changes; the callers do that.
-  EXPECT_EQ(manager->currentActivePageIndex, 1);
+  EXPECT_EQ(manager->currentActivePageIndex(), 1);
   EXPECT_TRUE(manager->allToggles[1]->IsOn());
   EXPECT_FALSE(manager->allToggles[2]->IsOn());
 

@@ -58,7 +58,7 @@ TEST_F(PageNavigation, SwipesMoveOnlyBeyondThreeHundredPixels) {
     if (c.from == -1 && c.to == 2) {
       // Leaving the add slide sends it to the right and leaves the panel closed.
       EXPECT_FLOAT_EQ(X(manager->GetParts().addSlide), W);
-      EXPECT_FALSE(manager->isOpen);
+      EXPECT_FALSE(manager->isOpen());
       EXPECT_FLOAT_EQ(manager->GetParts().pageCreatorPanel->AnchoredPosition().y, -2400.0f - 350.0f);
     } else if (c.to >= 0) {
       EXPECT_FLOAT_EQ(X(manager->GetParts().addSlide), addSlideBefore);
@@ -71,11 +71,11 @@ TEST_F(PageNavigation, LeavingTheAddSlideClosesAnOpenPanel) {
   Show(-1);
   Tap("addSlide/addPageButton");
   Settle();
-  ASSERT_TRUE(manager->isOpen);
+  ASSERT_TRUE(manager->isOpen());
   ASSERT_FLOAT_EQ(manager->GetParts().pageCreatorPanelAlpha->Alpha(), 1);
   manager->SlidePageRight(-1);
   Settle();
-  EXPECT_FALSE(manager->isOpen);
+  EXPECT_FALSE(manager->isOpen());
   EXPECT_FLOAT_EQ(manager->GetParts().pageCreatorPanelAlpha->Alpha(), 0);
   ExpectStrip(2);
 }
@@ -111,7 +111,7 @@ TEST_F(PageNavigation, SlideOperationsAtTheEdges) {
   // Past the last indicator: page 0 comes in.
   manager->SlidePageIn(7);
   Settle();
-  EXPECT_EQ(manager->currentActivePageIndex, 0);
+  EXPECT_EQ(manager->currentActivePageIndex(), 0);
   EXPECT_TRUE(manager->allToggles[0]->IsOn());
   EXPECT_FLOAT_EQ(ViewX(0), 0);
 
@@ -144,7 +144,7 @@ TEST_F(EmptyStrip, SwipingRightOnTheAddSlideWithNoPagesKeepsItInView) {
   Settle();
   EXPECT_FLOAT_EQ(X(manager->GetParts().addSlide), 0);
   EXPECT_TRUE(manager->GetParts().addPage_Toggle->IsOn());
-  EXPECT_FALSE(manager->isOpen);
+  EXPECT_FALSE(manager->isOpen());
 }
 
 }  // namespace

@@ -69,14 +69,14 @@ TEST_F(PageRemoval, TheConfirmationDeletesThePagesObjectAndThePageGoesWhenTheBac
   EXPECT_EQ(call.entries[0].name, "CCC333");
   EXPECT_TRUE(call.entries[0].deleteFlag);
   EXPECT_FALSE(call.entries[0].data.has_value());
-  EXPECT_EQ(Storage().currentRemovedPage, "CCC333");
+  EXPECT_EQ(Storage().currentRemovedPage(), "CCC333");
   EXPECT_FALSE(dashboard::Box::edit);  // the page's edit mode ended with the request
   EXPECT_EQ(Names(), (std::vector<std::string>{"AAA111", "BBB222", "CCC333"}));
 
   Frames(1);  // the backend's confirmation arrives
   EXPECT_TRUE(log.Contains("Delete response: [CCC333: ok (deleted)]"));
   EXPECT_EQ(Names(), (std::vector<std::string>{"AAA111", "BBB222"}));
-  EXPECT_EQ(Storage().currentRemovedPage, "");
+  EXPECT_EQ(Storage().currentRemovedPage(), "");
   Settle();
   ExpectAligned();
   ExpectStrip(0);
@@ -90,7 +90,7 @@ TEST_F(PageRemoval, AFailedDeletionKeepsThePage) {
   Frames(1);
   EXPECT_EQ(log.Count("Error On Load Data service error 503 unavailable: down"), 1u) << log.Lines().back();
   EXPECT_EQ(Names(), (std::vector<std::string>{"KEEP01"}));
-  EXPECT_EQ(Storage().currentRemovedPage, "KEEP01");
+  EXPECT_EQ(Storage().currentRemovedPage(), "KEEP01");
   ExpectAligned();
 }
 

@@ -79,7 +79,7 @@ class SignOut : public SignedInAppTest {
     EXPECT_TRUE(At("LoginScreen/login").ActiveSelf());
     EXPECT_EQ(At("LoginScreen/login/bodyScroll/body/mail_Input").GetTextInput()->GetText(), mail);
     EXPECT_EQ(At("LoginScreen/login/bodyScroll/body/password_Input").GetTextInput()->GetText(), "");
-    EXPECT_TRUE(login->entityId.empty());
+    EXPECT_TRUE(login->entityId().empty());
     EXPECT_TRUE(Pages::allPages.empty()) << "every page left the screen";
     ExpectAligned();
   }
@@ -91,7 +91,7 @@ class SignOut : public SignedInAppTest {
 
 TEST_F(SignOut, WithTheServerUpTheWaitingSaveIsSentAndTheSessionRevoked) {
   SignIn(Anna, Password);
-  const std::string entity = login->entityId;
+  const std::string entity = login->entityId();
   ChangePage("Vor dem Abmelden");
   LogCapture log;
   SignOutAndWait();
@@ -111,7 +111,7 @@ TEST_F(SignOut, WithTheServerUpTheWaitingSaveIsSentAndTheSessionRevoked) {
 
 TEST_F(SignOut, WithTheServerDownTheSaveIsKeptForItsOwnAccountOnly) {
   SignIn(Anna, Password);
-  const std::string anna = login->entityId;
+  const std::string anna = login->entityId();
   server->Kill(SIGTERM);
   ChangePage("Offline");
   LogCapture log;
@@ -125,7 +125,7 @@ TEST_F(SignOut, WithTheServerDownTheSaveIsKeptForItsOwnAccountOnly) {
   StartServer();
   // Berta's own unsent document beside Anna's, from a run of hers that ended offline.
   SignInAs(Berta);
-  const std::string berta = login->entityId;
+  const std::string berta = login->entityId();
   EXPECT_EQ(Names(), std::vector<std::string>{"B1"});
   EXPECT_FALSE(log.Contains("Sending the layout U1 kept from the last run")) << "never under another account";
   server->Kill(SIGTERM);

@@ -270,7 +270,7 @@ class SignedInAppTest : public ::testing::Test {
       EXPECT_FLOAT_EQ(manager->GetParts().addSlide->AnchoredPosition().x, 0);
       EXPECT_TRUE(manager->GetParts().addPage_Toggle->IsOn());
     } else {
-      EXPECT_EQ(manager->currentActivePageIndex, active);
+      EXPECT_EQ(manager->currentActivePageIndex(), active);
       EXPECT_TRUE(manager->allToggles.at(static_cast<std::size_t>(active))->IsOn());
       EXPECT_FALSE(manager->GetParts().addPage_Toggle->IsOn());
     }

@@ -16,8 +16,8 @@ inline account::LoginManager& SignedInUser(ui::Runtime& runtime, std::string id,
   ui::Element& screen = runtime.Instantiate(screens::LoginScreen(), runtime.Root(), "LoginScreen");
   screen.SetActive(false);
   account::LoginManager& login = *screen.GetComponent<account::LoginManager>();
-  login.entityId = std::move(id);
-  login.entityType = std::move(type);
+  login.SetEntityId(std::move(id));
+  login.SetEntityType(std::move(type));
   return login;
 }
 
