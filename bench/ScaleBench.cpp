@@ -10,7 +10,10 @@
 //                       | spread over the screen
 //   Tab focus order     | InputDispatcher::FocusOrder (what one Tab press computes)
 //   sign-in             | the press of the sign-in button until page 0 stands in view, as
-//                       | bench/SignInBench.cpp (password hash at the minimum cost)
+//                       | bench/SignInBench.cpp (password hash at the minimum cost); beside
+//                       | it the CPU time of the app's own work in it (its frames and
+//                       | polls, not the waits for the backend), which a loaded machine
+//                       | stretches far less than the wall time
 //   car requests        | requests the demo car served for one sign-in, until every reply
 //                       | is in (counted from its request log lines)
 //   transfers at most   | the most HTTP transfers the app had on the wire at one time
@@ -29,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -223,6 +227,7 @@ struct Figures {
   double hitTest = 0;
   double focusOrder = 0;
   double signIn = 0;
+  double signInCpu = 0;  // ms of the app's work
   double carRequests = 0;
   double mostInFlight = 0;
   double scrollFrame = 0;  // ms
@@ -298,21 +303,41 @@ App SignedOut(backend::EmbeddedBackend& client, storage::JsonFilePreferences& pr
   return app;
 }
 
+// The CPU time the calling thread has used, in milliseconds.
+double ThreadCpuMillis() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+struct SignInTime {
+  double wall = 0;  // ms
+  double cpu = 0;   // ms of the app's work on its thread
+};
+
 // Presses sign-in and runs until page 0 is in view; returns the milliseconds it took.
-double SignIn(App& app, backend::EmbeddedBackend& client, std::size_t pages) {
+SignInTime SignIn(App& app, backend::EmbeddedBackend& client, std::size_t pages) {
   ui::Runtime& runtime = *app.runtime;
   ui::Button& button = *runtime.Root().FindDescendant("loginButton")->GetButton();
+  SignInTime took;
+  // Only the app's own work counts, not the waits for the backend between.
+  auto work = [&took](const std::function<void()>& step) {
+    const double before = ThreadCpuMillis();
+    step();
+    took.cpu += ThreadCpuMillis() - before;
+  };
   auto start = Clock::now();
-  button.Click();
+  work([&button] { button.Click(); });
   while (!PageZeroInView(runtime, *app.manager, pages)) {
     if (client.Pending() > 0) {
       std::this_thread::yield();
-      runtime.PollIo();
+      work([&runtime] { runtime.PollIo(); });
       continue;
     }
-    runtime.Step(FrameTime);
+    work([&runtime] { runtime.Step(FrameTime); });
   }
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  took.wall = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  return took;
 }
 
 // Frames until every car reply is in and nothing moves any more.
@@ -334,7 +359,7 @@ Figures Measure(Size size, int repeat, const Car& car, const fs::path& folder) {
   (void)preferences.SetInt("dsgvo", 1);
   WatchedHttp http;
   Figures figures;
-  std::vector<double> signIns, requests, inFlight;
+  std::vector<double> signIns, signInsCpu, requests, inFlight;
   App app;
   for (int r = 0; r < repeat; ++r) {
     app = {};
@@ -343,12 +368,15 @@ Figures Measure(Size size, int repeat, const Car& car, const fs::path& folder) {
     Settle(*app.runtime, http);
     http.ResetMost();
     const long servedBefore = car.Served();
-    signIns.push_back(SignIn(app, client, static_cast<std::size_t>(size.pages)));
+    const SignInTime took = SignIn(app, client, static_cast<std::size_t>(size.pages));
+    signIns.push_back(took.wall);
+    signInsCpu.push_back(took.cpu);
     Settle(*app.runtime, http);
     requests.push_back(static_cast<double>(car.Served() - servedBefore));
     inFlight.push_back(static_cast<double>(http.MostInFlight()));
   }
   figures.signIn = Median(signIns);
+  figures.signInCpu = Median(signInsCpu);
   figures.carRequests = Median(requests);
   figures.mostInFlight = Median(inFlight);
 
@@ -410,6 +438,7 @@ int main(int argc, char** argv) {
   PrintRow("hit test", all, [](const Figures& f) { return Fixed(f.hitTest, "µs"); });
   PrintRow("Tab focus order", all, [](const Figures& f) { return Fixed(f.focusOrder, "ms", 2); });
   PrintRow("sign-in to page 0 in view", all, [](const Figures& f) { return Fixed(f.signIn, "ms"); });
+  PrintRow("sign-in, the app's CPU", all, [](const Figures& f) { return Fixed(f.signInCpu, "ms"); });
   PrintRow("car requests during the sign-in", all, [](const Figures& f) { return Fixed(f.carRequests, "", 0); });
   PrintRow("HTTP transfers on the wire at most", all, [](const Figures& f) { return Fixed(f.mostInFlight, "", 0); });
   PrintRow("scroll frame (step + redraw)", all, [](const Figures& f) { return Fixed(f.scrollFrame, "ms", 3); });
@@ -417,6 +446,8 @@ int main(int argc, char** argv) {
   PrintRow("full-surface fill", all, [](const Figures& f) { return Fixed(f.fill, "ms", 3); });
   PrintRow("scroll frame / fill", all,
            [](const Figures& f) { return Fixed(f.fill > 0 ? f.scrollFrame / f.fill : 0, "", 2); });
-  std::printf("\nsign-in 5 × 64 / 5 × 6: %.2f\n", all[1].signIn > 0 ? all[3].signIn / all[1].signIn : 0.0);
+  auto ratio = [&all](double Figures::*figure) { return all[1].*figure > 0 ? all[3].*figure / all[1].*figure : 0.0; };
+  std::printf("\nsign-in 5 × 64 / 5 × 6: %.2f (the app's CPU: %.2f)\n", ratio(&Figures::signIn),
+              ratio(&Figures::signInCpu));
   return 0;
 }

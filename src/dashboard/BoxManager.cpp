@@ -149,11 +149,17 @@ void BoxManager::AddLoadedBox(std::shared_ptr<BoxLoaded> loadedBox) {
   SortBoxes();
 }
 
+// Each tile's layout run still asks the car and saves as one added alone; only the
+// redraws of the tiles already there wait for the end of the load, where every tile is
+// drawn and named once from what it holds then (no frame shows a state in between).
 void BoxManager::AddLoadedBoxes(const std::vector<std::shared_ptr<BoxLoaded>>& loadedBoxes) {
   layout_.accessibleNamesHeld = true;
   for (const auto& record : loadedBoxes) AddLoadedBox(record);
   layout_.accessibleNamesHeld = false;
-  for (Box* box : layout_.allManagerBoxes) box->UpdateAccessibleName();
+  for (Box* box : layout_.allManagerBoxes) {
+    box->RefreshBoxData();
+    box->UpdateAccessibleName();
+  }
 }
 
 Box* BoxManager::CreateTileView(ui::Vec2 size) {
@@ -202,7 +208,8 @@ void BoxManager::SortBoxes() {
 //   place                        | top-left at (x + p, -(top + p * breaks))
 //   height == 400                | the row counts a tall tile
 //   last tile                    | top += its own height
-//   after                        | x += width; the tile is redrawn
+//   after                        | x += width; the tile is redrawn (while a page is being
+//                                | loaded: once, at the end of the load)
 //   end                          | container height = top + D + paddings
 void BoxManager::LayOutBoxes() {
   layout_.paddings = 0;
@@ -232,7 +239,7 @@ void BoxManager::LayOutBoxes() {
     if (box->Height() == tallHeight) ++tall;
     if (i + 1 == layout_.allManagerBoxes.size()) top += box->Height();
     x += box->Width();
-    box->RefreshBoxData();
+    if (!layout_.accessibleNamesHeld) box->RefreshBoxData();
   }
   const float height = top + layout_.startDistance + layout_.paddings;
   parts_.mainBoxContainer->SetSizeDelta({parts_.mainBoxContainer->SizeDelta().x, height});

@@ -207,7 +207,7 @@ class BoxManager : public ui::Component {
     float boxPadding = 50;  // scene-given
     float startDistance = 680;
     float paddings = 0;  // the row-break margins of the last layout run
-    // While a page is being loaded the tiles' accessible names wait for its end.
+    // While a page is being loaded the tiles' redraws and accessible names wait for its end.
     bool accessibleNamesHeld = false;
   };
   // The delayed save and the start guard.

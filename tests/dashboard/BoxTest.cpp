@@ -393,17 +393,48 @@ TEST(BoxEditTest, DeleteControlRemovesTheTileAndEditModeShowsTheOverlay) {
   Box::edit = false;
 }
 
-// A loaded page's tiles get their accessible names once, at the end of the load: the
-// same names, and the same layout runs and car requests, as tiles added one by one.
+// What a tile shows and does, element by element: shown or not, texts and their colours,
+// pictures and tints, gauge values, wired actions, running tweens.
+void DescribeTile(const ui::Element& e, const std::string& path, std::vector<std::string>& out) {
+  auto colour = [](ui::Color c) {
+    return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "," + std::to_string(c.a) +
+           "@" + std::to_string(c.role);
+  };
+  std::string line = path + (e.ActiveSelf() ? " on" : " off");
+  if (const ui::Text* text = e.GetText()) line += " text '" + text->GetText() + "' " + colour(text->GetColor());
+  if (const ui::Image* image = e.GetImage())
+    line += " image " + image->GetSprite().path + " " + colour(image->GetColor());
+  if (const ui::Slider* slider = e.GetSlider()) {
+    line += " value " + std::to_string(slider->Value()) + " tweens " +
+            std::to_string(e.GetRuntime().Tweens().ActiveCount(slider));
+  }
+  if (const ui::Button* button = e.GetButton()) line += " actions " + std::to_string(button->ActionCount());
+  out.push_back(line);
+  for (std::size_t i = 0; i < e.ChildCount(); ++i) DescribeTile(e.Child(i), path + "/" + e.Child(i).Name(), out);
+}
+
+std::vector<std::string> DescribeTile(const Box& box) {
+  std::vector<std::string> out;
+  DescribeTile(*box.BoxTransform(), "", out);
+  return out;
+}
+
+// A loaded page's tiles get their accessible names once, and are drawn once, at the end of
+// the load: the same names, looks, gauges and wiring, and the same layout runs and car
+// requests, as tiles added one by one, and so after the gauges' tweens have run.
 TEST(BoxEditTest, APageLoadedAtOnceNamesItsTilesAsTilesAddedOneByOne) {
   const std::vector<std::shared_ptr<BoxLoaded>> records = {
       Record(980, 400, {0, 5, -1, -1}, KindData, -1, "icon_1", "Mein Auto"),
       Record(465, 200, {-1, -1, -1, -1}, KindStatic, -1, "icon_2", " "),
       Record(465, 200, {2, -1, -1, -1}, KindData, -1, "icon_3", "Tempo"),
       Record(980, 200, {-1, -1, -1, -1}, KindFuelSmall, -1, "icon_4", "Tank"),
+      Record(980, 400, {-1, -1, -1, -1}, KindFuelLarge, -1, "icon_5", "Tank gross"),
+      Record(465, 200, {6, 1, -1, -1}, KindData, 2, "icon_6", "Farbe"),
   };
   DashboardScene atOnce;
   DashboardScene oneByOne;
+  SetCarValues(*atOnce.manager);
+  SetCarValues(*oneByOne.manager);
   std::vector<std::string> logAtOnce;
   std::vector<std::string> logOneByOne;
   {
@@ -428,6 +459,13 @@ TEST(BoxEditTest, APageLoadedAtOnceNamesItsTilesAsTilesAddedOneByOne) {
     const ui::Element* other = oneByOne.Tile(i).GetParts().boxEdit->FindDescendant("deleteButton");
     EXPECT_EQ(remove->Accessible().name, other->Accessible().name);
     EXPECT_EQ(tile.BoxTransform()->AnchoredPosition(), oneByOne.Tile(i).BoxTransform()->AnchoredPosition());
+    EXPECT_EQ(DescribeTile(tile), DescribeTile(oneByOne.Tile(i)));
+  }
+  atOnce.Seconds(2);
+  oneByOne.Seconds(2);
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(DescribeTile(atOnce.Tile(i)), DescribeTile(oneByOne.Tile(i))) << "after the gauges moved";
   }
 }
 
