@@ -148,10 +148,7 @@ TEST(ServerHistory, TwoInstancesOnOnePostgresShareTheMarkAndTheVersions) {
   TestServerProcess first(ServerArgs(db.Url()), dir.File("first.log"));
   TestServerProcess second(ServerArgs(db.Url()), dir.File("second.log"));
   auto onFirst = SignUpOnWire(first.Port(), "shared@example.org");
-  auto signedIn = PostJson(second.Port(), "/v1/sign-in",
-                           json{{"email", "shared@example.org"}, {"password", "correct horse"}}.dump());
-  ASSERT_EQ(signedIn.status, 200) << signedIn.body.dump();
-  const WireSession onSecond{signedIn.body["sessionToken"], signedIn.body["entity"]};
+  const WireSession onSecond = SignInOnWire(second.Port(), "shared@example.org");
 
   ASSERT_EQ(Put(first.Port(), onFirst, "P1", "[1]").status, 200);
   auto seen = Changes(second.Port(), onSecond, 0);

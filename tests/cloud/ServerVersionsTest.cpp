@@ -137,10 +137,7 @@ TEST(ServerVersions, TwoInstancesOnOnePostgresSeeEachOthersVersions) {
   TestServerProcess second(ServerArgs(db.Url()), dir.File("second.log"));
   auto onFirst = SignUpOnWire(first.Port(), "shared@example.org");
   // The same account, signed in through the other instance.
-  auto signedIn = PostJson(second.Port(), "/v1/sign-in",
-                           json{{"email", "shared@example.org"}, {"password", "correct horse"}}.dump());
-  ASSERT_EQ(signedIn.status, 200) << signedIn.body.dump();
-  const WireSession onSecond{signedIn.body["sessionToken"], signedIn.body["entity"]};
+  const WireSession onSecond = SignInOnWire(second.Port(), "shared@example.org");
 
   ASSERT_EQ(Store(first.Port(), onFirst, json::array({Entry("P1", "[1]")})).status, 200);
   const json seenBySecond = ReadAll(second.Port(), onSecond);

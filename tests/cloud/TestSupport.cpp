@@ -489,6 +489,16 @@ WireAnswer PostJson(int port, const std::string& path, const std::string& body, 
   return answer;
 }
 
+WireSession SignInOnWire(int port, const std::string& email, const std::string& password) {
+  const nlohmann::json credentials{{"email", email}, {"password", password}};
+  const auto signedIn = PostJson(port, "/v1/sign-in", credentials.dump());
+  if (signedIn.status != 200) {
+    throw std::runtime_error("sign-in " + email + " answered " + std::to_string(signedIn.status) + " " +
+                             signedIn.body.dump());
+  }
+  return {signedIn.body.value("sessionToken", ""), signedIn.body.value("entity", nlohmann::json::object())};
+}
+
 WireSession SignUpOnWire(int port, const std::string& email, const std::string& password) {
   const nlohmann::json credentials{{"email", email}, {"password", password}};
   const auto registered = PostJson(port, "/v1/register", credentials.dump());
@@ -496,12 +506,7 @@ WireSession SignUpOnWire(int port, const std::string& email, const std::string& 
     throw std::runtime_error("register " + email + " answered " + std::to_string(registered.status) + " " +
                              registered.body.dump());
   }
-  const auto signedIn = PostJson(port, "/v1/sign-in", credentials.dump());
-  if (signedIn.status != 200) {
-    throw std::runtime_error("sign-in " + email + " answered " + std::to_string(signedIn.status) + " " +
-                             signedIn.body.dump());
-  }
-  return {signedIn.body.value("sessionToken", ""), signedIn.body.value("entity", nlohmann::json::object())};
+  return SignInOnWire(port, email, password);
 }
 
 nlohmann::json StoreOneBody(const nlohmann::json& entity, const std::string& name, const std::string& data) {

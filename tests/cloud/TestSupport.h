@@ -159,11 +159,14 @@ struct WireAnswer {
 };
 WireAnswer PostJson(int port, const std::string& path, const std::string& body, const std::string& token = "");
 
-// An account made over the wire: registered, then signed in. Throws when either fails.
+// A session over the wire: its token and the account's entity.
 struct WireSession {
   std::string token;
   nlohmann::json entity;
 };
+// Signs an existing account in at the server. Throws when the sign-in fails.
+WireSession SignInOnWire(int port, const std::string& email, const std::string& password = "correct horse");
+// An account made over the wire: registered, then signed in. Throws when either fails.
 WireSession SignUpOnWire(int port, const std::string& email, const std::string& password = "correct horse");
 // The body of /v1/objects/store with one entry.
 nlohmann::json StoreOneBody(const nlohmann::json& entity, const std::string& name, const std::string& data);
